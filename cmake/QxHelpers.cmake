@@ -1,0 +1,53 @@
+# Helpers shared by every library folder: one library target per folder, its
+# unit tests from tests/*.cc, and its fuzz targets from fuzz/*.cc.
+
+# qx_library(name dir...) -- a static library of every .cc file in the dirs.
+function(qx_library name)
+  set(srcs)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${dir}/*.cc)
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${ARGN})
+endfunction()
+
+# qx_tests(name dir lib) -- one GoogleTest executable, NAME_tests, of
+# dir/tests/*.cc linked with lib, run by ctest.
+function(qx_tests name dir lib)
+  if(NOT QX_TESTS)
+    return()
+  endif()
+  file(GLOB test_srcs CONFIGURE_DEPENDS ${dir}/tests/*.cc)
+  if(NOT test_srcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${test_srcs})
+  target_link_libraries(${name}_tests PRIVATE ${lib} qxtestsupport GTest::gtest)
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QX_BIN_DIR=${QX_BIN_DIR}")
+endfunction()
+
+# qx_fuzzers(lib dir) -- every dir/fuzz/fuzz_NAME.cc is a libFuzzer target.
+# In every build it is also linked with a replay driver that ctest runs over
+# its checked-in corpus dir/fuzz/corpus/NAME; with QX_FUZZ it is built as a
+# real fuzzer named fuzz_NAME.
+function(qx_fuzzers lib dir)
+  file(GLOB fuzz_srcs CONFIGURE_DEPENDS ${dir}/fuzz/fuzz_*.cc)
+  foreach(src IN LISTS fuzz_srcs)
+    get_filename_component(stem ${src} NAME_WE)
+    string(REGEX REPLACE "^fuzz_" "" name ${stem})
+    if(QX_FUZZ)
+      add_executable(${stem} ${src})
+      target_link_libraries(${stem} PRIVATE ${lib})
+      target_link_options(${stem} PRIVATE -fsanitize=fuzzer)
+      set_property(GLOBAL APPEND PROPERTY QX_FUZZ_TARGETS
+                   "${stem}|${dir}/fuzz/corpus/${name}")
+    elseif(QX_TESTS)
+      add_executable(${stem}_replay ${src})
+      target_link_libraries(${stem}_replay PRIVATE ${lib} qxfuzzreplay)
+      add_test(NAME fuzz_replay.${name}
+               COMMAND ${stem}_replay ${dir}/fuzz/corpus/${name})
+    endif()
+  endforeach()
+endfunction()

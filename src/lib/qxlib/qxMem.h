@@ -1,0 +1,59 @@
+// qxMem.h -- tagged memory allocation, purge routines and free lists.
+
+#pragma once
+
+#include "qxlib.h"
+
+// Allocation.  The tag is a static string that says what the memory is for;
+// it costs nothing unless the debug allocator is on.  None of these ever
+// returns null: exhaustion ends in the out-of-memory handler.
+void* qxMemMalloc(size_t size, const char* tag);
+void* qxMemCalloc(size_t count, size_t size, const char* tag);
+void* qxMemRealloc(void* ptr, size_t size, const char* tag);
+void qxMemFree(void* ptr);
+
+// The fast layer: the system allocator with the out-of-memory retry loop.
+void* qxMem_FastMalloc(size_t size);
+void* qxMem_FastCalloc(size_t count, size_t size);
+void* qxMem_FastRealloc(void* ptr, size_t size);
+void qxMem_FastFree(void* ptr);
+
+// The debug layer: guard words around every block and a record of each.
+void* qxMem_DbgMalloc(size_t size, const char* tag);
+void* qxMem_DbgCalloc(size_t count, size_t size, const char* tag);
+void* qxMem_DbgRealloc(void* ptr, size_t size, const char* tag);
+void qxMem_DbgFree(void* ptr);
+
+// True when the debug allocator is on (decides the mode when undecided).
+bool qxMemDebugOn();
+
+// Checks and reports; each does nothing unless the debug allocator is on.
+void qxMem_DbgTestMemory();
+void qxMem_DbgCallFuncForStr(const char* tag, void (*fn)(qxWord arg, void* ptr), qxWord arg);
+void qxMem_DbgPrintStrings();
+void qxMemPrintUsage(qxPrintProc print);   // qxDummyProc: standard output
+void qxMemPrintUsageStdout();
+
+// The out-of-memory handler, called with the number of failed attempts of
+// the current request (0, 1, 2, ...); it makes room or ends the program.
+typedef int (*qxMemOutProc)(int attempts);
+extern qxMemOutProc qxMemOutV;
+int qxMemExit(int attempts);
+
+// Purge routines: release cached memory when memory runs out.
+void qxAddPurgeRoutine(void (*routine)());
+void qxMemPurge();
+
+// Byte routines.
+void* qxMemMove(void* dest, const void* src, size_t n);
+void* qxMemRchr(const void* area, int byte, size_t n);
+
+// Free lists of small fixed-size records (8 to 160 bytes).  The caller
+// passes qxMemFlFree the size it passed qxMemFlAlloc.
+void* qxMemFlAlloc(size_t size, const char* tag);
+void qxMemFlFree(void* ptr, size_t size);
+void qxMemFlPurge();
+
+// The watched tag (environment variable QX_MEMWATCH) and its serial.
+extern const char* watch;
+extern long watchtag_count;
