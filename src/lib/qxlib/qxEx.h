@@ -1,8 +1,106 @@
 // qxEx.h -- exceptions, the clean-up procedure and the program's abort.
+//
+// A throw carries a tag (one bit naming the kind of exception) and an error
+// object, and transfers control to the newest protected block whose catch
+// mask has that bit.  The frame stack is the system's own record of the
+// protected blocks; the transfer itself is a C++ exception (qxExThrown)
+// that unwinds to the try block of the chosen frame.
+//
+// A protected block:
+//
+//     qxExTry(0x2, [&] {
+//         ... code that may throw ...
+//     }, [&] {
+//         // caught: qxExTagV and qxExErrV describe the exception.  Either
+//         // dispose of it (qxExDispose) or rethrow it:
+//         qxExThrow(qxExTagV, qxExErrV);
+//     });
+//
+// or, spelled out, with a frame on the stack:
+//
+//     qxExFrame frame(mask);
+//     try {
+//         ...
+//         frame.pop();
+//     } catch (const qxExThrown& thrown) {
+//         if (!thrown.isFor(frame)) throw;
+//         ...
+//     }
 
 #pragma once
 
+#include "qxErr.h"
 #include "qxlib.h"
+
+#include <cstdarg>
+
+// Exception tags.
+enum : long {
+    qxExPreCond = 0x1,          // subroutine pre-condition not met
+    qxExFailed = 0x2,           // subroutine failed to fulfill contract
+    qxExBusError = 0x40,
+    qxExSegv = 0x80,
+    qxExFpe = 0x100,
+    qxExUser1 = 0x10000,        // user-defined exceptions 1 to 8:
+    qxExUser8 = 0x800000,       //   0x10000 << (n - 1)
+    qxExAll = 0xFFFFFFFF        // catch mask: everything
+};
+
+// An exception frame: one protected block, on its own stack.
+struct qxExFrame {
+    uint32_t mask;          // tags this block catches
+    qxExFrame* prev;        // the frame below
+
+    explicit qxExFrame(uint32_t catchMask);
+    ~qxExFrame();
+    void pop();             // normal end of the block
+    qxExFrame(const qxExFrame&) = delete;
+    qxExFrame& operator=(const qxExFrame&) = delete;
+};
+
+// The C++ exception that carries a throw to its frame.
+struct qxExThrown {
+    qxExFrame* frame;       // the frame that catches it
+    long tag;
+    bool isFor(const qxExFrame& f) const { return frame == &f; }
+};
+
+// The frame stack and the exception in flight.
+extern qxExFrame* qxEx_StackV;
+extern long qxExTagV;
+extern qxErr* qxExErrV;
+
+/*
+ * qxExTry --
+ *     Runs body in a frame catching mask; when an exception of the mask
+ *     reaches the frame, runs onCatch with qxExTagV and qxExErrV set.
+ */
+template <class Body, class OnCatch>
+void qxExTry(uint32_t mask, Body&& body, OnCatch&& onCatch) {
+    qxExFrame frame(mask);
+    try {
+        body();
+        frame.pop();
+    } catch (const qxExThrown& thrown) {
+        if (!thrown.isFor(frame)) throw;
+        onCatch();
+    }
+}
+
+// Disposes of the pending error: a catcher that has handled the exception.
+void qxExDispose();
+
+[[noreturn]] void qxExThrow(long tag, qxErr* error);
+[[noreturn]] void qxExThrow2(long tag, const char* tool, int severity, const char* text);
+[[noreturn]] void qxExThrowBuild(long tag, const char* location, const char* msgFile,
+                                 int number, ...);
+[[noreturn]] void qxExThrowBuildVa(long tag, const char* location, const char* msgFile,
+                                   int number, va_list args);
+[[noreturn]] void qxEx_PreCond(const char* routine, const char* msgFile, int number, ...);
+[[noreturn]] void qxEx_PostCond(const char* location, const char* msgFile, int number, ...);
+const char* qxExTagString(long tag);
+void qxExDbg();
+void qxExInit(int* argc, char** argv);
 
 // The clean-up procedure, run at most once per run.
 typedef qxWord (*qxCleanupProc)(qxWord);
@@ -14,6 +112,6 @@ qxWord qxCleanup(qxWord word);
 // Registers a handler that qxAbort calls, newest first.
 void qxAbortAddHandler(void (*handler)());
 
-// Ends the program: clean-up, abort handlers, then a core dump (core non-zero)
-// or exit status 3.
+// Ends the program: clean-up, abort handlers, then a core dump (core
+// non-zero) or exit status 3.
 [[noreturn]] void qxAbort(int core);
