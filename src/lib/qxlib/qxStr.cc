@@ -107,7 +107,7 @@ static inline int strDecodeNext(const char** pp) {   // source position
  *     The position just after the closing character; the end of src when
  *     the literal had no terminator; the first source character not
  *     converted when more remains after dst filled up (size - 1 items; for
- *     a size of 1, where decoding would start); null when the arguments
+ *     a size of 1, where decoding starts); null when the arguments
  *     are bad, the quote is not found or the terminator is missing.
  * Side effects:
  *     dst receives the decoded bytes and a terminator (nothing for bad
@@ -136,11 +136,10 @@ const char* qxStrCvtFromLiteral(const char* src,   // literal text
         term = static_cast<uchar>(*p++);
     }
 
+    // A literal that fills dst exactly (the empty one with a size of 1
+    // too) still ends at its terminator, so the caller can go on after it;
+    // only one with more to store stops short.
     char* d = dst;
-    *d = '\0';
-    if (size == 1) return p;
-    // A literal that fills dst exactly still ends at its terminator, so the
-    // caller can go on after it; only one with more to store stops short.
     for (int room = size - 1;; room--) {   // a continuation uses room too
         int c = static_cast<uchar>(*p);
         if (c == term) {
@@ -720,10 +719,11 @@ const char* qxStrTokQuote(const char* s,      // text
 /*
  * qxStrBufUntokQuote --
  *     Writes word so that qxStrBufTokQuote with the same separators reads
- *     it back.  With QX_STR_UNTOK_QUOTE an empty word or one holding a
- *     separator is put in double quotes, and every double quote and
- *     backslash gets a backslash before it; with QX_STR_UNTOK_DOLLAR every
- *     "$" is doubled.
+ *     it back (the double quote must not be a separator).  With
+ *     QX_STR_UNTOK_QUOTE an empty word or one holding a separator is put in
+ *     double quotes (so is one needing an escape when the backslash is a
+ *     separator), and every double quote and backslash gets a backslash
+ *     before it; with QX_STR_UNTOK_DOLLAR every "$" is doubled.
  * Results:
  *     word.
  * Side effects:
@@ -736,7 +736,14 @@ const char* qxStrBufUntokQuote(const char* word,   // token to write
 {
     if (word == nullptr || buf == nullptr) return word;
     bool escape = (flags & QX_STR_UNTOK_QUOTE) != 0;
-    bool quote = escape && (*word == '\0' || (seps != nullptr && strpbrk(word, seps) != nullptr));
+    bool quote = false;
+    if (escape && seps != nullptr) {
+        // The reader ends an unquoted word at a backslash that is a
+        // separator, so escapes then need quotes around them too.
+        quote = strpbrk(word, seps) != nullptr ||
+                (strchr(seps, '\\') != nullptr && strpbrk(word, "\"\\") != nullptr);
+    }
+    quote = quote || (escape && *word == '\0');
     if (quote) qxStrBufAppendChar(buf, '"');
     for (const char* p = word; *p != '\0'; p++) {
         if (escape && (*p == '"' || *p == '\\')) qxStrBufAppendChar(buf, '\\');

@@ -64,6 +64,8 @@ TEST(qxStr, CvtFromLiteral) {
         {"a\\,b,c", 64, 0, ',', "a,b", 5},                      // delimiter
         {"abc", 64, 0, ',', "abc", -1},                         // delimiter never found
         {"\"abc\"", 1, 0, 0, "", 1},                            // size 1: where decoding starts
+        {"\"\" x", 1, 0, 0, "", 2},                              // ... unless the literal is empty
+        {"\"", 1, 0, 0, "", -1},
         {"abcdef", 3, 0, 0, "ab", 2},                           // full: first unconverted
         {"\"ab\"", 3, 0, 0, "ab", 4},                           // fits exactly: past the quote
         {"\"ab\"", 2, 0, 0, "a", 2},
@@ -556,6 +558,8 @@ TEST(qxStr, BufUntokQuote) {
         {"a\"b\\c", QX_STR_UNTOK_QUOTE, " ", "a\\\"b\\\\c"},   // escaped, not quoted
         {"a\" b", QX_STR_UNTOK_QUOTE, " ", "\"a\\\" b\""},
         {"a b", QX_STR_UNTOK_QUOTE, nullptr, "a b"},           // no separators
+        {"a\"b", QX_STR_UNTOK_QUOTE, " \\", "\"a\\\"b\""},      // a backslash separator
+        {"ab", QX_STR_UNTOK_QUOTE, " \\", "ab"},                // ... matters only for escapes
         {"a \"$", 0, " ", "a \"$"},                            // no flags: as it is
         {"$ \\", QX_STR_UNTOK_QUOTE | QX_STR_UNTOK_DOLLAR, " ", "\"$$ \\\\\""},
     };
@@ -567,24 +571,27 @@ TEST(qxStr, BufUntokQuote) {
     }
 }
 
-// Words written with quoting and joined by a separator read back the same.
+// Words written with quoting and joined by a separator read back the same,
+// also when the backslash is a separator.
 TEST(qxStr, UntokQuoteReadsBack) {
     const Tokens words{"plain", "", "two words", "tab\there", "\"", "\\", "end\\", "\"q\" x",
                        "a\\\"b", " lead", "trail ", "\\ ", "$HOME"};
-    qxStrBuf* line = qxStrBufCreate(0);
-    for (const auto& w : words) {
-        qxStrBufUntokQuote(w.c_str(), line, QX_STR_UNTOK_QUOTE, " \t");
-        qxStrBufAppendChar(line, ' ');
+    for (const char* seps : {" \t", " \\"}) {
+        qxStrBuf* line = qxStrBufCreate(0);
+        for (const auto& w : words) {
+            qxStrBufUntokQuote(w.c_str(), line, QX_STR_UNTOK_QUOTE, seps);
+            qxStrBufAppendChar(line, ' ');
+        }
+        Tokens back;
+        qxStrBuf* token = qxStrBufCreate(0);
+        for (const char* p = qxStrBufString(line); (p = qxStrBufTokQuote(p, token, seps)) != nullptr;) {
+            back.push_back(qxStrBufString(token));
+            qxStrBufClear(token);
+        }
+        EXPECT_EQ(back, words) << qxStrBufString(line);
+        qxStrBufDestroy(token);
+        qxStrBufDestroy(line);
     }
-    Tokens back;
-    qxStrBuf* token = qxStrBufCreate(0);
-    for (const char* p = qxStrBufString(line); (p = qxStrBufTokQuote(p, token, " \t")) != nullptr;) {
-        back.push_back(qxStrBufString(token));
-        qxStrBufClear(token);
-    }
-    EXPECT_EQ(back, words);
-    qxStrBufDestroy(token);
-    qxStrBufDestroy(line);
 }
 
 /*
