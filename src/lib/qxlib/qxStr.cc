@@ -271,6 +271,12 @@ int qxStrCvtChrset(int chrset)   // character-set number
  * ----------------------------------------------------------------------
  */
 
+/*
+ * qxStrLoc, qxStrUpc --
+ *     Lower-case or upper-case the ASCII letters of s in place.
+ * Results:
+ *     s (null passes through).
+ */
 char* qxStrLoc(char* s) {
     for (char* p = s; p != nullptr && *p != '\0'; p++) *p = static_cast<char>(strDown(*p));
     return s;
@@ -281,6 +287,12 @@ char* qxStrUpc(char* s) {
     return s;
 }
 
+/*
+ * qxStrEqu --
+ *     Equality of two strings, also usable as a hash-table compare function.
+ * Results:
+ *     1 when a and b are the same pointer or equal text, else 0.
+ */
 int qxStrEqu(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return a == b;
     return strcmp(a, b) == 0;
@@ -368,6 +380,12 @@ static int strIndex(const char* word,                // word as given
     return prefixes == 0 ? -1 : prefixes == 1 ? found : -2;
 }
 
+/*
+ * qxStrIndex, qxStrIindex --
+ *     Keyword lookup (see strIndex); the second ignores case in the entries.
+ * Results:
+ *     The index of the entry, -1 for none, -2 when ambiguous.
+ */
 int qxStrIndex(const char* word, const char* const* table, int n) {
     return strIndex(word, table, n, false);
 }
@@ -483,6 +501,14 @@ int qxStrIMat(const char* pattern,   // wildcard pattern
  * ----------------------------------------------------------------------
  */
 
+/*
+ * qxStrChr, qxStrRch, qxStrSearch, qxStrBrk --
+ *     The C library's searches, null-safe.
+ * Results:
+ *     The first (qxStrRch: last) position of c (0 finds the terminator),
+ *     of sub (an empty sub gives s) or of a character of set; null when
+ *     absent or an argument is null.
+ */
 const char* qxStrChr(const char* s, int c) {
     return s == nullptr ? nullptr : strchr(s, c);
 }
@@ -519,6 +545,12 @@ const char* qxStrBrk(const char* s, const char* set) {
     return strpbrk(s, set);
 }
 
+/*
+ * qxStrBlk --
+ *     Skips white space.
+ * Results:
+ *     The first position of s that is not white space; null for null.
+ */
 const char* qxStrBlk(const char* s) {
     if (s == nullptr) return nullptr;
     while (strIsWhite(static_cast<uchar>(*s))) s++;
