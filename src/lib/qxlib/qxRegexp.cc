@@ -1022,7 +1022,8 @@ static int regSubst(qxRegexp* program,             // the matched program
 /*
  * qxRegexpReplace --
  *     Expands a template from a match into dest, which the caller makes
- *     large enough.  Unbounded: our own code calls qxRegexpReplaceN.
+ *     large enough.  Nothing checks that: our own code must use
+ *     qxRegexpReplaceN instead.
  * Side effects:
  *     Throws for a null argument, a damaged program or a damaged match.
  */

@@ -54,8 +54,9 @@ void qxRegexpDestroyVar(qxRegexp** var);
 
 int qxRegexpExec(qxRegexp* program, qxRegexpMatch* match, const char* text);
 
-// Expands a template into dest, which must be large enough; our own code
-// uses qxRegexpReplaceN, which is told the size of dest.
+// Expands a template into dest.  qxRegexpReplace trusts dest to be large
+// enough and cannot check it; our own code must use qxRegexpReplaceN, which
+// is told the size of dest, cuts the expansion to fit and says so (-1).
 void qxRegexpReplace(qxRegexp* program, const qxRegexpMatch* match, const char* source,
                      char* dest);
 int qxRegexpReplaceN(qxRegexp* program, const qxRegexpMatch* match, const char* source,
