@@ -75,6 +75,66 @@ static int cvtMatch(const char* s,      // text after the number
 }
 
 /*
+ * cvtFastDecimal --
+ *     Reads the common decimal numbers without strtod: at most 19 digits
+ *     whose value is below 2^53 and a power of ten within 10^22 either
+ *     way.  Both the digits and the power are then exact doubles, so one
+ *     multiplication or division rounds once and gives what strtod gives.
+ * Results:
+ *     true with the number in *value and its end in *end; false when the
+ *     text needs strtod (other forms, more digits, larger powers, no
+ *     number at all).
+ */
+static bool cvtFastDecimal(const char* text, char** end, double* value) {
+    static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;   // hexadecimal
+    uint64_t mantissa = 0;
+    int digits = 0;         // digits taken into the mantissa, leading zeros aside
+    int scale = 0;          // power of ten of the mantissa's last digit
+    bool any = false;
+    for (; *p >= '0' && *p <= '9'; p++, any = true) {
+        if (mantissa == 0 && *p == '0') continue;
+        if (++digits > 19) return false;
+        mantissa = mantissa * 10 + unsigned(*p - '0');
+    }
+    if (*p == '.') {
+        p++;
+        for (; *p >= '0' && *p <= '9'; p++, any = true) {
+            scale--;
+            if (mantissa == 0 && *p == '0') continue;
+            if (++digits > 19) return false;
+            mantissa = mantissa * 10 + unsigned(*p - '0');
+        }
+    }
+    if (!any) return false;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        bool down = *q == '-';
+        if (*q == '-' || *q == '+') q++;
+        if (*q >= '0' && *q <= '9') {
+            int exponent = 0;
+            for (; *q >= '0' && *q <= '9'; q++) {
+                if (exponent > 9999) return false;
+                exponent = exponent * 10 + (*q - '0');
+            }
+            scale += down ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (mantissa > (uint64_t(1) << 53) || scale < -22 || scale > 22) return false;
+    double v = scale >= 0 ? double(mantissa) * powers[scale] : double(mantissa) / powers[-scale];
+    *value = negative ? -v : v;
+    *end = const_cast<char*>(p);
+    return true;
+}
+
+/*
  * qxCvtUstrtod --
  *     Reads a real number as strtod does (in the "C" locale), then an
  *     optional SI prefix (a f p n u m meg k g t, with their full words) that
@@ -89,7 +149,8 @@ double qxCvtUstrtod(const char* text,   // text to read
                     char** end)         // out: end of what was read, or null
 {
     char* stop;
-    double value = strtod_l(text, &stop, cvtCLocale());
+    double value;
+    if (!cvtFastDecimal(text, &stop, &value)) value = strtod_l(text, &stop, cvtCLocale());
     if (stop == text) {
         if (end != nullptr) *end = stop;
         return value;

@@ -71,6 +71,39 @@ TEST(qxCvtUstrtod, PrefixesAndUnits) {
     EXPECT_TRUE(std::isnan(qxCvtUstrtod("nan", nullptr)));
 }
 
+// Without prefix or unit, a number reads exactly as strtod reads it: the
+// same double, bit for bit, and the same end.
+TEST(qxCvtUstrtod, NumbersAsStrtodReadsThem) {
+    std::vector<std::string> texts = {
+        "0", "-0", "+0.0", "007", "1.", ".5", "-.5", ".", "-", "+", "e5", "1e", "1e+", "1e-5x",
+        "0x1A", "0X1p3", "-0x10", "inf", "-Infinity", "1e308", "1e309", "4.9e-324", "2e-324",
+        "9007199254740993", "9007199254740992", "123456789012345678901234567890",
+        "0.1", "0.30000000000000004", "1.7976931348623157e308", "2.2250738585072014e-308",
+        "1e22", "1e23", "1e-22", "1e-23", "  \t\n 42", "\v7", "12345678901234567e-10",
+        "0.000000000000000000000000000001", "100000000000000000000000e-20",
+        "1e99999999999", "1e-99999999999", "00000000000000000000000000001.5",
+    };
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
+    const char alphabet[] = "0123456789012345678901234567890123456789..eE+- x";
+    for (int i = 0; i < 20000; i++) {
+        std::string t;
+        int length = 1 + int(next() % 24);
+        for (int j = 0; j < length; j++) t += alphabet[next() % (sizeof alphabet - 1)];
+        texts.push_back(t);
+    }
+    for (const auto& t : texts) {
+        char* ours;
+        char* theirs;
+        double a = qxCvtUstrtod(t.c_str(), &ours);
+        double b = strtod(t.c_str(), &theirs);
+        EXPECT_EQ(ours - t.c_str(), theirs - t.c_str()) << t;
+        if (!std::isnan(b)) {
+            EXPECT_EQ(memcmp(&a, &b, sizeof a), 0) << t << ": " << a << " vs " << b;
+        }
+    }
+}
+
 TEST(qxCvtDtostr, Styles) {
     struct {
         double value;

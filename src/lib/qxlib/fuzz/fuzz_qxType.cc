@@ -1,0 +1,112 @@
+// fuzz_qxType.cc -- every builtin typespec's parse on arbitrary text.
+//
+// A text that parses is written back with the typespec's format and must
+// parse again to the same value (floats: again at all); every value is
+// freed.  The file typespecs that touch the file system only see names
+// that stay inside a scratch directory made at the first input.
+
+#include "qxEx.h"
+#include "qxStrBuf.h"
+#include "qxType.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char* const rwNames[] = {"read", "write", "exec", "rewind"};
+const qxTypeEnumParams rwParams = {4, rwNames};
+qxTypespec rwMaskTS = {"rwMaskVT", &qxMaskTB, &rwParams, 1};
+qxTypespec rwEnumTS = {"rwEnumVT", &qxEnumTB, &rwParams, 1};
+
+qxTypespec* const everyTypespec[] = {
+    qxIntVT, qxPositiveIntVT, qxUnsignedIntVT, qxCharVT, qxFloatVT, qxPositiveFloatVT,
+    qxStringVT, qxStringUpperVT, qxStringLowerVT, qxStringRestOfLineVT, qxStringRestOfLine1VT,
+    qxStringConstVT, qxStringNotEmptyVT, qxFileNameVT, qxFileReadVT, qxFileWriteVT,
+    qxFileReadWriteVT, qxYesNoVT, qxOnOffVT, qxTrueFalseVT, qxErrSevVT, qxErrCntxVT,
+    qxTypespecVT, qxStrArrayVT, &rwMaskTS, &rwEnumTS,
+};
+
+void check(bool ok) {
+    if (!ok) abort();
+}
+
+// Names the access checks may see: plain names in the scratch directory.
+bool staysInScratch(const std::string& text) {
+    if (text.empty() || text[0] == '.' || text[0] == '~') return false;
+    return text.find_first_of("/\\") == std::string::npos;
+}
+
+// Parses text; true with the value in *value when it reads.
+bool parse(qxTypespec* ts, const char* text, qxWord* value) {
+    bool ok = false;
+    qxExTry(qxExFailed, [&] {
+        ts->base->fromString(text, ts->params);
+        *value = qxTypeReturnDataV;
+        ok = true;
+    }, [&] {
+        check(qxExErrV != nullptr && qxExErrV->number >= 1400 && qxExErrV->number <= 1417);
+        qxExDispose();
+        qxExTagV = 0;
+    });
+    return ok;
+}
+
+std::string format(qxTypespec* ts, qxWord value) {
+    qxStrBuf* buf = qxStrBufCreate(16);
+    ts->base->toString(&value, ts->params, qxTypeEmitStrBuf, buf);
+    std::string text = qxStrBufString(buf);
+    qxStrBufDestroy(buf);
+    return text;
+}
+
+void release(qxTypespec* ts, qxWord value) {
+    if (ts->base->kind == qxTypeKindOwned && value != 0) ts->base->freeValue(value, ts->params);
+}
+
+bool sameValue(qxTypespec* ts, qxWord a, qxWord b) {
+    const qxTypeBase* base = ts->base;
+    if (base == &qxIntTB || base == &qxEnumTB || base == &qxMaskTB) return a == b;
+    if (base == &qxStringTB || base == &qxFileTB) {
+        return strcmp(reinterpret_cast<char*>(a), reinterpret_cast<char*>(b)) == 0;
+    }
+    if (ts == qxStrArrayVT) {
+        char** x = reinterpret_cast<char**>(a);
+        char** y = reinterpret_cast<char**>(b);
+        for (; *x != nullptr && *y != nullptr; x++, y++) {
+            if (strcmp(*x, *y) != 0) return false;
+        }
+        return *x == nullptr && *y == nullptr;
+    }
+    return true;   // floats keep 6 digits; typespecs have no text form
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool inScratch = false;
+    if (!inScratch) {
+        char dir[] = "/tmp/qxFuzzTypeXXXXXX";
+        check(mkdtemp(dir) != nullptr && chdir(dir) == 0);
+        inScratch = true;
+    }
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text = text.c_str();   // up to the first zero byte
+    for (qxTypespec* ts : everyTypespec) {
+        if (ts->base == &qxFileTB && ts != qxFileNameVT && !staysInScratch(text)) continue;
+        qxWord value;
+        if (!parse(ts, text.c_str(), &value)) continue;
+        std::string written = format(ts, value);
+        qxWord again;
+        check(parse(ts, written.c_str(), &again));
+        check(sameValue(ts, value, again));
+        check(qxTypeCheckVal(ts, &value) == 1);
+        release(ts, value);
+        release(ts, again);
+    }
+    check(qxEx_StackV == nullptr);
+    return 0;
+}
