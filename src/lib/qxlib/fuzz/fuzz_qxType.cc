@@ -2,8 +2,8 @@
 //
 // A text that parses is written back with the typespec's format and must
 // parse again to the same value (floats: again at all); every value is
-// freed.  The file typespecs that touch the file system only see names
-// that stay inside a scratch directory made at the first input.
+// freed.  The file typespecs that touch the file system only see plain
+// names, placed in a scratch directory made at the first input.
 
 #include "qxEx.h"
 #include "qxStrBuf.h"
@@ -87,18 +87,24 @@ bool sameValue(qxTypespec* ts, qxWord a, qxWord b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool inScratch = false;
-    if (!inScratch) {
-        char dir[] = "/tmp/qxFuzzTypeXXXXXX";
-        check(mkdtemp(dir) != nullptr && chdir(dir) == 0);
-        inScratch = true;
+    static char scratchDir[] = "/tmp/qxFuzzTypeXXXXXX";
+    static std::string scratch;
+    if (scratch.empty()) {
+        check(mkdtemp(scratchDir) != nullptr);
+        atexit([] { rmdir(scratchDir); });   // the checks leave it empty
+        scratch = std::string(scratchDir) + "/";
     }
     std::string text(reinterpret_cast<const char*>(data), size);
     text = text.c_str();   // up to the first zero byte
+    std::string inScratch = scratch + text;
     for (qxTypespec* ts : everyTypespec) {
-        if (ts->base == &qxFileTB && ts != qxFileNameVT && !staysInScratch(text)) continue;
+        const char* given = text.c_str();
+        if (ts->base == &qxFileTB && ts != qxFileNameVT) {
+            if (!staysInScratch(text)) continue;
+            given = inScratch.c_str();
+        }
         qxWord value;
-        if (!parse(ts, text.c_str(), &value)) continue;
+        if (!parse(ts, given, &value)) continue;
         std::string written = format(ts, value);
         qxWord again;
         check(parse(ts, written.c_str(), &again));
