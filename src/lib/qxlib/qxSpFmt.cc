@@ -54,7 +54,9 @@ typedef struct SpFmtPositions {
 typedef struct SpFmtWork {
     char small[SPFMT_STACK_WORK];
     char* big = nullptr;
-    ~SpFmtWork() { qxMemFree(big); }
+    ~SpFmtWork() {
+        if (big != nullptr) qxMemFree(big);
+    }
 } SpFmtWork;
 
 static inline bool isDigit(char c) {
@@ -81,7 +83,7 @@ static inline bool isOtherConv(char c) {
  *     The character after the "$" with *pos set, or null when p does not
  *     start such a position.
  */
-static const char* spFmtPosition(const char* p,    // where the position would start
+static inline const char* spFmtPosition(const char* p,    // where the position would start
                                  int* pos)         // out: the position
 {
     if (p[0] < '1' || p[0] > '9') return nullptr;
@@ -104,7 +106,7 @@ static const char* spFmtPosition(const char* p,    // where the position would s
  *     The character after the field; f says which form was found (digits
  *     that are absent give FIELD_NONE).
  */
-static const char* spFmtField(const char* p,       // where the field would start
+static inline const char* spFmtField(const char* p,       // where the field would start
                               SpFmtField* f)       // out: its form and value
 {
     if (*p == '*') {
@@ -185,7 +187,7 @@ static bool spFmtMatch(const char* p,      // the "%"
  * Side effects:
  *     Marks the position used and raises the highest position.
  */
-static bool spFmtUsePosition(SpFmtPositions* s,    // the parse's positions
+static inline bool spFmtUsePosition(SpFmtPositions* s,    // the parse's positions
                              int pos)              // 1 to QX_SPFMT_MAXPOS
 {
     if (s->plain > 0) return false;
@@ -206,7 +208,7 @@ static bool spFmtPositionUsed(const SpFmtPositions* s, int pos) {
  * Results:
  *     False when the field makes the conversion bad.
  */
-static bool spFmtTakeField(SpFmtPositions* s,      // the parse's positions
+static inline bool spFmtTakeField(SpFmtPositions* s,      // the parse's positions
                            const SpFmtField* f,    // the matched field
                            int bit,                // qxSpFmtWidthArg or qxSpFmtPrecArg
                            qxSpFmtDesc* d,         // the piece
@@ -228,10 +230,23 @@ static bool spFmtTakeField(SpFmtPositions* s,      // the parse's positions
     }
 }
 
-static bool hasAny(const char* text, int n, const char* letters) {
-    for (int i = 0; i < n; i++)
-        if (strchr(letters, text[i]) != nullptr) return true;
-    return false;
+// Copies n bytes; the strings here are a few bytes long, shorter than
+// the call to memcpy.
+static inline char* copyShort(char* to, const char* from, size_t n) {
+    for (size_t i = 0; i < n; i++) to[i] = from[i];
+    to[n] = '\0';
+    return to + n + 1;
+}
+
+// Conversions that take "#", and those that take a precision.  The letter
+// is the conversion's last character; "h" and "l" take neither.
+static inline bool takesHash(char letter) {
+    return letter == 'o' || letter == 'x' || letter == 'X' || letter == 'e' || letter == 'E' ||
+           letter == 'f' || letter == 'g' || letter == 'G';
+}
+
+static inline bool takesPrecision(char letter) {
+    return takesHash(letter) || letter == 'd' || letter == 'i' || letter == 'u' || letter == 's';
 }
 
 /*
@@ -262,26 +277,20 @@ static bool spFmtConversion(qxSpFmtDesc* d,        // the piece record
     if (!spFmtTakeField(s, &m->precision, qxSpFmtPrecArg, d, &d->precision)) return false;
 
     char* w = d->text = d->write;
-    size_t whole = size_t(m->end - d->scan);
-    memcpy(w, d->scan, whole);
-    w[whole] = '\0';
-    w += whole + 1;
+    w = copyShort(w, d->scan, size_t(m->end - d->scan));
+    d->flags = nullptr;
     if (m->flagsLen > 0) {
         d->flags = w;
-        memcpy(w, m->flags, size_t(m->flagsLen));
-        w[m->flagsLen] = '\0';
-        w += m->flagsLen + 1;
-    } else {
-        d->flags = nullptr;
+        w = copyShort(w, m->flags, size_t(m->flagsLen));
     }
     d->conversion = w;
-    memcpy(w, m->conv, size_t(m->convLen));
-    w[m->convLen] = '\0';
+    d->write = copyShort(w, m->conv, size_t(m->convLen));
 
+    char letter = m->conv[m->convLen - 1];
     if (m->flagsLen > 0 && memchr(m->flags, '#', size_t(m->flagsLen)) != nullptr &&
-        !hasAny(m->conv, m->convLen, "oxXeEfgG"))
+        !takesHash(letter))
         return false;
-    if (m->hasPrecision && !hasAny(m->conv, m->convLen, "diouxXeEfgGs")) return false;
+    if (m->hasPrecision && !takesPrecision(letter)) return false;
     return true;
 }
 
@@ -340,21 +349,23 @@ int qxSpFmtParse(const char* format,       // the printf format
     char* pending = buffer;
     const char* p = format;
     d.scan = format;
-    while (*p != '\0') {
-        const char* pct = strchr(p, '%');
-        size_t run = pct != nullptr ? size_t(pct - p) : strlen(p);
-        memcpy(pending, p, run);
-        pending += run;
-        if (pct == nullptr) break;
-        if (pct[1] == '%') {
+    for (;;) {
+        char ch = *p;
+        if (ch != '%') {
+            if (ch == '\0') break;
+            *pending++ = ch;
+            p++;
+            continue;
+        }
+        if (p[1] == '%') {
             *pending++ = '%';
-            p = pct + 2;
+            p += 2;
             continue;
         }
         if (pending > buffer) {
             *pending = '\0';
             spFmtSetPlain(&d, qxSpFmtText);
-            d.scan = pct;
+            d.scan = p;
             d.text = buffer;
             d.write = pending + 1;
             result = callback(&d, user);
@@ -362,10 +373,10 @@ int qxSpFmtParse(const char* format,       // the printf format
             pending = buffer;
         }
         SpFmtMatch m;
-        d.scan = pct;
+        d.scan = p;
         d.write = buffer;
-        if (!spFmtMatch(pct, &m) || !spFmtConversion(&d, &s, &m))
-            return spFmtBad(&d, pct, callback, user);
+        if (!spFmtMatch(p, &m) || !spFmtConversion(&d, &s, &m))
+            return spFmtBad(&d, p, callback, user);
         result = callback(&d, user);
         if (result == 0) return 0;
         p = m.end;
@@ -391,38 +402,6 @@ int qxSpFmtParse(const char* format,       // the printf format
 
 static inline int spFmtKind(const qxSpFmtDesc* d) {
     return d->kind & qxSpFmtKindMask;
-}
-
-/*
- * qxSpFmtTypeOf --
- *     The argument type code a conversion text takes.
- * Results:
- *     One of qxSpFmtInt ... qxSpFmtLongPtr; 0 when conversion is none.
- */
-int qxSpFmtTypeOf(const char* conversion)   // "d", "hx", "ln", "s" ...
-{
-    if (conversion == nullptr || conversion[0] == '\0') return 0;
-    char size = 0, letter = conversion[0];
-    if ((letter == 'h' || letter == 'l') && conversion[1] != '\0') {
-        size = letter;
-        letter = conversion[1];
-    }
-    switch (letter) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-        return size == 'h' ? qxSpFmtShort : size == 'l' ? qxSpFmtLong : qxSpFmtInt;
-    case 'n':
-        return size == 'h' ? qxSpFmtShortPtr : size == 'l' ? qxSpFmtLongPtr : qxSpFmtIntPtr;
-    case 'e': case 'E': case 'f': case 'g': case 'G':
-        return qxSpFmtDouble;
-    case 'c':
-        return qxSpFmtChar;
-    case 's':
-        return qxSpFmtString;
-    case 'p':
-        return qxSpFmtPointer;
-    default:
-        return 0;
-    }
 }
 
 // The piece kind: qxSpFmtBad, qxSpFmtText or qxSpFmtConv.

@@ -48,7 +48,8 @@ typedef struct qxSpFmtDesc {
     const char* format;     // the whole format
     const char* scan;       // where parsing stands; a bad conversion's "%"
     char* text;             // text piece: its text; conversion: all of it
-    char* write;            // next free byte of the work buffer
+    char* write;            // next free byte of the work buffer: one past
+                            // the zero of a text piece's text
     char* flags;            // the conversion's flag characters, or null
     char* conversion;       // the conversion text: "ld", "s" ...
     size_t workSize;        // bytes in the work buffer
@@ -73,6 +74,34 @@ int qxSpFmtArgPosition(const qxSpFmtDesc* desc);
 int qxSpFmtArgWidth(const qxSpFmtDesc* desc);
 int qxSpFmtArgPrecision(const qxSpFmtDesc* desc);
 
-// The argument type code of a conversion text ("ld" gives qxSpFmtLong);
-// 0 for a text that is no conversion.
-int qxSpFmtTypeOf(const char* conversion);
+/*
+ * qxSpFmtTypeOf --
+ *     The argument type code of a conversion text ("ld" gives qxSpFmtLong).
+ * Results:
+ *     One of qxSpFmtInt ... qxSpFmtLongPtr; 0 for null or another text.
+ */
+inline int qxSpFmtTypeOf(const char* conversion)   // "d", "hx", "ln", "s" ...
+{
+    if (conversion == nullptr) return 0;
+    char size = 0, letter = conversion[0];
+    if (letter == 'h' || letter == 'l') {
+        size = letter;
+        letter = conversion[1];
+    }
+    switch (letter) {
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+        return size == 'h' ? qxSpFmtShort : size == 'l' ? qxSpFmtLong : qxSpFmtInt;
+    case 'n':
+        return size == 'h' ? qxSpFmtShortPtr : size == 'l' ? qxSpFmtLongPtr : qxSpFmtIntPtr;
+    case 'e': case 'E': case 'f': case 'g': case 'G':
+        return size == 0 ? qxSpFmtDouble : 0;
+    case 'c':
+        return size == 0 ? qxSpFmtChar : 0;
+    case 's':
+        return size == 0 ? qxSpFmtString : 0;
+    case 'p':
+        return size == 0 ? qxSpFmtPointer : 0;
+    default:
+        return 0;
+    }
+}

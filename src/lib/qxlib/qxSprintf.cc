@@ -286,11 +286,15 @@ static int sprintfNumber(SprintfCtx* c,            // the context
     char* f = spec;
     *f++ = '%';
     if (d->flags != nullptr) {
-        for (const char* q = d->flags; *q != '\0'; q++)
-            if (memchr(spec + 1, *q, size_t(f - spec - 1)) == nullptr) *f++ = *q;
+        // Each flag once: a flag written twice means nothing more.
+        unsigned seen = 0;
+        for (const char* q = d->flags; *q != '\0'; q++) {
+            unsigned bit = 1u << (*q & 31);
+            if ((seen & bit) == 0) *f++ = *q;
+            seen |= bit;
+        }
     }
-    if (type == qxSpFmtPointer && memchr(spec + 1, '#', size_t(f - spec - 1)) == nullptr)
-        *f++ = '#';
+    if (type == qxSpFmtPointer) *f++ = '#';
     if (width > 0) f = sprintfDecimal(f, width);
     if (precision >= 0) {
         *f++ = '.';
@@ -374,12 +378,12 @@ static int qxSprintf_Format(qxSpFmtDesc* d,       // the piece
                             qxWord user)          // the SprintfCtx
 {
     SprintfCtx* c = reinterpret_cast<SprintfCtx*>(user);
-    switch (qxSpFmtDescIs(d)) {
+    switch (d->kind & qxSpFmtKindMask) {
     case qxSpFmtConv:
         break;
     case qxSpFmtText:
         if (c->positional && c->pass == 1) return 1;
-        qxSprintf_Append(c, d->text, strlen(d->text));
+        qxSprintf_Append(c, d->text, size_t(d->write - d->text - 1));
         return sprintfGoOn(c);
     default:
         qxSprintf_Bad(c);
