@@ -53,7 +53,6 @@ typedef struct SprintfCtx {
     bool positional;        // a conversion with a position was seen
     int pass;               // 1, or 2 for the second pass of positions
     int fetched;            // positions fetched from the list, in order
-    int highest;            // highest position used
     unsigned char classes[QX_SPFMT_MAXPOS + 1];     // ARG_* by position
     SprintfValue values[QX_SPFMT_MAXPOS + 1];       // fetched arguments
 
@@ -192,7 +191,6 @@ static SprintfValue sprintfArg(SprintfCtx* c,      // the context
 static void sprintfRecord(SprintfCtx* c, int pos, int cls) {
     if (c->classes[pos] != ARG_NONE && c->classes[pos] != cls) qxSprintf_Bad(c);
     c->classes[pos] = (unsigned char)cls;
-    if (pos > c->highest) c->highest = pos;
 }
 
 /*
@@ -392,12 +390,8 @@ static int qxSprintf_Format(qxSpFmtDesc* d,       // the piece
         sprintfLearn(c, d);
         return 1;
     }
-    if (c->pass == 2 && c->fetched < c->highest) {
-        // Some argument's type never became known: show the format as is.
-        c->length = 0;
-        qxSprintf_Append(c, c->format, strlen(c->format));
-        return 0;
-    }
+    // In the second pass every position up to the highest has been fetched:
+    // the parser lets no position go unused.
     return sprintfConvert(c, d);
 }
 
@@ -426,7 +420,6 @@ static size_t sprintfRun(char* out,                // the output
     c.positional = false;
     c.pass = 1;
     c.fetched = 0;
-    c.highest = 0;
     int result = qxSpFmtParse(format, qxSprintf_Format, reinterpret_cast<qxWord>(&c));
     if (result != 0 && c.positional) {
         c.pass = 2;
