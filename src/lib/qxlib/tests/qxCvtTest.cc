@@ -157,13 +157,16 @@ TEST(qxCvtDtostr, Styles) {
 TEST(qxCvtDtostr, UnknownStyleIsAPreconditionFailure) {
     long tag = 0;
     int number = 0;
+    std::string location;
     qxExTry(qxExAll, [&] { qxCvtDtostr(1.0, 4, 6, 0); }, [&] {
         tag = qxExTagV;
         number = qxExErrV->number;
+        location = qxExErrV->location != nullptr ? qxExErrV->location : "";
         qxExDispose();
     });
     EXPECT_EQ(tag, qxExPreCond);
     EXPECT_EQ(number, 1200);
+    EXPECT_NE(location.find("qxCvtDtoStr"), std::string::npos) << location;
 }
 
 TEST(qxCvtNumbers, IntLongFloat) {
