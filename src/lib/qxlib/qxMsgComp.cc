@@ -6,6 +6,7 @@
 #include "qxDufsB.h"
 #include "qxExit.h"
 #include "qxMem.h"
+#include "qxStr.h"
 #include "qxStrBuf.h"
 
 #include <algorithm>
@@ -339,9 +340,7 @@ static int compMatchDefinition(const std::string& line,   // logical line
 /*
  * compDecode --
  *     Decodes the double-quoted literal starting at s[0] (the quote) and
- *     ending before end: \n \t \v \b \r \f, octal escapes of up to three
- *     digits (at most 255), a backslash before a newline drops both, and a
- *     backslash before any other character stands for that character.
+ *     ending before end, with the library's backslash escapes.
  * Results:
  *     1 with the text in out; 0 when the closing quote is missing; -1 when
  *     the text would hold a NUL byte (texts are NUL-terminated).
@@ -350,35 +349,17 @@ static int compDecode(const char* s,       // the opening quote
                       const char* end,     // end of the literal's room
                       std::string& out) {  // out: decoded text
     out.clear();
-    for (const char* p = s + 1; p < end;) {
-        char c = *p++;
-        if (c == '"') return out.find('\0') == std::string::npos ? 1 : -1;
-        if (c == '\\') {
-            if (p >= end) return 0;
-            c = *p++;
-            switch (c) {
-            case 'n': c = '\n'; break;
-            case 't': c = '\t'; break;
-            case 'v': c = '\v'; break;
-            case 'b': c = '\b'; break;
-            case 'r': c = '\r'; break;
-            case 'f': c = '\f'; break;
-            case '\n': continue;
-            default:
-                if (c >= '0' && c <= '7') {
-                    int v = c - '0';
-                    for (int i = 0; i < 2 && p < end && *p >= '0' && *p <= '7' &&
-                                    v * 8 + (*p - '0') <= 255;
-                         i++)
-                        v = v * 8 + (*p++ - '0');
-                    c = static_cast<char>(v);
-                }
-                break;
-            }
-        }
-        out.push_back(c);
-    }
-    return 0;
+    std::string region(s, end);
+    std::vector<char> scratch(region.size() + 1);
+    const char* after = qxStrCvtFromLiteral(region.c_str(), scratch.data(),
+                                            int(scratch.size()), '"', 0);
+    if (after == nullptr) return 0;
+    // Decoded again between the quotes: the buffer counts escaped NULs.
+    std::string inner(region.c_str() + 1, after - 1);
+    qxStrBuf* decoded = qxStrCvtFromLiteralAlloc(inner.c_str());
+    out.assign(decoded->text, size_t(decoded->length));
+    qxStrBufDestroy(decoded);
+    return out.find('\0') == std::string::npos ? 1 : -1;
 }
 
 /*
