@@ -460,6 +460,7 @@ void qxDufsBRewind(qxDufsBFile* handle) {   // open handle
     clearerr(handle->stream);
 }
 
+// The handle's stream.
 FILE* qxDufsBGetFD(qxDufsBFile* handle) {   // open handle
     BIDIsValid(handle);
     return handle->stream;

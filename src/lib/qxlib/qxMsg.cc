@@ -502,7 +502,8 @@ static void msgCloseAll() {
  *     The library's own message file, opened on first need and kept.
  */
 qxMsgFileHandle* qxMsgFile() {
-    if (msgLibraryV == nullptr) msgLibraryV = qxMsgFileOpen("qxlib", "qxlib", "5.0", "5.0.0", nullptr);
+    if (msgLibraryV == nullptr)
+        msgLibraryV = qxMsgFileOpen("qxlib", "qxlib", "5.0", "5.0.0", nullptr);
     return msgLibraryV;
 }
 
@@ -518,6 +519,10 @@ qxMsgFileHandle* qxMsgFileNamed(const char* name) {   // name without extension
     return handle != nullptr ? handle : qxMsgFileOpen(name, nullptr, nullptr, nullptr, nullptr);
 }
 
+/*
+ * qxMsgGetFilename --
+ *     The name a file was opened with (borrowed); null when not open.
+ */
 const char* qxMsgGetFilename(qxMsgFileHandle* handle) {   // open handle
     return handle != nullptr && msgIsOpen(handle) ? handle->name : nullptr;
 }
@@ -707,6 +712,7 @@ int qxMsgText(qxMsgFileHandle* handle,   // open file
     return fn(context, msgLookup(handle, number).text);
 }
 
+// Kept for callers of the cache statistics, which are not collected.
 void qxMsgDisplayCacheResults() {}
 
 /*
@@ -853,11 +859,26 @@ int qxMsgGenerateArgsVa(qxMsgFileHandle* handle,   // open file
     return result;
 }
 
-int qxMsgGenerateVa(qxMsgFileHandle* handle, int number, qxMsgCopyProc fn, qxWord context,
-                    va_list list) {
+/*
+ * qxMsgGenerateVa --
+ *     qxMsgGenerateArgsVa for a caller whose argument kinds are unknown:
+ *     only the text itself is checked.
+ */
+int qxMsgGenerateVa(qxMsgFileHandle* handle,   // open file
+                    int number,                // message number
+                    qxMsgCopyProc fn,          // receives the text
+                    qxWord context,            // fn's context
+                    va_list list) {            // the arguments
     return qxMsgGenerateArgsVa(handle, number, nullptr, fn, context, list);
 }
 
+/*
+ * qxMsg_Generate, qxMsg_Alloc, qxMsg_Static, qxMsg_Buffer --
+ *     The variadic ends of the templates qxMsgGenerate, qxMsgAlloc,
+ *     qxMsgStatic and qxMsgBuffer, which pass their arguments' kinds.
+ *     qxMsgAlloc and qxMsgStatic give the fallback text when the copy
+ *     function reports a failure.
+ */
 int qxMsg_Generate(qxMsgFileHandle* handle, int number, const qxMsgArgs* args, qxMsgCopyProc fn,
                    qxWord context, ...) {
     va_list list;
@@ -882,7 +903,14 @@ static char* msgStaticArgsVa(qxMsgFileHandle* handle, int number, const qxMsgArg
     return msgStaticBufV;
 }
 
-char* qxMsgStaticVa(qxMsgFileHandle* handle, int number, va_list list) {
+/*
+ * qxMsgStaticVa --
+ *     The formatted message in the shared buffer, for a caller whose
+ *     argument kinds are unknown.
+ */
+char* qxMsgStaticVa(qxMsgFileHandle* handle,   // open file
+                    int number,                // message number
+                    va_list list) {            // the arguments
     return msgStaticArgsVa(handle, number, nullptr, list);
 }
 

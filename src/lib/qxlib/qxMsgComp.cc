@@ -57,6 +57,7 @@ static inline bool compIdentStart(int c) {
     return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// Why the last negative code was reported; empty when none was.
 const char* qxMsgCompDetail() {
     return compDetail;
 }
@@ -691,5 +692,6 @@ const char* qxMsgCompVerMod(const char* line,   // version line
     int n = snprintf(tail, sizeof tail, "%d.%d.%d\" */\n", major, minor, patch);
     std::string result(line, keep);   // line may be the shared buffer itself
     result.append(tail, size_t(n));
-    return strcpy(qxMsgComp_Grow(&compLineBuf, &compLineSize, result.size() + 1, 512), result.c_str());
+    char* buf = qxMsgComp_Grow(&compLineBuf, &compLineSize, result.size() + 1, 512);
+    return strcpy(buf, result.c_str());
 }

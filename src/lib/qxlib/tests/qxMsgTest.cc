@@ -104,26 +104,27 @@ TEST(qxMsg, ChecksArgumentKinds) {
     std::string name = compileCatalogue(dir, "demo", demoSource);
     qxMsgFileHandle* h = openDemo(name);
     int n = 0;
+    const std::string internal = "*** internal message file error; message #";
     const struct {
         const char* what;
         std::function<char*()> call;
-        const char* expect;
+        std::string expect;     // empty: formatted
     } cases[] = {
-        {"int for %s", [&] { return qxMsgAlloc(h, 7, 5); }, "[W]*** internal message file error; message #7"},
-        {"null for %s", [&] { return qxMsgAlloc(h, 7, nullptr); }, nullptr},
-        {"too few", [&] { return qxMsgAlloc(h, 3, 1); }, "[E]*** internal message file error; message #3"},
+        {"int for %s", [&] { return qxMsgAlloc(h, 7, 5); }, "[W]" + internal + "7"},
+        {"null for %s", [&] { return qxMsgAlloc(h, 7, nullptr); }, ""},
+        {"too few", [&] { return qxMsgAlloc(h, 3, 1); }, "[E]" + internal + "3"},
         {"too many", [&] { return qxMsgAlloc(h, 3, 1, "a", "b"); }, "[E]Three a 1"},
-        {"int for %ld", [&] { return qxMsgAlloc(h, 20, 1, 0.5); }, "[E]*** internal message file error; message #20"},
+        {"int for %ld", [&] { return qxMsgAlloc(h, 20, 1, 0.5); }, "[E]" + internal + "20"},
         {"float for %g", [&] { return qxMsgAlloc(h, 20, 2L, 0.5f); }, "[E]2 and 0.5"},
-        {"pointer for %p", [&] { return qxMsgAlloc(h, 21, &n); }, nullptr},
-        {"string for %p", [&] { return qxMsgAlloc(h, 21, "s"); }, nullptr},
-        {"double for %p", [&] { return qxMsgAlloc(h, 21, 1.0); }, "[E]*** internal message file error; message #21"},
+        {"pointer for %p", [&] { return qxMsgAlloc(h, 21, &n); }, ""},
+        {"string for %p", [&] { return qxMsgAlloc(h, 21, "s"); }, ""},
+        {"double for %p", [&] { return qxMsgAlloc(h, 21, 1.0); }, "[E]" + internal + "21"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string text = allocText(c.call());
-        if (c.expect != nullptr) EXPECT_EQ(text, c.expect);
-        else EXPECT_EQ(text.find("internal message file error"), std::string::npos) << text;
+        if (!c.expect.empty()) EXPECT_EQ(text, c.expect);
+        else EXPECT_EQ(text.find(internal), std::string::npos) << text;
     }
     qxMsgFileClose(h);
 }
@@ -150,8 +151,9 @@ TEST(qxMsg, NeverHonoursPercentN) {
     qxMsgFileHandle* h = openDemo(name);
     int count = -1;
     EXPECT_EQ(rawText(h, 7), "[W]Seven %n");
-    EXPECT_EQ(allocText(qxMsgAlloc(h, 7, &count)), "[W]*** internal message file error; message #7");
-    EXPECT_EQ(generateVa(h, 7, &count), "[W]*** internal message file error; message #7");
+    const std::string fallback = "[W]*** internal message file error; message #7";
+    EXPECT_EQ(allocText(qxMsgAlloc(h, 7, &count)), fallback);
+    EXPECT_EQ(generateVa(h, 7, &count), fallback);
     EXPECT_EQ(count, -1);
     EXPECT_EQ(generateVa(h, 3, 9, "nine"), "[E]Three nine 9");
     qxMsgFileClose(h);
@@ -362,7 +364,8 @@ TEST(qxMsg, CachesEightyTexts) {
  * ----------------------------------------------------------------------
  */
 
-#define ROW(n, ...) {n, [](qxMsgFileHandle* h) { return qxMsgAlloc(h, n __VA_OPT__(,) __VA_ARGS__); }}
+#define ROW(n, ...) \
+    {n, [](qxMsgFileHandle* h) { return qxMsgAlloc(h, n __VA_OPT__(, ) __VA_ARGS__); }}
 
 // Every message the library raises, formatted with the argument kinds its
 // callers pass (as the catalogue's comments declare them).
@@ -379,7 +382,8 @@ static const struct {
     ROW(1200, 7),
     ROW(1300, 2, "/p"), ROW(1301), ROW(1302, "/p"), ROW(1306, "/p", "a"), ROW(1310), ROW(1311),
     ROW(1312, 256, 255), ROW(1320, "/p", 8, 4),
-    ROW(1400, "12abc"), ROW(1401, "0", 1L, 2147483647L), ROW(1402, "x"), ROW(1403, "9", 0.0, 1.5),
+    ROW(1400, "12abc"), ROW(1401, "0", 1L, 2147483647L), ROW(1402, "x"),
+    ROW(1403, "9", 0.0, 1.5),
     ROW(1404, "2", "No, Yes"), ROW(1405, "n"), ROW(1407, "7"), ROW(1408, "qxStringVT", "t"),
     ROW(1409, "qxIntVT", "<null>"), ROW(1414, "f"), ROW(1415, "f"), ROW(1416, "f"),
     ROW(1417, "f"),
