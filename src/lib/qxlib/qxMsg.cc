@@ -10,6 +10,7 @@
 #include "qxExit.h"
 #include "qxMem.h"
 #include "qxMsgComp.h"
+#include "qxSprintf.h"
 #include "qxStrBuf.h"
 
 #include <algorithm>
@@ -84,8 +85,6 @@ static msgEntry* msgFreeV;                  // entries not in use
 
 static char* msgStaticBufV;                 // qxMsgStatic's result
 static size_t msgStaticSizeV;
-static char* msgFormatBufV;                 // the formatter's result
-static size_t msgFormatSizeV;
 static char msgDbgTextV[MSG_PATH_SIZE + 128];
 
 static void msgClose(qxMsgFileHandle* handle);
@@ -766,22 +765,13 @@ static int msgCopyStatic(qxWord, const char* text) {
 
 /*
  * msgFormatVa --
- *     Formats a checked message text.  The one place that formats: the C
- *     library's vsnprintf takes argument positions too.
+ *     Formats a checked message text: the one place that formats.
  * Results:
- *     The text in a shared buffer.
+ *     The text in the formatter's shared buffer.
  */
-static const char* msgFormatVa(const char* format, va_list list) {
-    qxMsgComp_Grow(&msgFormatBufV, &msgFormatSizeV, 512, 512);
-    for (;;) {
-        va_list copy;
-        va_copy(copy, list);
-        int n = vsnprintf(msgFormatBufV, msgFormatSizeV, format, copy);
-        va_end(copy);
-        if (n < 0) return "";
-        if (size_t(n) < msgFormatSizeV) return msgFormatBufV;
-        qxMsgComp_Grow(&msgFormatBufV, &msgFormatSizeV, size_t(n) + 1, 512);
-    }
+static const char* msgFormatVa(const char* format,   // checked message text
+                               va_list list) {       // its arguments
+    return qxSprintfStaticVa(format, list);
 }
 
 /*

@@ -6,6 +6,8 @@
 #include "qxDufsB.h"
 #include "qxExit.h"
 #include "qxMem.h"
+#include "qxSpFmt.h"
+#include "qxSprintf.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
 
@@ -92,131 +94,75 @@ char* qxMsgComp_Grow(char** buf,       // the buffer
 struct compScan {
     unsigned char* kinds;   // kinds[1..]: the kind of each position, 0 unused
     int highest;            // highest position used
-    int plain;              // conversions without a position so far
+    int plain;              // arguments claimed without a position
+    int status;             // 0, qxMsgCompBadFormat or qxMsgCompGap
     const char* why;        // what was wrong
 };
 
-/*
- * compPosition --
- *     Reads an argument position "N$" (N of one or two digits, not 0).
- * Results:
- *     The position, with p moved past the "$"; 0 when there is none.
- */
-static int compPosition(const char*& p) {   // in/out: scan position
-    if (p[0] < '1' || p[0] > '9') return 0;
-    if (p[1] == '$') {
-        int n = p[0] - '0';
-        p += 2;
-        return n;
-    }
-    if (compDigit(p[1]) && p[2] == '$') {
-        int n = (p[0] - '0') * 10 + (p[1] - '0');
-        p += 3;
-        return n;
-    }
+// Stops the scan with a status.
+static int compStop(compScan* scan, int status, const char* why) {
+    scan->status = status;
+    scan->why = why;
     return 0;
 }
 
 /*
- * compUse --
+ * compClaim --
  *     Claims an argument for kind: position pos, or the next one of a
- *     format without positions when pos is 0.
+ *     format without positions when pos is -1.
  * Results:
- *     1, or 0 with scan->why set: positions mixed with plain conversions,
- *     too many arguments, or a position used with two kinds.
+ *     1, or 0 when there are too many arguments or the position was used
+ *     with another kind.
  */
-static int compUse(compScan* scan,   // the scan
-                   int pos,          // position, 0 for the next plain one
-                   int kind) {       // argument kind
-    if (pos == 0) {
-        if (scan->highest > scan->plain) {
-            scan->why = "a conversion without a position follows one with a position";
-            return 0;
-        }
-        if (scan->plain == QX_MSG_MAXARGS) {
-            scan->why = "more than 128 arguments";
-            return 0;
-        }
+static int compClaim(compScan* scan,   // the scan
+                     int pos,          // position, -1 for the next plain one
+                     int kind) {       // argument kind
+    if (pos < 0) {
+        if (scan->plain == QX_MSG_MAXARGS)
+            return compStop(scan, qxMsgCompBadFormat, "more than 128 arguments");
         pos = ++scan->plain;
-    } else if (scan->plain > 0) {
-        scan->why = "a conversion with a position follows one without";
-        return 0;
     }
-    if (scan->kinds[pos] != 0 && scan->kinds[pos] != kind) {
-        scan->why = "an argument position is used with two kinds";
-        return 0;
-    }
+    if (scan->kinds[pos] != 0 && scan->kinds[pos] != kind)
+        return compStop(scan, qxMsgCompBadFormat, "an argument position is used with two kinds");
     scan->kinds[pos] = static_cast<unsigned char>(kind);
     if (pos > scan->highest) scan->highest = pos;
     return 1;
 }
 
 /*
- * compConversion --
- *     Reads one conversion after its "%": [N$][flags][width][.precision]
- *     conversion, where width and precision are digits, "*" or "*N$", and
- *     the conversion one of d i o u x X n (optionally after h or l) or
- *     e E f g G c s p.
- * Results:
- *     The position after the conversion, or null with scan->why set.
+ * compPiece --
+ *     The format parser's callback: claims the arguments of a conversion.
+ *     A width or precision taken from an argument is an int, claimed
+ *     before the value.  Widths and precisions beyond what the formatter
+ *     accepts make the text bad here rather than at its first use.
  */
-static const char* compConversion(compScan* scan,    // the scan
-                                  const char* p) {   // just after the "%"
-    int pos = compPosition(p);
-    bool hash = false;
-    while (*p != '\0' && strchr("-+ #0", *p) != nullptr) hash |= *p++ == '#';
-    int widthPos = -1, precPos = -1;     // -1: not from an argument
-    if (*p == '*') {
-        p++;
-        widthPos = compPosition(p);
-    } else {
-        while (compDigit(*p)) p++;
+static int compPiece(qxSpFmtDesc* desc,   // the piece
+                     qxWord user) {       // compScan*
+    compScan* scan = reinterpret_cast<compScan*>(user);
+    switch (qxSpFmtDescIs(desc)) {
+    case qxSpFmtText: return 1;
+    case qxSpFmtBad:
+        // The gap check is the only one that fails at the end of the format.
+        if (*qxSpFmtDescStr(desc) == '\0')
+            return compStop(scan, qxMsgCompGap, "an argument position is missing");
+        return compStop(scan, qxMsgCompBadFormat, "not a valid printf conversion");
+    default: break;
     }
-    bool precision = *p == '.';
-    if (precision) {
-        p++;
-        if (*p == '*') {
-            p++;
-            precPos = compPosition(p);
-        } else {
-            while (compDigit(*p)) p++;
-        }
-    }
-    char size = 0;
-    if ((*p == 'h' || *p == 'l') && p[1] != '\0' && strchr("diouxXn", p[1]) != nullptr)
-        size = *p++;
-    char c = *p;
-    if (c == '\0' || strchr(size ? "diouxXn" : "diouxXneEfgGcsp", c) == nullptr) {
-        scan->why = "an unknown conversion";
-        return nullptr;
-    }
-    if (hash && strchr("oxXeEfgG", c) == nullptr) {
-        scan->why = "the flag \"#\" does not suit the conversion";
-        return nullptr;
-    }
-    if (precision && strchr("diouxXeEfgGs", c) == nullptr) {
-        scan->why = "a precision does not suit the conversion";
-        return nullptr;
-    }
-    int kind;
-    if (strchr("diouxX", c) != nullptr) kind = size == 'h' ? 2 : size == 'l' ? 3 : 1;
-    else if (c == 'n') kind = size == 'h' ? 32 : size == 'l' ? 48 : 16;
-    else if (c == 'c') kind = 6;
-    else if (c == 's') kind = 7;
-    else if (c == 'p') kind = 8;
-    else kind = 4;
-    // Without positions the arguments come in this order: width, precision, value.
-    if (widthPos >= 0 && !compUse(scan, widthPos, 1)) return nullptr;
-    if (precPos >= 0 && !compUse(scan, precPos, 1)) return nullptr;
-    if (!compUse(scan, pos, kind)) return nullptr;
-    return p + 1;
+    int arg = qxSpFmtArgIs(desc);
+    int kind = arg & ~(qxSpFmtWidthArg | qxSpFmtPrecArg);
+    if ((!(arg & qxSpFmtWidthArg) && desc->width > QX_SPRINTF_MAX_FIELD) ||
+        (!(arg & qxSpFmtPrecArg) && desc->precision > QX_SPRINTF_MAX_FIELD))
+        return compStop(scan, qxMsgCompBadFormat, "a width or precision is too large");
+    if ((arg & qxSpFmtWidthArg) && !compClaim(scan, desc->width, qxSpFmtInt)) return 0;
+    if ((arg & qxSpFmtPrecArg) && !compClaim(scan, desc->precision, qxSpFmtInt)) return 0;
+    return compClaim(scan, qxSpFmtArgPosition(desc), kind);
 }
 
 /*
  * qxMsgCompArgKinds --
- *     Finds the argument kind of every position a message text uses.  The
- *     rules are those of the formatter: positions on every conversion or on
- *     none, at most 99 when given, no gaps, one kind per position.
+ *     Finds the argument kind of every position a message text uses, with
+ *     the formatter's rules (qxSpFmtParse): positions on every conversion or
+ *     on none, at most 99 when given, no gaps; and one kind per position.
  * Results:
  *     0 with kinds[1..*count] filled; qxMsgCompBadFormat or qxMsgCompGap
  *     with *detail saying why.
@@ -225,26 +171,13 @@ int qxMsgCompArgKinds(const char* text,                          // the format
                       unsigned char kinds[QX_MSG_MAXARGS + 1],   // out: kinds
                       int* count,                                // out: positions
                       const char** detail) {                     // out: why, or null
-    compScan scan = {kinds, 0, 0, nullptr};
+    compScan scan = {kinds, 0, 0, 0, nullptr};
     memset(kinds, 0, QX_MSG_MAXARGS + 1);
     *count = 0;
-    for (const char* p = text; *p != '\0';) {
-        if (*p++ != '%') continue;
-        if (*p == '%') {
-            p++;
-            continue;
-        }
-        p = compConversion(&scan, p);
-        if (p == nullptr) {
-            if (detail != nullptr) *detail = scan.why;
-            return qxMsgCompBadFormat;
-        }
-    }
-    for (int i = 1; i <= scan.highest; i++) {
-        if (kinds[i] == 0) {
-            if (detail != nullptr) *detail = "an argument position is missing";
-            return qxMsgCompGap;
-        }
+    qxSpFmtParse(text, compPiece, reinterpret_cast<qxWord>(&scan));
+    if (scan.status != 0) {
+        if (detail != nullptr) *detail = scan.why;
+        return scan.status;
     }
     *count = scan.highest;
     return 0;
