@@ -84,8 +84,7 @@ QX_PROBE(vsFileLocalTime) {
 
 TEST(vsFile, LocalTimeOfLeapYear) {
     for (const char* zone : {"TZ=UTC0", "TZ=XXX-2"}) {
-        qxTestProbeResult r = qxRunProbe("vsFileLocalTime", {{zone}});
-        EXPECT_EQ(r.status, 0) << zone << ": " << r.err;
+        VS_EXPECT_PROBE("vsFileLocalTime", {{zone}});
     }
 }
 
@@ -146,8 +145,7 @@ QX_PROBE(vsFileCreateKeepsShortName) {
 }
 
 TEST(vsFile, FailedCreateDeletesNothing) {
-    qxTestProbeResult r = qxRunProbe("vsFileCreateKeepsShortName");
-    EXPECT_EQ(r.status, 0) << r.err;
+    VS_EXPECT_PROBE("vsFileCreateKeepsShortName");
 }
 
 TEST(vsFile, Rename) {
@@ -309,8 +307,7 @@ QX_PROBE(vsFileCopyOverLimit) {
 }
 
 TEST(vsFile, CopyOverFileSizeLimitKeepsTarget) {
-    qxTestProbeResult r = qxRunProbe("vsFileCopyOverLimit");
-    EXPECT_EQ(r.status, 0) << r.err;
+    VS_EXPECT_PROBE("vsFileCopyOverLimit");
 }
 
 QX_PROBE(vsFileCoreDump) {

@@ -290,8 +290,7 @@ QX_PROBE(vsPathRelative) {
 }
 
 TEST(vsPath, RelativeToCurrentDirectory) {
-    qxTestProbeResult r = qxRunProbe("vsPathRelative");
-    EXPECT_EQ(r.status, 0) << r.err;
+    VS_EXPECT_PROBE("vsPathRelative");
 }
 
 QX_PROBE(vsPathTilde) {
@@ -329,8 +328,7 @@ QX_PROBE(vsPathTilde) {
 TEST(vsPath, Tilde) {
     vsTestDir home;
     for (std::string env : {"HOME=" + home.path, std::string("HOME"), std::string("HOME=")}) {
-        qxTestProbeResult r = qxRunProbe("vsPathTilde", {{env}});
-        EXPECT_EQ(r.status, 0) << env << ": " << r.err;
+        VS_EXPECT_PROBE("vsPathTilde", {{env}});
     }
 }
 

@@ -78,3 +78,11 @@ inline bool vsTestIsDir(const std::string& path) {
             return 1;                                                                   \
         }                                                                               \
     } while (0)
+
+// Runs a probe in a new process and expects it to end with status 0; the
+// probe's complaints are shown on failure.
+#define VS_EXPECT_PROBE(...)                                        \
+    do {                                                            \
+        qxTestProbeResult vsR = qxRunProbe(__VA_ARGS__);            \
+        EXPECT_EQ(vsR.status, 0) << #__VA_ARGS__ << ": " << vsR.err; \
+    } while (0)
