@@ -198,7 +198,7 @@ int vsLoop2(const char* spec,   // directory and pattern
     if (pattern.empty()) {
         if (kind == vsKindFile) return vsBadPath;
         kind = vsKindDir;
-        pattern = "*";
+        pattern.assign(1, '*');
     }
     vsDirCache* c = listingGet(dir);
     if (c == nullptr) return vsNotFound;

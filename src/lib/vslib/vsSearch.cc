@@ -154,6 +154,15 @@ const char* vsWdirCompatibleVersion() {
 }
 
 /*
+ * vsWdirCompatibleVersionChosen --
+ *     Results: 1 once vsWdirSetCompatibleVersion has chosen the version,
+ *     0 while it is the library's own.
+ */
+int vsWdirCompatibleVersionChosen() {
+    return vsWdirVersionChosenV;
+}
+
+/*
  * ----------------------------------------------------------------------
  * Searching
  * ----------------------------------------------------------------------

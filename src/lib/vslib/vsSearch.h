@@ -38,6 +38,7 @@ int vsWdirLoopSrchdirs2(vsWdirProc2 fn, qxWord arg);
 void vsResetWdirCache();
 int vsWdirSetCompatibleVersion(const char* version);
 const char* vsWdirCompatibleVersion();
+int vsWdirCompatibleVersionChosen();
 
 /*
  * Stepping through the entries of the search path's directories.

@@ -286,6 +286,13 @@ QX_PROBE(vsPathRelative) {
     VS_PEQ(vsSetdef(".."), vsOk);
     VS_PEQ(vsGetdef(out), vsOk);
     VS_PEQS(out.text, cwd);
+    // A change made behind the library's back shows once the cache is dropped.
+    VS_PCHECK(chdir("sub") == 0);
+    VS_PEQ(vsGetdef(out), vsOk);
+    VS_PEQS(out.text, cwd);
+    vs_ForgetCwd();
+    VS_PEQ(vsGetdef(out), vsOk);
+    VS_PEQS(out.text, cwd + "sub/");
     return 0;
 }
 

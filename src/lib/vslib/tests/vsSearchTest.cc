@@ -129,7 +129,10 @@ QX_PROBE(vsSearchOrder) {
     vsTestWrite(tmp / "w1/v.ini", "");
     VS_PEQ(vsGetini("v.ini", out), vsOk);
     VS_PEQS(out, tmp / "run/52/v.ini");
+    VS_PEQS(vsWdirCompatibleVersion(), qxCompatibleVersionV);
+    VS_PEQ(vsWdirCompatibleVersionChosen(), 0);
     VS_PEQ(vsWdirSetCompatibleVersion(""), vsOk);
+    VS_PEQ(vsWdirCompatibleVersionChosen(), 1);
     VS_PEQ(vsGetini("v.ini", out), vsOk);
     VS_PEQS(out, tmp / "w1/v.ini");
     VS_PEQ(vsWdirSetCompatibleVersion(std::string(81, '9').c_str()), vsBadPath);
