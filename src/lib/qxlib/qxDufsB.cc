@@ -7,6 +7,7 @@
 #include "qxEx.h"
 #include "qxMem.h"
 #include "qxStrBuf.h"
+#include "vsFile.h"
 
 #include <bit>
 #include <cerrno>
@@ -198,13 +199,13 @@ qxDufsBFile* qxDufsBFopen(const char* path,    // file to open
     if (modeCode == 1) rewind(stream);
     if (!dufsHeaderIo(stream, modeCode, header)) {
         dufsCloseKeepErrno(stream);
-        if (modeCode != 1) remove(path);
+        if (modeCode != 1) vsDelete(path, vsKindFile);
         return nullptr;
     }
     qxDufsBFile* handle = nullptr;
     qxExTry(qxExAll, [&] { handle = dufsSetup(header, stream, modeCode, path); }, [&] {
         fclose(stream);
-        if (modeCode != 1) remove(path);
+        if (modeCode != 1) vsDelete(path, vsKindFile);
         qxExThrow(qxExTagV, qxExErrV);
     });
     return handle;

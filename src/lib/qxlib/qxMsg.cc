@@ -12,6 +12,8 @@
 #include "qxMsgComp.h"
 #include "qxSprintf.h"
 #include "qxStrBuf.h"
+#include "vsPath.h"
+#include "vsSearch.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,13 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #define MSG_HEADER_WORDS 15
 #define MSG_MAGIC 0x00010203u
 #define MSG_RECORDS_START (MSG_HEADER_WORDS * 4)    // first byte after the header
-#define MSG_PATH_SIZE 256
 #define MSG_EXIT_ORDER 85
 
 #define MSG_CACHE_ENTRIES 80
@@ -85,7 +85,7 @@ static msgEntry* msgFreeV;                  // entries not in use
 
 static char* msgStaticBufV;                 // qxMsgStatic's result
 static size_t msgStaticSizeV;
-static char msgDbgTextV[MSG_PATH_SIZE + 128];
+static char msgDbgTextV[VS_PATH_SIZE + 128];
 
 static void msgClose(qxMsgFileHandle* handle);
 
@@ -150,54 +150,19 @@ static void msgWarn(const char* location,   // where
  * ----------------------------------------------------------------------
  */
 
-// Whether path is a file (anything but a directory).
-static bool msgIsFile(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 /*
- * msgJoin --
- *     dst = dir "/" name when it fits the path size.
+ * msgProgramDir --
+ *     Makes sure the search path knows the program's directory, where the
+ *     build puts the message files: when start-up has not recorded it, the
+ *     directory of the running executable is recorded.
  */
-static bool msgJoin(char* dst, const char* dir, const char* name) {
-    const char* sep = dir[0] != '\0' && dir[strlen(dir) - 1] != '/' ? "/" : "";
-    int n = snprintf(dst, MSG_PATH_SIZE, "%s%s%s", dir, sep, name);
-    return n > 0 && n < MSG_PATH_SIZE;
-}
-
-/*
- * msgSearch --
- *     Finds a data file: the name as given (so first in the current
- *     directory), then in the program's directory, which is "QX_BIN_DIR"
- *     when set, else the directory of the running executable.  An absolute
- *     name is only tried as given.
- * Results:
- *     0 with the absolute path in dst; 4 when not found.
- */
-static int msgSearch(const char* name,   // file name, with extension
-                     char* dst) {        // out: MSG_PATH_SIZE bytes
-    if (name[0] == '/') {
-        if (!msgIsFile(name) || !msgJoin(dst, "", name)) return 4;
-        return 0;
-    }
-    char cwd[MSG_PATH_SIZE];
-    if (msgIsFile(name) && getcwd(cwd, sizeof cwd) != nullptr && msgJoin(dst, cwd, name))
-        return 0;
-    char dir[MSG_PATH_SIZE];
-    const char* bin = getenv("QX_BIN_DIR");
-    if (bin != nullptr && bin[0] != '\0') {
-        if (strlen(bin) >= sizeof dir) return 4;
-        strcpy(dir, bin);
-    } else {
-        ssize_t n = readlink("/proc/self/exe", dir, sizeof dir - 1);
-        if (n <= 0) return 4;
-        dir[n] = '\0';
-        char* slash = strrchr(dir, '/');
-        if (slash == nullptr) return 4;
-        slash[1] = '\0';
-    }
-    return msgJoin(dst, dir, name) && msgIsFile(dst) ? 0 : 4;
+static void msgProgramDir() {
+    if (vsExeDir() != nullptr) return;
+    char exe[VS_PATH_SIZE];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return;
+    exe[n] = '\0';
+    vsSetexedir(exe);
 }
 
 static void msgFreeRec(qxMsgFileRec* rec) {
@@ -264,12 +229,12 @@ static void msgReadIndex(qxMsgFileRec* rec,     // record with the open file
  *     through.
  */
 static qxMsgFileRec* msgReadFile(const char* name) {   // name without extension
-    char file[MSG_PATH_SIZE], path[MSG_PATH_SIZE];
+    char file[VS_PATH_SIZE], path[VS_PATH_SIZE];
     const char* routine = "qxMsgFileOpen";
-    if (!msgJoin(file, "", name) || strlen(file) + 4 >= sizeof file)
+    if (vsMerge(file, nullptr, nullptr, name, "vmb") != vsOk)
         msgFail(qxExFailed, routine, name, msgLibOpen(1002), 1002, name, "vmb");
-    strcat(file, ".vmb");
-    if (msgSearch(file, path) != 0)
+    msgProgramDir();
+    if (vsGetini(file, path) != vsOk)
         msgFail(qxExFailed, routine, name, msgLibOpen(1003), 1003, file);
     qxDufsBFile* f = qxDufsBFopen(path, "r");
     if (f == nullptr) msgFail(qxExFailed, routine, name, msgLibOpen(1004), 1004, path);

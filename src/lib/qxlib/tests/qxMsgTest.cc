@@ -8,6 +8,7 @@
 #include "qxMsgTestUtil.h"
 #include "qxStrBuf.h"
 #include "qxTestProbe.h"
+#include "vsSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -439,7 +440,7 @@ QX_PROBE(msgFileDbg) {
 QX_PROBE(msgLibraryMissing) {
     qxTestDir dir;
     if (chdir(dir.path.c_str()) != 0) return 2;
-    setenv("QX_BIN_DIR", dir.path.c_str(), 1);
+    vsSetexedir((dir / "program").c_str());    // the program's directory is empty too
     qxTestCaught caught = qxTestCatch([] { qxMsgFile(); });
     printf("%s", caught.text.c_str());
     return caught.tag == qxExFailed && caught.severity == qxErrSevFatal &&
