@@ -2,11 +2,481 @@
 
 #include "qxSym.h"
 
-uint32_t qxSymStHash(const char* key) {
-    uint32_t hash = 0;
+#include "qxMem.h"
+#include "qxStrBuf.h"
+
+#include <cmath>
+#include <cstdio>
+
+/*
+ * A key lives in slot hash(key) % slotCount; new entries go to the head of
+ * their chain.  Every walk (loops, clear, destroy, move, dumps) goes from
+ * slot 0 upward, each chain from its head.
+ */
+
+static inline uint32_t symSlot(const qxSymTable* t, const void* key) {
+    return t->hash(key) % t->slotCount;
+}
+
+// Slot counts asked for are kept between 1 and QX_SYM_MAX_SLOTS.
+static inline uint32_t symClampSlots(uint32_t slots) {
+    if (slots == 0) return 1;
+    return slots > QX_SYM_MAX_SLOTS ? QX_SYM_MAX_SLOTS : slots;
+}
+
+static qxSymEntry* symNewEntry() {
+    return static_cast<qxSymEntry*>(qxMemFlAlloc(sizeof(qxSymEntry), "Hash Entry"));
+}
+
+static void symFreeEntry(qxSymEntry* e) {
+    qxMemFlFree(e, sizeof(qxSymEntry));
+}
+
+/*
+ * symFind --
+ *     The entry of key in the chain of slot, or null.
+ */
+static inline qxSymEntry* symFind(const qxSymTable* t, uint32_t slot, const void* key) {
+    qxSymCmpProc compare = t->compare;
+    for (qxSymEntry* e = t->slots[slot]; e != nullptr; e = e->next) {
+        if (compare(e->key, key)) return e;
+    }
+    return nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Primes and growth
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * qxSym_IsPrime --
+ *     The cheap primality test of slot counts: no divisor from 2 up to the
+ *     integer square root of n, or up to 31 for n of 1024 and more.
+ * Results:
+ *     1 when accepted.  0 and 1 are accepted, and so is an odd number of
+ *     1024 or more without a factor up to 31 (1369 = 37 x 37 is the first
+ *     such composite).
+ */
+int qxSym_IsPrime(uint32_t n) {
+    uint32_t root = 31;
+    if (n < 1024) {
+        // Bitwise square root: try each bit of the root from 256 down.
+        root = 0;
+        for (uint32_t bit = 256; bit != 0; bit >>= 1) {
+            uint32_t trial = root | bit;
+            if (trial * trial <= n) root = trial;
+        }
+    }
+    for (uint32_t d = 2; d <= root; d++) {
+        if (n % d == 0) return 0;
+    }
+    return 1;
+}
+
+/*
+ * qxSym_NextPrime --
+ *     The first number at or above n (raised to odd) that qxSym_IsPrime
+ *     accepts.  Near the top of the 32-bit range it stops at 4294967293,
+ *     the last accepted number, instead of wrapping round.
+ */
+uint32_t qxSym_NextPrime(uint32_t n) {
+    uint64_t m = n;
+    if (m % 2 == 0) m++;
+    while (m <= UINT32_MAX && !qxSym_IsPrime(uint32_t(m))) m += 2;
+    return m > UINT32_MAX ? 4294967293u : uint32_t(m);
+}
+
+/*
+ * symRehash --
+ *     Moves every entry into a new array of slots chains; each entry goes
+ *     from the head of its old chain to the head of its new one.
+ */
+static void symRehash(qxSymTable* t, uint32_t slots) {
+    qxSymEntry** fresh =
+        static_cast<qxSymEntry**>(qxMemCalloc(slots, sizeof(qxSymEntry*), "Hash Slots"));
+    for (uint32_t i = 0; i < t->slotCount; i++) {
+        qxSymEntry* e;
+        while ((e = t->slots[i]) != nullptr) {
+            t->slots[i] = e->next;
+            uint32_t j = t->hash(e->key) % slots;
+            e->next = fresh[j];
+            fresh[j] = e;
+        }
+    }
+    qxMemFree(t->slots);
+    t->slots = fresh;
+    t->slotCount = slots;
+}
+
+/*
+ * qxSym_Grow --
+ *     The growth check: a dynamic table holding more than load x slots
+ *     entries is rehashed into qxSym_NextPrime(growth x entries) slots.
+ *     The target is clamped to QX_SYM_MAX_SLOTS, and a target no larger
+ *     than the present slot count leaves the table as it is, so that a
+ *     growth factor below 1 cannot make every store rehash.
+ */
+void qxSym_Grow(qxSymTable* t) {
+    const qxSymGrowth* g = t->growth;
+    if (g == nullptr || !(g->load * double(t->slotCount) < double(t->count))) return;
+    double want = g->growth * double(t->count);
+    uint32_t slots = want >= double(QX_SYM_MAX_SLOTS) ? QX_SYM_MAX_SLOTS : uint32_t(want);
+    slots = qxSym_NextPrime(slots);
+    if (slots > t->slotCount) symRehash(t, slots);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Making and ending tables
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * qxSymCreate --
+ *     A new empty table of slots chains (at least 1), not-found value null,
+ *     no growth rule.  A null copy or free function stands for qxSymReturn
+ *     or qxSymDummy, a null hash or compare for the pointer functions.
+ */
+qxSymTable* qxSymCreate(uint32_t slots,           // chains
+                        qxSymHashProc hash,       // key -> hash
+                        qxSymCmpProc compare,     // (stored, key) -> non-zero when equal
+                        qxSymCopyProc copy,       // key -> key to store
+                        qxSymFreeProc free)       // drops a stored key
+{
+    qxSymTable* t = static_cast<qxSymTable*>(qxMemFlAlloc(sizeof(qxSymTable), "Hash Table"));
+    t->hash = hash ? hash : qxSymPtrHash;
+    t->compare = compare ? compare : qxSymPtrCmp;
+    t->copy = copy ? copy : qxSymReturn;
+    t->free = free ? free : static_cast<qxSymFreeProc>(qxSymDummy);
+    t->notFound = 0;
+    t->slotCount = symClampSlots(slots);
+    t->count = 0;
+    t->growth = nullptr;
+    t->slots = static_cast<qxSymEntry**>(
+        qxMemCalloc(t->slotCount, sizeof(qxSymEntry*), "Hash Slots"));
+    return t;
+}
+
+void qxSymNotFoundValue(qxSymTable* t, qxWord value) {
+    t->notFound = value;
+}
+
+/*
+ * qxSymDynamic --
+ *     Sets the growth rule and applies the growth check at once.  Factors
+ *     that are not finite and positive are ignored: the rule stays as it
+ *     was.
+ */
+void qxSymDynamic(qxSymTable* t, double load, double growth) {
+    if (!std::isfinite(load) || !std::isfinite(growth) || load <= 0 || growth <= 0) return;
+    if (t->growth == nullptr) {
+        t->growth = static_cast<qxSymGrowth*>(qxMemMalloc(sizeof(qxSymGrowth), "Hash Dynamic Info"));
+    }
+    t->growth->load = load;
+    t->growth->growth = growth;
+    qxSym_Grow(t);
+}
+
+/*
+ * qxSymResize --
+ *     Rehashes into slots chains; 0 keeps the present number.
+ */
+void qxSymResize(qxSymTable* t, uint32_t slots) {
+    symRehash(t, slots == 0 ? t->slotCount : symClampSlots(slots));
+}
+
+// Drops every entry, from slot 0 upward; the slots stay.
+static void symDropAll(qxSymTable* t, qxSymValueFreeProc free) {
+    bool freeValues = !qxIsDummyProc(free);
+    for (uint32_t i = 0; i < t->slotCount; i++) {
+        qxSymEntry* e = t->slots[i];
+        t->slots[i] = nullptr;
+        while (e != nullptr) {
+            qxSymEntry* next = e->next;
+            t->free(e->key);
+            if (freeValues) free(e->value);
+            symFreeEntry(e);
+            e = next;
+        }
+    }
+    t->count = 0;
+}
+
+/*
+ * qxSymClear --
+ *     Drops every entry: the key free function gets each key and free each
+ *     value.  The slots stay.
+ */
+void qxSymClear(qxSymTable* t, qxSymValueFreeProc free) {
+    symDropAll(t, free);
+}
+
+/*
+ * qxSymDestroy --
+ *     As qxSymClear, then frees the slots, the growth rule and the table.
+ */
+void qxSymDestroy(qxSymTable* t, qxSymValueFreeProc free) {
+    if (t == nullptr) return;
+    symDropAll(t, free);
+    qxMemFree(t->slots);
+    qxMemFree(t->growth);
+    qxMemFlFree(t, sizeof(qxSymTable));
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Storing and looking up
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * symStore --
+ *     Stores value under key without the growth check.
+ * Results:
+ *     True when the key was present; *old then holds its previous value.
+ * Side effects:
+ *     A new key goes to the head of its chain.  A present key is replaced
+ *     by a fresh copy (taken before the old one is dropped, so the key
+ *     given may be the stored one).
+ */
+static bool symStore(qxSymTable* t, const void* key, qxWord value, qxWord* old) {
+    uint32_t slot = symSlot(t, key);
+    qxSymEntry* e = symFind(t, slot, key);
+    if (e == nullptr) {
+        e = symNewEntry();
+        e->key = t->copy(key);
+        e->value = value;
+        e->next = t->slots[slot];
+        t->slots[slot] = e;
+        t->count++;
+        return false;
+    }
+    const void* stale = e->key;
+    e->key = t->copy(key);
+    t->free(stale);
+    *old = e->value;
+    e->value = value;
+    return true;
+}
+
+/*
+ * qxSymStore --
+ *     Stores value under key.
+ * Results:
+ *     The key's previous value, or the not-found value when it is new.
+ * Side effects:
+ *     Copies the key with the copy function (a key already present gives
+ *     its old copy to the free function); may grow the table.
+ */
+qxWord qxSymStore(qxSymTable* t,        // table to store into
+                  const void* key,      // key, copied
+                  qxWord value)         // the one-word value
+{
+    qxWord old = t->notFound;
+    symStore(t, key, value, &old);
+    qxSym_Grow(t);
+    return old;
+}
+
+qxWord qxSymFetch(qxSymTable* t, const void* key) {
+    qxSymEntry* e = symFind(t, symSlot(t, key), key);
+    return e ? e->value : t->notFound;
+}
+
+/*
+ * qxSymFetchAddr --
+ *     The address of key's value word, valid until the table next changes;
+ *     null when the key is absent.
+ */
+qxWord* qxSymFetchAddr(qxSymTable* t, const void* key) {
+    qxSymEntry* e = symFind(t, symSlot(t, key), key);
+    return e ? &e->value : nullptr;
+}
+
+/*
+ * qxSymRemove --
+ *     Removes key's entry; its stored key goes to the free function.
+ * Results:
+ *     The removed value, or the not-found value when the key is absent.
+ */
+qxWord qxSymRemove(qxSymTable* t, const void* key) {
+    qxSymEntry** link = &t->slots[symSlot(t, key)];
+    for (qxSymEntry* e = *link; e != nullptr; link = &e->next, e = e->next) {
+        if (!t->compare(e->key, key)) continue;
+        *link = e->next;
+        t->count--;
+        qxWord value = e->value;
+        t->free(e->key);
+        symFreeEntry(e);
+        return value;
+    }
+    return t->notFound;
+}
+
+/*
+ * qxSymMoveAll --
+ *     Moves every entry of src, in walk order, into dst as qxSymStore
+ *     does; a value displaced in dst goes to free, each src key to src's
+ *     free function.  src ends empty (its slots stay).  Moving a table
+ *     into itself does nothing.
+ */
+void qxSymMoveAll(qxSymTable* dst, qxSymTable* src, qxSymValueFreeProc free) {
+    if (dst == src) return;
+    bool freeValues = !qxIsDummyProc(free);
+    for (uint32_t i = 0; i < src->slotCount; i++) {
+        qxSymEntry* e;
+        while ((e = src->slots[i]) != nullptr) {
+            src->slots[i] = e->next;
+            src->count--;
+            qxWord displaced;
+            if (symStore(dst, e->key, e->value, &displaced) && freeValues) free(displaced);
+            qxSym_Grow(dst);
+            src->free(e->key);
+            symFreeEntry(e);
+        }
+    }
+    src->count = 0;
+}
+
+uint32_t qxSymSize(qxSymTable* t) {
+    return t->count;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Walking
+ * ----------------------------------------------------------------------
+ *
+ * Each loop returns 0 as soon as its callback returns 0, else 1.  The
+ * callback must not store into the table; the next entry is read before
+ * the call, so removing the entry just visited is harmless.
+ */
+
+int qxSymLoop(qxSymTable* t, qxSymLoopProc fn, qxWord a1, qxWord a2) {
+    for (uint32_t i = 0; i < t->slotCount; i++) {
+        for (qxSymEntry *e = t->slots[i], *next; e != nullptr; e = next) {
+            next = e->next;
+            if (!fn(e->value, e->key, a1, a2)) return 0;
+        }
+    }
+    return 1;
+}
+
+int qxSymLoopAddr(qxSymTable* t, qxSymLoopAddrProc fn, qxWord a1, qxWord a2) {
+    for (uint32_t i = 0; i < t->slotCount; i++) {
+        for (qxSymEntry *e = t->slots[i], *next; e != nullptr; e = next) {
+            next = e->next;
+            if (!fn(&e->value, e->key, a1, a2)) return 0;
+        }
+    }
+    return 1;
+}
+
+int qxSymLoopAddr2(qxSymTable* t, qxSymLoopAddr2Proc fn, qxWord a1, qxWord a2) {
+    for (uint32_t i = 0; i < t->slotCount; i++) {
+        for (qxSymEntry *e = t->slots[i], *next; e != nullptr; e = next) {
+            next = e->next;
+            if (!fn(&e->value, &e->key, a1, a2)) return 0;
+        }
+    }
+    return 1;
+}
+
+/*
+ * qxSymLoopResume --
+ *     The walk of qxSymLoop, calling fn only for the entries after the one
+ *     whose key equals key; an absent key visits nothing.
+ */
+int qxSymLoopResume(qxSymTable* t, qxSymLoopProc fn, const void* key, qxWord a1, qxWord a2) {
+    bool found = false;
+    for (uint32_t i = 0; i < t->slotCount; i++) {
+        for (qxSymEntry *e = t->slots[i], *next; e != nullptr; e = next) {
+            next = e->next;
+            if (!found) {
+                found = t->compare(e->key, key) != 0;
+            } else if (!fn(e->value, e->key, a1, a2)) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+/*
+ * symDumpSlots --
+ *     Prints "\n%d:\t" for every non-empty slot, then for each entry its
+ *     key as text or a star, and a final newline.
+ */
+static void symDumpSlots(const qxSymTable* t, bool keys) {
+    for (uint32_t i = 0; i < t->slotCount; i++) {
+        if (t->slots[i] == nullptr) continue;
+        printf("\n%d:\t", int(i));
+        for (const qxSymEntry* e = t->slots[i]; e != nullptr; e = e->next) {
+            if (keys) {
+                printf("%s ", static_cast<const char*>(e->key));
+            } else {
+                fputs("*", stdout);
+            }
+        }
+    }
+    fputs("\n", stdout);
+}
+
+void qxSymDump(qxSymTable* t) {
+    symDumpSlots(t, false);
+}
+
+/*
+ * qxSymStrDump --
+ *     qxSymDump with the stored keys printed as text; refuses tables whose
+ *     keys are not strings hashed by qxSymStHash.
+ */
+void qxSymStrDump(qxSymTable* t) {
+    if (t->hash != qxSymStHash) {
+        fputs("Only tables which use qxSymStHash are accepted.\n", stdout);
+        return;
+    }
+    symDumpSlots(t, true);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Key functions
+ * ----------------------------------------------------------------------
+ */
+
+uint32_t qxSymStHash(const void* key) {
     if (key == nullptr) return 0;
-    for (unsigned i = 0; key[i] != '\0'; i++) {
-        hash += uint32_t(int32_t(static_cast<signed char>(key[i]))) << (i % 8);
+    const signed char* s = static_cast<const signed char*>(key);
+    uint32_t hash = 0;
+    for (unsigned i = 0; s[i] != '\0'; i++) {
+        hash += uint32_t(int32_t(s[i])) << (i % 8);
     }
     return hash;
 }
+
+const void* qxSymStCpy(const void* key) {
+    return qxStrCpy(static_cast<const char*>(key));
+}
+
+void qxSymStFree(const void* key) {
+    if (key != nullptr) qxStrFree(static_cast<const char*>(key));
+}
+
+uint32_t qxSymPtrHash(const void* key) {
+    return uint32_t(reinterpret_cast<uintptr_t>(key));
+}
+
+int qxSymPtrCmp(const void* a, const void* b) {
+    return a == b;
+}
+
+const void* qxSymReturn(const void* key) {
+    return key;
+}
+
+void qxSymDummy(const void*) {}
+
+void qxSymDummy(qxWord) {}
