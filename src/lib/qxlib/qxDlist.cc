@@ -8,7 +8,10 @@
 /*
  * The cell pool is a list whose cells are the free cells; the list pool is
  * a list whose elements are free, empty list records.  Both are made on
- * demand and given back to the heap by qxDlistPurge.
+ * demand and given back to the heap by qxDlistPurge.  The cell pool is
+ * only ever used from the front, as a stack: its cells are chained by
+ * their next links alone (ending at its tail sentinel), so that taking and
+ * giving a cell touches no other cell.
  */
 static qxDlistList* dlCellPool;
 static qxDlistList* dlListPool;
@@ -104,7 +107,7 @@ qxDlistCell* qxDlist_NewCell() {
     qxDlistList* pool = dlCellPool;
     if (pool != nullptr && pool->count > 0) {
         qxDlistCell* cell = pool->head.next;
-        dlUnlink(cell);
+        pool->head.next = cell->next;
         pool->count--;
         return cell;
     }
@@ -119,7 +122,8 @@ qxDlistCell* qxDlist_NewCell() {
 void qxDlist_FreeCell(qxDlistCell* cell) {
     cell->element = nullptr;
     if (dlCellPool == nullptr) dlMakeCellPool();
-    dlLink(cell, &dlCellPool->head);
+    cell->next = dlCellPool->head.next;
+    dlCellPool->head.next = cell;
     dlCellPool->count++;
 }
 
@@ -205,9 +209,7 @@ void qxDlistFreeList(qxDlistList* l) {
         qxDlistCell* last = l->tail.prev;
         qxDlistList* pool = dlCellPool;
         last->next = pool->head.next;
-        pool->head.next->prev = last;
         pool->head.next = first;
-        first->prev = &pool->head;
         pool->count += l->count;
     }
     dlReset(l);
@@ -368,84 +370,6 @@ void qxDlistDelCurrent(qxDlistList* l) {
  * ----------------------------------------------------------------------
  */
 
-/*
- * qxDlistHead --
- *     Puts the cursor on the first cell, ready for a forward walk.
- * Results:
- *     The first element; null for an empty list (cursor unchanged).
- */
-void* qxDlistHead(qxDlistList* l) {
-    if (l->count == 0) return nullptr;
-    l->current = l->head.next;
-    l->flags |= qxDlistForward;
-    return l->current->element;
-}
-
-/*
- * qxDlistTail --
- *     Puts the cursor on the last cell, ready for a backward walk.
- * Results:
- *     The last element; null for an empty list (cursor unchanged).
- */
-void* qxDlistTail(qxDlistList* l) {
-    if (l->count == 0) return nullptr;
-    l->current = l->tail.prev;
-    l->flags &= uint8_t(~qxDlistForward);
-    return l->current->element;
-}
-
-/*
- * qxDlistNxtCell --
- *     Steps the cursor forward.
- * Results:
- *     The cell after the current one; null (cursor unchanged) at the last
- *     cell, on the tail sentinel or with no current cell.
- */
-qxDlistCell* qxDlistNxtCell(qxDlistList* l) {
-    qxDlistCell* c = l->current;
-    l->flags |= qxDlistForward;
-    if (c == nullptr) return nullptr;
-    qxDlistCell* n = c->next;
-    if (n == nullptr || n == &l->tail) return nullptr;
-    l->current = n;
-    return n;
-}
-
-/*
- * qxDlistPreCell --
- *     Steps the cursor backward.
- * Results:
- *     The cell before the current one; null (cursor unchanged) at the first
- *     cell, on the head sentinel or with no current cell.
- */
-qxDlistCell* qxDlistPreCell(qxDlistList* l) {
-    qxDlistCell* c = l->current;
-    l->flags &= uint8_t(~qxDlistForward);
-    if (c == nullptr) return nullptr;
-    qxDlistCell* p = c->prev;
-    if (p == nullptr || p == &l->head) return nullptr;
-    l->current = p;
-    return p;
-}
-
-void* qxDlistNxtElement(qxDlistList* l) {
-    qxDlistCell* c = qxDlistNxtCell(l);
-    return c ? c->element : nullptr;
-}
-
-void* qxDlistPreElement(qxDlistList* l) {
-    qxDlistCell* c = qxDlistPreCell(l);
-    return c ? c->element : nullptr;
-}
-
-void* qxDlistCurElement(qxDlistList* l) {
-    return dlReal(l, l->current) ? l->current->element : nullptr;
-}
-
-qxDlistCell* qxDlistCurCell(qxDlistList* l) {
-    return dlReal(l, l->current) ? l->current : nullptr;
-}
-
 void qxDlistSetCurrent(qxDlistList* l, qxDlistCell* cell) {
     l->current = cell;
 }
@@ -500,14 +424,6 @@ int qxDlistSearchForKey(qxDlistList* l, const void* key, qxDlistMatchProc match)
         }
     }
     return 0;
-}
-
-int qxDlistEmpty(qxDlistList* l) {
-    return l->count == 0;
-}
-
-int qxDlistSize(qxDlistList* l) {
-    return l->count;
 }
 
 /*

@@ -62,23 +62,24 @@ void* qxDlistRemTail(qxDlistList* l);
 int qxDlistDelElement(qxDlistList* l, void* element);
 void qxDlistDelCurrent(qxDlistList* l);
 
-// Cursor and queries.
-void* qxDlistHead(qxDlistList* l);
-void* qxDlistTail(qxDlistList* l);
-void* qxDlistNxtElement(qxDlistList* l);
-void* qxDlistPreElement(qxDlistList* l);
-qxDlistCell* qxDlistNxtCell(qxDlistList* l);
-qxDlistCell* qxDlistPreCell(qxDlistList* l);
-void* qxDlistCurElement(qxDlistList* l);
-qxDlistCell* qxDlistCurCell(qxDlistList* l);
+// Cursor and queries.  The walking steps are defined below, inline, so
+// that a walk costs what following the links costs.
+inline void* qxDlistHead(qxDlistList* l);
+inline void* qxDlistTail(qxDlistList* l);
+inline void* qxDlistNxtElement(qxDlistList* l);
+inline void* qxDlistPreElement(qxDlistList* l);
+inline qxDlistCell* qxDlistNxtCell(qxDlistList* l);
+inline qxDlistCell* qxDlistPreCell(qxDlistList* l);
+inline void* qxDlistCurElement(qxDlistList* l);
+inline qxDlistCell* qxDlistCurCell(qxDlistList* l);
 void qxDlistSetCurrent(qxDlistList* l, qxDlistCell* cell);
 int qxDlistCurFirst(qxDlistList* l);
 int qxDlistCurLast(qxDlistList* l);
 void qxDlistMoveCurToHead(qxDlistList* l);
 int qxDlistSearchFor(qxDlistList* l, void* element);
 int qxDlistSearchForKey(qxDlistList* l, const void* key, qxDlistMatchProc match);
-int qxDlistEmpty(qxDlistList* l);
-int qxDlistSize(qxDlistList* l);
+inline int qxDlistEmpty(qxDlistList* l);
+inline int qxDlistSize(qxDlistList* l);
 
 // Walking with a callback; none moves the cursor.
 int qxDlistLoop(qxDlistList* l, qxDlistLoopProc fn, qxWord arg);
@@ -102,3 +103,98 @@ void qxDlist_FreeCells(qxDlistList* l, bool freeElements);
 qxDlistCell* qxDlist_MergeSort(qxDlistCell* chain, int32_t n, qxDlistCmpProc cmp);
 int32_t qxDlist_PoolCells();    // free cells waiting in the cell pool
 int32_t qxDlist_PoolLists();    // free list records waiting in the list pool
+
+/*
+ * ----------------------------------------------------------------------
+ * Walking steps
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * qxDlistHead --
+ *     Puts the cursor on the first cell, ready for a forward walk.
+ * Results:
+ *     The first element; null for an empty list (cursor unchanged).
+ */
+inline void* qxDlistHead(qxDlistList* l) {
+    if (l->count == 0) return nullptr;
+    l->current = l->head.next;
+    l->flags |= qxDlistForward;
+    return l->current->element;
+}
+
+/*
+ * qxDlistTail --
+ *     Puts the cursor on the last cell, ready for a backward walk.
+ * Results:
+ *     The last element; null for an empty list (cursor unchanged).
+ */
+inline void* qxDlistTail(qxDlistList* l) {
+    if (l->count == 0) return nullptr;
+    l->current = l->tail.prev;
+    l->flags &= uint8_t(~qxDlistForward);
+    return l->current->element;
+}
+
+/*
+ * qxDlistNxtCell --
+ *     Steps the cursor forward.
+ * Results:
+ *     The cell after the current one; null (cursor unchanged) at the last
+ *     cell, on the tail sentinel or with no current cell.
+ */
+inline qxDlistCell* qxDlistNxtCell(qxDlistList* l) {
+    qxDlistCell* c = l->current;
+    l->flags |= qxDlistForward;
+    if (c == nullptr) return nullptr;
+    qxDlistCell* n = c->next;
+    if (n == nullptr || n == &l->tail) return nullptr;
+    l->current = n;
+    return n;
+}
+
+/*
+ * qxDlistPreCell --
+ *     Steps the cursor backward.
+ * Results:
+ *     The cell before the current one; null (cursor unchanged) at the first
+ *     cell, on the head sentinel or with no current cell.
+ */
+inline qxDlistCell* qxDlistPreCell(qxDlistList* l) {
+    qxDlistCell* c = l->current;
+    l->flags &= uint8_t(~qxDlistForward);
+    if (c == nullptr) return nullptr;
+    qxDlistCell* p = c->prev;
+    if (p == nullptr || p == &l->head) return nullptr;
+    l->current = p;
+    return p;
+}
+
+inline void* qxDlistNxtElement(qxDlistList* l) {
+    qxDlistCell* c = qxDlistNxtCell(l);
+    return c ? c->element : nullptr;
+}
+
+inline void* qxDlistPreElement(qxDlistList* l) {
+    qxDlistCell* c = qxDlistPreCell(l);
+    return c ? c->element : nullptr;
+}
+
+// The current cell unless there is none or it is a sentinel.
+inline qxDlistCell* qxDlistCurCell(qxDlistList* l) {
+    qxDlistCell* c = l->current;
+    return c == nullptr || c == &l->head || c == &l->tail ? nullptr : c;
+}
+
+inline void* qxDlistCurElement(qxDlistList* l) {
+    qxDlistCell* c = qxDlistCurCell(l);
+    return c ? c->element : nullptr;
+}
+
+inline int qxDlistEmpty(qxDlistList* l) {
+    return l->count == 0;
+}
+
+inline int qxDlistSize(qxDlistList* l) {
+    return l->count;
+}
