@@ -3,10 +3,12 @@
 #include "qxSym.h"
 
 #include "qxMem.h"
+#include "qxStr.h"
 #include "qxStrBuf.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 /*
  * A key lives in slot hash(key) % slotCount; new entries go to the head of
@@ -42,6 +44,209 @@ static inline qxSymEntry* symFind(const qxSymTable* t, uint32_t slot, const void
         if (compare(e->key, key)) return e;
     }
     return nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Lookup index of string tables
+ * ----------------------------------------------------------------------
+ *
+ * The string hash crowds names into few values: a table of 100000
+ * identifiers uses a third of its slots, and every hit walks three entries
+ * and compares three keys, each elsewhere in memory.  So a table of
+ * strings compared by qxStrEqu, once it holds QX_SYM_INDEX_MIN entries,
+ * also keeps an index: open addressing with linear probing on a strong
+ * hash of the key, each cell holding that hash, the stored key and the
+ * entry, so that the key and the entry are fetched from memory at once.
+ * Lookups go through the index alone; the chains still decide every walk
+ * order, and entries never move, so rehashing the chains leaves the index
+ * valid.
+ */
+
+typedef struct SymIndexCell {
+    uint32_t mark;          // strong hash with the top bit set; 0: empty
+    const void* key;        // the entry's stored key, read without the entry
+    qxSymEntry* entry;
+} SymIndexCell;
+
+struct qxSym_Index {
+    uint32_t mask;          // cells - 1, cells a power of two
+    uint32_t used;
+    SymIndexCell* cells;
+};
+
+#define SYM_INDEX_USED 0x80000000u
+
+// The compare function for which the index's hash is exact: byte
+// equality, null equal only to null.
+static const qxSymCmpProc symStrEqu = qxSymAdapt<qxStrEqu>;
+
+static inline bool symSameString(const void* a, const void* b) {
+    if (a == b) return true;
+    if (a == nullptr || b == nullptr) return false;
+    return strcmp(static_cast<const char*>(a), static_cast<const char*>(b)) == 0;
+}
+
+static inline uint64_t symRead64(const unsigned char* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+static inline uint64_t symRead32(const unsigned char* p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+// The 128-bit product of a and b, folded to 64 bits.
+static inline uint64_t symMix(uint64_t a, uint64_t b) {
+    unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return uint64_t(r) ^ uint64_t(r >> 64);
+}
+
+/*
+ * qxSym_StrongHash --
+ *     A well-mixed 32-bit hash of a string, read in 16-byte steps with
+ *     overlapping loads for the rest, never past the terminator.  Equal
+ *     strings hash equal; null has a value of its own.
+ */
+uint32_t qxSym_StrongHash(const char* key) {
+    static const uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull,
+                          k2 = 0x8ebc6af09c88c6e3ull;
+    if (key == nullptr) return 0x5bd1e995u;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(key);
+    size_t len = strlen(key);
+    uint64_t seed = k0 ^ len, a, b;
+    if (len <= 16) {
+        if (len >= 4) {
+            size_t mid = (len >> 3) << 2;
+            a = symRead32(p) << 32 | symRead32(p + mid);
+            b = symRead32(p + len - 4) << 32 | symRead32(p + len - 4 - mid);
+        } else if (len > 0) {
+            a = uint64_t(p[0]) << 16 | uint64_t(p[len >> 1]) << 8 | p[len - 1];
+            b = 0;
+        } else {
+            a = b = 0;
+        }
+    } else {
+        size_t left = len;
+        for (; left > 16; left -= 16, p += 16) {
+            seed = symMix(symRead64(p) ^ k1, symRead64(p + 8) ^ seed);
+        }
+        a = symRead64(p + left - 16);
+        b = symRead64(p + left - 8);
+    }
+    return uint32_t(symMix(k1 ^ len, symMix(a ^ k1, b ^ seed ^ k2)));
+}
+
+static inline uint32_t symMark(const void* key) {
+    return qxSym_StrongHash(static_cast<const char*>(key)) | SYM_INDEX_USED;
+}
+
+static void symIndexPut(qxSym_Index* x, uint32_t mark, qxSymEntry* e) {
+    uint32_t i = mark & x->mask;
+    while (x->cells[i].mark != 0) i = (i + 1) & x->mask;
+    x->cells[i].mark = mark;
+    x->cells[i].key = e->key;
+    x->cells[i].entry = e;
+    x->used++;
+}
+
+// Makes an empty index of cells cells, replacing x's array.
+static void symIndexAlloc(qxSym_Index* x, uint32_t cells) {
+    x->cells = static_cast<SymIndexCell*>(qxMemCalloc(cells, sizeof(SymIndexCell), "Hash Index"));
+    x->mask = cells - 1;
+    x->used = 0;
+}
+
+/*
+ * symIndexAdd --
+ *     Adds entry e of hash mark, doubling the index beyond 4/5 full.
+ */
+static void symIndexAdd(qxSym_Index* x, uint32_t mark, qxSymEntry* e) {
+    if (uint64_t(x->used + 1) * 5 > uint64_t(x->mask + 1) * 4) {
+        SymIndexCell* old = x->cells;
+        uint32_t n = x->mask + 1;
+        symIndexAlloc(x, 2 * n);
+        for (uint32_t i = 0; i < n; i++) {
+            if (old[i].mark != 0) symIndexPut(x, old[i].mark, old[i].entry);
+        }
+        qxMemFree(old);
+    }
+    symIndexPut(x, mark, e);
+}
+
+/*
+ * symIndexFind --
+ *     The cell of key (of hash mark) in t's index, or -1.
+ */
+static inline int64_t symIndexFind(const qxSymTable* t, uint32_t mark, const void* key) {
+    const qxSym_Index* x = t->index;
+    for (uint32_t i = mark & x->mask;; i = (i + 1) & x->mask) {
+        const SymIndexCell* c = &x->cells[i];
+        if (c->mark == 0) return -1;
+        if (c->mark == mark && symSameString(c->key, key)) return i;
+    }
+}
+
+/*
+ * symIndexErase --
+ *     Empties cell i, moving later cells of the probe run back so that no
+ *     run is broken.
+ */
+static void symIndexErase(qxSym_Index* x, uint32_t i) {
+    for (uint32_t j = (i + 1) & x->mask; x->cells[j].mark != 0; j = (j + 1) & x->mask) {
+        uint32_t home = x->cells[j].mark & x->mask;
+        // Cell j may fill the hole at i unless its home lies in (i, j].
+        if (((j - home) & x->mask) >= ((j - i) & x->mask)) {
+            x->cells[i] = x->cells[j];
+            i = j;
+        }
+    }
+    x->cells[i] = SymIndexCell{0, nullptr, nullptr};
+    x->used--;
+}
+
+static void symIndexDrop(qxSymTable* t) {
+    if (t->index == nullptr) return;
+    qxMemFree(t->index->cells);
+    qxMemFree(t->index);
+    t->index = nullptr;
+}
+
+/*
+ * symIndexBuild --
+ *     Indexes a string table that has reached QX_SYM_INDEX_MIN entries.
+ */
+static void symIndexBuild(qxSymTable* t) {
+    qxSym_Index* x = static_cast<qxSym_Index*>(qxMemMalloc(sizeof(qxSym_Index), "Hash Index"));
+    uint32_t cells = 64;
+    while (cells < 2 * t->count) cells *= 2;
+    symIndexAlloc(x, cells);
+    for (uint32_t i = 0; i < t->slotCount; i++) {
+        for (qxSymEntry* e = t->slots[i]; e != nullptr; e = e->next) {
+            symIndexPut(x, symMark(e->key), e);
+        }
+    }
+    t->index = x;
+}
+
+static inline bool symIndexable(const qxSymTable* t) {
+    return t->index == nullptr && t->count >= QX_SYM_INDEX_MIN && t->hash == qxSymStHash &&
+           t->compare == symStrEqu;
+}
+
+/*
+ * symLookup --
+ *     The entry of key, through the index when there is one.
+ */
+static inline qxSymEntry* symLookup(const qxSymTable* t, const void* key) {
+    if (t->index != nullptr) {
+        int64_t i = symIndexFind(t, symMark(key), key);
+        return i < 0 ? nullptr : t->index->cells[i].entry;
+    }
+    return symFind(t, symSlot(t, key), key);
 }
 
 /*
@@ -154,6 +359,7 @@ qxSymTable* qxSymCreate(uint32_t slots,           // chains
     t->slotCount = symClampSlots(slots);
     t->count = 0;
     t->growth = nullptr;
+    t->index = nullptr;
     t->slots = static_cast<qxSymEntry**>(
         qxMemCalloc(t->slotCount, sizeof(qxSymEntry*), "Hash Slots"));
     return t;
@@ -190,6 +396,7 @@ void qxSymResize(qxSymTable* t, uint32_t slots) {
 // Drops every entry, from slot 0 upward; the slots stay.
 static void symDropAll(qxSymTable* t, qxSymValueFreeProc free) {
     bool freeValues = !qxIsDummyProc(free);
+    symIndexDrop(t);
     for (uint32_t i = 0; i < t->slotCount; i++) {
         qxSymEntry* e = t->slots[i];
         t->slots[i] = nullptr;
@@ -242,19 +449,34 @@ void qxSymDestroy(qxSymTable* t, qxSymValueFreeProc free) {
  *     given may be the stored one).
  */
 static bool symStore(qxSymTable* t, const void* key, qxWord value, qxWord* old) {
-    uint32_t slot = symSlot(t, key);
-    qxSymEntry* e = symFind(t, slot, key);
+    uint32_t mark = 0;
+    int64_t cell = -1;
+    qxSymEntry* e;
+    if (t->index != nullptr) {
+        mark = symMark(key);
+        cell = symIndexFind(t, mark, key);
+        e = cell < 0 ? nullptr : t->index->cells[cell].entry;
+    } else {
+        e = symFind(t, symSlot(t, key), key);
+    }
     if (e == nullptr) {
+        uint32_t slot = symSlot(t, key);
         e = symNewEntry();
         e->key = t->copy(key);
         e->value = value;
         e->next = t->slots[slot];
         t->slots[slot] = e;
         t->count++;
+        if (t->index != nullptr) {
+            symIndexAdd(t->index, mark, e);
+        } else if (symIndexable(t)) {
+            symIndexBuild(t);
+        }
         return false;
     }
     const void* stale = e->key;
     e->key = t->copy(key);
+    if (cell >= 0) t->index->cells[cell].key = e->key;
     t->free(stale);
     *old = e->value;
     e->value = value;
@@ -281,7 +503,7 @@ qxWord qxSymStore(qxSymTable* t,        // table to store into
 }
 
 qxWord qxSymFetch(qxSymTable* t, const void* key) {
-    qxSymEntry* e = symFind(t, symSlot(t, key), key);
+    qxSymEntry* e = symLookup(t, key);
     return e ? e->value : t->notFound;
 }
 
@@ -291,7 +513,7 @@ qxWord qxSymFetch(qxSymTable* t, const void* key) {
  *     null when the key is absent.
  */
 qxWord* qxSymFetchAddr(qxSymTable* t, const void* key) {
-    qxSymEntry* e = symFind(t, symSlot(t, key), key);
+    qxSymEntry* e = symLookup(t, key);
     return e ? &e->value : nullptr;
 }
 
@@ -302,9 +524,16 @@ qxWord* qxSymFetchAddr(qxSymTable* t, const void* key) {
  *     The removed value, or the not-found value when the key is absent.
  */
 qxWord qxSymRemove(qxSymTable* t, const void* key) {
+    qxSymEntry* target = nullptr;
+    if (t->index != nullptr) {
+        int64_t i = symIndexFind(t, symMark(key), key);
+        if (i < 0) return t->notFound;
+        target = t->index->cells[i].entry;
+        symIndexErase(t->index, uint32_t(i));
+    }
     qxSymEntry** link = &t->slots[symSlot(t, key)];
     for (qxSymEntry* e = *link; e != nullptr; link = &e->next, e = e->next) {
-        if (!t->compare(e->key, key)) continue;
+        if (target != nullptr ? e != target : !t->compare(e->key, key)) continue;
         *link = e->next;
         t->count--;
         qxWord value = e->value;
@@ -325,6 +554,7 @@ qxWord qxSymRemove(qxSymTable* t, const void* key) {
 void qxSymMoveAll(qxSymTable* dst, qxSymTable* src, qxSymValueFreeProc free) {
     if (dst == src) return;
     bool freeValues = !qxIsDummyProc(free);
+    symIndexDrop(src);      // src is emptied entry by entry, past its index
     for (uint32_t i = 0; i < src->slotCount; i++) {
         qxSymEntry* e;
         while ((e = src->slots[i]) != nullptr) {
@@ -374,14 +604,28 @@ int qxSymLoopAddr(qxSymTable* t, qxSymLoopAddrProc fn, qxWord a1, qxWord a2) {
     return 1;
 }
 
+/*
+ * qxSymLoopAddr2 --
+ *     The walk of qxSymLoop with the addresses of each value and stored
+ *     key, so that fn may replace the key.  The index, which holds the
+ *     keys too, is made afresh afterwards.
+ */
 int qxSymLoopAddr2(qxSymTable* t, qxSymLoopAddr2Proc fn, qxWord a1, qxWord a2) {
-    for (uint32_t i = 0; i < t->slotCount; i++) {
+    int result = 1;
+    for (uint32_t i = 0; i < t->slotCount && result; i++) {
         for (qxSymEntry *e = t->slots[i], *next; e != nullptr; e = next) {
             next = e->next;
-            if (!fn(&e->value, &e->key, a1, a2)) return 0;
+            if (!fn(&e->value, &e->key, a1, a2)) {
+                result = 0;
+                break;
+            }
         }
     }
-    return 1;
+    if (t->index != nullptr) {
+        symIndexDrop(t);
+        symIndexBuild(t);
+    }
+    return result;
 }
 
 /*

@@ -54,6 +54,7 @@ typedef struct qxSymTable {
     uint32_t count;             // entries
     qxSymGrowth* growth;        // null: the table never grows by itself
     qxSymEntry** slots;         // slotCount chain heads
+    struct qxSym_Index* index;  // lookup index of a large string table, or null
 } qxSymTable;
 
 // Most slots a table is given, whatever its growth rule or a resize asks.
@@ -93,6 +94,8 @@ void qxSymDummy(qxWord value);                  // nothing, as a value free func
 
 // Internal steps, exported for the tests.
 int qxSym_IsPrime(uint32_t n);
+uint32_t qxSym_StrongHash(const char* key);
+#define QX_SYM_INDEX_MIN 32     // entries from which a string table is indexed
 uint32_t qxSym_NextPrime(uint32_t n);
 void qxSym_Grow(qxSymTable* t);
 

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -325,4 +327,105 @@ TEST(qxSym, KeyFunctionFamilies) {
     EXPECT_EQ(qxSymReturn(K(42)), K(42));
     EXPECT_EQ(qxSymPtrCmp(K(3), K(3)), 1);
     EXPECT_EQ(qxSymPtrCmp(K(3), K(4)), 0);
+}
+
+TEST(qxSym, StrongHashReadsOnlyTheString) {
+    // Exact-size copies, so that a read past the terminator is caught.
+    std::vector<uint32_t> seen;
+    std::string text = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH";
+    for (size_t len = 0; len <= text.size(); len++) {
+        char* exact = new char[len + 1];
+        memcpy(exact, text.c_str(), len);
+        exact[len] = '\0';
+        uint32_t h = qxSym_StrongHash(exact);
+        EXPECT_EQ(h, qxSym_StrongHash(text.substr(0, len).c_str()));
+        seen.push_back(h);
+        delete[] exact;
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_NE(qxSym_StrongHash(nullptr), qxSym_StrongHash(""));
+}
+
+namespace {
+
+int plainEqu(const void* a, const void* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return strcmp(static_cast<const char*>(a), static_cast<const char*>(b)) == 0;
+}
+
+// Keys and values in walk order.
+std::vector<std::pair<std::string, qxWord>> contents(qxSymTable* t) {
+    static std::vector<std::pair<std::string, qxWord>> out;
+    out.clear();
+    qxSymLoop(t, [](qxWord v, const void* key, qxWord, qxWord) {
+        out.emplace_back(key ? static_cast<const char*>(key) : "(null)", v);
+        return 1;
+    }, 0, 0);
+    return out;
+}
+
+}  // namespace
+
+// A large table of strings compared by qxStrEqu finds its keys through an
+// index; whatever it does must match a table that walks its chains.
+TEST(qxSym, IndexedTablesBehaveAsChainedOnes) {
+    qxSymTable* t = stringTable(7);
+    qxSymTable* r = qxSymCreate(7, qxSymStHash, plainEqu, qxSymStCpy, qxSymStFree);
+    qxSymDynamic(t, 2.0, 2.0);
+    qxSymDynamic(r, 2.0, 2.0);
+    qxSymNotFoundValue(t, -1);
+    qxSymNotFoundValue(r, -1);
+    std::mt19937 rng(5);
+    char key[32];
+    for (int step = 0; step < 20000; step++) {
+        snprintf(key, sizeof key, "%s%u", rng() % 2 ? "vcRegion" : "key", unsigned(rng() % 1500));
+        unsigned op = rng() % 8;
+        if (op < 5) {
+            ASSERT_EQ(qxSymStore(t, key, step), qxSymStore(r, key, step)) << key;
+        } else if (op < 7) {
+            ASSERT_EQ(qxSymRemove(t, key), qxSymRemove(r, key)) << key;
+        } else {
+            ASSERT_EQ(qxSymFetch(t, key), qxSymFetch(r, key)) << key;
+        }
+        ASSERT_EQ(qxSymSize(t), qxSymSize(r));
+        if (step % 2500 == 0) {
+            ASSERT_EQ(contents(t), contents(r));
+        }
+    }
+    EXPECT_NE(t->index, nullptr);
+    EXPECT_EQ(r->index, nullptr);
+    EXPECT_EQ(contents(t), contents(r));
+
+    // A null key is a key like any other.
+    EXPECT_EQ(qxSymStore(t, nullptr, 5), -1);
+    EXPECT_EQ(qxSymFetch(t, nullptr), 5);
+    EXPECT_EQ(qxSymRemove(t, nullptr), 5);
+    EXPECT_EQ(qxSymFetch(t, nullptr), -1);
+
+    // Keys replaced through qxSymLoopAddr2 are found afterwards.
+    qxSymLoopAddr2(t, [](qxWord*, const void** k, qxWord, qxWord) {
+        const void* fresh = qxSymStCpy(*k);
+        qxSymStFree(*k);
+        *k = fresh;
+        return 1;
+    }, 0, 0);
+    EXPECT_EQ(contents(t), contents(r));
+    for (const auto& [k, v] : contents(r)) ASSERT_EQ(qxSymFetch(t, k.c_str()), v);
+
+    // Moving an indexed table into another one.
+    qxSymTable* d = stringTable(3);
+    qxSymMoveAll(d, t, qxSymDummy);
+    EXPECT_EQ(qxSymSize(t), 0u);
+    EXPECT_EQ(qxSymFetch(t, "key1"), -1);
+    for (const auto& [k, v] : contents(r)) ASSERT_EQ(qxSymFetch(d, k.c_str()), v);
+    qxSymStore(t, "again", 1);
+    EXPECT_EQ(qxSymFetch(t, "again"), 1);
+
+    qxSymClear(d, qxSymDummy);
+    EXPECT_EQ(d->index, nullptr);
+    EXPECT_EQ(qxSymFetch(d, "key1"), 0);
+    qxSymDestroy(d, qxSymDummy);
+    qxSymDestroy(t, qxSymDummy);
+    qxSymDestroy(r, qxSymDummy);
 }
