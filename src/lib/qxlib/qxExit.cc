@@ -124,9 +124,16 @@ static bool exitRecording() {
 static void exitAdd(ExitAnyProc fn, qxWord arg, unsigned char flags) {
     if (!exitRecording()) return;
     if (exitHandlers == nullptr) {
-        exitHandlers = qxSymCreate(EXIT_HANDLER_SLOTS, exitKeyHash, exitKeyCmp, exitKeyCopy,
-                                   exitKeyFree);
-        qxSymDynamic(exitHandlers, 2.0, 2.0);
+        qxSymTable* t = qxSymCreate(EXIT_HANDLER_SLOTS, exitKeyHash, exitKeyCmp, exitKeyCopy,
+                                    exitKeyFree);
+        qxSymDynamic(t, 2.0, 2.0);
+        // Making the table may have registered a handler (a module's first
+        // allocation) and with it a table of its own: keep that one.
+        if (exitHandlers == nullptr) {
+            exitHandlers = t;
+        } else {
+            qxSymDestroy(t, qxSymDummy);
+        }
     }
     ExitKey key = {fn, arg, flags};
     qxSymStore(exitHandlers, &key, 0);

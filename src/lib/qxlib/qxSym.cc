@@ -659,7 +659,7 @@ static void symDumpSlots(const qxSymTable* t, bool keys) {
         printf("\n%d:\t", int(i));
         for (const qxSymEntry* e = t->slots[i]; e != nullptr; e = e->next) {
             if (keys) {
-                printf("%s ", static_cast<const char*>(e->key));
+                printf("%s ", e->key ? static_cast<const char*>(e->key) : "(null)");
             } else {
                 fputs("*", stdout);
             }
