@@ -691,12 +691,36 @@ void qxSymStrDump(qxSymTable* t) {
  * ----------------------------------------------------------------------
  */
 
+// The string hash of the eight bytes of w, the first at shift 0.
+static inline uint32_t symStHashWord(uint64_t w) {
+    uint32_t h = 0;
+    for (int j = 0; j < 8; j++) h += uint32_t(int32_t(int8_t(w >> (8 * j)))) << j;
+    return h;
+}
+
+/*
+ * qxSymStHash --
+ *     The sum, with wrap-around, of each byte as a signed value shifted
+ *     left by its index modulo 8; null hashes to 0.  Eight bytes are
+ *     summed at a time; the rest of a string of eight or more bytes is
+ *     read as the word that ends at its terminator, with the bytes
+ *     already counted shifted out.
+ */
 uint32_t qxSymStHash(const void* key) {
     if (key == nullptr) return 0;
-    const signed char* s = static_cast<const signed char*>(key);
+    const char* s = static_cast<const char*>(key);
+    size_t len = strlen(s);
     uint32_t hash = 0;
-    for (unsigned i = 0; s[i] != '\0'; i++) {
-        hash += uint32_t(int32_t(s[i])) << (i % 8);
+    if (len < 8) {
+        for (size_t i = 0; i < len; i++) hash += uint32_t(int32_t(int8_t(s[i]))) << i;
+        return hash;
+    }
+    size_t i = 0;
+    for (; i + 8 <= len; i += 8) hash += symStHashWord(symRead64(reinterpret_cast<const unsigned char*>(s + i)));
+    size_t rest = len - i;
+    if (rest > 0) {
+        uint64_t w = symRead64(reinterpret_cast<const unsigned char*>(s + len - 8));
+        hash += symStHashWord(w >> (8 * (8 - rest)));
     }
     return hash;
 }

@@ -429,3 +429,20 @@ TEST(qxSym, IndexedTablesBehaveAsChainedOnes) {
     qxSymDestroy(t, qxSymDummy);
     qxSymDestroy(r, qxSymDummy);
 }
+
+TEST(qxSym, StringHashAgreesWithItsDefinition) {
+    auto reference = [](const std::string& s) {
+        uint32_t h = 0;
+        for (size_t i = 0; i < s.size(); i++) h += uint32_t(int32_t(int8_t(s[i]))) << (i % 8);
+        return h;
+    };
+    std::mt19937 rng(3);
+    for (int n = 0; n < 2000; n++) {
+        std::string s(rng() % 41, ' ');
+        for (char& c : s) c = char(1 + rng() % 255);    // high bytes too
+        char* exact = new char[s.size() + 1];           // reads stay inside
+        memcpy(exact, s.c_str(), s.size() + 1);
+        ASSERT_EQ(qxSymStHash(exact), reference(s)) << s.size();
+        delete[] exact;
+    }
+}
