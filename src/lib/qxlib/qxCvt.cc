@@ -5,6 +5,7 @@
 #include "qxCvt.h"
 
 #include "qxEx.h"
+#include "qxlibMsg.h"
 
 #include <clocale>
 #include <cmath>
@@ -266,7 +267,7 @@ const char* qxCvtDtostr(double value,   // value to write
         return out;
     }
     if (style < qxCvtStylePlain || style > qxCvtStyleSI) {
-        qxEx_PreCond("qxCvtDtoStr", "qxlib", 1200, style);
+        qxEx_PreCond("qxCvtDtoStr", "qxlib", QXLIB_CVT_STYLE, style);
     }
     if (std::isnan(value)) return strcpy(out, "nan");
     if (std::isinf(value)) return strcpy(out, value < 0 ? "-inf" : "inf");

@@ -11,6 +11,8 @@
 #include "qxStr.h"
 #include "qxStrBuf.h"
 #include "qxSym.h"
+#include "qxlibMsg.h"
+#include "vsPath.h"
 
 #include <cstdarg>
 #include <climits>
@@ -19,13 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 
 qxWord qxTypeReturnDataV;
 
-#define TYPE_PATH_MAX 256       // paths are shorter than this
 #define TYPE_MASK_NAMES 32      // a mask's bits fit 32 bits
 #define TYPE_TOKEN_MAX 99       // characters of one mask token
 
@@ -179,8 +178,8 @@ static void typeIntParse(const char* text, const void* params) {
     const qxTypeIntParams* p = static_cast<const qxTypeIntParams*>(params);
     char* end;
     double v = qxCvtUstrtod(text, &end);
-    if (end == text || *end != '\0') typeFail(1400, text);
-    if (!(v >= double(p->min) && v <= double(p->max))) typeFail(1401, text, p->min, p->max);
+    if (end == text || *end != '\0') typeFail(QXLIB_TYPE_NOTINT, text);
+    if (!(v >= double(p->min) && v <= double(p->max))) typeFail(QXLIB_TYPE_INTRANGE, text, p->min, p->max);
     qxTypeReturnDataV = qxWord(long(v));
 }
 
@@ -201,8 +200,8 @@ static void typeFloatParse(const char* text, const void* params) {
     const qxTypeFloatParams* p = static_cast<const qxTypeFloatParams*>(params);
     char* end;
     double v = qxCvtUstrtod(text, &end);
-    if (end == text || *end != '\0' || std::isnan(v)) typeFail(1402, text);
-    if (v < p->min || v > p->max) typeFail(1403, text, p->min, p->max);
+    if (end == text || *end != '\0' || std::isnan(v)) typeFail(QXLIB_TYPE_NOTFLOAT, text);
+    if (v < p->min || v > p->max) typeFail(QXLIB_TYPE_FLOATRANGE, text, p->min, p->max);
     qxTypeReturnDataV = reinterpret_cast<qxWord>(qxTypeAllocDouble(v));
 }
 
@@ -240,7 +239,7 @@ static void typeStringParse(const char* text, const void* params) {
     char* copy = qxStrCpy(text);
     if (p->check != nullptr && !p->check(copy)) {
         qxStrFree(copy);
-        typeFail(1408, p->name, text);
+        typeFail(QXLIB_TYPE_REFUSED, p->name, text);
     }
     qxTypeReturnDataV = reinterpret_cast<qxWord>(copy);
 }
@@ -260,78 +259,11 @@ static qxWord typeStringCopy(qxWord value, const void*) {
 }
 
 /*
- * typeHomeOf --
- *     The home directory that a leading "~" or "~user" stands for.
- * Results:
- *     The directory, or null when the user is unknown or "HOME" is unset.
- */
-static const char* typeHomeOf(const std::string& user) {
-    if (user.empty()) {
-        const char* home = getenv("HOME");
-        return home != nullptr && home[0] != '\0' ? home : nullptr;
-    }
-    struct passwd* pw = getpwnam(user.c_str());
-    return pw != nullptr ? pw->pw_dir : nullptr;
-}
-
-/*
- * qxType_AbsPath --
- *     Makes a file name absolute: backslashes become "/", a leading "~" or
- *     "~user" becomes the home directory, a relative name is taken from
- *     the current directory, and "." and ".." components are resolved
- *     (never above the root); a trailing "/" stays.
- * Results:
- *     1 with the path in out (TYPE_PATH_MAX bytes), 0 when the home
- *     directory or the current directory is unknown or the path reaches
- *     TYPE_PATH_MAX characters.
- */
-int qxType_AbsPath(const char* text,   // file name as given
-                   char* out)          // out: absolute path
-{
-    std::string path(text);
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    if (!path.empty() && path[0] == '~') {
-        size_t slash = path.find('/');
-        std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-        const char* home = typeHomeOf(user);
-        if (home == nullptr) return 0;
-        path = home + (slash == std::string::npos ? std::string() : path.substr(slash));
-    }
-    if (path.empty() || path[0] != '/') {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == nullptr) return 0;
-        path = std::string(cwd) + "/" + path;
-    }
-    bool trailing = path.back() == '/';
-    std::string result;
-    size_t i = 0;
-    while (i < path.size()) {
-        size_t next = path.find('/', i);
-        if (next == std::string::npos) next = path.size();
-        std::string part = path.substr(i, next - i);
-        i = next + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            size_t cut = result.rfind('/');
-            result.erase(cut == std::string::npos ? 0 : cut);
-            continue;
-        }
-        result += "/" + part;
-    }
-    if (result.empty() || trailing) result += "/";
-    if (result.size() >= TYPE_PATH_MAX) return 0;
-    memcpy(out, result.c_str(), result.size() + 1);
-    return 1;
-}
-
-/*
  * typeFileParse --
- *     Reads a file name: it must be shorter than 256 characters, become an
- *     absolute path, and end in a valid file name (not empty: a name that
- *     ends in "/" names no file); then the typespec's check judges the
- *     name as given.
+ *     Reads a file name: shorter than 256 characters, it is made absolute
+ *     and split; its name must be a valid file name and a non-empty
+ *     extension a valid extension (vsValidFile, vsValidExt).  Then the
+ *     typespec's check judges the name as the caller gave it.
  * Results:
  *     A new managed string of the absolute path in qxTypeReturnDataV.
  * Side effects:
@@ -340,14 +272,16 @@ int qxType_AbsPath(const char* text,   // file name as given
  */
 static void typeFileParse(const char* text, const void* params) {
     const qxTypeFileParams* p = static_cast<const qxTypeFileParams*>(params);
-    char path[TYPE_PATH_MAX];
+    char path[VS_PATH_SIZE], name[VS_PATH_SIZE], ext[VS_PATH_SIZE];
     size_t length = strlen(text);
-    if (length == 0 || length >= TYPE_PATH_MAX || !qxType_AbsPath(text, path) ||
-        path[strlen(path) - 1] == '/') {
-        typeFail(1415, text);
+    if (length == 0 || length >= VS_PATH_SIZE) typeFail(QXLIB_TYPE_BADFILENAME, text);
+    memcpy(path, text, length + 1);
+    if (vsAbsPath(path) != vsOk || vsParse(path, nullptr, nullptr, name, ext) != vsOk ||
+        vsValidFile(name) != vsOk || (ext[0] != '\0' && vsValidExt(ext) != vsOk)) {
+        typeFail(QXLIB_TYPE_BADFILENAME, text);
     }
     if (p->check != nullptr && !p->check(text)) {
-        if (p->message == -1) typeFail(1408, p->name, text);
+        if (p->message == -1) typeFail(QXLIB_TYPE_REFUSED, p->name, text);
         typeFail(p->message, text);
     }
     qxTypeReturnDataV = reinterpret_cast<qxWord>(qxStrCpy(path));
@@ -380,7 +314,7 @@ static std::string typeNameList(const qxTypeEnumParams* p) {
  */
 static int typeLookupName(const char* word, const qxTypeEnumParams* p, const char* text) {
     int index = qxStrIindex(word, p->names, p->count);
-    if (index == -2) typeFail(1405, text);
+    if (index == -2) typeFail(QXLIB_TYPE_AMBIGUOUS, text);
     return index;
 }
 
@@ -427,7 +361,7 @@ static void typeEnumParse(const char* text, const void* params) {
         qxTypeReturnDataV = number;
         return;
     }
-    typeFail(1404, text, typeNameList(p).c_str());
+    typeFail(QXLIB_TYPE_NONAME, text, typeNameList(p).c_str());
 }
 
 static void typeEnumFormat(const qxWord* value, const void* params, qxTypeEmitProc emit,
@@ -463,7 +397,7 @@ static uint64_t typeMaskLimit(int count) {
  */
 static void typeMaskParse(const char* text, const void* params) {
     const qxTypeEnumParams* p = static_cast<const qxTypeEnumParams*>(params);
-    if (p->count > TYPE_MASK_NAMES) typeFail(1407, text);
+    if (p->count > TYPE_MASK_NAMES) typeFail(QXLIB_TYPE_MASKBITS, text);
     uint64_t bits = 0;
     const char* s = text;
     for (;;) {
@@ -479,10 +413,10 @@ static void typeMaskParse(const char* text, const void* params) {
             continue;
         }
         int index = typeLookupName(token.c_str(), p, text);
-        if (index < 0) typeFail(1404, text, typeNameList(p).c_str());
+        if (index < 0) typeFail(QXLIB_TYPE_NONAME, text, typeNameList(p).c_str());
         bits |= uint64_t(1) << index;
     }
-    if (bits > typeMaskLimit(p->count)) typeFail(1407, text);
+    if (bits > typeMaskLimit(p->count)) typeFail(QXLIB_TYPE_MASKBITS, text);
     qxTypeReturnDataV = qxWord(bits);
 }
 
@@ -639,7 +573,7 @@ static bool typeIsBoolean(const qxTypespec* ts) {
 [[noreturn]] static void typeOutOfRange(qxWord value, long min, long max) {
     char text[32];
     snprintf(text, sizeof text, "%ld", long(value));
-    typeFail(1401, text, min, max);
+    typeFail(QXLIB_TYPE_INTRANGE, text, min, max);
 }
 
 /*
@@ -717,7 +651,7 @@ void qxTypeConvert(qxTypespec* from,       // typespec of the value
         return;
     }
     if (toBase == nullptr || toBase->fromString == qxNullTypedataProc) {
-        typeFail(1409, from != nullptr ? from->name : "<null>", to != nullptr ? to->name : "<null>");
+        typeFail(QXLIB_TYPE_NOCONVERT, from != nullptr ? from->name : "<null>", to != nullptr ? to->name : "<null>");
     }
     typeRoundTrip(from, to, value);
 }

@@ -236,11 +236,6 @@ inline bool qxTypeIsDummyFree(qxTypeFreeProc fn) {
 // Emits into a qxStrBuf* context (qxStrBufAppend).
 void qxTypeEmitStrBuf(void* buf, const char* text);
 
-// Makes a file name absolute in out (256 bytes): "~", "." and ".." resolved;
-// 1, or 0 when it cannot be or reaches 256 characters.  Internal: the file
-// typespecs' parse and checks.
-int qxType_AbsPath(const char* text, char* out);
-
 // String arrays: null-terminated arrays of managed strings (tag "qxStrArray").
 char** qxTypeStrArrayCopy(char** array);
 void qxTypeStrArrayFree(char** array);

@@ -8,16 +8,14 @@
 #include "qxMem.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
+#include "qxlibMsg.h"
+#include "vsFile.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#define TYPE_PATH_MAX 256
 
 // String arrays are written and read with these separators.
 static const char typeArraySeps[] = " \t\n";
@@ -52,7 +50,7 @@ static int typeNotEmptyText(char* text) {
  *
  * Each check works on the absolute path of the name it is given.  None of
  * them changes an existing file: a check that needs a trial file creates a
- * new one of its own and deletes only that.
+ * new one of its own and deletes only that one.
  * ----------------------------------------------------------------------
  */
 
@@ -74,30 +72,27 @@ static int typeOpensForReading(const char* path) {
     return ok;
 }
 
-/*
- * typeCanCreateIn --
- *     Results: 1 when a new file can be made in dir: a uniquely named trial
- *     file is created there and deleted again.
- */
-static int typeCanCreateIn(const std::string& dir) {
-    std::string trial = dir + (dir.empty() || dir.back() != '/' ? "/" : "") + "WSXXXXXX";
-    if (trial.size() >= TYPE_PATH_MAX) return 0;
-    int fd = mkstemp(trial.data());
-    if (fd < 0) return 0;
-    close(fd);
-    unlink(trial.c_str());
-    return 1;
-}
-
 static int typeFileRead(const char* name) {
-    char path[TYPE_PATH_MAX];
-    return qxType_AbsPath(name, path) && typeOpensForReading(path);
+    char path[VS_PATH_SIZE];
+    return vsAbsPath2(name, path) == vsOk && typeOpensForReading(path);
 }
 
+/*
+ * typeFileWrite --
+ *     Results: 1 when a new file can be made in the file's directory: a
+ *     uniquely named trial file is created there (vsUnique), opened for
+ *     writing and deleted again.
+ */
 static int typeFileWrite(const char* name) {
-    char path[TYPE_PATH_MAX];
-    if (!qxType_AbsPath(name, path)) return 0;
-    return typeCanCreateIn(std::string(path, strrchr(path, '/') - path + 1));
+    char path[VS_PATH_SIZE], dir[VS_PATH_SIZE];
+    if (vsAbsPath2(name, path) != vsOk || vsParse(path, nullptr, dir, nullptr, nullptr) != vsOk ||
+        vsUnique(dir) != vsOk) {
+        return 0;
+    }
+    int fd = open(dir, O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    vsDelete(dir, vsKindFile);
+    return fd >= 0;
 }
 
 /*
@@ -107,8 +102,8 @@ static int typeFileWrite(const char* name) {
  *     created (the trial file is deleted again).
  */
 static int typeFileReadWrite(const char* name) {
-    char path[TYPE_PATH_MAX];
-    if (!qxType_AbsPath(name, path)) return 0;
+    char path[VS_PATH_SIZE];
+    if (vsAbsPath2(name, path) != vsOk) return 0;
     if (typeOpensForReading(path)) return 1;
     struct stat st;
     if (stat(path, &st) == 0) {
@@ -121,7 +116,7 @@ static int typeFileReadWrite(const char* name) {
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
     close(fd);
-    unlink(path);
+    vsDelete(path, vsKindFile);
     return 1;
 }
 
@@ -228,10 +223,10 @@ static const qxTypeStringParams typeRest1Params = {typeAcceptText, "qxStringRest
 static const qxTypeStringParams typeConstParams = {typeAcceptText, "qxStringConstVT"};
 static const qxTypeStringParams typeNotEmptyParams = {typeNotEmptyText, "qxStringNotEmptyVT"};
 
-static const qxTypeFileParams typeFileNameParams = {typeAcceptFile, "qxFileNameVT", 1415};
-static const qxTypeFileParams typeFileReadParams = {typeFileRead, "qxFileReadVT", 1414};
-static const qxTypeFileParams typeFileWriteParams = {typeFileWrite, "qxFileWriteVT", 1416};
-static const qxTypeFileParams typeFileReadWriteParams = {typeFileReadWrite, "qxFileReadWriteVT", 1417};
+static const qxTypeFileParams typeFileNameParams = {typeAcceptFile, "qxFileNameVT", QXLIB_TYPE_BADFILENAME};
+static const qxTypeFileParams typeFileReadParams = {typeFileRead, "qxFileReadVT", QXLIB_TYPE_NOREAD};
+static const qxTypeFileParams typeFileWriteParams = {typeFileWrite, "qxFileWriteVT", QXLIB_TYPE_NOWRITE};
+static const qxTypeFileParams typeFileReadWriteParams = {typeFileReadWrite, "qxFileReadWriteVT", QXLIB_TYPE_NOREADWRITE};
 
 static const char* const typeYesNoNames[] = {"No", "Yes"};
 static const char* const typeOnOffNames[] = {"Off", "On"};
