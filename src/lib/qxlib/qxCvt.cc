@@ -770,7 +770,7 @@ int qxCvtTime(long seconds,   // seconds since 1970
 const char* qxCvtTimeStr(long hundredths) {
     unsigned long long t = hundredths < 0 ? 0ULL - (unsigned long long)hundredths
                                           : (unsigned long long)hundredths;
-    snprintf(cvtTimeBuf, sizeof cvtTimeBuf, "%s%02llu:%02llu:%02llu.%02llu", hundredths < 0 ? "-" : "",
-             t / 360000, t / 6000 % 60, t / 100 % 60, t % 100);
+    snprintf(cvtTimeBuf, sizeof cvtTimeBuf, "%s%02llu:%02llu:%02llu.%02llu",
+             hundredths < 0 ? "-" : "", t / 360000, t / 6000 % 60, t / 100 % 60, t % 100);
     return cvtTimeBuf;
 }

@@ -179,7 +179,9 @@ static void typeIntParse(const char* text, const void* params) {
     char* end;
     double v = qxCvtUstrtod(text, &end);
     if (end == text || *end != '\0') typeFail(QXLIB_TYPE_NOTINT, text);
-    if (!(v >= double(p->min) && v <= double(p->max))) typeFail(QXLIB_TYPE_INTRANGE, text, p->min, p->max);
+    if (!(v >= double(p->min) && v <= double(p->max))) {
+        typeFail(QXLIB_TYPE_INTRANGE, text, p->min, p->max);
+    }
     qxTypeReturnDataV = qxWord(long(v));
 }
 
@@ -456,6 +458,8 @@ static const qxTypePtrEmitOps* typeEmitOps(const void* params) {
     return static_cast<const qxTypePtrEmitOps*>(params);
 }
 
+// The operations of a pointer family's record; a missing copy returns the
+// value itself, a missing free or parse does nothing or gives 0.
 static void typePtrFormat(const qxWord* value, const void* params, qxTypeEmitProc emit,
                           void* context) {
     const char* text = typePtrOps(params)->format(*value);
@@ -463,11 +467,11 @@ static void typePtrFormat(const qxWord* value, const void* params, qxTypeEmitPro
 }
 
 static void typePtrFree(qxWord value, const void* params) {
-    typePtrOps(params)->free(value);
+    if (typePtrOps(params)->free != nullptr) typePtrOps(params)->free(value);
 }
 
 static qxWord typePtrCopy(qxWord value, const void* params) {
-    return typePtrOps(params)->copy(value);
+    return typePtrOps(params)->copy != nullptr ? typePtrOps(params)->copy(value) : value;
 }
 
 static void typeEmitFormat(const qxWord* value, const void* params, qxTypeEmitProc emit,
@@ -476,14 +480,18 @@ static void typeEmitFormat(const qxWord* value, const void* params, qxTypeEmitPr
 }
 
 static void typeEmitFree(qxWord value, const void* params) {
-    typeEmitOps(params)->free(value);
+    if (typeEmitOps(params)->free != nullptr) typeEmitOps(params)->free(value);
 }
 
 static qxWord typeEmitCopy(qxWord value, const void* params) {
-    return typeEmitOps(params)->copy(value);
+    return typeEmitOps(params)->copy != nullptr ? typeEmitOps(params)->copy(value) : value;
 }
 
 static void typeEmitParse(const char* text, const void* params) {
+    if (typeEmitOps(params)->parse == nullptr) {
+        qxNullTypedataProc();
+        return;
+    }
     typeEmitOps(params)->parse(text);
 }
 
@@ -493,28 +501,40 @@ static void typeEmitParse(const char* text, const void* params) {
  * ----------------------------------------------------------------------
  */
 
-const qxTypeBase qxIntTB = {qxTypeKindWord, typeIntParse, typeIntFormat, qxTypeFreeNothing,
-                            qxTypeReturnArg, typeFreeParams};
-const qxTypeBase qxFloatTB = {qxTypeKindOwned, typeFloatParse, typeFloatFormat, typeFloatFree,
-                              typeFloatCopy, typeFreeParams};
-const qxTypeBase qxStringTB = {qxTypeKindOwned, typeStringParse, typeStringFormat, typeStringFree,
-                               typeStringCopy, typeFreeParams};
-const qxTypeBase qxFileTB = {qxTypeKindOwned, typeFileParse, typeStringFormat, typeStringFree,
-                             typeStringCopy, typeFreeParams};
-const qxTypeBase qxEnumTB = {qxTypeKindWord, typeEnumParse, typeEnumFormat, qxTypeFreeNothing,
-                             qxTypeReturnArg, typeEnumFreeTs};
-const qxTypeBase qxMaskTB = {qxTypeKindWord, typeMaskParse, typeMaskFormat, qxTypeFreeNothing,
-                             qxTypeReturnArg, typeEnumFreeTs};
-const qxTypeBase qxPointerNoAllocTB = {qxTypeKindOwned, qxNullTypedataProc, typePtrFormat,
-                                       qxTypeFreeNothing, qxTypeReturnArg, qxTypeFreeTsNothing};
-const qxTypeBase qxPointerTB = {qxTypeKindOwned, qxNullTypedataProc, typePtrFormat, typePtrFree,
-                                typePtrCopy, qxTypeFreeTsNothing};
-const qxTypeBase qxPointer3TB = {qxTypeKindOwned, qxNullTypedataProc, typeEmitFormat,
-                                 typeEmitFree, typeEmitCopy, qxTypeFreeTsNothing};
-const qxTypeBase qxPointerNoAlloc1TB = {qxTypeKindOwned, qxNullTypedataProc, typeEmitFormat,
-                                        qxTypeFreeNothing, qxTypeReturnArg, qxTypeFreeTsNothing};
-const qxTypeBase qxPointer4TB = {qxTypeKindOwned, typeEmitParse, typeEmitFormat, typeEmitFree,
-                                 typeEmitCopy, qxTypeFreeTsNothing};
+// kind, fromString, toString, freeValue, copyValue, freeTypespec
+constinit const qxTypeBase qxIntTB = {
+    qxTypeKindWord, typeIntParse, typeIntFormat, qxTypeFreeNothing, qxTypeReturnArg,
+    typeFreeParams};
+constinit const qxTypeBase qxFloatTB = {
+    qxTypeKindOwned, typeFloatParse, typeFloatFormat, typeFloatFree, typeFloatCopy,
+    typeFreeParams};
+constinit const qxTypeBase qxStringTB = {
+    qxTypeKindOwned, typeStringParse, typeStringFormat, typeStringFree, typeStringCopy,
+    typeFreeParams};
+constinit const qxTypeBase qxFileTB = {
+    qxTypeKindOwned, typeFileParse, typeStringFormat, typeStringFree, typeStringCopy,
+    typeFreeParams};
+constinit const qxTypeBase qxEnumTB = {
+    qxTypeKindWord, typeEnumParse, typeEnumFormat, qxTypeFreeNothing, qxTypeReturnArg,
+    typeEnumFreeTs};
+constinit const qxTypeBase qxMaskTB = {
+    qxTypeKindWord, typeMaskParse, typeMaskFormat, qxTypeFreeNothing, qxTypeReturnArg,
+    typeEnumFreeTs};
+constinit const qxTypeBase qxPointerNoAllocTB = {
+    qxTypeKindOwned, qxNullTypedataProc, typePtrFormat, qxTypeFreeNothing, qxTypeReturnArg,
+    qxTypeFreeTsNothing};
+constinit const qxTypeBase qxPointerTB = {
+    qxTypeKindOwned, qxNullTypedataProc, typePtrFormat, typePtrFree, typePtrCopy,
+    qxTypeFreeTsNothing};
+constinit const qxTypeBase qxPointer3TB = {
+    qxTypeKindOwned, qxNullTypedataProc, typeEmitFormat, typeEmitFree, typeEmitCopy,
+    qxTypeFreeTsNothing};
+constinit const qxTypeBase qxPointerNoAlloc1TB = {
+    qxTypeKindOwned, qxNullTypedataProc, typeEmitFormat, qxTypeFreeNothing, qxTypeReturnArg,
+    qxTypeFreeTsNothing};
+constinit const qxTypeBase qxPointer4TB = {
+    qxTypeKindOwned, typeEmitParse, typeEmitFormat, typeEmitFree, typeEmitCopy,
+    qxTypeFreeTsNothing};
 
 /*
  * ----------------------------------------------------------------------
@@ -553,11 +573,13 @@ static void typeConvertersDestroy() {
  */
 void qxTypeAddConverter(qxTypeConverterProc converter, qxTypespec* from, qxTypespec* to) {
     if (typeConverters == nullptr) {
-        typeConverters = qxSymCreate(11, typeConverterHash, typeConverterEqual, qxSymReturn, qxSymDummy);
+        typeConverters =
+            qxSymCreate(11, typeConverterHash, typeConverterEqual, qxSymReturn, qxSymDummy);
         qxSymDynamic(typeConverters, 2.0, 2.0);
         qxOnExitAdd2(typeConvertersDestroy);
     }
-    TypeConverter* record = static_cast<TypeConverter*>(qxMemMalloc(sizeof *record, "qxTypeConverter"));
+    TypeConverter* record =
+        static_cast<TypeConverter*>(qxMemMalloc(sizeof *record, "qxTypeConverter"));
     record->from = from;
     record->to = to;
     record->converter = converter;
@@ -651,7 +673,8 @@ void qxTypeConvert(qxTypespec* from,       // typespec of the value
         return;
     }
     if (toBase == nullptr || toBase->fromString == qxNullTypedataProc) {
-        typeFail(QXLIB_TYPE_NOCONVERT, from != nullptr ? from->name : "<null>", to != nullptr ? to->name : "<null>");
+        typeFail(QXLIB_TYPE_NOCONVERT, from != nullptr ? from->name : "<null>",
+                 to != nullptr ? to->name : "<null>");
     }
     typeRoundTrip(from, to, value);
 }

@@ -266,7 +266,8 @@ const char* qxTypeAdapt(qxWord value) {
 
 template <auto Fn>
 qxWord qxTypeAdapt(qxWord value) {
-    return reinterpret_cast<qxWord>(Fn(reinterpret_cast<typename qxType_Sig<decltype(Fn)>::arg>(value)));
+    using T = typename qxType_Sig<decltype(Fn)>::arg;
+    return reinterpret_cast<qxWord>(Fn(reinterpret_cast<T>(value)));
 }
 
 template <auto Fn>

@@ -223,10 +223,14 @@ static const qxTypeStringParams typeRest1Params = {typeAcceptText, "qxStringRest
 static const qxTypeStringParams typeConstParams = {typeAcceptText, "qxStringConstVT"};
 static const qxTypeStringParams typeNotEmptyParams = {typeNotEmptyText, "qxStringNotEmptyVT"};
 
-static const qxTypeFileParams typeFileNameParams = {typeAcceptFile, "qxFileNameVT", QXLIB_TYPE_BADFILENAME};
-static const qxTypeFileParams typeFileReadParams = {typeFileRead, "qxFileReadVT", QXLIB_TYPE_NOREAD};
-static const qxTypeFileParams typeFileWriteParams = {typeFileWrite, "qxFileWriteVT", QXLIB_TYPE_NOWRITE};
-static const qxTypeFileParams typeFileReadWriteParams = {typeFileReadWrite, "qxFileReadWriteVT", QXLIB_TYPE_NOREADWRITE};
+static const qxTypeFileParams typeFileNameParams = {typeAcceptFile, "qxFileNameVT",
+                                                    QXLIB_TYPE_BADFILENAME};
+static const qxTypeFileParams typeFileReadParams = {typeFileRead, "qxFileReadVT",
+                                                    QXLIB_TYPE_NOREAD};
+static const qxTypeFileParams typeFileWriteParams = {typeFileWrite, "qxFileWriteVT",
+                                                     QXLIB_TYPE_NOWRITE};
+static const qxTypeFileParams typeFileReadWriteParams = {typeFileReadWrite, "qxFileReadWriteVT",
+                                                         QXLIB_TYPE_NOREADWRITE};
 
 static const char* const typeYesNoNames[] = {"No", "Yes"};
 static const char* const typeOnOffNames[] = {"Off", "On"};
@@ -261,7 +265,8 @@ constinit qxTypespec qxUnsignedIntTS = {"qxUnsignedIntVT", &qxIntTB, &typeUnsign
 constinit qxTypespec qxCharTS = {"qxCharVT", &qxIntTB, &typeCharRange, 1};
 
 constinit qxTypespec qxFloatTS = {"qxFloatVT", &qxFloatTB, &typeFloatRange, 1};
-constinit qxTypespec qxPositiveFloatTS = {"qxPositiveFloatVT", &qxFloatTB, &typePositiveFloatRange, 1};
+constinit qxTypespec qxPositiveFloatTS = {"qxPositiveFloatVT", &qxFloatTB, &typePositiveFloatRange,
+                                          1};
 
 constinit qxTypespec qxStringTS = {"qxStringVT", &qxStringTB, &typeStringParams, 1};
 constinit qxTypespec qxStringUpperTS = {"qxStringUpperVT", &qxStringTB, &typeUpperParams, 1};
@@ -269,12 +274,14 @@ constinit qxTypespec qxStringLowerTS = {"qxStringLowerVT", &qxStringTB, &typeLow
 constinit qxTypespec qxRestTS = {"qxStringRestOfLineVT", &qxStringTB, &typeRestParams, 1};
 constinit qxTypespec qxRest1TS = {"qxStringRestOfLine1VT", &qxStringTB, &typeRest1Params, 1};
 constinit qxTypespec qxStringConstTS = {"qxStringConstVT", &qxStringTB, &typeConstParams, 1};
-constinit qxTypespec qxStringNotEmptyTS = {"qxStringNotEmptyVT", &qxStringTB, &typeNotEmptyParams, 1};
+constinit qxTypespec qxStringNotEmptyTS = {"qxStringNotEmptyVT", &qxStringTB, &typeNotEmptyParams,
+                                           1};
 
 constinit qxTypespec qxFileNameTS = {"qxFileNameVT", &qxFileTB, &typeFileNameParams, 1};
 constinit qxTypespec qxFileReadTS = {"qxFileReadVT", &qxFileTB, &typeFileReadParams, 1};
 constinit qxTypespec qxFileWriteTS = {"qxFileWriteVT", &qxFileTB, &typeFileWriteParams, 1};
-constinit qxTypespec qxFileReadWriteTS = {"qxFileReadWriteVT", &qxFileTB, &typeFileReadWriteParams, 1};
+constinit qxTypespec qxFileReadWriteTS = {"qxFileReadWriteVT", &qxFileTB, &typeFileReadWriteParams,
+                                          1};
 
 constinit qxTypespec qxYesNoTS = {"qxYesNoVT", &qxEnumTB, &typeYesNoParams, 1};
 constinit qxTypespec qxOnOffTS = {"qxOnOffVT", &qxEnumTB, &typeOnOffParams, 1};

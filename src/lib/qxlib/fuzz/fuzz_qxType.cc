@@ -71,7 +71,9 @@ void release(qxTypespec* ts, qxWord value) {
 bool sameValue(qxTypespec* ts, qxWord a, qxWord b) {
     const qxTypeBase* base = ts->base;
     if (base == &qxIntTB || base == &qxEnumTB || base == &qxMaskTB) return a == b;
-    if (base == &qxStringTB) return strcmp(reinterpret_cast<char*>(a), reinterpret_cast<char*>(b)) == 0;
+    if (base == &qxStringTB) {
+        return strcmp(reinterpret_cast<char*>(a), reinterpret_cast<char*>(b)) == 0;
+    }
     if (ts == qxStrArrayVT) {
         char** x = reinterpret_cast<char**>(a);
         char** y = reinterpret_cast<char**>(b);

@@ -339,7 +339,8 @@ TEST(qxCvtTime, Calendar) {
     }
     // Null addresses are skipped; huge counts finish at once.
     int year = 0;
-    EXPECT_EQ(qxCvtTime(86400L * 366 * 1000000, nullptr, nullptr, &year, nullptr, nullptr, nullptr), 1);
+    long farAhead = 86400L * 366 * 1000000;   // a million years on
+    EXPECT_EQ(qxCvtTime(farAhead, nullptr, nullptr, &year, nullptr, nullptr, nullptr), 1);
     EXPECT_GT(year, 1000000);
     EXPECT_EQ(qxCvtTime(LONG_MAX, nullptr, nullptr, &year, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(year, INT32_MAX);

@@ -316,7 +316,8 @@ TEST(qxTypeStrArray, FormatAndParseRoundTrip) {
 
 TEST(qxTypeTypespec, FormatCopyFree) {
     EXPECT_EQ(format(qxTypespecVT, reinterpret_cast<qxWord>(qxOnOffVT)), "qxOnOffVT");
-    qxWord copy = qxTypespecVT->base->copyValue(reinterpret_cast<qxWord>(qxOnOffVT), qxTypespecVT->params);
+    qxWord copy =
+        qxTypespecVT->base->copyValue(reinterpret_cast<qxWord>(qxOnOffVT), qxTypespecVT->params);
     EXPECT_EQ(copy, reinterpret_cast<qxWord>(qxOnOffVT));
     EXPECT_EQ(qxOnOffTS.refCount, 2);
     release(qxTypespecVT, copy);
