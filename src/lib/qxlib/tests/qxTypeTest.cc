@@ -395,6 +395,8 @@ static qxTypespec thingNoAllocTS = {"thingNoAllocVT", &qxPointerNoAllocTB, &thin
 static qxTypespec thing3TS = {"thing3VT", &qxPointer3TB, &thingEmitOps, 1};
 static qxTypespec thing1TS = {"thing1VT", &qxPointerNoAlloc1TB, &thingEmitOps, 1};
 static qxTypespec thing4TS = {"thing4VT", &qxPointer4TB, &thingEmitOps, 1};
+static const qxTypePtrEmitOps formatOnlyOps = {qxTypeAdapt<thingEmit>, nullptr, nullptr, nullptr};
+static qxTypespec formatOnlyTS = {"formatOnlyVT", &qxPointer4TB, &formatOnlyOps, 1};
 
 TEST(qxTypePointer, Families) {
     Thing t = {1, "t"};
@@ -424,6 +426,13 @@ TEST(qxTypePointer, Families) {
     }
     EXPECT_EQ(parse(&thing4TS, ""), reinterpret_cast<qxWord>(&parsedThing));
     EXPECT_STREQ(parsedThing.label, "empty");
+    // Operations a record leaves out: no parse gives 0, no copy the value
+    // itself, no free nothing.
+    qxTypeReturnDataV = 9;
+    EXPECT_EQ(parse(&formatOnlyTS, "x"), 0);
+    EXPECT_EQ(formatOnlyTS.base->copyValue(v, formatOnlyTS.params), v);
+    formatOnlyTS.base->freeValue(v, formatOnlyTS.params);
+    EXPECT_EQ(t.refs, 1);
 }
 
 /*
