@@ -60,18 +60,15 @@ void qxExDispose() {
 }
 
 /*
- * qxExThrow --
- *     Throws error with tag.  An error still pending is chained behind the
- *     new one unless it already is part of its chain (a catcher that took
- *     it and rethrows); a null error leaves the pending one in flight.
- * Side effects:
- *     Frames that do not catch the tag are taken off the stack, and so is
- *     the frame that does.  Without such a frame the program cleans up,
- *     reports the error and ends with exit status 3, before anything is
- *     unwound.
+ * exThrow --
+ *     The throw itself, inlined into each throwing routine so that the
+ *     unwinder has one frame less to pass.  An error still pending is
+ *     chained behind the new one unless it already is part of its chain (a
+ *     catcher that took it and rethrows); a null error leaves the pending
+ *     one in flight.  Nothing is formatted on the way.
  */
-void qxExThrow(long tag,             // the exception's tag
-               qxErr* error) {       // its error; owned by the throw
+[[noreturn]] static inline __attribute__((always_inline)) void exThrow(long tag,
+                                                                       qxErr* error) {
     qxErr* pending = qxExErrV;
     qxExTagV = tag;
     qxExErrV = pending == nullptr ? error : qxErr_LinkPending(error, pending);
@@ -86,13 +83,27 @@ void qxExThrow(long tag,             // the exception's tag
     throw qxExThrown{frame, tag};
 }
 
+/*
+ * qxExThrow --
+ *     Throws error with tag to the newest frame whose mask has a bit of
+ *     the tag.
+ * Side effects:
+ *     That frame and every frame above it are taken off the stack.  Without
+ *     such a frame the program cleans up, reports the error and ends with
+ *     exit status 3, before anything is unwound.
+ */
+void qxExThrow(long tag,             // the exception's tag
+               qxErr* error) {       // its error; owned by the throw
+    exThrow(tag, error);
+}
+
 void qxExThrow2(long tag, const char* tool, int severity, const char* text) {
-    qxExThrow(tag, qxErrCreate(nullptr, tool, 0, severity, 0, text));
+    exThrow(tag, qxErrCreate(nullptr, tool, 0, severity, 0, text));
 }
 
 void qxExThrowBuildVa(long tag, const char* location, const char* msgFile, int number,
                       va_list args) {
-    qxExThrow(tag, qxErrBuildVa(location, msgFile, number, args));
+    exThrow(tag, qxErrBuildVa(location, msgFile, number, args));
 }
 
 void qxExThrowBuild(long tag, const char* location, const char* msgFile, int number, ...) {

@@ -93,9 +93,11 @@ struct qxExThrown {
 template <class Body, class OnCatch>
 inline void qxExTry(uint32_t mask, Body&& body, OnCatch&& onCatch) {
     qxExFrame frame(mask);
+    qxExFrame* const below = frame.prev;   // kept in a register for the pop
     try {
         body();
-        frame.pop();
+        qxEx_StackV = below;
+        if (below == &frame) __builtin_unreachable();   // lets the destructor's test go
     } catch (const qxExThrown& thrown) {
         if (!thrown.isFor(frame)) throw;
         onCatch();
