@@ -123,6 +123,12 @@ void qxExDbg();
 void qxExInit(int* argc, char** argv);
 
 // Makes SIGFPE, SIGBUS and SIGSEGV exceptions (tags 0x100, 0x40, 0x80).
+// The throw leaves the handler through the faulting instruction, which the
+// build's -fnon-call-exceptions gives a place in the unwind tables.  A
+// fault inside a C library routine declared noexcept (strlen, memcpy,
+// raise ...) called directly from a function with a protected block or
+// other clean-up ends in std::terminate instead: the compiler left that
+// call out of the tables.
 // A failing installation is reported ("vrSignal failed") and skipped.
 // Results: the number of signals whose handler was installed.
 int qxEx_InstallSignalHandler();

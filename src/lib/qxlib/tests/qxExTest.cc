@@ -318,6 +318,26 @@ __attribute__((noinline, no_sanitize("undefined"))) static int loadNull() {
     return *p;
 }
 
+// A fault inside the protected block's own function, in the spelled-out
+// form of a block.
+__attribute__((noinline, no_sanitize("undefined"))) static void faultInOwnFrame() {
+    volatile int* volatile p = nullptr;
+    qxExFrame frame(qxExAll);
+    try {
+        printf("own frame: %d\n", *p);
+        frame.pop();
+    } catch (const qxExThrown& thrown) {
+        if (!thrown.isFor(frame)) throw;
+        printf("own frame: %s\n", qxExTagString(qxExTagV));
+        qxExDispose();
+    }
+}
+
+// raise is declared noexcept, and a call the compiler believes cannot throw
+// has no place in the unwind tables: the handler's throw would end in
+// std::terminate.  Called through a pointer it may throw like any call.
+static int (*volatile raiseSignal)(int) = raise;
+
 // Runs fault in a frame; prints the tag and number it became.
 template <class Fault>
 static void probeFault(const char* name, Fault fault) {
@@ -334,12 +354,13 @@ QX_PROBE(exSignals) {
     qxExInit(nullptr, nullptr);
     qxExInit(nullptr, nullptr);
     for (int i = 0; i < 2; i++) {
-        probeFault("raise SEGV", [] { raise(SIGSEGV); });
+        probeFault("raise SEGV", [] { raiseSignal(SIGSEGV); });
         probeFault("null load", [] { loadNull(); });
-        probeFault("raise BUS", [] { raise(SIGBUS); });
-        probeFault("raise FPE", [] { raise(SIGFPE); });
+        probeFault("raise BUS", [] { raiseSignal(SIGBUS); });
+        probeFault("raise FPE", [] { raiseSignal(SIGFPE); });
+        faultInOwnFrame();
     }
-    probeFault("text", [] { raise(SIGSEGV); });
+    probeFault("text", [] { raiseSignal(SIGSEGV); });
     qxExTry(qxExAll, [] { loadNull(); }, [] {
         printf("%s\n", qxExErrV->text);
         printf("tool %s severity %d stack %s\n", qxExErrV->tool, qxExErrV->severity,
@@ -363,10 +384,12 @@ TEST(qxEx, FaultsBecomeExceptions) {
         "null load: segmentation violation 2001\n"
         "raise BUS: bus error 2001\n"
         "raise FPE: floating point exception 2001\n"
+        "own frame: segmentation violation\n"
         "raise SEGV: segmentation violation 2001\n"
         "null load: segmentation violation 2001\n"
         "raise BUS: bus error 2001\n"
         "raise FPE: floating point exception 2001\n"
+        "own frame: segmentation violation\n"
         "text: segmentation violation 2001\n"
         "segmentation violation.\nReceipt of this message indicates an unspecified\n"
         "system-level error.\n\n1.  Save your data under a new name.\n\n2.  Exit the tool.\n"
