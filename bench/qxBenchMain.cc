@@ -10,8 +10,16 @@
 
 namespace {
 
+// Times of one side: the median of repetitions when there are several.
+struct Side {
+    double sum = 0;
+    int runs = 0;
+    double median = -1;
+    double value() const { return median >= 0 ? median : runs ? sum / runs : -1; }
+};
+
 struct Pair {
-    double ours = -1, peer = -1;
+    Side ours, peer;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -22,14 +30,22 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.benchmark_name();
+            if (run.error_occurred) continue;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            std::string name = run.run_name.function_name;
             size_t slash = name.rfind('/');
             if (slash == std::string::npos) continue;
             std::string base = name.substr(0, slash), side = name.substr(slash + 1);
             if (side != "ours" && side != "peer") continue;
             if (!pairs.count(base)) order.push_back(base);
-            (side == "ours" ? pairs[base].ours : pairs[base].peer) = run.GetAdjustedCPUTime();
+            Side& s = side == "ours" ? pairs[base].ours : pairs[base].peer;
+            if (median) {
+                s.median = run.GetAdjustedCPUTime();
+            } else {
+                s.sum += run.GetAdjustedCPUTime();
+                s.runs++;
+            }
         }
     }
 };
@@ -41,10 +57,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n%-40s %14s %14s %8s\n", "comparison", "ours (ns)", "peer (ns)", "ratio");
-    for (const auto& name : order) {
+    for (const auto& name : reporter.order) {
         const Pair& p = reporter.pairs[name];
-        if (p.ours < 0 || p.peer <= 0) continue;
-        printf("%-40s %14.1f %14.1f %8.3f\n", name.c_str(), p.ours, p.peer, p.ours / p.peer);
+        double ours = p.ours.value(), peer = p.peer.value();
+        if (ours < 0 || peer <= 0) continue;
+        printf("%-40s %14.1f %14.1f %8.3f\n", name.c_str(), ours, peer, ours / peer);
     }
     benchmark::Shutdown();
     return 0;

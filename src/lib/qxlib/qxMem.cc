@@ -54,7 +54,8 @@ typedef struct MemPurge {
 static const unsigned char memGuard[GUARD_SIZE] = {0xF0, 0xA5, 0x5A, 0x0F,
                                                    0x83, 0x52, 0x3B, 0x6C};
 
-static int memMode = MEM_UNDECIDED;
+int qxMem_ModeV = MEM_UNDECIDED;
+#define memMode qxMem_ModeV
 static MemTag** memTags;            // TAG_CHAINS chains
 static MemBlock** memBlocks;        // BLOCK_CHAINS chains
 static long memCurrent;             // bytes of all live blocks
@@ -167,7 +168,12 @@ bool qxMemDebugOn() {
     return memMode == MEM_DEBUG;
 }
 
-void* qxMemMalloc(size_t size, const char* tag) {
+/*
+ * qxMem_Malloc --
+ *     The allocation of qxMemMalloc beyond its inline fast path: the first
+ *     call, debug mode, and a failing system allocator.
+ */
+void* qxMem_Malloc(size_t size, const char* tag) {
     if (memMode == MEM_UNDECIDED) memDecide();
     if (memMode == MEM_DEBUG) return qxMem_DbgMalloc(size, tag);
     return qxMem_FastMalloc(size);
@@ -187,7 +193,7 @@ void* qxMemRealloc(void* ptr, size_t size, const char* tag) {
     return qxMem_FastRealloc(ptr, size);
 }
 
-void qxMemFree(void* ptr) {
+void qxMem_Free(void* ptr) {
     if (memMode == MEM_UNDECIDED) memDecide();
     if (ptr == nullptr) return;
     if (memMode == MEM_DEBUG) {
@@ -208,8 +214,8 @@ static bool memIsWatched(const char* tag) {
 }
 
 static long memNextSerial() {
-    if (watchtag_count >= WATCH_SERIAL_MAX) watchtag_count = 0;
-    return ++watchtag_count;
+    if (++watchtag_count >= WATCH_SERIAL_MAX) watchtag_count = 1;
+    return watchtag_count;
 }
 
 /*
@@ -628,6 +634,11 @@ void qxMemFlFree(void* ptr, size_t size) {
         return;
     }
     qxMemFree(ptr);
+}
+
+bool qxMemFlEnabled() {
+    if (flState < 0) flDecide();
+    return flState == 0;
 }
 
 void qxMemFlPurge() {

@@ -4,13 +4,36 @@
 
 #include "qxlib.h"
 
+#include <cstdlib>
+
+// The allocator's mode, decided at the first allocation: -1 undecided,
+// 0 fast (the system allocator), 1 debug.
+extern int qxMem_ModeV;
+
 // Allocation.  The tag is a static string that says what the memory is for;
 // it costs nothing unless the debug allocator is on.  None of these ever
 // returns null: exhaustion ends in the out-of-memory handler.
-void* qxMemMalloc(size_t size, const char* tag);
+void* qxMem_Malloc(size_t size, const char* tag);
+void qxMem_Free(void* ptr);
 void* qxMemCalloc(size_t count, size_t size, const char* tag);
 void* qxMemRealloc(void* ptr, size_t size, const char* tag);
-void qxMemFree(void* ptr);
+
+// In fast mode an allocation is one call of the system allocator.
+inline void* qxMemMalloc(size_t size, const char* tag) {
+    if (__builtin_expect(qxMem_ModeV == 0, 1)) {
+        void* p = malloc(size + (size == 0));
+        if (__builtin_expect(p != nullptr, 1)) return p;
+    }
+    return qxMem_Malloc(size, tag);
+}
+
+inline void qxMemFree(void* ptr) {
+    if (__builtin_expect(qxMem_ModeV == 0, 1)) {
+        free(ptr);
+        return;
+    }
+    qxMem_Free(ptr);
+}
 
 // The fast layer: the system allocator with the out-of-memory retry loop.
 void* qxMem_FastMalloc(size_t size);
@@ -53,6 +76,7 @@ void* qxMemRchr(const void* area, int byte, size_t n);
 void* qxMemFlAlloc(size_t size, const char* tag);
 void qxMemFlFree(void* ptr, size_t size);
 void qxMemFlPurge();
+bool qxMemFlEnabled();   // decides the lists' state when undecided
 
 // The watched tag (environment variable QX_MEMWATCH) and its serial.
 extern const char* watch;

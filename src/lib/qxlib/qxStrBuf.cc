@@ -39,8 +39,10 @@ typedef struct StrBlock {
 
 static StrBlock* strBlock;              // newest block
 static unsigned char** strFree;         // STR_LISTS heads, by slot size
-static bool strOff;
-static bool strInitialised;
+// The allocator's state: undecided before the first call, then on, and off
+// when switched off by the environment or ended.
+enum { STR_UNDECIDED, STR_ON, STR_OFF };
+static int strState = STR_UNDECIDED;
 static unsigned char strEmpty[2] = {STR_HDR_EMPTY, 0};
 static qxStrBuf* strCatBufs[2];
 
@@ -69,10 +71,10 @@ static void strNewBlock() {
  *     the string and buffer exit handlers after those of lower order.
  */
 void qxStr_Init() {
-    if (strInitialised) return;
-    strInitialised = true;
-    strOff = getenv("QX_STRDISABLE") != nullptr || getenv("QX_PURIFY") != nullptr;
-    if (!strOff) {
+    if (strState != STR_UNDECIDED) return;
+    bool off = getenv("QX_STRDISABLE") != nullptr || getenv("QX_PURIFY") != nullptr;
+    strState = off ? STR_OFF : STR_ON;
+    if (!off) {
         strFree = static_cast<unsigned char**>(
             qxMemCalloc(STR_LISTS, sizeof(unsigned char*), "qxStrFreeLst"));
         strNewBlock();
@@ -82,8 +84,8 @@ void qxStr_Init() {
 }
 
 bool qxStr_IsOff() {
-    if (!strInitialised) qxStr_Init();
-    return strOff;
+    qxStr_Init();
+    return strState == STR_OFF;
 }
 
 int qxStr_HeaderByte(const char* s) {
@@ -91,16 +93,13 @@ int qxStr_HeaderByte(const char* s) {
 }
 
 /*
- * strGetSlot --
- *     A slot of size bytes: from its free list, else carved from the
- *     current block; a rest too small for the slot goes on its own list.
+ * strCarveSlot --
+ *     A slot of size bytes carved from the current block; a rest too small
+ *     for the slot goes on the free list of its own size and a new block is
+ *     started.
  */
-static unsigned char* strGetSlot(int size) {
-    unsigned char* slot = strFree[size];
-    if (slot != nullptr) {
-        strFree[size] = slotNext(slot);
-        return slot;
-    }
+__attribute__((noinline)) static unsigned char* strCarveSlot(int size) {
+    unsigned char* slot;
     if (strBlock->used + size > STR_BLOCK_DATA) {
         int rest = STR_BLOCK_DATA - strBlock->used;
         if (rest >= STR_SLOT_MIN) {
@@ -117,26 +116,49 @@ static unsigned char* strGetSlot(int size) {
 }
 
 /*
- * qxStrAlloc --
- *     Managed storage for n bytes, the terminating zero counted.
- * Results:
- *     The text address; its contents are undefined.  n of 1 or less gives
- *     the shared empty string.
+ * strGetSlot --
+ *     A slot of size bytes: the most recently freed one of its size, else a
+ *     new one.
  */
-char* qxStrAlloc(size_t n) {
-    if (!strInitialised) qxStr_Init();
-    if (strOff) return static_cast<char*>(qxMemMalloc(n, "qxString"));
-    if (n >= STR_SLOT_MAX) {
+static inline unsigned char* strGetSlot(int size) {
+    unsigned char* slot = strFree[size];
+    if (__builtin_expect(slot == nullptr, 0)) return strCarveSlot(size);
+    strFree[size] = slotNext(slot);
+    return slot;
+}
+
+/*
+ * strAlloc --
+ *     Managed storage for n bytes, the terminating zero counted: a slot for
+ *     a small string, a heap block with a header byte for a large one, the
+ *     shared empty string for n of 1 or less.
+ */
+__attribute__((always_inline)) static inline char* strAlloc(size_t n) {
+    if (__builtin_expect(strState != STR_ON, 0)) {
+        qxStr_Init();
+        if (strState == STR_OFF) return static_cast<char*>(qxMemMalloc(n, "qxString"));
+    }
+    if (__builtin_expect(n >= STR_SLOT_MAX, 0)) {
         if (n == SIZE_MAX) n--;   // the header byte must still fit
         unsigned char* p = static_cast<unsigned char*>(qxMemMalloc(n + 1, "qxStringLarge"));
         p[0] = STR_HDR_LARGE;
         return reinterpret_cast<char*>(p + 1);
     }
-    if (n <= 1) return reinterpret_cast<char*>(strEmpty + 1);
+    if (__builtin_expect(n <= 1, 0)) return reinterpret_cast<char*>(strEmpty + 1);
     int size = int(n) + 1 < STR_SLOT_MIN ? STR_SLOT_MIN : int(n) + 1;
     unsigned char* slot = strGetSlot(size);
     slot[0] = static_cast<unsigned char>(size);
     return reinterpret_cast<char*>(slot + 1);
+}
+
+/*
+ * qxStrAlloc --
+ *     Managed storage for n bytes, n counting the terminating zero.
+ * Results:
+ *     The text address; its contents are undefined.
+ */
+char* qxStrAlloc(size_t n) {
+    return strAlloc(n);
 }
 
 /*
@@ -149,10 +171,12 @@ void qxStrFree(const char* s) {
     if (s == nullptr) return;
     unsigned char* text = reinterpret_cast<unsigned char*>(const_cast<char*>(s));
     if (text == strEmpty + 1) return;
-    if (!strInitialised) qxStr_Init();
-    if (strOff) {
-        qxMemFree(text);
-        return;
+    if (__builtin_expect(strState != STR_ON, 0)) {
+        qxStr_Init();
+        if (strState == STR_OFF) {
+            qxMemFree(text);
+            return;
+        }
     }
     unsigned char* slot = text - 1;
     int header = slot[0];
@@ -166,7 +190,7 @@ void qxStrFree(const char* s) {
 char* qxStrCpy(const char* s) {
     if (s == nullptr) return nullptr;
     size_t len = strlen(s);
-    char* copy = qxStrAlloc(len + 1);
+    char* copy = strAlloc(len + 1);
     memcpy(copy, s, len + 1);
     return copy;
 }
@@ -214,9 +238,9 @@ char* qxStrOldCopy(const char* s) {
  *     then on strings are plain heap blocks.
  */
 void qxStrTerminate() {
-    if (!strInitialised) qxStr_Init();
-    if (strOff) return;
-    strOff = true;
+    qxStr_Init();
+    if (strState == STR_OFF) return;
+    strState = STR_OFF;
     qxMemFree(strFree);
     strFree = nullptr;
     while (strBlock != nullptr) {
@@ -273,38 +297,20 @@ void qxStrBuf_Grow(qxStrBuf* buf, size_t capacity) {
 }
 
 /*
- * strBufMakeRoom --
- *     Makes room for a text of length total: a buffer that must grow gets
- *     twice the length.  A length beyond the limit is exhaustion.
+ * qxStrBuf_GrowFor --
+ *     Makes room for a text of length total: the buffer grows to twice the
+ *     length.  A length beyond the limit is exhaustion.  Kept out of line so
+ *     that an append that fits stays small enough to inline.
  */
-static inline void strBufMakeRoom(qxStrBuf* buf, size_t total) {
-    if (total <= size_t(buf->capacity)) return;
+__attribute__((noinline, cold)) void qxStrBuf_GrowFor(qxStrBuf* buf, size_t total) {
     if (total > STRBUF_LIMIT) {
         for (int attempts = 0;; attempts++) qxMemOutV(attempts);
     }
     qxStrBuf_Grow(buf, 2 * total);
 }
 
-static inline qxStrBuf* strBufAdd(qxStrBuf* buf, const char* bytes, size_t n) {
-    size_t total = size_t(buf->length) + n;
-    strBufMakeRoom(buf, total);
-    memcpy(buf->text + buf->length, bytes, n);
-    buf->length = int32_t(total);
-    buf->text[total] = '\0';
-    return buf;
-}
-
-qxStrBuf* qxStrBufAppend(qxStrBuf* buf, const char* s) {
-    return strBufAdd(buf, s, strlen(s));
-}
-
 qxStrBuf* qxStrBufAppendN(qxStrBuf* buf, const char* s, size_t n) {
-    return strBufAdd(buf, s, strnlen(s, n));
-}
-
-qxStrBuf* qxStrBufAppendChar(qxStrBuf* buf, int c) {
-    char byte = static_cast<char>(c);
-    return strBufAdd(buf, &byte, 1);
+    return qxStrBuf_Add(buf, s, strnlen(s, n));
 }
 
 /*
@@ -318,9 +324,9 @@ qxStrBuf* qxStrBufAppendStrings(qxStrBuf* buf, ...) {
     va_start(args, buf);
     for (const char* s; (s = va_arg(args, const char*)) != nullptr;) total += strlen(s);
     va_end(args);
-    strBufMakeRoom(buf, total);
+    if (total > size_t(buf->capacity)) qxStrBuf_GrowFor(buf, total);
     va_start(args, buf);
-    for (const char* s; (s = va_arg(args, const char*)) != nullptr;) strBufAdd(buf, s, strlen(s));
+    for (const char* s; (s = va_arg(args, const char*)) != nullptr;) qxStrBuf_Add(buf, s, strlen(s));
     va_end(args);
     return buf;
 }

@@ -30,10 +30,34 @@ qxStrBuf* qxStrBufCreate(int32_t capacity);
 void qxStrBufDestroy(qxStrBuf* buf);
 char* qxStrBufString(qxStrBuf* buf);
 void qxStrBufClear(qxStrBuf* buf);
-qxStrBuf* qxStrBufAppend(qxStrBuf* buf, const char* s);
 qxStrBuf* qxStrBufAppendN(qxStrBuf* buf, const char* s, size_t n);
-qxStrBuf* qxStrBufAppendChar(qxStrBuf* buf, int c);
 qxStrBuf* qxStrBufAppendStrings(qxStrBuf* buf, ...);   // strings, then nullptr
+
+// Makes room for a text of length total (twice that length); out of line.
+void qxStrBuf_GrowFor(qxStrBuf* buf, size_t total);
+
+// Appends n bytes; an append that fits is a copy and two stores.
+inline qxStrBuf* qxStrBuf_Add(qxStrBuf* buf, const char* bytes, size_t n) {
+    size_t length = size_t(buf->length);
+    size_t total = length + n;
+    if (__builtin_expect(total > size_t(buf->capacity), 0)) qxStrBuf_GrowFor(buf, total);
+    char* text = buf->text;
+    __builtin_memcpy(text + length, bytes, n);
+    text[total] = '\0';
+    buf->length = int32_t(total);
+    return buf;
+}
+
+// Appends s.
+inline qxStrBuf* qxStrBufAppend(qxStrBuf* buf, const char* s) {
+    return qxStrBuf_Add(buf, s, __builtin_strlen(s));
+}
+
+// Appends one byte; a zero byte is counted like any other.
+inline qxStrBuf* qxStrBufAppendChar(qxStrBuf* buf, int c) {
+    char byte = static_cast<char>(c);
+    return qxStrBuf_Add(buf, &byte, 1);
+}
 
 // Internal steps, exported for the tests of the allocator.
 void qxStr_Init();
