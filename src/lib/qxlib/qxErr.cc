@@ -4,7 +4,10 @@
 #include "qxErr.h"
 
 #include "qxErrReport.h"
+#include "qxEx.h"
+#include "qxExit.h"
 #include "qxMem.h"
+#include "qxRegexp.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
 
@@ -361,26 +364,6 @@ char* qxErrStringAlloc(qxErr* error, int context) {
  */
 
 /*
- * errTok --
- *     The first token of s: sep characters are skipped, the token runs to
- *     the next sep or the end, at most size - 1 of its characters are kept.
- * Results:
- *     The position of the sep or end that closed the token; null (and an
- *     empty dst) when nothing but seps remain.
- */
-static const char* errTok(const char* s, char* dst, size_t size, char sep) {
-    dst[0] = '\0';
-    while (*s == sep) s++;
-    if (*s == '\0') return nullptr;
-    size_t n = 0;
-    for (; *s != '\0' && *s != sep; s++) {
-        if (n + 1 < size) dst[n++] = *s;
-    }
-    dst[n] = '\0';
-    return s;
-}
-
-/*
  * errWrap --
  *     Wraps an error whose message text was malformed or cut in the "qxlib"
  *     error number m.  An error that is itself one of these messages gets a
@@ -419,8 +402,8 @@ qxErr* qxErr_BuildFromText(const char* location,  // where, or null
     if (generated[0] != '[') {
         wrap = 1101;
     } else {
-        char token[128];
-        const char* close = errTok(generated + 1, token, sizeof token, ']');
+        char token[128] = "";
+        const char* close = qxStrTok(generated + 1, token, sizeof token, "]");
         const char* letter = token;
         while (isspace(static_cast<unsigned char>(*letter))) letter++;
         if (close == nullptr || *close == '\0') {
@@ -449,20 +432,22 @@ qxErr* qxErr_BuildFromText(const char* location,  // where, or null
  * errField --
  *     One field of a verbose error line: white space is skipped, the field
  *     runs to the next ": " or the end; at most QX_ERR_LOCATION_SIZE - 1
- *     characters are kept.
+ *     characters are kept in dst, the whole field in *whole when asked.
  * Results:
  *     The position after the field's ": " (or the end); null when nothing
  *     is left.
  */
-static const char* errField(const char* p, char* dst) {
+static const char* errField(const char* p, char* dst, std::string* whole = nullptr) {
     if (p == nullptr) return nullptr;
     while (isspace(static_cast<unsigned char>(*p))) p++;
     if (*p == '\0') return nullptr;
+    const char* start = p;
     size_t n = 0;
     for (; *p != '\0' && !(p[0] == ':' && p[1] == ' '); p++) {
         if (n + 1 < QX_ERR_LOCATION_SIZE) dst[n++] = *p;
     }
     dst[n] = '\0';
+    if (whole != nullptr) whole->assign(start, size_t(p - start));
     return *p == '\0' ? p : p + 2;
 }
 
@@ -496,7 +481,8 @@ static int errNumber(const char* word) {
  * qxErrCreateFromString --
  *     Parses one line of the verbose form: tool ": " severity [number] ": "
  *     [location ": "] text.  A leading "+" (a chained error) is dropped.
- *     The two-word severity "Internal Error" is read as one.
+ *     The two-word severity "Internal Error" is read as one.  Tool, severity
+ *     and location are cut at 511 characters, the text never.
  * Results:
  *     A new error, or null when the line has fewer than three fields or no
  *     severity.
@@ -507,7 +493,8 @@ qxErr* qxErrCreateFromString(const char* line) {
     if (p == nullptr) return nullptr;
     p = errField(p, sev);
     if (p == nullptr) return nullptr;
-    const char* rest = errField(p, third);
+    std::string wholeThird;
+    const char* rest = errField(p, third, &wholeThird);
     if (rest == nullptr) return nullptr;
 
     char first[QX_ERR_LOCATION_SIZE], word[QX_ERR_LOCATION_SIZE];
@@ -529,5 +516,114 @@ qxErr* qxErrCreateFromString(const char* line) {
         return qxErrCreate(third[0] != '\0' ? third : nullptr, toolName, number, severity, 0,
                            rest);
     }
-    return qxErrCreate(nullptr, toolName, number, severity, 0, third);
+    // The third field is the text: kept whole, like a text after a location.
+    return qxErrCreate(nullptr, toolName, number, severity, 0, wholeThird.c_str());
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Reading error files
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * An error line is "tool: Severity [number]: [location: ]text", chained
+ * errors begin with "+"; a line whose first non-blank character is a colon
+ * continues the text of the error before it.  As written for the eye the
+ * error pattern is
+ *     ^\+?([^:]+): +([A-Za-z ]+) *([0-9]+)?: +(.+)$
+ * but its runs of blanks can be taken by three neighbouring pieces, so the
+ * matcher tries every way to split a long run of blanks: a hostile line
+ * costs time of the cube of its length.  The pattern below accepts exactly
+ * the same lines (the "+" is a non-colon, the blanks fold into their
+ * neighbours, the text needs one character) and every piece of it ends
+ * where the next cannot begin.  The line itself is parsed by
+ * qxErrCreateFromString.
+ */
+static const char errLinePattern[] = "^[^:]+: [A-Za-z ]+[0-9]*: .";
+static const char errContinuationPattern[] = "^[ \t]*:";
+
+static qxRegexp* errLineRe;
+static qxRegexp* errContinuationRe;
+
+static void errCompilePatterns() {
+    if (errLineRe != nullptr) return;
+    errLineRe = qxRegexpCompile(errLinePattern);
+    errContinuationRe = qxRegexpCompile(errContinuationPattern);
+    qxOnExitAdd(qxExitAdapt<qxRegexpDestroyVar>, reinterpret_cast<qxWord>(&errLineRe));
+    qxOnExitAdd(qxExitAdapt<qxRegexpDestroyVar>, reinterpret_cast<qxWord>(&errContinuationRe));
+}
+
+/*
+ * errGetLine --
+ *     Reads the next line of any length into line, without its newline (a
+ *     carriage return before the newline goes too).
+ * Results:
+ *     false at the end of the file when nothing was read.
+ */
+static bool errGetLine(FILE* file, std::string& line) {
+    line.clear();
+    int c;
+    while ((c = getc(file)) != EOF && c != '\n') line += char(c);
+    if (c == EOF && line.empty()) return false;
+    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+/*
+ * qxErrReadErrorFile --
+ *     Reads the errors of a file written in the verbose style: each chain
+ *     (an error line, the "+" lines chained to it and the continuation
+ *     lines of its errors) is handed to fn, which takes ownership of it.
+ *     Any other line ends the chain before it.
+ * Results:
+ *     1 when the whole file was read; 0 when fn returned 0 and stopped it.
+ * Side effects:
+ *     Compiles the two patterns at the first call.  When fn throws, the
+ *     chain being read is destroyed and the exception goes on.
+ */
+int qxErrReadErrorFile(FILE* file,                                  // open for reading
+                       int (*fn)(qxErr* chain, qxWord arg),         // takes each chain
+                       qxWord arg) {                                // fn's argument
+    errCompilePatterns();
+    qxErr* chain = nullptr;     // the chain being read
+    qxErr* next = nullptr;      // the error that follows a delivered chain
+    int result = 1;
+    qxExTry(qxExAll, [&] {
+        std::string line;
+        qxRegexpMatch match;
+        while (result && errGetLine(file, line)) {
+            const char* text = line.c_str();
+            if (qxRegexpExec(errContinuationRe, &match, text)) {
+                if (chain != nullptr) qxErrAppendText(errLast(chain), text);
+                continue;
+            }
+            next = qxRegexpExec(errLineRe, &match, text) ? qxErrCreateFromString(text) : nullptr;
+            if (next != nullptr && text[0] == '+') {
+                chain = qxErrAppend(chain, next);
+                next = nullptr;
+                continue;
+            }
+            if (chain != nullptr) {
+                qxErr* delivered = chain;
+                chain = nullptr;
+                result = fn(delivered, arg) != 0;
+            }
+            chain = next;
+            next = nullptr;
+        }
+        if (!result) {
+            qxErrDestroy(chain);
+            chain = nullptr;
+        } else if (chain != nullptr) {
+            qxErr* delivered = chain;
+            chain = nullptr;
+            result = fn(delivered, arg) != 0;
+        }
+    }, [&] {
+        qxErrDestroy(chain);
+        qxErrDestroy(next);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    return result;
 }

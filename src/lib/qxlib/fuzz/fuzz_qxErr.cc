@@ -1,8 +1,9 @@
 // fuzz_qxErr.cc -- libFuzzer target for the readers of error texts: error
-// lines (qxErrCreateFromString) and generated message texts
-// (qxErr_BuildFromText).
+// lines (qxErrCreateFromString), error files (qxErrReadErrorFile) and
+// generated message texts (qxErr_BuildFromText).
 
 #include "qxErr.h"
+#include "qxRegexp.h"
 
 #include <cctype>
 #include <cstdint>
@@ -15,6 +16,22 @@ static bool isBlank(const char* s) {
         if (!isspace(static_cast<unsigned char>(*s))) return false;
     }
     return true;
+}
+
+static int takeChain(qxErr* chain, qxWord arg) {
+    qxErr_String(chain, 1);
+    qxErrDestroy(chain);
+    return --*reinterpret_cast<int*>(arg) != 0;
+}
+
+// The error-line pattern as written for the eye, and the one the reader
+// uses, which must accept the same lines without the cubic backtracking.
+static void compareLinePatterns(const char* line, size_t size) {
+    static qxRegexp* eye = qxRegexpCompile("^\\+?([^:]+): +([A-Za-z ]+) *([0-9]+)?: +(.+)$");
+    static qxRegexp* used = qxRegexpCompile("^[^:]+: [A-Za-z ]+[0-9]*: .");
+    if (size > 200 || strchr(line, '\n') != nullptr) return;
+    qxRegexpMatch m;
+    if (qxRegexpExec(eye, &m, line) != qxRegexpExec(used, &m, line)) abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qxErr_String(e, 0);
         qxErrDestroy(again);
         qxErrDestroy(e);
+    }
+
+    compareLinePatterns(line, size);
+
+    FILE* file = fmemopen(const_cast<char*>(input.data()), size, "r");
+    if (file != nullptr) {
+        int budget = size > 0 ? data[0] % 8 : 0;   // chains before the reader is stopped
+        qxErrReadErrorFile(file, takeChain, reinterpret_cast<qxWord>(&budget));
+        fclose(file);
     }
 
     qxErr* built = qxErr_BuildFromText("fuzz", "vs", 1, line, int(size & 1));

@@ -3,12 +3,14 @@
 
 #include "qxErr.h"
 #include "qxErrReport.h"
+#include "qxEx.h"
 #include "qxStrBuf.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -359,12 +361,17 @@ TEST(qxErr, CreateFromString) {
     }
     EXPECT_EQ(qxErrCreateFromString(nullptr), nullptr);
 
-    // Fields are cut at 511 characters.
+    // A location is cut at 511 characters; a text, in either place, never.
     std::string longLine = "t: Error: " + std::string(600, 'L') + ": text";
     qxErr* e = qxErrCreateFromString(longLine.c_str());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(strlen(e->location), 511u);
     EXPECT_STREQ(e->text, "text");
+    qxErrDestroy(e);
+    std::string longText(2000, 'T');
+    e = qxErrCreateFromString(("t: Error: " + longText).c_str());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text, longText);
     qxErrDestroy(e);
 }
 
@@ -385,4 +392,121 @@ TEST(qxErr, VerboseTextParsesBack) {
             }
         }
     }
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Error files
+ * ----------------------------------------------------------------------
+ */
+
+namespace {
+
+// What a reading delivered: each chain's verbose text.
+struct Delivered {
+    std::vector<std::string> chains;
+    size_t stopAfter = 0;   // return 0 on this chain (1-based); 0: never
+};
+
+int collect(qxErr* chain, qxWord arg) {
+    Delivered* d = reinterpret_cast<Delivered*>(arg);
+    d->chains.push_back(qxErr_String(chain, 1));
+    qxErrDestroy(chain);
+    return d->chains.size() != d->stopAfter;
+}
+
+int readText(const std::string& text, Delivered& d) {
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    int result = qxErrReadErrorFile(f, collect, reinterpret_cast<qxWord>(&d));
+    fclose(f);
+    return result;
+}
+
+}  // namespace
+
+TEST(qxErr, ReadErrorFile) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> chains;
+    } cases[] = {
+        {"one line", "qxlib: Warning 1402: f, line 3: x\n", {"qxlib: Warning 1402: f, line 3: x"}},
+        {"chain and continuation",
+         "a: Error 1: first\n+b: Note: second\n  : more\n\t:and more\nc: Warning: third\n",
+         {"a: Error 1: first\n+b: Note: second\n  : more\n\t:and more", "c: Warning: third"}},
+        {"other lines end a chain",
+         "a: Error: x\nrandom text\n: orphan continuation\nb: Error: y",
+         {"a: Error: x", "b: Error: y"}},
+        {"a chained line starts a chain", "+a: Error: x\n+b: Error: y\n",
+         {"a: Error: x\n+b: Error: y"}},
+        {"a matching line that does not parse", "a: Error: x\nt: Error:  \nb: Error: y\n",
+         {"a: Error: x", "b: Error: y"}},
+        {"two-word severity", "t: Internal Error 12: loc: x\n+u: Internal Error: y\n",
+         {"t: Internal Error 12: loc: x\n+u: Internal Error: y"}},
+        {"carriage returns", "a: Error: x\r\n+b: Fatal 3: y\r\n", {"a: Error: x\n+b: Fatal 3: y"}},
+        {"runs of blanks", "a:   Warning   12:   x\n", {"a: Warning 12: x"}},
+        {"no severity word", "a: 12: x\n", {}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        Delivered d;
+        EXPECT_EQ(readText(c.file, d), 1) << c.name;
+        EXPECT_EQ(d.chains, c.chains) << c.name;
+    }
+}
+
+TEST(qxErr, ErrorFileRoundTrip) {
+    qxErr* chain = qxErrCreate("f, line 3", "qxlib", 1402, qxErrSevInternal, 0, "x");
+    qxErrAppend(chain, qxErrCreate(nullptr, "vs", 0, qxErrSevNote, 0, "y"));
+    qxErr* second = qxErrCreate(nullptr, "kestrel", 7, qxErrSevWarning, 0, "z");
+    // One text at a time: each call rewrites the shared buffer.
+    std::string first = qxErr_String(chain, 1);
+    std::string next = qxErr_String(second, 1);
+    Delivered d;
+    EXPECT_EQ(readText(first + "\n" + next + "\n", d), 1);
+    EXPECT_EQ(d.chains, (std::vector<std::string>{first, next}));
+    qxErrDestroy(chain);
+    qxErrDestroy(second);
+}
+
+TEST(qxErr, ReadErrorFileStopsAndCleansUp) {
+    std::string file = "a: Error: 1\n+a: Error: 1b\nb: Error: 2\nc: Error: 3\n";
+    Delivered d;
+    d.stopAfter = 1;
+    EXPECT_EQ(readText(file, d), 0);
+    EXPECT_EQ(d.chains, std::vector<std::string>{"a: Error: 1\n+a: Error: 1b"});
+    d = Delivered();
+    d.stopAfter = 3;
+    EXPECT_EQ(readText(file, d), 0);   // the last chain stopped it
+    EXPECT_EQ(d.chains.size(), 3u);
+
+    // A throwing callback: the chain being read is freed (the leak checker
+    // would see it) and the exception goes on.
+    auto thrower = [](qxErr* chain, qxWord) -> int {
+        qxErrDestroy(chain);
+        qxExThrow2(qxExFailed, "t", qxErrSevError, "stop");
+    };
+    bool caught = false;
+    qxExTry(qxExAll, [&] {
+        FILE* f = fmemopen(const_cast<char*>(file.data()), file.size(), "r");
+        qxExTry(qxExAll, [&] { qxErrReadErrorFile(f, thrower, 0); }, [&] {
+            fclose(f);
+            qxExThrow(qxExTagV, qxExErrV);
+        });
+    }, [&] {
+        caught = true;
+        EXPECT_STREQ(qxExErrV->text, "stop");
+        qxExDispose();
+    });
+    EXPECT_TRUE(caught);
+}
+
+TEST(qxErr, ReadErrorFileLongLines) {
+    // Lines of any length; a long run of blanks costs no more than its length.
+    std::string longText(100000, 'x');
+    std::string blanks = "a:" + std::string(20000, ' ') + "b\n";
+    Delivered d;
+    EXPECT_EQ(readText("a: Error: " + longText + "\n" + blanks + "b: Error: y\n", d), 1);
+    ASSERT_EQ(d.chains.size(), 2u);
+    EXPECT_EQ(d.chains[0], "a: Error: " + longText);
 }
