@@ -510,3 +510,82 @@ TEST(qxErr, ReadErrorFileLongLines) {
     ASSERT_EQ(d.chains.size(), 2u);
     EXPECT_EQ(d.chains[0], "a: Error: " + longText);
 }
+
+/*
+ * ----------------------------------------------------------------------
+ * Plain reporting
+ * ----------------------------------------------------------------------
+ */
+
+namespace {
+
+// Points the error file at a temporary file for one test.
+struct ErrFileCapture {
+    FILE* file = tmpfile();
+    ErrFileCapture() { qxErrFileV = file; }
+    ~ErrFileCapture() {
+        qxErrFileV = nullptr;
+        fclose(file);
+    }
+    std::string text() {
+        std::string all;
+        rewind(file);
+        for (int c; (c = getc(file)) != EOF;) all += char(c);
+        return all;
+    }
+};
+
+}  // namespace
+
+TEST(qxErrReport, PrintsAndDisposesOfThePendingError) {
+    ErrFileCapture capture;
+    qxErrReport2("t", qxErrSevStatus, "status");
+    qxErrReport2("t", qxErrSevDisabled, "never printed");
+    qxErrReport(nullptr, qxErrCreate("loc", "t", 3, qxErrSevWarning, 0, "warned"));
+    qxErrYell("yelled %d\n", 42);
+
+    // A catcher that leaves the error pending: the next report carries it.
+    qxExTry(qxExAll, [] { qxExThrow2(qxExFailed, "t", qxErrSevError, "pending"); }, [] {});
+    qxErrReport2("t", qxErrSevNote, "reported");
+    EXPECT_EQ(qxExErrV, nullptr);
+
+    // A report of the pending error itself, or of a chain that holds it,
+    // prints it once.
+    qxExTry(qxExAll, [] { qxExThrow2(qxExFailed, "t", qxErrSevError, "itself"); }, [] {});
+    qxErrReport(nullptr, qxExErrV);
+    qxExTry(qxExAll, [] { qxExThrow2(qxExFailed, "t", qxErrSevError, "cause"); }, [] {});
+    qxErrReport(nullptr, qxErrAppend(qxErrCreate2("t", qxErrSevError, "wrapper"), qxExErrV));
+    EXPECT_EQ(qxExErrV, nullptr);
+
+    EXPECT_EQ(capture.text(),
+              "t: Status: status\n"
+              "t: Warning 3: loc: warned\n"
+              "yelled 42\n"
+              "t: Note: reported\n+t: Error: pending\n"
+              "t: Error: itself\n"
+              "t: Error: wrapper\n+t: Error: cause\n");
+}
+
+TEST(qxErrReport, OutputGoesThroughTheOutputRoutine) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    qxErrOutFuncV = [](qxErrStream*, qxErr* error) {
+        seen.push_back(qxErr_String(error, 0));
+        qxErrDestroy(error);
+    };
+    qxErrOut2("t", qxErrSevWarning, "two");
+    qxErrOut3("here", "t", qxErrSevNote, "three");
+    qxErrOut(nullptr, qxErrCreate2("t", qxErrSevError, "one"));
+    qxErrOutBuild(nullptr, nullptr, "qxlib", 1401, "x");
+    qxErrOutFuncV = qxErrReport;
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "t-W: two");
+    EXPECT_EQ(seen[1], "t-I: here: three");
+    EXPECT_EQ(seen[2], "t-E: one");
+    EXPECT_EQ(seen[3].rfind("qxlib-E-1401: ", 0), 0u);
+
+    // By default the output routine is the plain reporter.
+    ErrFileCapture capture;
+    qxErrOut2("t", qxErrSevWarning, "plain");
+    EXPECT_EQ(capture.text(), "t: Warning: plain\n");
+}
