@@ -3,6 +3,7 @@
 
 #include "qxErr.h"
 
+#include "qxDufs.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
 #include "qxExit.h"
@@ -555,22 +556,6 @@ static void errCompilePatterns() {
 }
 
 /*
- * errGetLine --
- *     Reads the next line of any length into line, without its newline (a
- *     carriage return before the newline goes too).
- * Results:
- *     false at the end of the file when nothing was read.
- */
-static bool errGetLine(FILE* file, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = getc(file)) != EOF && c != '\n') line += char(c);
-    if (c == EOF && line.empty()) return false;
-    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
-/*
  * qxErrReadErrorFile --
  *     Reads the errors of a file written in the verbose style: each chain
  *     (an error line, the "+" lines chained to it and the continuation
@@ -590,10 +575,11 @@ int qxErrReadErrorFile(FILE* file,                                  // open for 
     qxErr* next = nullptr;      // the error that follows a delivered chain
     int result = 1;
     qxExTry(qxExAll, [&] {
-        std::string line;
         qxRegexpMatch match;
-        while (result && errGetLine(file, line)) {
-            const char* text = line.c_str();
+        char* text;
+        while (result && (text = qxDufsFgetline(file)) != nullptr) {
+            size_t length = strlen(text);
+            if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
             if (qxRegexpExec(errContinuationRe, &match, text)) {
                 if (chain != nullptr) qxErrAppendText(errLast(chain), text);
                 continue;

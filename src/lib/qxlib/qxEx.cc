@@ -5,6 +5,8 @@
 
 #include "qxErrReport.h"
 #include "qxMem.h"
+#include "qxSprintf.h"
+#include "vsFile.h"
 
 #include <csignal>
 #include <cstdio>
@@ -139,8 +141,8 @@ void qxEx_PostCond(const char* location, const char* msgFile, int number, ...) {
  * qxExTagString --
  *     The text of a tag.
  * Results:
- *     A static text; an unknown tag's text lives in a shared buffer that
- *     the next unknown tag rewrites.
+ *     A static text; an unknown tag's text lives in the shared buffer of
+ *     qxSprintfStatic.
  */
 const char* qxExTagString(long tag) {
     static const char* const user[] = {
@@ -158,9 +160,7 @@ const char* qxExTagString(long tag) {
     for (int n = 0; n < 8; n++) {
         if (tag == (0x10000L << n)) return user[n];
     }
-    static char unknown[64];
-    snprintf(unknown, sizeof unknown, "unknown exception type %ld", tag);
-    return unknown;
+    return qxSprintfStatic("unknown exception type %ld", tag);
 }
 
 // A hook to set a debugger breakpoint on.
@@ -267,6 +267,6 @@ void qxAbort(int core) {
     }
     for (ExAbortHandler* h = exAbortHandlers; h != nullptr; h = h->next) h->handler();
     fflush(nullptr);
-    if (core) abort();
+    if (core) vsCoreDump();
     exit(3);
 }
