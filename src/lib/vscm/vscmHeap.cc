@@ -1,0 +1,310 @@
+// vscmHeap.cc -- cell heaps: blocks, bump allocation, the shared free-block
+// list and the index that tells which block a cell pointer lies in.
+
+#include "vscmHeap.h"
+
+#include "qxMem.h"
+
+#include <cstring>
+
+vscmHeap* vscmSemiV[2];
+vscmHeap* vscmStaticHeapV;
+vscmHeap* vscmCurrentHeapV;
+int vscmSemiIndexV;
+int vscmBlockSizeV = 512;
+
+static vscmBlock* freeHead;         // the free-block list
+static int freeCount;               // its length
+static int allocatedBlocks;         // blocks in existence
+static int deltaBlocks;             // blocks made since vscmDeltaAllocations
+
+// Every block in existence, sorted by address, so that a cell pointer finds
+// its block by binary search.
+static vscmBlock** blockIndex;
+static int indexCount;
+static int indexCapacity;
+
+/*
+ * ----------------------------------------------------------------------
+ * The block index
+ * ----------------------------------------------------------------------
+ */
+
+// Position of the last block whose address is not above p, or -1.
+static int indexFind(const void* p) {
+    int lo = 0, hi = indexCount - 1, found = -1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (reinterpret_cast<const char*>(blockIndex[mid]) <= static_cast<const char*>(p)) {
+            found = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return found;
+}
+
+static void indexInsert(vscmBlock* b) {
+    if (indexCount == indexCapacity) {
+        indexCapacity = indexCapacity ? indexCapacity * 2 : 64;
+        blockIndex = static_cast<vscmBlock**>(
+            qxMemRealloc(blockIndex, indexCapacity * sizeof(vscmBlock*), "Sexp Block index"));
+    }
+    int at = indexFind(b) + 1;
+    memmove(&blockIndex[at + 1], &blockIndex[at], (indexCount - at) * sizeof(vscmBlock*));
+    blockIndex[at] = b;
+    indexCount++;
+}
+
+static void indexRemove(vscmBlock* b) {
+    int at = indexFind(b);
+    if (at < 0 || blockIndex[at] != b) return;
+    memmove(&blockIndex[at], &blockIndex[at + 1], (indexCount - at - 1) * sizeof(vscmBlock*));
+    indexCount--;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Blocks
+ * ----------------------------------------------------------------------
+ */
+
+// A new zero-filled block on no list.
+static vscmBlock* blockNew() {
+    size_t size = sizeof(vscmBlock) + size_t(vscmBlockSizeV) * sizeof(vscmCell);
+    vscmBlock* b = static_cast<vscmBlock*>(qxMemCalloc(1, size, "Sexp Block"));
+    b->size = size;
+    b->limit = vscmBlockCells(b) + vscmBlockSizeV;
+    b->bump = vscmBlockCells(b);
+    allocatedBlocks++;
+    deltaBlocks++;
+    indexInsert(b);
+    return b;
+}
+
+static void blockFree(vscmBlock* b) {
+    indexRemove(b);
+    allocatedBlocks--;
+    qxMemFree(b);
+}
+
+static void freePush(vscmBlock* b) {
+    b->heap = nullptr;
+    b->next = freeHead;
+    freeHead = b;
+    freeCount++;
+}
+
+/*
+ * vscmHeapInit --
+ *     Records the block size and fills the free-block list.
+ * Side effects:
+ *     Allocates blocks until the list holds the given number.
+ */
+void vscmHeapInit(int blockSize,      // cells per block, at least 1
+                  int blocks)         // free blocks to start with
+{
+    vscmBlockSizeV = blockSize > 0 ? blockSize : 1;
+    vscmHeapResizeFreeList(blocks);
+}
+
+/*
+ * vscmHeapCreate --
+ *     Makes an empty heap.
+ * Results:
+ *     The heap record (fixed-size free lists, tag "Kestrelang Heap").
+ */
+vscmHeap* vscmHeapCreate() {
+    vscmHeap* h = static_cast<vscmHeap*>(qxMemFlAlloc(sizeof(vscmHeap), "Kestrelang Heap"));
+    h->current = nullptr;
+    h->first = nullptr;
+    h->blocks = 0;
+    return h;
+}
+
+/*
+ * vscmHeapDestroy --
+ *     Gives the heap's blocks to the free-block list and frees the record.
+ */
+void vscmHeapDestroy(vscmHeap* heap) {
+    if (heap == nullptr) return;
+    vscmHeapFreeAll(heap);
+    qxMemFlFree(heap, sizeof(vscmHeap));
+}
+
+/*
+ * vscm_HeapAllocSlow --
+ *     Allocation when the heap's current block is full or missing: the head
+ *     of the free-block list, or a new block when the list is empty, becomes
+ *     the current block, appended to the heap's blocks.
+ * Results:
+ *     The first cell of that block.
+ */
+vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
+    vscmBlock* b = freeHead;
+    if (b != nullptr) {
+        freeHead = b->next;
+        freeCount--;
+    } else {
+        b = blockNew();
+    }
+    b->next = nullptr;
+    b->heap = heap;
+    b->bump = vscmBlockCells(b);
+    if (heap->current == nullptr) {
+        heap->first = b;
+    } else {
+        heap->current->next = b;
+    }
+    heap->current = b;
+    heap->blocks++;
+    return b->bump++;
+}
+
+/*
+ * vscmHeapFreeAll --
+ *     Moves all the heap's blocks to the head of the free-block list; the
+ *     heap becomes empty.  The cells keep their contents.
+ */
+void vscmHeapFreeAll(vscmHeap* heap) {
+    if (heap->current == nullptr) return;
+    for (vscmBlock* b = heap->first; b != nullptr; b = b->next) b->heap = nullptr;
+    heap->current->next = freeHead;
+    freeHead = heap->first;
+    freeCount += heap->blocks;
+    heap->first = heap->current = nullptr;
+    heap->blocks = 0;
+}
+
+/*
+ * vscmHeapLoop --
+ *     Calls proc on every allocated cell of the heap, in allocation order.
+ *     The bump pointer and the block list are read again at each step, so
+ *     cells and blocks that proc itself allocates in the heap are visited.
+ */
+void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
+    for (vscmBlock* b = heap->first; b != nullptr; b = b->next) {
+        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) proc(c);
+    }
+}
+
+// Calls proc on every cell from c up to the end of block b.
+static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell)) {
+    for (; c < b->limit; c++) proc(c);
+}
+
+/*
+ * vscmPurge --
+ *     Calls proc on every cell not yet allocated: the rest of the heap's
+ *     current block and every cell of the free-block list.
+ */
+void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
+    if (heap != nullptr && heap->current != nullptr) loopCells(heap->current->bump, heap->current, proc);
+    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, proc);
+}
+
+/*
+ * vscmHeapUsed --
+ *     Counts the heap's allocated cells.
+ */
+long vscmHeapUsed(vscmHeap* heap) {
+    long n = 0;
+    if (heap == nullptr) return 0;
+    for (vscmBlock* b = heap->first; b != nullptr; b = b->next) n += b->bump - vscmBlockCells(b);
+    return n;
+}
+
+long vscmMemUsed() {
+    return vscmHeapUsed(vscmCurrentHeapV);
+}
+
+int vscmFreeBlocks() {
+    return freeCount;
+}
+
+int vscmAllocatedBlocks() {
+    return allocatedBlocks;
+}
+
+/*
+ * vscmDeltaAllocations --
+ *     Blocks made since the previous call.
+ * Side effects:
+ *     Resets the count.
+ */
+int vscmDeltaAllocations() {
+    int n = deltaBlocks;
+    deltaBlocks = 0;
+    return n;
+}
+
+vscmBlock* vscm_FreeBlocks() {
+    return freeHead;
+}
+
+/*
+ * vscmSexpInHeap --
+ *     Tells whether a pointer is an allocated cell of one of the heap's
+ *     blocks.
+ * Results:
+ *     1 when it is, else 0; nil and pointers into no block give 0.
+ */
+int vscmSexpInHeap(vscmHeap* heap, vscmSexp cell) {
+    if (cell == nullptr || heap == nullptr) return 0;
+    int at = indexFind(cell);
+    if (at < 0) return 0;
+    vscmBlock* b = blockIndex[at];
+    if (b->heap != heap || cell < vscmBlockCells(b) || cell >= b->bump) return 0;
+    size_t offset = reinterpret_cast<char*>(cell) - reinterpret_cast<char*>(vscmBlockCells(b));
+    return offset % sizeof(vscmCell) == 0;
+}
+
+/*
+ * vscmSexpIsValid --
+ *     Tells whether a pointer is an allocated cell of the current heap or
+ *     of the static heap.
+ */
+int vscmSexpIsValid(vscmSexp x) {
+    return vscmSexpInHeap(vscmCurrentHeapV, x) || vscmSexpInHeap(vscmStaticHeapV, x);
+}
+
+/*
+ * vscmHeapResizeFreeList --
+ *     Brings the free-block list to the given length.
+ * Side effects:
+ *     Allocates blocks when it is shorter.  When it is longer, every cell of
+ *     every free block is finalised first, then blocks are freed from the
+ *     head until the given number remain.
+ */
+void vscmHeapResizeFreeList(int blocks) {
+    if (blocks < 0) blocks = 0;
+    while (freeCount < blocks) freePush(blockNew());
+    if (freeCount <= blocks) return;
+    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp);
+    while (freeCount > blocks) {
+        vscmBlock* b = freeHead;
+        freeHead = b->next;
+        freeCount--;
+        blockFree(b);
+    }
+}
+
+/*
+ * vscmHeapDestroyFreeList --
+ *     Frees every free block; the block index goes when no block is left.
+ */
+void vscmHeapDestroyFreeList() {
+    while (freeHead != nullptr) {
+        vscmBlock* b = freeHead;
+        freeHead = b->next;
+        blockFree(b);
+    }
+    freeCount = 0;
+    if (allocatedBlocks == 0) {
+        qxMemFree(blockIndex);
+        blockIndex = nullptr;
+        indexCount = indexCapacity = 0;
+        deltaBlocks = 0;
+    }
+}
