@@ -365,11 +365,13 @@ void vscmMemRelocateTs(qxTypespec* ts, qxWord* datum) {
  */
 
 /*
- * gcTune --
+ * vscm_GcTune --
  *     Resizes the free-block list after a collection when it is far from
  *     wanted_fctr x U + wanted_min blocks, U being the blocks in use.
+ * Side effects:
+ *     Records U for vscmMaybeGc.
  */
-static void gcTune(long cellsAfter) {
+void vscm_GcTune(long cellsAfter) {
     int used = static_cast<int>((cellsAfter + vscmBlockSizeV - 1) / vscmBlockSizeV);
     vscmGcUsedBlocksV = used;
     int wanted = vscmWantedFctrV * used + vscmWantedMinV;
@@ -424,7 +426,7 @@ int vscmGc(int report) {
     if (report && verbose) vscm_Note(4402, seconds, before, after, vscmFreeBlocks());
     vscmFilenameV = file;
     vscmLineNumberV = line;
-    gcTune(after);
+    vscm_GcTune(after);
     return report;
 }
 

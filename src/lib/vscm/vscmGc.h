@@ -100,6 +100,8 @@ void vscmTerminate();
 // "purify", "purge", "istype" and "typeof".
 void vscmGcInit();
 
+// The free-block list's tuning after a collection that left cellsAfter cells.
+void vscm_GcTune(long cellsAfter);
 // Reads the collector's tuning preferences.
 void vscm_GcReadTuning();
 // Preferences of this module with their defaults, and a setting that
