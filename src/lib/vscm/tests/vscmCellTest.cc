@@ -27,7 +27,7 @@ vscmSexp typeCell(qxTypespec* ts) {
 
 }  // namespace
 
-TEST_F(VscmTest, CellLayoutAndNil) {
+TEST_F(vscm, CellLayoutAndNil) {
     EXPECT_EQ(sizeof(vscmCell), 24u);
     EXPECT_EQ(vscmTypeOf(nullptr), vscmTypeNil);
     vscmSexp pair = vscmCons(nullptr, nullptr);
@@ -42,7 +42,7 @@ TEST_F(VscmTest, CellLayoutAndNil) {
     EXPECT_STREQ(static_cast<qxTypespec*>(reinterpret_cast<void*>(nilType->b.word))->name, "nilVT");
 }
 
-TEST_F(VscmTest, StaticTypesLiveInTheStaticHeap) {
+TEST_F(vscm, StaticTypesLiveInTheStaticHeap) {
     struct {
         vscmSexp cell;
         int type;
@@ -63,7 +63,7 @@ TEST_F(VscmTest, StaticTypesLiveInTheStaticHeap) {
     EXPECT_FALSE(vscmSexpInHeap(vscmStaticHeapV, pair));
 }
 
-TEST_F(VscmTest, Constructors) {
+TEST_F(vscm, Constructors) {
     vscmSexp env = vscmCons(nullptr, nullptr);
     vscmSexp code = vscmCons(nullptr, nullptr);
     vscmSexp closure = vscmClosure(env, code);
@@ -96,7 +96,7 @@ TEST_F(VscmTest, Constructors) {
     EXPECT_EQ(vscmSymbolValue(vscmStringToSymbol("test_form")), form);
 }
 
-TEST_F(VscmTest, Vectors) {
+TEST_F(vscm, Vectors) {
     vscmSexp list = vscmTestList({5, 6});
     struct {
         int count;
@@ -121,7 +121,7 @@ TEST_F(VscmTest, Vectors) {
     }
 }
 
-TEST_F(VscmTest, SharedFlonums) {
+TEST_F(vscm, SharedFlonums) {
     EXPECT_EQ(vscmFlocons(0.0), vscmPrimV[vscmPrimZero]);
     EXPECT_EQ(vscmFlocons(-0.0), vscmPrimV[vscmPrimZero]);
     EXPECT_EQ(vscmFlocons(1.0), vscmPrimV[vscmPrimOne]);
@@ -132,7 +132,7 @@ TEST_F(VscmTest, SharedFlonums) {
     EXPECT_EQ(two->a.num, 2.0);
 }
 
-TEST_F(VscmTest, TrueFalseAndNil) {
+TEST_F(vscm, TrueFalseAndNil) {
     for (vscmSexp b : {vscmTrue(), vscmFalse()}) {
         EXPECT_EQ(vscmTypeOf(b), vscmTypeBool);
         EXPECT_EQ(vscmSymbolValue(b), b);               // bound to itself
@@ -193,7 +193,7 @@ TEST(vscmPrim, SlotTableIsFrozen) {
     EXPECT_EQ(vscmPrimReverseDot, 35);
 }
 
-TEST_F(VscmTest, PrimStoreChecksTheName) {
+TEST_F(vscm, PrimStoreChecksTheName) {
     vscmSexp add = vscmSubrcons("add", vscmTypeSubr2, vscmFnOf(dummySubr));
     vscmPrimStore(vscmPrimAdd, add);
     EXPECT_EQ(vscmPrimV[vscmPrimAdd], add);
@@ -211,7 +211,7 @@ TEST_F(VscmTest, PrimStoreChecksTheName) {
     EXPECT_EQ(vscmPrimV[vscmPrimAdd], add);
 }
 
-TEST_F(VscmTest, TypeCodeTypespecs) {
+TEST_F(vscm, TypeCodeTypespecs) {
     const char* names[] = {"nilVT",    "consVT",      "flonumVT",  "symbolVT",   "subr_0VT",
                            "subr_1VT", "subr_2VT",    "subr_3VT",  "subr_4VT",   "lsubrVT",
                            "fixnumVT", "special_formVT", "closureVT", "callbackVT", "typespecVT",
@@ -233,7 +233,7 @@ TEST_F(VscmTest, TypeCodeTypespecs) {
     EXPECT_EQ(vscmTypeof(vscmStringToSymbol("x")), vscmPrimTypeCell(vscmTypeSymbol));
 }
 
-TEST_F(VscmTest, TypeofAndIstypeOfTypespecCells) {
+TEST_F(vscm, TypeofAndIstypeOfTypespecCells) {
     // A registered type: the name of the typespec bound to its typespec cell.
     vscmSexp intType = typeCell(qxIntVT);
     vscmStringToSymbol("qxIntVT")->b.sexp = intType;
@@ -263,7 +263,7 @@ TEST_F(VscmTest, TypeofAndIstypeOfTypespecCells) {
     EXPECT_EQ(vscmTestErr([&] { vscmIstype(number, pair); }), 4025);
 }
 
-TEST_F(VscmTest, FileNamesAreInterned) {
+TEST_F(vscm, FileNamesAreInterned) {
     vscmFileId a = vscmMemStoreFilename("/src/one.ks");
     std::string copy = "/src/one.ks";
     vscmFileId b = vscmMemStoreFilename(copy.c_str());
@@ -293,7 +293,7 @@ TEST_F(VscmTest, FileNamesAreInterned) {
     EXPECT_EQ(vscmSexpFilename(nullptr), nullptr);
 }
 
-TEST_F(VscmTest, TypespecCopyMovesTheCell) {
+TEST_F(vscm, TypespecCopyMovesTheCell) {
     vscmSexp counted = vscmTestCounted();
     vscmSexp copy = vscmTypespecCopy(counted);
     EXPECT_EQ(copy->a.ptr, counted->a.ptr);

@@ -65,7 +65,7 @@ void captureOutput(const char* text) {
 
 }  // namespace
 
-TEST_F(VscmTest, CollectionKeepsWhatIsReachableAndMovesIt) {
+TEST_F(vscm, CollectionKeepsWhatIsReachableAndMovesIt) {
     // Reachable from the static heap: a global value.
     vscmSexp global = vscmStringToSymbol("g");
     global->b.sexp = vscmTestList({2, 3, 4});
@@ -123,7 +123,7 @@ TEST_F(VscmTest, CollectionKeepsWhatIsReachableAndMovesIt) {
     EXPECT_EQ(liveCells(), 6);   // only the global list
 }
 
-TEST_F(VscmTest, CopiesKeepSourcePositionAndKind) {
+TEST_F(vscm, CopiesKeepSourcePositionAndKind) {
     vscmFilenameV = vscmMemStoreFilename("pos.ks");
     vscmLineNumberV = 33;
     vscmGcVar env(vscmCons(nullptr, nullptr));
@@ -147,7 +147,7 @@ TEST_F(VscmTest, CopiesKeepSourcePositionAndKind) {
     }
 }
 
-TEST_F(VscmTest, TableValuesAreRelocated) {
+TEST_F(vscm, TableValuesAreRelocated) {
     vscmGcVar table(vscmSymTableCons());
     vscmSexp key = vscmStringToSymbol("k");
     qxSymStore(vscmTableOf(table), key, reinterpret_cast<qxWord>(vscmCons(vscmFlocons(9), nullptr)));
@@ -163,7 +163,7 @@ TEST_F(VscmTest, TableValuesAreRelocated) {
     EXPECT_EQ(pair->a.sexp->a.num, 9);
 }
 
-TEST_F(VscmTest, RelocationHooksAndScriptValueData) {
+TEST_F(vscm, RelocationHooksAndScriptValueData) {
     vscmMemGcHook(&holderTS, holderHook);
     Holder* h = static_cast<Holder*>(qxMemMalloc(sizeof(Holder), "Holder"));
     h->first = vscmTestList({11, 12});
@@ -193,7 +193,7 @@ TEST_F(VscmTest, RelocationHooksAndScriptValueData) {
     EXPECT_EQ(holderFrees, 1);
 }
 
-TEST_F(VscmTest, RootRegistrationsCount) {
+TEST_F(vscm, RootRegistrationsCount) {
     vscmSexp x = vscmFlocons(21);
     vscmGcSave(&x);
     vscmGcSave(&x);
@@ -218,7 +218,7 @@ TEST_F(VscmTest, RootRegistrationsCount) {
     vscmGcUnsave(&y);
 }
 
-TEST_F(VscmTest, GuardsReleaseTheirRoots) {
+TEST_F(vscm, GuardsReleaseTheirRoots) {
     vscmSexp x = vscmFlocons(31);
     {
         vscmGcGuard guard(&x);
@@ -236,7 +236,7 @@ TEST_F(VscmTest, GuardsReleaseTheirRoots) {
     EXPECT_EQ(liveCells(), 0);
 }
 
-TEST_F(VscmTest, NoCollectionWhileNotSafe) {
+TEST_F(vscm, NoCollectionWhileNotSafe) {
     vscmGcVar x(vscmFlocons(41));
     vscmSexp old = x;
     vscmSafeToGcV = 0;
@@ -252,7 +252,7 @@ TEST_F(VscmTest, NoCollectionWhileNotSafe) {
     EXPECT_EQ(x->a.num, 41);
 }
 
-TEST_F(VscmTest, MaybeGcCollectsWhenTheFreeListRunsLow) {
+TEST_F(vscm, MaybeGcCollectsWhenTheFreeListRunsLow) {
     vscmGcVar x(vscmFlocons(51));
     vscmSexp old = x;
     ASSERT_EQ(vscmGcUsedBlocksV, 0);   // no collection yet
@@ -289,7 +289,7 @@ TEST(vscmGc, FreeListTuning) {
     vscmTerminate();
 }
 
-TEST_F(VscmTest, PurifyMakesQueuedObjectsStatic) {
+TEST_F(vscm, PurifyMakesQueuedObjectsStatic) {
     vscmGcVar tree(vscmCons(vscmTestList({61, 62}), vscmVectorCons(2, vscmFlocons(63), 0)));
     vscmSexp keep = tree;
     vscmPurifyObject(&keep);
@@ -316,7 +316,7 @@ TEST_F(VscmTest, PurifyMakesQueuedObjectsStatic) {
     vscmGcUnsave(&later);
 }
 
-TEST_F(VscmTest, PurifyTakesWhatStaticCellsReach) {
+TEST_F(vscm, PurifyTakesWhatStaticCellsReach) {
     vscmSexp global = vscmStringToSymbol("pg");
     global->b.sexp = vscmTestList({71});
     vscmPurify();
@@ -324,7 +324,7 @@ TEST_F(VscmTest, PurifyTakesWhatStaticCellsReach) {
     EXPECT_EQ(global->b.sexp->a.sexp->gc, vscmGcStatic);
 }
 
-TEST_F(VscmTest, LazyFinalisationOfReusedCells) {
+TEST_F(vscm, LazyFinalisationOfReusedCells) {
     // Dead cells of every kind that owns data, then a forwarded vector whose
     // copy stays live.
     vscmTestFreed = 0;
@@ -350,7 +350,7 @@ TEST_F(VscmTest, LazyFinalisationOfReusedCells) {
     EXPECT_EQ(vscmVectorElems(live)[1]->a.num, 81);
 }
 
-TEST_F(VscmTest, PurgeAndTerminateFinalise) {
+TEST_F(vscm, PurgeAndTerminateFinalise) {
     vscmTestFreed = 0;
     for (int i = 0; i < 3; i++) vscmTestCounted();
     vscmGcVar kept(vscmTestCounted());
@@ -372,7 +372,7 @@ TEST_F(VscmTest, PurgeAndTerminateFinalise) {
     EXPECT_EQ(vscmTypeOf(vscmTrue()), vscmTypeBool);
 }
 
-TEST_F(VscmTest, GcStatusAndMemoryBuiltins) {
+TEST_F(vscm, GcStatusAndMemoryBuiltins) {
     output.clear();
     vscmOutputV = captureOutput;
     vscmSexp gcStatus = vscmSymbolValue(vscmStringToSymbol("gc_status"));

@@ -9,7 +9,7 @@
 namespace {
 
 // A heap of its own on blocks of 4 cells, apart from the interpreter's.
-class VscmHeap : public ::testing::Test {
+class vscmHeaps : public ::testing::Test {
 protected:
     void SetUp() override { vscmTestStart(4, 2); }
     void TearDown() override { vscmTerminate(); }
@@ -31,7 +31,7 @@ void visitAndGrow(vscmSexp cell) {
 
 }  // namespace
 
-TEST_F(VscmHeap, BumpAllocationAcrossBlocks) {
+TEST_F(vscmHeaps, BumpAllocationAcrossBlocks) {
     vscmHeap* h = vscmHeapCreate();
     EXPECT_EQ(h->current, nullptr);
     EXPECT_EQ(vscmHeapUsed(h), 0);
@@ -69,7 +69,7 @@ TEST_F(VscmHeap, BumpAllocationAcrossBlocks) {
     EXPECT_EQ(vscmFreeBlocks(), 3);
 }
 
-TEST_F(VscmHeap, SexpInHeapSeesOnlyAllocatedCells) {
+TEST_F(vscmHeaps, SexpInHeapSeesOnlyAllocatedCells) {
     vscmHeap* h = vscmHeapCreate();
     vscmSexp a = vscmHeapAlloc(h);
     vscmSexp b = vscmHeapAlloc(h);
@@ -87,7 +87,7 @@ TEST_F(VscmHeap, SexpInHeapSeesOnlyAllocatedCells) {
     vscmHeapDestroy(h);
 }
 
-TEST_F(VscmHeap, LoopVisitsCellsAllocatedDuringTheLoop) {
+TEST_F(vscmHeaps, LoopVisitsCellsAllocatedDuringTheLoop) {
     growing = vscmHeapCreate();
     for (int i = 0; i < 4; i++) vscmHeapAlloc(growing)->type = vscmTypeNil;   // one full block
     visited.clear();
@@ -98,7 +98,7 @@ TEST_F(VscmHeap, LoopVisitsCellsAllocatedDuringTheLoop) {
     vscmHeapDestroy(growing);
 }
 
-TEST_F(VscmHeap, PurgeVisitsEveryUnallocatedCell) {
+TEST_F(vscmHeaps, PurgeVisitsEveryUnallocatedCell) {
     vscmHeap* h = vscmHeapCreate();
     vscmHeapAlloc(h)->type = vscmTypeNil;
     int freeBlocks = vscmFreeBlocks();
@@ -108,7 +108,7 @@ TEST_F(VscmHeap, PurgeVisitsEveryUnallocatedCell) {
     vscmHeapDestroy(h);
 }
 
-TEST_F(VscmHeap, ResizeFreeList) {
+TEST_F(vscmHeaps, ResizeFreeList) {
     vscmHeapResizeFreeList(6);
     EXPECT_EQ(vscmFreeBlocks(), 6);
     int allocated = vscmAllocatedBlocks();

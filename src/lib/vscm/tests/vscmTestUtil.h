@@ -27,7 +27,7 @@ inline void vscmTestStart(int blockSize = 16, int blocks = 4) {
 }
 
 // Every test of the layer starts a fresh interpreter and shuts it down.
-class VscmTest : public ::testing::Test {
+class vscm : public ::testing::Test {
 protected:
     void SetUp() override { vscmTestStart(); }
     void TearDown() override { vscmTerminate(); }
