@@ -1,0 +1,16 @@
+# Message catalogues: definition files compiled by qxmsgc into NAME.vmb
+# beside the programs, where the search path's program directory finds them.
+
+# qx_message_catalogue(NAME SOURCE) -- builds ${QX_BIN_DIR}/NAME.vmb from
+# SOURCE (relative to the calling directory) with the target NAME_catalogue,
+# part of every build.
+function(qx_message_catalogue name source)
+  get_filename_component(src ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(out ${QX_BIN_DIR}/${name}.vmb)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND qxmsgc ${src} ${out}
+                     DEPENDS qxmsgc ${src}
+                     COMMENT "Compiling message catalogue ${name}"
+                     VERBATIM)
+  add_custom_target(${name}_catalogue ALL DEPENDS ${out})
+endfunction()
