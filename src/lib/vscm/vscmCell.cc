@@ -3,6 +3,7 @@
 
 #include "vscmCell.h"
 
+#include "kestrelMsg.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -239,7 +240,7 @@ vscmSexp vscm_TypespecMake(qxTypespec* ts,      // typespec, retained by the cel
  *     The new cell; message 4014 for a value that is not a typespec cell.
  */
 vscmSexp vscmTypespecCopy(vscmSexp cell) {
-    if (vscmTypeOf(cell) != vscmTypeTypespec) vscm_Err(cell, 4014, vscm_Text(cell));
+    if (vscmTypeOf(cell) != vscmTypeTypespec) vscm_Err(cell, KESTREL_NOT_TYPESPEC_CELL, vscm_Text(cell));
     return makeCell(vscmTypeTypespec, cell->a, cell->b);
 }
 

@@ -4,6 +4,7 @@
 
 #include "vscmGc.h"
 
+#include "kestrelMsg.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -142,7 +143,7 @@ int vscm_GcRelease(vscmSexp* address) {
  *     registered.
  */
 void vscmGcUnsave(vscmSexp* address) {
-    if (!vscm_GcRelease(address)) vscm_Err(*address, 4413, vscm_Text(*address));
+    if (!vscm_GcRelease(address)) vscm_Err(*address, KESTREL_NOT_SAVED, vscm_Text(*address));
 }
 
 /*
@@ -247,7 +248,7 @@ static vscmSexp gcMove(vscmSexp x) {
         char type[16], state[16];
         snprintf(type, sizeof type, "%d", x->type);
         snprintf(state, sizeof state, "%d", x->gc);
-        vscm_Err(nullptr, 4401, type, state);
+        vscm_Err(nullptr, KESTREL_GC_CANNOT_COPY, type, state);
     }
     }
     x->gc = vscmGcForwarded;
@@ -423,7 +424,7 @@ int vscmGc(int report) {
     vscmHeapFreeAll(from);
     long after = vscmHeapUsed(vscmCurrentHeapV);
     if (verbose) vscmCumulativeGcCountV += before - after;
-    if (report && verbose) vscm_Note(4402, seconds, before, after, vscmFreeBlocks());
+    if (report && verbose) vscm_Note(KESTREL_GC_REPORT, seconds, before, after, vscmFreeBlocks());
     vscmFilenameV = file;
     vscmLineNumberV = line;
     vscm_GcTune(after);
@@ -503,7 +504,7 @@ void vscmPurgeMemory() {
     bool verbose = vscm_GcPref("verbose") != 0;
     double start = verbose ? gcSeconds() : 0.0;
     vscmPurge(vscmCurrentHeapV, vscmMemCleanSexp);
-    if (verbose) vscm_Note(4412, gcSeconds() - start);
+    if (verbose) vscm_Note(KESTREL_PURGE_REPORT, gcSeconds() - start);
 }
 
 // Releases the datum of a typespec cell that is not forwarded.
@@ -573,14 +574,14 @@ void vscmTerminate() {
 static vscmSexp gcStatus(vscmSexp args) {
     if (vscmTypeOf(args) == vscmTypeCons) {
         vscmGcStatusFlagV = args->a.sexp != vscmFalse();
-        if (vscm_GcPref("verbose") != 0) vscm_Note(vscmGcStatusFlagV ? 4403 : 4404);
+        if (vscm_GcPref("verbose") != 0) vscm_Note(vscmGcStatusFlagV ? KESTREL_GC_STATUS_ON : KESTREL_GC_STATUS_OFF);
         return nullptr;
     }
-    vscm_Note(vscmGcStatusFlagV ? 4403 : 4404);
-    vscm_Note(4405, vscmMemUsed(), vscmHeapUsed(vscmStaticHeapV));
-    vscm_Note(4406, vscmAllocatedBlocks(), vscmFreeBlocks());
-    vscm_Note(4407, vscmBlockSizeV, int(sizeof(vscmCell)));
-    vscm_Note(4408, long(vscmAllocatedBlocks()) * vscmBlockSizeV * long(sizeof(vscmCell)));
+    vscm_Note(vscmGcStatusFlagV ? KESTREL_GC_STATUS_ON : KESTREL_GC_STATUS_OFF);
+    vscm_Note(KESTREL_GC_CELLS, vscmMemUsed(), vscmHeapUsed(vscmStaticHeapV));
+    vscm_Note(KESTREL_GC_BLOCKS, vscmAllocatedBlocks(), vscmFreeBlocks());
+    vscm_Note(KESTREL_GC_BLOCK_SIZE, vscmBlockSizeV, int(sizeof(vscmCell)));
+    vscm_Note(KESTREL_GC_BYTES, long(vscmAllocatedBlocks()) * vscmBlockSizeV * long(sizeof(vscmCell)));
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "vscmMsg.h"
 
+#include "kestrelMsg.h"
 #include "qxErr.h"
 #include "qxEx.h"
 #include "qxStrBuf.h"
@@ -45,7 +46,7 @@ void vscm_Err(vscmSexp at,      // cell whose source position locates the error,
     va_start(args, number);
     qxErr* error = qxErrBuildVa(location, VSCM_MSG_FILE, number, args);
     va_end(args);
-    if (!vscmErrjmpOkV) error = qxErrAppend(qxErrBuild(nullptr, VSCM_MSG_FILE, 4309), error);
+    if (!vscmErrjmpOkV) error = qxErrAppend(qxErrBuild(nullptr, VSCM_MSG_FILE, KESTREL_ERROR_IN_ERROR), error);
     qxExThrow(qxExFailed, error);
 }
 

@@ -2,7 +2,9 @@
 
 #include "vscmSym.h"
 
+#include "kestrelMsg.h"
 #include "vscmEnv.h"
+#include "vscmGc.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
 
@@ -96,7 +98,7 @@ vscmSexp vscmStringToSymbol(const char* name) {
  */
 const char* vscmSymbolToString(vscmSexp symbol) {
     int type = vscmTypeOf(symbol);
-    if (type != vscmTypeSymbol && type != vscmTypeBool) vscm_Err(symbol, 4013, vscm_Text(symbol));
+    if (type != vscmTypeSymbol && type != vscmTypeBool) vscm_Err(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
     return symbol->a.name;
 }
 
@@ -127,7 +129,7 @@ static vscmSexp symIsboolean(vscmSexp x) {
 }
 
 static vscmSexp symIsbound(vscmSexp symbol, vscmSexp env) {
-    if (!vscmIsSymbol(symbol)) vscm_Err(symbol, 4013, vscm_Text(symbol));
+    if (!vscmIsSymbol(symbol)) vscm_Err(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
     return vscmBool(vscmEnvlookup(symbol, env) != nullptr || !vscmIsUnbound(symbol));
 }
 
@@ -137,7 +139,7 @@ static vscmSexp symIsprocedure(vscmSexp x) {
 }
 
 static vscmSexp symExtractPackage(vscmSexp closure) {
-    if (vscmTypeOf(closure) != vscmTypeClosure) vscm_Err(closure, 4004, vscm_Text(closure));
+    if (vscmTypeOf(closure) != vscmTypeClosure) vscm_Err(closure, KESTREL_NOT_CLOSURE, vscm_Text(closure));
     return closure->a.sexp;
 }
 
@@ -161,6 +163,7 @@ static vscmSexp symSymbolTable() {
 }
 
 static vscmSexp symDefenv(vscmSexp symbol, vscmSexp value, vscmSexp env) {
+    vscmGcGuard keepValue(&value);   // a hook frame's set procedure may collect
     vscmDefvar(symbol, value, env);
     return value;
 }
