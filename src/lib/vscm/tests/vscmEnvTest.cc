@@ -6,6 +6,7 @@
 
 #include "vscmEnv.h"
 #include "vscmMsg.h"
+#include "vscmOpKey.h"
 #include "vscmPkg.h"
 
 #include "qxStr.h"
@@ -307,4 +308,30 @@ TEST_F(vscm, SymbolBuiltins) {
     vscmSexp value = vscmFnAs<vscmSubr3>(builtin("defenv"))(sym("denv"), vscmFlocons(4), env);
     EXPECT_EQ(num(value), 4);
     EXPECT_EQ(lookup("denv", env), 4);
+}
+
+TEST(vscmOpKey, KeysOfTheOverloadTable) {
+    qxSymTable* t = qxSymCreate(7, vscmOpKeyHash, vscmOpKeyEqual, qxSymReturn, vscmOpKeyFree);
+    int refs = qxIntVT->refCount;
+    qxSymStore(t, vscmOpKeyCreate("+", qxIntVT, qxFloatVT), 1);
+    qxSymStore(t, vscmOpKeyCreate("+", qxFloatVT, qxIntVT), 2);
+    EXPECT_EQ(qxIntVT->refCount, refs + 2);
+    struct {
+        const char* name;
+        qxTypespec *left, *right;
+        qxWord want;
+    } cases[] = {
+        {"+", qxIntVT, qxFloatVT, 1}, {"+", qxFloatVT, qxIntVT, 2},
+        {"-", qxIntVT, qxFloatVT, 0}, {"+", qxIntVT, qxIntVT, 0},
+        {"+", qxPositiveIntVT, qxFloatVT, 0},   // another record of the same type base
+    };
+    for (auto& c : cases) {
+        vscmOpKey* probe = vscmOpKeyCreate(c.name, c.left, c.right);
+        EXPECT_EQ(qxSymFetch(t, probe), c.want) << c.name;
+        uintptr_t mix = (reinterpret_cast<uintptr_t>(c.left) * 4) ^ reinterpret_cast<uintptr_t>(c.right);
+        EXPECT_EQ(vscmOpKeyHash(probe), qxSymStHash(c.name) + uint32_t(mix));
+        vscmOpKeyFree(probe);
+    }
+    qxSymDestroy(t, qxSymDummy);
+    EXPECT_EQ(qxIntVT->refCount, refs);
 }
