@@ -1,4 +1,5 @@
-// qxErrReport.cc -- reporting of finished errors.
+// qxErrReport.cc -- reporting of finished errors on the error file, and the
+// fatal end of the program.
 
 #include "qxErrReport.h"
 
@@ -8,31 +9,93 @@
 #include <cstdarg>
 #include <cstdio>
 
-static const char* const errSevWords[] = {"Error", "Status", "Note", "Warning",
-                                          "Fatal", "Internal Error", "Disabled"};
+int qxErrStyleV[QX_ERR_CONTEXTS] = {qxErrStyleVerbose, qxErrStyleTerse, qxErrStyleTerse,
+                                    qxErrStyleVerbose};
+FILE* qxErrFileV;
+qxErrOutFunc qxErrOutFuncV = qxErrReport;
+
+static inline FILE* errFile() {
+    return qxErrFileV != nullptr ? qxErrFileV : stderr;
+}
 
 void qxErrYell(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vfprintf(stderr, format, args);
+    vfprintf(errFile(), format, args);
     va_end(args);
-    fflush(stderr);
+    fflush(errFile());
 }
 
 /*
- * qxErrReport2 --
- *     Prints the error verbose on the error file.  Fatal and Internal
- *     errors print the fatal form and end the program.
+ * qxErrFatal --
+ *     Prints the error in the fatal form and ends the program.
+ * Side effects:
+ *     The clean-up procedure and the abort handlers run; exit status 3, or
+ *     a core dump for an Internal error.
  */
-void qxErrReport2(const char* tool, int severity, const char* text) {
-    const char* word = severity >= 0 && severity <= 6 ? errSevWords[severity] : "Error";
-    char line[1024];
-    snprintf(line, sizeof line, "%s: %s: %s", tool ? tool : "", word, text ? text : "");
-    if (severity == qxErrSevFatal || severity == qxErrSevInternal) {
-        fprintf(stderr, "\n*** Fatal error encountered ***\n%s\n", line);
-        fflush(stderr);
-        qxAbort(severity == qxErrSevInternal);
+void qxErrFatal(qxErr* error) {
+    FILE* out = errFile();
+    fprintf(out, "\n*** Fatal error encountered ***\n%s\n", qxErrString(error, qxErrCtxStderr));
+    fflush(out);
+    qxAbort(error != nullptr && error->severity == qxErrSevInternal);
+}
+
+/*
+ * qxErrReport --
+ *     Prints the error on the error file, verbose unless the style says
+ *     otherwise; Disabled errors are not printed.
+ * Side effects:
+ *     The pending exception error is printed behind this one and disposed
+ *     of; the caller's reference is consumed.  Fatal and Internal errors end
+ *     the program through qxErrFatal.
+ */
+void qxErrReport(qxErrStream*,        // error stream, or null
+                 qxErr* error) {      // the error; consumed
+    error = qxErr_LinkPending(error, qxExErrV);
+    qxExErrV = nullptr;
+    if (error == nullptr) return;
+    if (error->severity == qxErrSevFatal || error->severity == qxErrSevInternal) {
+        qxErrFatal(error);
     }
-    fprintf(stderr, "%s\n", line);
-    fflush(stderr);
+    if (error->severity != qxErrSevDisabled) {
+        FILE* out = errFile();
+        fprintf(out, "%s\n", qxErrString(error, qxErrCtxStderr));
+        fflush(out);
+    }
+    qxErrDestroy(error);
+}
+
+void qxErrReport2(const char* tool, int severity, const char* text) {
+    qxErrReport(nullptr, qxErrCreate(nullptr, tool, 0, severity, 0, text));
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Error output
+ * ----------------------------------------------------------------------
+ */
+
+void qxErrOut(qxErrStream* stream, qxErr* error) {
+    qxErrOutFuncV(stream, error);
+}
+
+void qxErrOutBuildVa(qxErrStream* stream, const char* location, const char* msgFile,
+                     int number, va_list args) {
+    qxErrOutFuncV(stream, qxErrBuildVa(location, msgFile, number, args));
+}
+
+void qxErrOutBuild(qxErrStream* stream, const char* location, const char* msgFile, int number,
+                   ...) {
+    va_list args;
+    va_start(args, number);
+    qxErrOutBuildVa(stream, location, msgFile, number, args);
+    va_end(args);
+}
+
+void qxErrOut2(const char* tool, int severity, const char* text) {
+    qxErrOutFuncV(nullptr, qxErrCreate(nullptr, tool, 0, severity, 0, text));
+}
+
+void qxErrOut3(const char* location, const char* tool, int severity, const char* text) {
+    qxErrOutFuncV(nullptr, qxErrCreate(location, tool, 0, severity, 0, text));
 }

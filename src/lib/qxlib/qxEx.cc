@@ -1,13 +1,18 @@
-// qxEx.cc -- exceptions, the clean-up procedure and the program's abort.
+// qxEx.cc -- exceptions, machine faults as exceptions, the clean-up
+// procedure and the program's abort.
 
 #include "qxEx.h"
 
 #include "qxErrReport.h"
 #include "qxMem.h"
+#include "qxSprintf.h"
+#include "vsFile.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+// An abort handler: a node of the list that qxAbort walks.
 typedef struct ExAbortHandler {
     struct ExAbortHandler* next;
     void (*handler)();
@@ -22,27 +27,18 @@ long qxExTagV;
 qxErr* qxExErrV;
 qxCleanupProc qxCleanupProcV = exDefaultCleanup;
 static bool exCleanedUp;
+static bool exInitialised;
 static ExAbortHandler* exAbortHandlers;
+
+static const char exSignalText[] =
+    "%s.\nReceipt of this message indicates an unspecified\nsystem-level error.\n\n"
+    "1.  Save your data under a new name.\n\n2.  Exit the tool.";
 
 /*
  * ----------------------------------------------------------------------
- * Frames and throws
+ * Throws
  * ----------------------------------------------------------------------
  */
-
-qxExFrame::qxExFrame(uint32_t catchMask) : mask(catchMask), prev(qxEx_StackV) {
-    qxEx_StackV = this;
-}
-
-qxExFrame::~qxExFrame() {
-    // A throw has already taken the frame off the stack; a block left by a
-    // C++ exception of its own (or a return) takes it off here.
-    if (qxEx_StackV == this) qxEx_StackV = prev;
-}
-
-void qxExFrame::pop() {
-    if (qxEx_StackV == this) qxEx_StackV = prev;
-}
 
 void qxExDispose() {
     qxErrDestroy(qxExErrV);
@@ -50,49 +46,66 @@ void qxExDispose() {
 }
 
 /*
- * qxExThrow --
- *     Throws error with tag: the pending error, when another, is chained
- *     behind it; control goes to the newest frame catching the tag.
- * Side effects:
- *     Without such a frame, reports the error and ends the program.
+ * exUncaught --
+ *     No frame catches the exception: clean up, report the pending error
+ *     and end the program.  An exception without any error is reported by
+ *     its tag's text.
  */
-void qxExThrow(long tag, qxErr* error) {
+[[noreturn]] __attribute__((cold, noinline)) static void exUncaught(long tag) {
+    qxCleanup(0);
+    qxErr* error = qxExErrV;
+    if (error == nullptr) {
+        error = qxErrCreate(nullptr, "qxlib", 0, qxErrSevError, 0, qxExTagString(tag));
+    }
+    qxErrReport(nullptr, error);
+    qxAbort(0);
+}
+
+/*
+ * exThrow --
+ *     The throw itself, inlined into each throwing routine so that the
+ *     unwinder has one frame less to pass.  An error still pending is
+ *     chained behind the new one unless it already is part of its chain (a
+ *     catcher that took it and rethrows); a null error leaves the pending
+ *     one in flight.  Nothing is formatted on the way.
+ */
+[[noreturn]] static inline __attribute__((always_inline)) void exThrow(long tag,
+                                                                       qxErr* error) {
     qxErr* pending = qxExErrV;
     qxExTagV = tag;
-    qxExErrV = error;
-    if (pending != nullptr && pending != error) {
-        if (error != nullptr) {
-            qxErrAppend(error, pending);
-        } else {
-            qxExErrV = pending;
-        }
-    }
+    qxExErrV = pending == nullptr ? error : qxErr_LinkPending(error, pending);
+    uint32_t bits = uint32_t(tag);
     qxExFrame* frame = qxEx_StackV;
-    while (frame != nullptr && (frame->mask & uint32_t(tag)) == 0) {
-        frame = frame->prev;
-        qxEx_StackV = frame;
-    }
+    while (frame != nullptr && (frame->mask & bits) == 0) frame = frame->prev;
     if (frame == nullptr) {
-        qxCleanup(0);
-        qxErr* report = qxExErrV;
-        qxExErrV = nullptr;
-        if (report != nullptr) {
-            qxErrReport2(report->tool, report->severity, report->text);
-            qxErrDestroy(report);
-        }
-        qxAbort(0);
+        qxEx_StackV = nullptr;
+        exUncaught(tag);
     }
     qxEx_StackV = frame->prev;
     throw qxExThrown{frame, tag};
 }
 
+/*
+ * qxExThrow --
+ *     Throws error with tag to the newest frame whose mask has a bit of
+ *     the tag.
+ * Side effects:
+ *     That frame and every frame above it are taken off the stack.  Without
+ *     such a frame the program cleans up, reports the error and ends with
+ *     exit status 3, before anything is unwound.
+ */
+void qxExThrow(long tag,             // the exception's tag
+               qxErr* error) {       // its error; owned by the throw
+    exThrow(tag, error);
+}
+
 void qxExThrow2(long tag, const char* tool, int severity, const char* text) {
-    qxExThrow(tag, qxErrCreate(nullptr, tool, 0, severity, 0, text));
+    exThrow(tag, qxErrCreate(nullptr, tool, 0, severity, 0, text));
 }
 
 void qxExThrowBuildVa(long tag, const char* location, const char* msgFile, int number,
                       va_list args) {
-    qxExThrow(tag, qxErrBuildVa(location, msgFile, number, args));
+    exThrow(tag, qxErrBuildVa(location, msgFile, number, args));
 }
 
 void qxExThrowBuild(long tag, const char* location, const char* msgFile, int number, ...) {
@@ -103,6 +116,11 @@ void qxExThrowBuild(long tag, const char* location, const char* msgFile, int num
     qxExThrow(tag, error);
 }
 
+/*
+ * qxEx_PreCond --
+ *     Throws a broken pre-condition of a library call: tag 0x1, located
+ *     "in call to routine ROUTINE()".
+ */
 void qxEx_PreCond(const char* routine, const char* msgFile, int number, ...) {
     va_list args;
     va_start(args, number);
@@ -119,7 +137,18 @@ void qxEx_PostCond(const char* location, const char* msgFile, int number, ...) {
     qxExThrow(qxExFailed, error);
 }
 
+/*
+ * qxExTagString --
+ *     The text of a tag.
+ * Results:
+ *     A static text; an unknown tag's text lives in the shared buffer of
+ *     qxSprintfStatic.
+ */
 const char* qxExTagString(long tag) {
+    static const char* const user[] = {
+        "user-defined exception 1", "user-defined exception 2", "user-defined exception 3",
+        "user-defined exception 4", "user-defined exception 5", "user-defined exception 6",
+        "user-defined exception 7", "user-defined exception 8"};
     switch (tag) {
     case 0x1: return "subroutine pre-condition not met";
     case 0x2: return "subroutine failed to fulfill contract";
@@ -128,24 +157,76 @@ const char* qxExTagString(long tag) {
     case 0x100: return "floating point exception";
     default: break;
     }
-    for (int n = 1; n <= 8; n++) {
-        if (tag == (0x10000L << (n - 1))) {
-            static const char* const user[] = {
-                "user-defined exception 1", "user-defined exception 2",
-                "user-defined exception 3", "user-defined exception 4",
-                "user-defined exception 5", "user-defined exception 6",
-                "user-defined exception 7", "user-defined exception 8"};
-            return user[n - 1];
-        }
+    for (int n = 0; n < 8; n++) {
+        if (tag == (0x10000L << n)) return user[n];
     }
-    static char unknown[64];
-    snprintf(unknown, sizeof unknown, "unknown exception type %ld", tag);
-    return unknown;
+    return qxSprintfStatic("unknown exception type %ld", tag);
 }
 
+// A hook to set a debugger breakpoint on.
 void qxExDbg() {}
 
-void qxExInit(int*, char**) {}
+/*
+ * ----------------------------------------------------------------------
+ * Machine faults
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * qxEx_SignalHandler --
+ *     Turns a fault of the program's own code into an exception: SIGFPE
+ *     0x100, SIGBUS 0x40, SIGSEGV 0x80 (any other signal the unknown tag
+ *     -1), with an error of tool "qxlib", number 2001.  The code is built
+ *     with -fnon-call-exceptions, so the throw unwinds through the signal
+ *     frame into the faulting code and on to its frame.
+ */
+void qxEx_SignalHandler(int sig) {
+    long tag = sig == SIGFPE ? qxExFpe : sig == SIGBUS ? qxExBusError
+                                     : sig == SIGSEGV ? qxExSegv : -1L;
+    char text[sizeof exSignalText + 64];
+    snprintf(text, sizeof text, exSignalText, qxExTagString(tag));
+    qxExThrow(tag, qxErrCreate(nullptr, "qxlib", 2001, qxErrSevError, 0, text));
+}
+
+/*
+ * qxEx_InstallSignalHandler --
+ *     Installs the fault handler for SIGFPE, SIGBUS and SIGSEGV.  The
+ *     handler leaves by a throw, never by a return, so the signal must not
+ *     stay blocked (SA_NODEFER): a second fault is caught like the first.
+ * Results:
+ *     The number of signals installed.
+ * Side effects:
+ *     Replaces any earlier handler (a sanitizer's too); each failure prints
+ *     "vrSignal failed".
+ */
+int qxEx_InstallSignalHandler() {
+    struct sigaction action = {};
+    action.sa_handler = qxEx_SignalHandler;
+    action.sa_flags = SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    static const int faults[] = {SIGFPE, SIGBUS, SIGSEGV};
+    int installed = 0;
+    for (int sig : faults) {
+        if (sigaction(sig, &action, nullptr) == 0) {
+            installed++;
+        } else {
+            qxErrYell("vrSignal failed\n");
+        }
+    }
+    return installed;
+}
+
+/*
+ * qxExInit --
+ *     Library start-up of exceptions, once.  Faults become exceptions: the
+ *     preference that may turn this off ("catch_signals") belongs to the
+ *     preference databases, which will read it here before installing.
+ */
+void qxExInit(int*, char**) {
+    if (exInitialised) return;
+    exInitialised = true;
+    qxEx_InstallSignalHandler();
+}
 
 /*
  * ----------------------------------------------------------------------
@@ -153,6 +234,12 @@ void qxExInit(int*, char**) {}
  * ----------------------------------------------------------------------
  */
 
+/*
+ * qxCleanup --
+ *     Runs the clean-up procedure with word, the first time only.
+ * Results:
+ *     Its result; afterwards word itself.
+ */
 qxWord qxCleanup(qxWord word) {
     if (exCleanedUp) return word;
     exCleanedUp = true;
@@ -167,6 +254,12 @@ void qxAbortAddHandler(void (*handler)()) {
     exAbortHandlers = h;
 }
 
+/*
+ * qxAbort --
+ *     Ends the program: the clean-up procedure unless it has run, every
+ *     abort handler newest first, then a core dump (core non-zero) or exit
+ *     status 3.
+ */
 void qxAbort(int core) {
     if (!exCleanedUp) {
         exCleanedUp = true;
@@ -174,6 +267,6 @@ void qxAbort(int core) {
     }
     for (ExAbortHandler* h = exAbortHandlers; h != nullptr; h = h->next) h->handler();
     fflush(nullptr);
-    if (core) abort();
+    if (core) vsCoreDump();
     exit(3);
 }

@@ -4,15 +4,17 @@
 // object, and transfers control to the newest protected block whose catch
 // mask has that bit.  The frame stack is the system's own record of the
 // protected blocks; the transfer itself is a C++ exception (qxExThrown)
-// that unwinds to the try block of the chosen frame.
+// that unwinds to the try block of the chosen frame.  No code of ours
+// catches it but the frame it is meant for: a `catch (...)` must rethrow.
 //
 // A protected block:
 //
-//     qxExTry(0x2, [&] {
+//     qxExTry(qxExFailed, [&] {
 //         ... code that may throw ...
 //     }, [&] {
-//         // caught: qxExTagV and qxExErrV describe the exception.  Either
-//         // dispose of it (qxExDispose) or rethrow it:
+//         // caught: the frame is already off the stack; qxExTagV and
+//         // qxExErrV describe the exception.  Either dispose of it
+//         // (qxExDispose) or clean up and rethrow it:
 //         qxExThrow(qxExTagV, qxExErrV);
 //     });
 //
@@ -26,6 +28,9 @@
 //         if (!thrown.isFor(frame)) throw;
 //         ...
 //     }
+//
+// Clean-up that must happen on the way out is done in the handler, which
+// then rethrows; never in a destructor.
 
 #pragma once
 
@@ -47,13 +52,27 @@ enum : long {
 };
 
 // An exception frame: one protected block, on its own stack.
+struct qxExFrame;
+
+// The frame stack and the exception in flight.
+extern qxExFrame* qxEx_StackV;
+extern long qxExTagV;
+extern qxErr* qxExErrV;
+
 struct qxExFrame {
     uint32_t mask;          // tags this block catches
     qxExFrame* prev;        // the frame below
 
-    explicit qxExFrame(uint32_t catchMask);
-    ~qxExFrame();
-    void pop();             // normal end of the block
+    explicit qxExFrame(uint32_t catchMask) : mask(catchMask), prev(qxEx_StackV) {
+        qxEx_StackV = this;
+    }
+    // A throw caught here or further out has already taken the frame off
+    // the stack; a block left by another C++ exception takes it off here.
+    ~qxExFrame() {
+        if (qxEx_StackV == this) qxEx_StackV = prev;
+    }
+    // Normal end of the block.
+    void pop() { qxEx_StackV = prev; }
     qxExFrame(const qxExFrame&) = delete;
     qxExFrame& operator=(const qxExFrame&) = delete;
 };
@@ -65,22 +84,20 @@ struct qxExThrown {
     bool isFor(const qxExFrame& f) const { return frame == &f; }
 };
 
-// The frame stack and the exception in flight.
-extern qxExFrame* qxEx_StackV;
-extern long qxExTagV;
-extern qxErr* qxExErrV;
-
 /*
  * qxExTry --
  *     Runs body in a frame catching mask; when an exception of the mask
- *     reaches the frame, runs onCatch with qxExTagV and qxExErrV set.
+ *     reaches the frame, runs onCatch with the frame popped and qxExTagV
+ *     and qxExErrV set.
  */
 template <class Body, class OnCatch>
-void qxExTry(uint32_t mask, Body&& body, OnCatch&& onCatch) {
+inline void qxExTry(uint32_t mask, Body&& body, OnCatch&& onCatch) {
     qxExFrame frame(mask);
+    qxExFrame* const below = frame.prev;   // kept in a register for the pop
     try {
         body();
-        frame.pop();
+        qxEx_StackV = below;
+        if (below == &frame) __builtin_unreachable();   // lets the destructor's test go
     } catch (const qxExThrown& thrown) {
         if (!thrown.isFor(frame)) throw;
         onCatch();
@@ -100,7 +117,24 @@ void qxExDispose();
 [[noreturn]] void qxEx_PostCond(const char* location, const char* msgFile, int number, ...);
 const char* qxExTagString(long tag);
 void qxExDbg();
+
+// Library start-up of exceptions: installs the signal handler.  A second
+// call does nothing.
 void qxExInit(int* argc, char** argv);
+
+// Makes SIGFPE, SIGBUS and SIGSEGV exceptions (tags 0x100, 0x40, 0x80).
+// The throw leaves the handler through the faulting instruction, which the
+// build's -fnon-call-exceptions gives a place in the unwind tables.  A
+// fault inside a C library routine declared noexcept (strlen, memcpy,
+// raise ...) called directly from a function with a protected block or
+// other clean-up ends in std::terminate instead: the compiler left that
+// call out of the tables.
+// A failing installation is reported ("vrSignal failed") and skipped.
+// Results: the number of signals whose handler was installed.
+int qxEx_InstallSignalHandler();
+
+// The signal handler: throws the fault's exception.
+void qxEx_SignalHandler(int sig);
 
 // The clean-up procedure, run at most once per run.
 typedef qxWord (*qxCleanupProc)(qxWord);
