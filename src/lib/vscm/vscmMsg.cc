@@ -21,27 +21,20 @@ static void outputNothing(const char*) {}
 void (*vscmOutputV)(const char* text) = outputNothing;
 
 /*
- * msgLocation --
- *     The location text of a cell: "FILE, line N", "FILE" without a line,
- *     or null when the cell has no file name.
+ * vscm_Err --
+ *     Raises a numbered message of "kestrel" as an ordinary failure,
+ *     located at the cell's file and line when it has a file name.
+ * Side effects:
+ *     Never returns.  While vscmErrjmpOkV is clear (an error while an error
+ *     is built, or a collection runs) the error thrown is message 4309 with
+ *     the message appended.
  */
-static const char* msgLocation(vscmSexp at, char* buffer, size_t size) {
-    const char* file = vscmSexpFilename(at);
-    if (file == nullptr) return nullptr;
-    if (at->line > 0) {
-        snprintf(buffer, size, "%s, line %d", file, at->line);
-    } else {
-        snprintf(buffer, size, "%s", file);
-    }
-    return buffer;
-}
-
 void vscm_Err(vscmSexp at,      // cell whose source position locates the error, or nil
               int number,       // message number of "kestrel"
               ...)              // its arguments
 {
-    char buffer[300];
-    const char* location = msgLocation(at, buffer, sizeof buffer);
+    const char* file = vscmSexpFilename(at);
+    const char* location = file != nullptr ? qxErrLocationLine(file, at->line) : nullptr;
     va_list args;
     va_start(args, number);
     qxErr* error = qxErrBuildVa(location, VSCM_MSG_FILE, number, args);
@@ -50,6 +43,11 @@ void vscm_Err(vscmSexp at,      // cell whose source position locates the error,
     qxExThrow(qxExFailed, error);
 }
 
+/*
+ * vscm_Note --
+ *     Writes a numbered message of "kestrel", and a newline, through the
+ *     output procedure.
+ */
 void vscm_Note(int number,      // message number of "kestrel"
                ...)             // its arguments
 {
@@ -57,7 +55,7 @@ void vscm_Note(int number,      // message number of "kestrel"
     va_start(args, number);
     qxErr* note = qxErrBuildVa(nullptr, VSCM_MSG_FILE, number, args);
     va_end(args);
-    std::string text = note->text != nullptr ? note->text : "";
+    std::string text = qxErrText(note);
     qxErrDestroy(note);
     text += "\n";
     vscmOutputV(text.c_str());
@@ -145,6 +143,12 @@ static void textOf(vscmSexp x, std::string& out, int depth) {
     }
 }
 
+/*
+ * vscm_Text --
+ *     The printed form of a value, 20 levels and 511 characters at most.
+ * Results:
+ *     A shared buffer, valid until the next call.
+ */
 const char* vscm_Text(vscmSexp x) {
     static std::string text;
     text.clear();

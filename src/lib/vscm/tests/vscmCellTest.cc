@@ -3,7 +3,9 @@
 #include "vscmTestUtil.h"
 
 #include "vscmEnv.h"
+#include "vscmMsg.h"
 
+#include "qxErr.h"
 #include "qxSym.h"
 
 #include <cstring>
@@ -301,4 +303,33 @@ TEST_F(vscm, TypespecCopyMovesTheCell) {
     counted->gc = vscmGcForwarded;   // as the collector leaves it
     counted->a.sexp = copy;
     EXPECT_EQ(vscmTestErr([&] { vscmTypespecCopy(vscmCons(nullptr, nullptr)); }), 4014);
+}
+
+TEST_F(vscm, ErrorsAreLocatedAtTheirCell) {
+    vscmFilenameV = vscmMemStoreFilename("err.ks");
+    vscmLineNumberV = 5;
+    vscmSexp at = vscmCons(nullptr, nullptr);
+    vscmFilenameV = 0;
+    vscmLineNumberV = 0;
+    std::string location;
+    int number = 0, next = 0;
+    auto raise = [&] {
+        qxExTry(qxExAll, [&] { vscm_Err(at, 4013, "x"); }, [&] {
+            location = qxErrLocation(qxExErrV) ? qxErrLocation(qxExErrV) : "";
+            number = qxExErrV->number;
+            next = qxExErrV->next ? qxExErrV->next->number : 0;
+            qxExDispose();
+        });
+    };
+    raise();
+    EXPECT_EQ(number, 4013);
+    EXPECT_EQ(location, "err.ks, line 5");
+    EXPECT_EQ(next, 0);
+    // While an error is built or a collection runs: 4309, then the error.
+    vscmErrjmpOkV = 0;
+    raise();
+    vscmErrjmpOkV = 1;
+    EXPECT_EQ(number, 4309);
+    EXPECT_EQ(next, 4013);
+    EXPECT_EQ(vscmTestErr([] { vscm_Err(nullptr, 4013, "x"); }), 4013);
 }
