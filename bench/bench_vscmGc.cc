@@ -81,9 +81,7 @@ void BM_ours(benchmark::State& state) {
     int peakBlocks = 0;
     for (auto _ : state) {
         cells = runOurs(peakBlocks);
-        state.PauseTiming();
-        vscmTerminate();
-        state.ResumeTiming();
+        vscmTerminate();   // as lua5.4 frees its state before it exits
     }
     if (cells != long(K) * N) state.SkipWithError("lost cells");
     state.counters["cells/s"] = benchmark::Counter(double(cellsAllocated) * double(state.iterations()),
