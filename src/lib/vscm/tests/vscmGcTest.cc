@@ -338,12 +338,14 @@ TEST_F(vscm, LazyFinalisationOfReusedCells) {
     vscmSexp hooked = vscmAddVariableHook(nullptr, nullptr, nullptr, 0, "dead hook");
     (void)hooked;
     vscmGcVar live(vscmVectorCons(2, vscmFlocons(81), 0));
+    vscmGcVar liveText(vscm_TypespecMake(qxStringVT, reinterpret_cast<qxWord>(qxStrCpy("kept"))));
     vscmGc(0);
     EXPECT_EQ(vscmTestFreed, 0);   // nothing released by the collection itself
     // Reuse every free block: each dead cell is finalised as its storage is
     // taken again; the forwarded vector is not.
     garbage(vscmBlockSizeV * (vscmFreeBlocks() + 2));
     EXPECT_EQ(vscmTestFreed, 5);
+    EXPECT_STREQ(reinterpret_cast<const char*>(liveText->b.word), "kept");
     ASSERT_EQ(vscmVectorLength(live), 2);
     EXPECT_EQ(vscmVectorElems(live)[0]->a.num, 81);
     vscmGc(0);
