@@ -239,10 +239,6 @@ int vscmDeltaAllocations() {
     return n;
 }
 
-vscmBlock* vscm_FreeBlocks() {
-    return freeHead;
-}
-
 /*
  * vscmSexpInHeap --
  *     Tells whether a pointer is an allocated cell of one of the heap's

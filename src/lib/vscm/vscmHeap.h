@@ -61,9 +61,6 @@ int vscmSexpIsValid(vscmSexp x);
 void vscmHeapResizeFreeList(int blocks);
 void vscmHeapDestroyFreeList();
 
-// The free-block list, for the collector's shut-down.
-vscmBlock* vscm_FreeBlocks();
-
 /*
  * vscmHeapAlloc --
  *     One cell of the heap: the bump pointer of its current block, advanced
