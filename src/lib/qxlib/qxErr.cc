@@ -3,6 +3,8 @@
 
 #include "qxErr.h"
 
+#include "qxMsg.h"
+
 #include "qxDufs.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
@@ -65,26 +67,39 @@ qxErr* qxErrCreate2(const char* tool, int severity, const char* text) {
 }
 
 /*
- * qxErrBuildVa --
- *     Makes the error of message number of the message file.  Until the
- *     message files exist the text is a placeholder naming the message; its
- *     severity is Error.
+ * qxErrBuildArgsVa --
+ *     Makes the error of message number of the message file: the message
+ *     text, formatted with the arguments when their kinds (null: unknown)
+ *     suit it, gives the severity and the text.
  * Results:
- *     The new error (tool = the message file name).
+ *     The new error (tool = the message file's name); a wrapping error
+ *     when the text is malformed or had to be cut.
+ * Side effects:
+ *     Opens the message file on first use; throws when it cannot be found.
  */
-qxErr* qxErrBuildVa(const char* location,  // where, or null
-                    const char* msgFile,   // message file name
-                    int number,            // message number
-                    va_list) {             // the message's arguments
+qxErr* qxErrBuildArgsVa(const char* location,     // where, or null
+                        const char* msgFile,      // message file name
+                        int number,               // message number
+                        const qxMsgArgs* kinds,   // the arguments' kinds, or null
+                        va_list args) {           // the message's arguments
     char text[QX_ERR_LOCATION_SIZE];
-    snprintf(text, sizeof text, "[E]%s message %d", msgFile ? msgFile : "", number);
-    return qxErr_BuildFromText(location, msgFile, number, text, 0);
+    qxMsgBufferCtx ctx = {sizeof text, text};
+    text[0] = '\0';
+    qxMsgFileHandle* file = qxMsgFileNamed(msgFile);
+    int cut = qxMsgGenerateArgsVa(file, number, kinds, qxMsgCopyToBuffer,
+                                  reinterpret_cast<qxWord>(&ctx), args);
+    return qxErr_BuildFromText(location, qxMsgGetFilename(file), number, text, cut);
 }
 
-qxErr* qxErrBuild(const char* location, const char* msgFile, int number, ...) {
+qxErr* qxErrBuildVa(const char* location, const char* msgFile, int number, va_list args) {
+    return qxErrBuildArgsVa(location, msgFile, number, nullptr, args);
+}
+
+qxErr* qxErr_BuildArgs(const char* location, const char* msgFile, int number,
+                       const qxMsgArgs* kinds, ...) {
     va_list args;
-    va_start(args, number);
-    qxErr* e = qxErrBuildVa(location, msgFile, number, args);
+    va_start(args, kinds);
+    qxErr* e = qxErrBuildArgsVa(location, msgFile, number, kinds, args);
     va_end(args);
     return e;
 }

@@ -9,6 +9,7 @@
 
 #pragma once
 
+#include "qxMsgArgs.h"
 #include "qxlib.h"
 
 #include <cstdarg>
@@ -46,8 +47,19 @@ typedef struct qxErr {
 qxErr* qxErrCreate(const char* location, const char* tool, int number, int severity,
                    qxWord ignored, const char* text);
 qxErr* qxErrCreate2(const char* tool, int severity, const char* text);
-qxErr* qxErrBuild(const char* location, const char* msgFile, int number, ...);
+// Building from a numbered message: the message's text is formatted with
+// the arguments only when their kinds suit its conversions (qxMsgArgs.h);
+// the va_list form checks the text alone unless given the kinds.
 qxErr* qxErrBuildVa(const char* location, const char* msgFile, int number, va_list args);
+qxErr* qxErrBuildArgsVa(const char* location, const char* msgFile, int number,
+                        const qxMsgArgs* kinds, va_list args);
+qxErr* qxErr_BuildArgs(const char* location, const char* msgFile, int number,
+                       const qxMsgArgs* kinds, ...);
+
+template <class... A>
+inline qxErr* qxErrBuild(const char* location, const char* msgFile, int number, A... args) {
+    return qxErr_BuildArgs(location, msgFile, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
+}
 qxErr* qxErrCopy(qxErr* error);
 void qxErrDestroy(qxErr* error);
 qxErr* qxErrAppend(qxErr* a, qxErr* b);

@@ -84,14 +84,6 @@ void qxErrOutBuildVa(qxErrStream* stream, const char* location, const char* msgF
     qxErrOutFuncV(stream, qxErrBuildVa(location, msgFile, number, args));
 }
 
-void qxErrOutBuild(qxErrStream* stream, const char* location, const char* msgFile, int number,
-                   ...) {
-    va_list args;
-    va_start(args, number);
-    qxErrOutBuildVa(stream, location, msgFile, number, args);
-    va_end(args);
-}
-
 void qxErrOut2(const char* tool, int severity, const char* text) {
     qxErrOutFuncV(nullptr, qxErrCreate(nullptr, tool, 0, severity, 0, text));
 }

@@ -41,12 +41,17 @@ extern qxErrOutFunc qxErrOutFuncV;
 
 // Error output: through qxErrOutFuncV.
 void qxErrOut(qxErrStream* stream, qxErr* error);
-void qxErrOutBuild(qxErrStream* stream, const char* location, const char* msgFile, int number,
-                   ...);
 void qxErrOutBuildVa(qxErrStream* stream, const char* location, const char* msgFile,
                      int number, va_list args);
 void qxErrOut2(const char* tool, int severity, const char* text);
 void qxErrOut3(const char* location, const char* tool, int severity, const char* text);
+
+// Hands an error built from a numbered message to the error output.
+template <class... A>
+inline void qxErrOutBuild(qxErrStream* stream, const char* location, const char* msgFile,
+                          int number, A... args) {
+    qxErrOut(stream, qxErrBuild(location, msgFile, number, args...));
+}
 
 // Plain reporting on the error file; Fatal and Internal errors end the
 // program.

@@ -108,35 +108,6 @@ void qxExThrowBuildVa(long tag, const char* location, const char* msgFile, int n
     exThrow(tag, qxErrBuildVa(location, msgFile, number, args));
 }
 
-void qxExThrowBuild(long tag, const char* location, const char* msgFile, int number, ...) {
-    va_list args;
-    va_start(args, number);
-    qxErr* error = qxErrBuildVa(location, msgFile, number, args);
-    va_end(args);
-    qxExThrow(tag, error);
-}
-
-/*
- * qxEx_PreCond --
- *     Throws a broken pre-condition of a library call: tag 0x1, located
- *     "in call to routine ROUTINE()".
- */
-void qxEx_PreCond(const char* routine, const char* msgFile, int number, ...) {
-    va_list args;
-    va_start(args, number);
-    qxErr* error = qxErrBuildVa(qxErrLocationRoutine(routine), msgFile, number, args);
-    va_end(args);
-    qxExThrow(qxExPreCond, error);
-}
-
-void qxEx_PostCond(const char* location, const char* msgFile, int number, ...) {
-    va_list args;
-    va_start(args, number);
-    qxErr* error = qxErrBuildVa(location, msgFile, number, args);
-    va_end(args);
-    qxExThrow(qxExFailed, error);
-}
-
 /*
  * qxExTagString --
  *     The text of a tag.

@@ -109,12 +109,29 @@ void qxExDispose();
 
 [[noreturn]] void qxExThrow(long tag, qxErr* error);
 [[noreturn]] void qxExThrow2(long tag, const char* tool, int severity, const char* text);
-[[noreturn]] void qxExThrowBuild(long tag, const char* location, const char* msgFile,
-                                 int number, ...);
 [[noreturn]] void qxExThrowBuildVa(long tag, const char* location, const char* msgFile,
                                    int number, va_list args);
-[[noreturn]] void qxEx_PreCond(const char* routine, const char* msgFile, int number, ...);
-[[noreturn]] void qxEx_PostCond(const char* location, const char* msgFile, int number, ...);
+
+// Throws an error built from a numbered message (the usual way to fail).
+template <class... A>
+[[noreturn]] inline void qxExThrowBuild(long tag, const char* location, const char* msgFile,
+                                        int number, A... args) {
+    qxExThrow(tag, qxErrBuild(location, msgFile, number, args...));
+}
+
+// Throws tag 0x1, located "in call to routine ROUTINE()".
+template <class... A>
+[[noreturn]] inline void qxEx_PreCond(const char* routine, const char* msgFile, int number,
+                                      A... args) {
+    qxExThrow(qxExPreCond, qxErrBuild(qxErrLocationRoutine(routine), msgFile, number, args...));
+}
+
+// Throws tag 0x2 with the built error.
+template <class... A>
+[[noreturn]] inline void qxEx_PostCond(const char* location, const char* msgFile, int number,
+                                       A... args) {
+    qxExThrow(qxExFailed, qxErrBuild(location, msgFile, number, args...));
+}
 const char* qxExTagString(long tag);
 void qxExDbg();
 

@@ -140,8 +140,7 @@ static const char* msgLibFind(int code, int number) {
  */
 static void msgWarn(const char* location,   // where
                     const char* text) {     // what
-    std::string line = std::string(location) + ": " + text;
-    qxErrReport2("qxlib", qxErrSevWarning, line.c_str());
+    qxErrOut3(location, "qxlib", qxErrSevWarning, text);
 }
 
 /*

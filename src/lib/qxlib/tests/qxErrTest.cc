@@ -307,12 +307,18 @@ TEST(qxErr, BuildLoopGuard) {
 }
 
 TEST(qxErr, BuildNamesTheMessage) {
-    qxErr* e = qxErrBuild("here", "kestrel", 2203, 1, "two");
-    EXPECT_STREQ(e->tool, "kestrel");
-    EXPECT_EQ(e->number, 2203);
+    qxErr* e = qxErrBuild("here", "qxlib", 1502, "ex", "catch_signals");
+    EXPECT_STREQ(e->tool, "qxlib");
+    EXPECT_EQ(e->number, 1502);
     EXPECT_EQ(e->severity, qxErrSevError);
     EXPECT_STREQ(e->location, "here");
+    EXPECT_STREQ(e->text, "The preferences of ex already have an option catch_signals.");
     EXPECT_EQ(chainLength(e), 1);
+    qxErrDestroy(e);
+
+    // Arguments whose kinds do not suit the text are never formatted.
+    e = qxErrBuild(nullptr, "qxlib", 1502, 7, 8);
+    EXPECT_STREQ(e->text, "*** internal message file error; message #1502");
     qxErrDestroy(e);
 }
 

@@ -156,12 +156,12 @@ TEST(qxEx, ThrowingRoutinesMakeTheirErrors) {
         int number;
         const char* location;
     } cases[] = {
-        {[] { qxEx_PreCond("qxFoo", "qxlib", 1201, 3); }, qxExPreCond, "qxlib", 1201,
+        {[] { qxEx_PreCond("qxFoo", "qxlib", 1500, "colour"); }, qxExPreCond, "qxlib", 1500,
          "in call to routine qxFoo()"},
-        {[] { qxEx_PostCond("f, line 2", "kestrel", 14); }, qxExFailed, "kestrel", 14,
+        {[] { qxEx_PostCond("f, line 2", "qxlib", 1501); }, qxExFailed, "qxlib", 1501,
          "f, line 2"},
-        {[] { qxExThrowBuild(qxExUser1, nullptr, "qxlib", 1401, "x"); }, qxExUser1, "qxlib",
-         1401, nullptr},
+        {[] { qxExThrowBuild(qxExUser1, nullptr, "qxlib", 1402, "x"); }, qxExUser1, "qxlib",
+         1402, nullptr},
         {[] { qxExThrow2(qxExFailed, "qxRegexp", qxErrSevError, "nested *?+"); }, qxExFailed,
          "qxRegexp", 0, nullptr},
     };

@@ -225,8 +225,16 @@ TEST(qxSprintf, BadFormatsThrow1600) {
 TEST(qxSprintf, TextTooLongToCount) {
     std::string format;
     for (int i = 0; i < 2148; i++) format += "%1$1000000s";
-    const std::string bad = std::to_string(qxExFailed) + " qxlib 1600";
-    EXPECT_EQ(thrown([&] { qxSprintfAlloc(format.c_str(), ""); }), bad);
+    // The message quotes the whole format, so its text is cut: the error
+    // that says so (1110) comes first, the refusal (1600) behind it.
+    int behind = 0;
+    qxExTry(qxExAll, [&] { qxSprintfAlloc(format.c_str(), ""); }, [&] {
+        EXPECT_EQ(qxExTagV, qxExFailed);
+        EXPECT_EQ(qxExErrV->number, 1110);
+        if (qxExErrV->next != nullptr) behind = qxExErrV->next->number;
+        qxExDispose();
+    });
+    EXPECT_EQ(behind, 1600);
     char buffer[8];
     EXPECT_EQ(qxSprintf(buffer, sizeof buffer, format.c_str(), ""), -1);
     EXPECT_STREQ(buffer, "       ");
