@@ -21,7 +21,7 @@ static void outputNothing(const char*) {}
 void (*vscmOutputV)(const char* text) = outputNothing;
 
 /*
- * vscm_Err --
+ * vscm_ErrArgs --
  *     Raises a numbered message of "kestrel" as an ordinary failure,
  *     located at the cell's file and line when it has a file name.
  * Side effects:
@@ -29,31 +29,33 @@ void (*vscmOutputV)(const char* text) = outputNothing;
  *     is built, or a collection runs) the error thrown is message 4309 with
  *     the message appended.
  */
-void vscm_Err(vscmSexp at,      // cell whose source position locates the error, or nil
-              int number,       // message number of "kestrel"
-              ...)              // its arguments
+void vscm_ErrArgs(vscmSexp at,              // cell whose source position locates the error, or nil
+                  int number,               // message number of "kestrel"
+                  const qxMsgArgs* kinds,   // kinds of the arguments
+                  ...)                      // the arguments
 {
     const char* file = vscmSexpFilename(at);
     const char* location = file != nullptr ? qxErrLocationLine(file, at->line) : nullptr;
     va_list args;
-    va_start(args, number);
-    qxErr* error = qxErrBuildVa(location, VSCM_MSG_FILE, number, args);
+    va_start(args, kinds);
+    qxErr* error = qxErrBuildArgsVa(location, VSCM_MSG_FILE, number, kinds, args);
     va_end(args);
     if (!vscmErrjmpOkV) error = qxErrAppend(qxErrBuild(nullptr, VSCM_MSG_FILE, KESTREL_ERROR_IN_ERROR), error);
     qxExThrow(qxExFailed, error);
 }
 
 /*
- * vscm_Note --
+ * vscm_NoteArgs --
  *     Writes a numbered message of "kestrel", and a newline, through the
  *     output procedure.
  */
-void vscm_Note(int number,      // message number of "kestrel"
-               ...)             // its arguments
+void vscm_NoteArgs(int number,                 // message number of "kestrel"
+                   const qxMsgArgs* kinds,     // kinds of the arguments
+                   ...)                        // the arguments
 {
     va_list args;
-    va_start(args, number);
-    qxErr* note = qxErrBuildVa(nullptr, VSCM_MSG_FILE, number, args);
+    va_start(args, kinds);
+    qxErr* note = qxErrBuildArgsVa(nullptr, VSCM_MSG_FILE, number, kinds, args);
     va_end(args);
     std::string text = qxErrText(note);
     qxErrDestroy(note);

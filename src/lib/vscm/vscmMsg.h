@@ -6,6 +6,8 @@
 
 #include "vscmCell.h"
 
+#include "qxMsgArgs.h"
+
 // Set while an error may be raised normally; clear while an error is being
 // built or a collection runs.
 extern int vscmErrjmpOkV;
@@ -24,13 +26,25 @@ extern void (*vscmOutputV)(const char* text);
  *     Throws an ordinary failure (qxExFailed) with message number of the
  *     file "kestrel" and its printf arguments, located at the cell's source
  *     file and line when it has one.  While vscmErrjmpOkV is clear the
- *     failure is message 4309 with the message appended.
+ *     failure is message 4309 with the message appended.  The arguments'
+ *     kinds travel with them, so that the message text is formatted only
+ *     with arguments that suit it.
  */
-[[noreturn]] void vscm_Err(vscmSexp at, int number, ...);
+[[noreturn]] void vscm_ErrArgs(vscmSexp at, int number, const qxMsgArgs* kinds, ...);
+
+template <class... A>
+[[noreturn]] inline void vscm_Err(vscmSexp at, int number, A... args) {
+    vscm_ErrArgs(at, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
+}
 
 // Writes message number of "kestrel" with its arguments, and a newline,
 // through the output procedure.
-void vscm_Note(int number, ...);
+void vscm_NoteArgs(int number, const qxMsgArgs* kinds, ...);
+
+template <class... A>
+inline void vscm_Note(int number, A... args) {
+    vscm_NoteArgs(number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
+}
 
 // A short printed form of a value, for the arguments of messages; valid
 // until the next call.
