@@ -5,7 +5,8 @@
 
 #include "qxMem.h"
 
-#include <cstring>
+#include <algorithm>
+#include <functional>
 
 vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
@@ -18,11 +19,12 @@ static int freeCount;               // its length
 static int allocatedBlocks;         // blocks in existence
 static int deltaBlocks;             // blocks made since vscmDeltaAllocations
 
-// Every block in existence, sorted by address, so that a cell pointer finds
-// its block by binary search.
+// Every block in existence, sorted by address when a lookup needs it, so
+// that a cell pointer finds its block by binary search.
 static vscmBlock** blockIndex;
 static int indexCount;
 static int indexCapacity;
+static bool indexSorted = true;
 
 /*
  * ----------------------------------------------------------------------
@@ -30,12 +32,20 @@ static int indexCapacity;
  * ----------------------------------------------------------------------
  */
 
+static bool blockBefore(const vscmBlock* a, const vscmBlock* b) {
+    return std::less<const vscmBlock*>()(a, b);
+}
+
 // Position of the last block whose address is not above p, or -1.
 static int indexFind(const void* p) {
+    if (!indexSorted) {
+        std::sort(blockIndex, blockIndex + indexCount, blockBefore);
+        indexSorted = true;
+    }
     int lo = 0, hi = indexCount - 1, found = -1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        if (reinterpret_cast<const char*>(blockIndex[mid]) <= static_cast<const char*>(p)) {
+        if (!std::less<const void*>()(p, blockIndex[mid])) {
             found = mid;
             lo = mid + 1;
         } else {
@@ -51,17 +61,17 @@ static void indexInsert(vscmBlock* b) {
         blockIndex = static_cast<vscmBlock**>(
             qxMemRealloc(blockIndex, indexCapacity * sizeof(vscmBlock*), "Sexp Block index"));
     }
-    int at = indexFind(b) + 1;
-    memmove(&blockIndex[at + 1], &blockIndex[at], (indexCount - at) * sizeof(vscmBlock*));
-    blockIndex[at] = b;
-    indexCount++;
+    if (indexCount > 0 && blockBefore(b, blockIndex[indexCount - 1])) indexSorted = false;
+    blockIndex[indexCount++] = b;
 }
 
-static void indexRemove(vscmBlock* b) {
-    int at = indexFind(b);
-    if (at < 0 || blockIndex[at] != b) return;
-    memmove(&blockIndex[at], &blockIndex[at + 1], (indexCount - at - 1) * sizeof(vscmBlock*));
-    indexCount--;
+// Drops the blocks whose size is marked 0 from the index, in one pass.
+static void indexRemoveMarked() {
+    int kept = 0;
+    for (int i = 0; i < indexCount; i++) {
+        if (blockIndex[i]->size != 0) blockIndex[kept++] = blockIndex[i];
+    }
+    indexCount = kept;
 }
 
 /*
@@ -83,10 +93,20 @@ static vscmBlock* blockNew() {
     return b;
 }
 
-static void blockFree(vscmBlock* b) {
-    indexRemove(b);
-    allocatedBlocks--;
-    qxMemFree(b);
+/*
+ * blocksFree --
+ *     Frees a chain of blocks linked by next, dropping them from the index
+ *     in one pass.
+ */
+static void blocksFree(vscmBlock* chain) {
+    for (vscmBlock* b = chain; b != nullptr; b = b->next) b->size = 0;
+    indexRemoveMarked();
+    while (chain != nullptr) {
+        vscmBlock* next = chain->next;
+        allocatedBlocks--;
+        qxMemFree(chain);
+        chain = next;
+    }
 }
 
 static void freePush(vscmBlock* b) {
@@ -278,12 +298,13 @@ void vscmHeapResizeFreeList(int blocks) {
     while (freeCount < blocks) freePush(blockNew());
     if (freeCount <= blocks) return;
     for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp);
-    while (freeCount > blocks) {
-        vscmBlock* b = freeHead;
-        freeHead = b->next;
-        freeCount--;
-        blockFree(b);
-    }
+    vscmBlock* chain = freeHead;
+    vscmBlock* last = nullptr;
+    for (int n = freeCount - blocks; n > 0; n--) last = last == nullptr ? freeHead : last->next;
+    freeHead = last->next;
+    last->next = nullptr;
+    freeCount = blocks;
+    blocksFree(chain);
 }
 
 /*
@@ -291,16 +312,14 @@ void vscmHeapResizeFreeList(int blocks) {
  *     Frees every free block; the block index goes when no block is left.
  */
 void vscmHeapDestroyFreeList() {
-    while (freeHead != nullptr) {
-        vscmBlock* b = freeHead;
-        freeHead = b->next;
-        blockFree(b);
-    }
+    blocksFree(freeHead);
+    freeHead = nullptr;
     freeCount = 0;
     if (allocatedBlocks == 0) {
         qxMemFree(blockIndex);
         blockIndex = nullptr;
         indexCount = indexCapacity = 0;
+        indexSorted = true;
         deltaBlocks = 0;
     }
 }
