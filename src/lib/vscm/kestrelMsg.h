@@ -74,3 +74,60 @@
 #define KESTREL_BAD_ENV_END 5005 /* "[E]Malformed environment %s: its frames do not\
  end in nil." */
 // string environment
+
+// ----------------------------------------------------------------------
+// Scanner, parser and printer (vscmScan, vscmParse, vscmPrint).
+// ----------------------------------------------------------------------
+
+// Values of the wrong kind, as the printer's and the parser's builtins
+// meet them.
+#define KESTREL_NOT_LIST 4005 /* "[E]%s is not a proper list." */
+// string value
+#define KESTREL_NOT_STRING 4011 /* "[E]%s is not a string." */
+// string value
+#define KESTREL_NOT_TRUTH 4015 /* "[E]%s is neither TRUE nor FALSE." */
+// string value
+#define KESTREL_NOT_ENV 4016 /* "[E]%s is not an environment (a list of frames)." */
+// string value
+#define KESTREL_NO_SUCH_TYPE 4212 /* "[E]No type named %s is registered." */
+// string name
+
+// Formatted output.
+#define KESTREL_FRAME_NOT_PAIR 4906 /* "[E]The frame %s of the environment is not a pair." */
+// string frame
+#define KESTREL_FMT_PIECE 4907 /* "[E]The format piece %s cannot be used." */
+// string piece
+#define KESTREL_FMT_MISMATCH 4908 /* "[E]The argument does not suit the conversion %s." */
+// string conversion
+#define KESTREL_FMT_FEW 4909 /* "[E]No argument is left for the conversion %s." */
+// string conversion
+#define KESTREL_FMT_INVALID 4910 /* "[E]The conversion %s is not valid." */
+// string conversion
+#define KESTREL_FMT_POINTER 4911 /* "[E]The conversion %s is not supported." */
+// string conversion
+#define KESTREL_FMT_MANY 4912 /* "[E]More arguments than conversions: %s is left over." */
+// string remaining arguments
+
+// The scanner.  Its texts are shown by the parse error report, which adds
+// the column or file and the token.
+#define KESTREL_SCAN_NUMBER 5101 /* "[E]The number cannot be converted." */
+#define KESTREL_SCAN_CHAR_NAME 5102 /* "[E]Unknown character name." */
+#define KESTREL_SCAN_CHAR_OPEN 5103 /* "[E]A character literal holds one character." */
+#define KESTREL_SCAN_CHAR_BAD 5105 /* "[E]This character is not allowed here." */
+#define KESTREL_PARSE_ERROR 5106 /* "[E]Syntax error: %s" */
+// string the report: column or file, message, token
+#define KESTREL_SCAN_INTEGER 5107 /* "[E]The integer cannot be converted." */
+#define KESTREL_SCAN_TOO_LONG 5108 /* "[E]A token of more than 511 characters." */
+#define KESTREL_SCAN_TYPED_OPEN 5109 /* "[E]The input ends inside a typed literal." */
+#define KESTREL_SCAN_TYPED_SELF 5110 /* "[E]A typed literal of type vscmVT cannot be read." */
+
+// The parser and the statement reader.
+#define KESTREL_PARSE_NO_FILE 5203 /* "[E]Cannot open the script file %s." */
+// string path
+#define KESTREL_PARSE_VERBOSE 5204 /* "[I]Reading %s." */
+// string path
+#define KESTREL_PARSE_OPEN_STMT 5217 /* "[E]The input ends inside a statement: %.70s" */
+// string the text read
+#define KESTREL_PARSE_FIELD 5220 /* "[E]The field after \".\" is not a symbol." */
+#define KESTREL_PARSE_DEEP 5230 /* "[E]The program is nested more than %d levels deep." */
+// int levels
