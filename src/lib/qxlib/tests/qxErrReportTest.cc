@@ -6,6 +6,8 @@
 #include "qxErrReport.h"
 
 #include "qxEx.h"
+#include "qxExit.h"
+#include "qxPref.h"
 #include "qxDlist.h"
 #include "qxMsgTestUtil.h"
 #include "qxStrBuf.h"
@@ -439,4 +441,42 @@ TEST(qxErrReport, CatchSignalsComesFromTheCommandLineAndQuillamotIni) {
     r = qxRunProbe("exCatchSignals",
                    {{noAsan, "WDIR=" + dir.path, "QX_TEST_ARGS=+ex.catch_signals"}});
     EXPECT_EQ(r.out, "argc 1\ncaught segmentation violation\n") << r.err;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * A checking run ends with nothing of the above left allocated
+ * ----------------------------------------------------------------------
+ */
+
+QX_PROBE(errCheckingRun) {
+    probeStart(true);
+    qxPrefDB* db = qxPrefCreate("tool");
+    qxWord text = reinterpret_cast<qxWord>("x");
+    qxPrefAdd(db, "name", qxStringVT, "A name", &text);
+    qxPrefSetval(db, "name", &text);
+    qxPrefRegisterSpecialTs(qxIntVT, nullptr, nullptr);
+    int argc = 0;
+    qxPrefParse((std::string(getenv("QX_LOGDIR")) + "/tool.ini").c_str(), &argc, nullptr);
+    qxErrStream* s = qxErrStreamCreate();
+    qxErrReport(s, qxErrCreate2("tool", qxErrSevWarning, "logged"));
+    qxErrStreamSetAlert(s, 1);
+    qxErr* e = qxErrCreate2("tool", qxErrSevNote, "listed");
+    qxErrStreamAdd(s, e);
+    qxErrDestroy(e);
+    qxErrStreamDestroy(s);
+    qxErrStreamSetAlert(s, 0);
+    qxExit(0);
+}
+
+TEST(qxErrReport, CheckingRunEndsWithNothingLeft) {
+    qxTestDir dir;
+    qxTestWriteFile(dir / "tool.ini", "tool.name from the ini file\nname global\n");
+    qxTestProbeResult r = qxRunProbe("errCheckingRun", {{"QX_MEMDBG=1", "QX_LOGDIR=" + dir.path}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Maximum memory usage="), std::string::npos) << r.out;
+    for (const char* tag : {"qxPref", "TsHandlerT", "errorLog", "errorStream", "errorObject",
+                            "qxSym", "qxStr", "qxDlist"}) {
+        EXPECT_EQ(r.out.find(tag), std::string::npos) << tag << "\n" << r.out;
+    }
 }
