@@ -1,0 +1,267 @@
+// bench_ksPeers.cc -- Kestrelang scripts run by ksrun against the same small
+// programs in Lua 5.4, Tcl 8.6, TinyScheme and Guile 3.0, each a child
+// process timed by wall clock.
+//
+// Programs (bench/ks): a recursive fib(25) (and fib(30) for the record),
+// a loop of one million additions, a 100,000-element list built and
+// reversed, a 1 MB string built from 1,000 pieces, and the loading of a
+// 10,000-line script of function definitions.  Each pair "PROGRAM/ours"
+// (ksrun) and "PROGRAM/peer" (Tcl 8.6, the bytecode engine that is the
+// bar) is compared by the shared main; the other interpreters run as
+// PROGRAM/lua, /tinyscheme, /guile (compiled, its cache warmed first) and
+// /guile-eval (its evaluator, no compilation).  At exit a table gives the
+// median wall time of every run, ksrun's ratio to each peer and the peak
+// resident size of each child.
+//
+// The wait for a child spins, so that this process's CPU time, which the
+// shared main compares, is the child's wall time.
+
+#include "qxBench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef QX_KS_BENCH_DIR
+#define QX_KS_BENCH_DIR "bench/ks"
+#endif
+
+namespace {
+
+enum Lang { KS, LUA, TCL, SCHEME };
+
+struct Interp {
+    const char* side;           // benchmark name's last part
+    Lang lang;
+    std::vector<std::string> argv;   // the program; the script path follows
+};
+
+const char* const sides[] = {"ours", "peer", "lua", "tinyscheme", "guile", "guile-eval"};
+
+// The directory of this executable, where ksrun is built too.
+std::string binDir() {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return ".";
+    exe[n] = '\0';
+    std::string path = exe;
+    return path.substr(0, path.rfind('/'));
+}
+
+Interp interp(const std::string& side) {
+    if (side == "ours") return {"ours", KS, {binDir() + "/ksrun"}};
+    if (side == "peer") return {"peer", TCL, {"tclsh8.6"}};
+    if (side == "lua") return {"lua", LUA, {"lua5.4"}};
+    if (side == "tinyscheme") return {"tinyscheme", SCHEME, {"tinyscheme"}};
+    if (side == "guile") return {"guile", SCHEME, {"guile-3.0", "-q"}};
+    return {"guile-eval", SCHEME, {"guile-3.0", "-q", "--no-auto-compile"}};
+}
+
+const char* extension(Lang lang) {
+    switch (lang) {
+    case KS: return "ks";
+    case LUA: return "lua";
+    case TCL: return "tcl";
+    default: return "scm";
+    }
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The 10,000-line program of a language: definitions, then one call.
+std::string loadProgram(Lang lang) {
+    std::string text;
+    char line[160];
+    for (int i = 0; i < 10000; i++) {
+        switch (lang) {
+        case KS: snprintf(line, sizeof line, "function f%d(a) return a + %d;\n", i, i); break;
+        case LUA: snprintf(line, sizeof line, "function f%d(a) return a + %d end\n", i, i); break;
+        case TCL: snprintf(line, sizeof line, "proc f%d {a} { return [expr {$a + %d}] }\n", i, i); break;
+        default: snprintf(line, sizeof line, "(define (f%d a) (+ a %d))\n", i, i); break;
+        }
+        text += line;
+    }
+    switch (lang) {
+    case KS: text += "print(f9999(1));\n"; break;
+    case LUA: text += "print(f9999(1))\n"; break;
+    case TCL: text += "puts [f9999 1]\n"; break;
+    default: text += "(display (f9999 1)) (newline)\n"; break;
+    }
+    return text;
+}
+
+// The first line that sets N for the fib programs.
+std::string prelude(Lang lang, int n) {
+    switch (lang) {
+    case KS: return "N := " + std::to_string(n) + ";\n";
+    case LUA: return "N = " + std::to_string(n) + "\n";
+    case TCL: return "set N " + std::to_string(n) + "\n";
+    default: return "(define N " + std::to_string(n) + ")\n";
+    }
+}
+
+// Temporary program files, written once and removed at exit.
+std::map<std::string, std::string>& scripts() {
+    static std::map<std::string, std::string> table;
+    return table;
+}
+
+std::string script(const std::string& program, Lang lang) {
+    std::string key = program + "." + extension(lang);
+    auto found = scripts().find(key);
+    if (found != scripts().end()) return found->second;
+    std::string text;
+    if (program == "load") {
+        text = loadProgram(lang);
+    } else if (program.rfind("fib", 0) == 0) {
+        text = prelude(lang, atoi(program.c_str() + 3)) +
+               readFile(std::string(QX_KS_BENCH_DIR) + "/fib." + extension(lang));
+    } else {
+        text = readFile(std::string(QX_KS_BENCH_DIR) + "/" + program + "." + extension(lang));
+    }
+    std::string path = "/tmp/bench_ksPeers_" + std::to_string(getpid()) + "_" + program + "." + extension(lang);
+    std::ofstream(path) << text;
+    scripts()[key] = path;
+    return path;
+}
+
+/*
+ * runChild --
+ *     Runs an interpreter on a script and waits for it, spinning.
+ * Results:
+ *     Its first line of output; wall seconds and peak resident kilobytes
+ *     through the out-parameters; empty when it failed.
+ */
+std::string runChild(const Interp& in, const std::string& path, double& seconds, long& maxRssKb) {
+    int out[2];
+    if (pipe(out) != 0) return "";
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> args;
+        for (const auto& a : in.argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(const_cast<char*>(path.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    int status = 0;
+    struct rusage usage = {};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char text[256] = "";
+    ssize_t n = read(out[0], text, sizeof text - 1);
+    close(out[0]);
+    if (n > 0) text[n] = '\0';
+    maxRssKb = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+    std::string line = text;
+    return line.substr(0, line.find('\n'));
+}
+
+// What each program prints.
+const std::map<std::string, std::string> answers = {
+    {"fib25", "75025"}, {"fib30", "832040"}, {"loop", "499999500000"},
+    {"list", "100000"}, {"string", "1000000"}, {"load", "10000"}};
+
+// Times and peaks of every run, by "program/side".
+struct Record {
+    std::vector<double> seconds;
+    long peakKb = 0;
+};
+std::map<std::string, Record>& records() {
+    static std::map<std::string, Record> table;
+    return table;
+}
+
+void runOne(benchmark::State& state, const std::string& program, const std::string& side) {
+    Interp in = interp(side);
+    std::string path = script(program, in.lang);
+    double seconds = 0;
+    long rss = 0;
+    if (side == "guile") runChild(in, path, seconds, rss);   // compiles into the cache
+    std::string want = answers.at(program);
+    Record& rec = records()[program + "/" + side];
+    for (auto _ : state) {
+        std::string got = runChild(in, path, seconds, rss);
+        // Numbers may print as 4.99999e+11 or 499999500000 or 499999500000.0.
+        if (got.empty() || atof(got.c_str()) != atof(want.c_str())) {
+            state.SkipWithError((side + " did not run " + program + " (is its package installed?)").c_str());
+            return;
+        }
+        rec.seconds.push_back(seconds);
+        rec.peakKb = std::max(rec.peakKb, rss);
+    }
+    state.counters["peak_MB"] = double(rec.peakKb) / 1024.0;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The summary table, printed when the program ends.
+void summary() {
+    if (records().empty()) return;
+    printf("\nKestrelang (ksrun) against its peers: median wall seconds, ksrun / peer, peak MB\n");
+    printf("%-8s", "program");
+    for (const char* s : sides) printf(" %22s", s);
+    printf("\n");
+    for (const char* program : {"fib25", "fib30", "loop", "list", "string", "load"}) {
+        auto ours = records().find(std::string(program) + "/ours");
+        if (ours == records().end()) continue;
+        double mine = median(ours->second.seconds);
+        printf("%-8s", program);
+        for (const char* s : sides) {
+            auto r = records().find(std::string(program) + "/" + s);
+            if (r == records().end() || r->second.seconds.empty()) {
+                printf(" %22s", "-");
+                continue;
+            }
+            double t = median(r->second.seconds);
+            char cell[64];
+            snprintf(cell, sizeof cell, "%.3fs x%.2f %.0fMB", t, t > 0 ? mine / t : 0.0,
+                     double(r->second.peakKb) / 1024.0);
+            printf(" %22s", cell);
+        }
+        printf("\n");
+    }
+    for (const auto& [key, path] : scripts()) unlink(path.c_str());
+}
+
+int registerAll() {
+    atexit(summary);
+    for (const char* program : {"fib25", "fib30", "loop", "list", "string", "load"}) {
+        for (const char* side : sides) {
+            std::string name = std::string("ks_") + program + "/" + side;
+            benchmark::RegisterBenchmark(name.c_str(), [program, side](benchmark::State& state) {
+                runOne(state, program, side);
+            })->Unit(benchmark::kMillisecond);
+        }
+    }
+    return 0;
+}
+
+const int registered = registerAll();
+
+}  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# run_ks_test.sh KSRUN SCRIPT -- runs a Kestrelang test script through ksrun
+# and compares its standard output with the script's .out file.
+#
+# With a .fail file beside the script (holding a message number), the run
+# must end with status 1 and name that number on standard error; without
+# one it must end with status 0.  A .with file names scripts, relative to
+# the script's folder, that are loaded before it in the same run.
+set -u
+ksrun=$1
+script=$2
+dir=$(dirname "$script")
+base=${script%.ks}
+args=()
+if [ -f "$base.with" ]; then
+    while read -r f; do
+        [ -n "$f" ] && args+=("$dir/$f")
+    done < "$base.with"
+fi
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+"$ksrun" "${args[@]}" "$script" > "$out" 2> "$err"
+status=$?
+ok=1
+diff -u "$base.out" "$out" || ok=0
+if [ -f "$base.fail" ]; then
+    want=$(tr -d ' \n' < "$base.fail")
+    if [ "$status" -ne 1 ]; then
+        echo "exit status $status, wanted 1"
+        ok=0
+    fi
+    if ! grep -qw "$want" "$err"; then
+        echo "standard error does not name message $want:"
+        cat "$err"
+        ok=0
+    fi
+elif [ "$status" -ne 0 ]; then
+    echo "exit status $status:"
+    cat "$err"
+    ok=0
+fi
+[ "$ok" -eq 1 ]
