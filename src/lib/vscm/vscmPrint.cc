@@ -20,6 +20,7 @@
 #include "qxType.h"
 
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,9 +153,17 @@ int vscmOutInt2CharStr(int value, char* buffer, int size) {
  * ----------------------------------------------------------------------
  */
 
-static void printNumber(const char* format, double a, double b, vscmWriterProc w, void* ctx) {
-    char text[80];
-    snprintf(text, sizeof text, format, a, b);
+// A number with "%g"; the decimal point is "." whatever the program's
+// locale, so that the scanner reads the text back.
+static void printNumber(double value, vscmWriterProc w, void* ctx) {
+    char text[64];
+    snprintf(text, sizeof text, "%g", value);
+    char point = localeconv()->decimal_point[0];
+    if (point != '.') {
+        for (char* p = text; *p != '\0'; p++) {
+            if (*p == point) *p = '.';
+        }
+    }
     w(ctx, text);
 }
 
@@ -282,7 +291,7 @@ void vscmPrintWith(vscmSexp x,              // the value
         printList(x, w, ctx, depth);
         break;
     case vscmTypeFlonum:
-        printNumber("%g", x->a.num, 0, w, ctx);
+        printNumber(x->a.num, w, ctx);
         break;
     case vscmTypeSymbol: case vscmTypeSubr0: case vscmTypeSubr1: case vscmTypeSubr2:
     case vscmTypeSubr3: case vscmTypeSubr4: case vscmTypeLsubr: case vscmTypeSpecialForm:
@@ -302,8 +311,11 @@ void vscmPrintWith(vscmSexp x,              // the value
         break;
     case vscmTypeComplex: {
         vscmSexp re = x->a.sexp, im = x->b.sexp;
-        printNumber("(%g,%g)", vscmTypeOf(re) == vscmTypeFlonum ? re->a.num : 0.0,
-                    vscmTypeOf(im) == vscmTypeFlonum ? im->a.num : 0.0, w, ctx);
+        w(ctx, "(");
+        printNumber(vscmTypeOf(re) == vscmTypeFlonum ? re->a.num : 0.0, w, ctx);
+        w(ctx, ",");
+        printNumber(vscmTypeOf(im) == vscmTypeFlonum ? im->a.num : 0.0, w, ctx);
+        w(ctx, ")");
         break;
     }
     case vscmTypeVector:
