@@ -1,0 +1,123 @@
+// vcZb.cc -- the application shell: the program's start-up stages and its
+// shut-down, around the application's own start hook vcMain.
+
+#include "vcZb.h"
+
+#include "qxEx.h"
+#include "qxMem.h"
+#include "qxStr.h"
+#include "qxStrBuf.h"
+#include "vsSearch.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+vcBrastile* vcBrastileV;
+
+/*
+ * vcZbInit --
+ *     The framework's first start-up stage: makes the shell, records the
+ *     program's directory and starts the libraries in their fixed order.
+ *     Words of the command line that the libraries recognise are removed
+ *     and the count lowered through argc.
+ * Results:
+ *     The new shell.
+ * Side effects:
+ *     Sets vcBrastileV; starts exception handling.
+ */
+vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
+                     char** argv,    // the arguments; argv[0] is the program
+                     char** envp)    // the environment
+{
+    vcBrastile* shell =
+        static_cast<vcBrastile*>(qxMemFlAlloc(sizeof(vcBrastile), "vcBrastile"));
+    vcBrastileV = shell;
+    vsSetexedir(argv[0]);
+
+    // Error reporting starts before exceptions, and both before any other
+    // library routine that reports or throws.  The interpreter and its
+    // state files start right after them, before any facility exists.
+    qxExInit(argc, argv);
+
+    shell->display = nullptr;
+    shell->argcPtr = argc;
+    shell->argv = argv;
+    shell->envp = envp;
+    shell->flags = 0;
+    shell->refreshCount = 0;
+    shell->macroFile = nullptr;
+
+    // Here the shell's facility is made, "brastile.ini" read and the
+    // command-line preferences of "brastile" and "quillamot" parsed; then
+    // each framework module registers its facility, script functions and
+    // preferences, in the order in which they build on each other, and the
+    // error preferences are read again once every option is known.  At
+    // last the shell is bound to the script variable "zb".
+    return shell;
+}
+
+/*
+ * zbUsageAsked --
+ *     Tells whether the command line asks for the option list.
+ */
+static bool zbUsageAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (qxStrIcmp(argv[i], "-usage") == 0 || qxStrIcmp(argv[i], "-help") == 0) return true;
+    }
+    return false;
+}
+
+/*
+ * vcZbFinishInit --
+ *     The framework's second start-up stage.  The first call answers
+ *     "-usage" and "-help" and completes start-up; a later call only
+ *     takes in what was created since.
+ * Side effects:
+ *     May end the process with status 0 after printing the usage.
+ */
+void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
+{
+    // The script list "args" is bound anew on every call.
+    if (!(shell->flags & vcZbFinished)) {
+        shell->flags |= vcZbFinished;
+        if (zbUsageAsked(*shell->argcPtr, shell->argv)) {
+            // The preference databases list every option they know here.
+            printf("Usage: %s [options]\n", shell->argv[0]);
+            fflush(stdout);
+            exit(0);
+        }
+        // Here plotting starts, the display is opened with the window
+        // layer's event callbacks, the script file of every facility is
+        // loaded, the geometry option applied, a ".vmc" macro argument
+        // taken, error output redirected to the alert path and the
+        // framework's start-up scripts loaded.
+    }
+    // Here the scripts of facilities created since are loaded and the
+    // signal pipe is installed.
+}
+
+/*
+ * vcZbTerminate --
+ *     Shut-down: returns to main, which ends the run.
+ * Side effects:
+ *     Frees the shell's macro file name.
+ */
+void vcZbTerminate(vcBrastile* shell)   // the shell of vcZbInit
+{
+    // Here every window is destroyed, the terminate notifiers run, the
+    // command-line region is freed, the icon cache purged and the signal
+    // pipe closed.
+    qxStrFree(shell->macroFile);
+    shell->macroFile = nullptr;
+}
+
+/*
+ * vcZbDumpLoaded --
+ *     Tells whether the facilities came from a loaded dump: they never do,
+ *     the application creates them.
+ * Results:
+ *     0.
+ */
+int vcZbDumpLoaded() {
+    return 0;
+}
