@@ -78,6 +78,9 @@ Term::Term(const fs::path& dir, const std::vector<std::string>& args, int cols, 
     session = "s";
     status = dir / ".qxe2e-status";
     stty = dir / ".qxe2e-stty";
+    std::error_code ec;
+    fs::remove(status, ec);
+    fs::remove(stty, ec);
     std::string cmd = "cd " + quote(dir.string()) + " && env -u DISPLAY";
     for (const auto& e : env) cmd += " " + quote(e);
     cmd += " " + quote(installer());

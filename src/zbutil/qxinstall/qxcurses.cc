@@ -50,12 +50,15 @@ static void cursesAtExit() {
  * cursesQuit --
  *     Stops the installation as the answer "q" does: the message on a
  *     clear screen, then curses ended and the program ended with status 3.
+ *     The message is written once more after curses, since a terminal
+ *     that restores its screen at the end of curses takes it away.
  */
 [[noreturn]] static void cursesQuit() {
     wclear(stdscr);
     printw("\n Quillamot Installation Stopped\n");
     wrefresh(stdscr);
     cursesEnd();
+    printf("\n Quillamot Installation Stopped\n");
     fflush(stdout);
     exit(3);
 }
