@@ -415,3 +415,110 @@ TEST(qxinstallTerminal, PositioningWithMtOnTheNoRewindDevice) {
               "\nExtracting files from rst0\n\n\nExtracting files from rst0\n\n"
               "bdir/bfile\nd/x/f\ntop\na.zbiff in inst\nglobal ran\n");
 }
+
+namespace {
+
+// Picks the first entry of the main menu and confirms.
+void installFirstEntry(Term& t, const std::string& directory) {
+    enterDirectory(t, directory);
+    ASSERT_TRUE(t.waitFor("-> move cursor")) << t.screen();
+    keys(t, "Space");
+    keys(t, "Enter");
+    ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
+    t.type("y");
+    t.key("Enter");
+}
+
+}  // namespace
+
+// A failing command, or a command that cannot be started at all, lets the
+// chain go on and makes the end a failure.
+TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
+    Scratch s;
+    fs::path start = s.dir / "start";
+    makeDistribution(start);
+    put(start / "a.zbiff", "#!/bin/sh\necho a.zbiff fails\nexit 1\n", fs::perms(0755));
+    {
+        Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
+        installFirstEntry(t, "inst");
+        ASSERT_EQ(t.waitExit(), 0) << t.screen();
+        EXPECT_TRUE(t.waitFor("global ran\nInstallation Completed With Errors")) << t.screen();
+        EXPECT_EQ(tree(start / "inst"), (Names{"f", "global.ran", "top"}));
+    }
+    {
+        Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1", "PATH=/nonexistent"});
+        installFirstEntry(t, "inst2");
+        ASSERT_EQ(t.waitExit(), 0) << t.screen();
+        EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
+        std::string log = slurp(start / "install.log");
+        EXPECT_EQ(count(log, "ERROR: qxinstall: vipc: Error 1268: sh was not found along PATH.\n"), 3)
+            << log;
+        EXPECT_NE(log.find("NOTE: d/x/f not found on tape.\nNOTE: top not found on tape.\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(fs::is_empty(start / "inst2"));
+    }
+}
+
+// A CD-ROM without the archive of a later volume ends the run before
+// anything is extracted or written.
+TEST(qxinstallTerminal, MissingCdromArchiveStopsBeforeAnythingIsDone) {
+    Scratch s;
+    fs::path start = s.dir / "start", cd = s.dir / "cd";
+    makeDistribution(start);
+    fs::create_directories(cd);
+    fs::copy_file(start / "tape.tar", cd / "A.TAR");
+    Term t(start, {"cdrom", "-noxui"});
+    enterDirectory(t, "inst");
+    ASSERT_TRUE(t.waitFor("CDROM is mounted")) << t.screen();
+    t.type(cd.string());
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("-> move cursor")) << t.screen();
+    keys(t, "Space");
+    keys(t, "Down", 5);
+    keys(t, "Space");
+    keys(t, "Enter");
+    ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
+    t.type("y");
+    t.key("Enter");
+    ASSERT_EQ(t.waitExit(), 1) << t.screen();
+    // The first line is wider than the terminal: it shows wrapped.
+    std::string shown = t.screen();
+    std::string joined;
+    for (char c : shown) {
+        if (c != '\n') joined += c;
+    }
+    EXPECT_NE(joined.find("ERROR: qxinstall: Unable to find file \"" + cd.string() +
+                          "/B.TAR\" for installation."),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\n\nPlease restart 'qxinstall' with the correct CD-ROM "
+                         "installation directory.\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_TRUE(fs::is_empty(start / "inst"));
+    EXPECT_EQ(slurp(start / "install.log"), "");
+}
+
+// An installation directory that is gone when the chain starts stops the
+// chain: nothing is extracted into the start directory.
+TEST(qxinstallTerminal, InstallationDirectoryThatCannotBeEntered) {
+    Scratch s;
+    fs::path start = s.dir / "start";
+    makeDistribution(start);
+    Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
+    enterDirectory(t, "gone");
+    ASSERT_TRUE(t.waitFor("-> move cursor")) << t.screen();
+    fs::remove(start / "gone");
+    keys(t, "Space");
+    keys(t, "Enter");
+    ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
+    t.type("y");
+    t.key("Enter");
+    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
+    EXPECT_EQ(slurp(start / "install.log"),
+              "ERROR: qxinstall: Cannot enter installation directory \"gone\".\n");
+    EXPECT_FALSE(fs::exists(start / "top"));
+    EXPECT_FALSE(fs::exists(start / "d"));
+}
