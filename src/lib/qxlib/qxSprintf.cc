@@ -16,10 +16,13 @@
 
 /*
  * A format is formatted piece by piece as the parser delivers the pieces.
- * Strings and characters are padded here; every other conversion is
- * rebuilt as a format of its own ("%", flags, width, precision, letters)
- * and converted by snprintf straight into the output, which truncates the
- * text where the output ends and still tells its full length.
+ * Strings, characters and the common integer conversions (no precision,
+ * no "#") are written here; every other conversion is rebuilt as a format
+ * of its own ("%", flags, width, precision, letters) and converted by
+ * snprintf straight into the output, which truncates the text where the
+ * output ends and still tells its full length.  One snprintf call per
+ * number costs more than the number itself, which is why integers, by far
+ * the most frequent conversions, do without it.
  *
  * A format with argument positions is parsed twice.  The first pass only
  * learns the type of each position and fetches the arguments in position
@@ -35,6 +38,18 @@
 
 // How an argument is fetched from the list.
 enum { ARG_NONE, ARG_INT, ARG_LONG, ARG_DOUBLE, ARG_POINTER };
+
+// Flags of an integer conversion written by hand; INT_OTHER ("#") sends
+// it to snprintf.
+enum { INT_LEFT = 1, INT_ZERO = 2, INT_PLUS = 4, INT_SPACE = 8, INT_OTHER = 16 };
+
+// Decimal digits, two at a time: "00" "01" ... "99".
+static const char sprintfPairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 typedef union SprintfValue {
     long l;                 // ARG_INT and ARG_LONG
@@ -90,25 +105,34 @@ static SprintfBuffer sprintfResult;     // what qxSprintfStatic returns
 /*
  * qxSprintf_Append --
  *     Appends n bytes of text at the running length, copying only what fits.
+ *     Most pieces (numbers, separators) are a few bytes long, shorter than
+ *     a call to memcpy: those are copied byte by byte.
  * Side effects:
  *     The length grows by n in any case.
  */
-static void qxSprintf_Append(SprintfCtx* c,        // the context
-                             const char* text,     // bytes to append
-                             size_t n)             // their number
+static inline void qxSprintf_Append(SprintfCtx* c,        // the context
+                                    const char* text,     // bytes to append
+                                    size_t n)             // their number
 {
     if (c->length < c->capacity) {
         size_t room = c->capacity - c->length;
-        memcpy(c->out + c->length, text, n < room ? n : room);
+        size_t m = n < room ? n : room;
+        char* to = c->out + c->length;
+        if (m <= 16) {
+            for (size_t i = 0; i < m; i++) to[i] = text[i];
+        } else {
+            memcpy(to, text, m);
+        }
     }
     c->length += n;
 }
 
-// Appends n blanks.
-static void sprintfBlanks(SprintfCtx* c, size_t n) {
+// Appends n copies of ch.
+static void sprintfFill(SprintfCtx* c, char ch, size_t n) {
+    if (n == 0) return;
     if (c->length < c->capacity) {
         size_t room = c->capacity - c->length;
-        memset(c->out + c->length, ' ', n < room ? n : room);
+        memset(c->out + c->length, ch, n < room ? n : room);
     }
     c->length += n;
 }
@@ -257,9 +281,131 @@ static int sprintfPadded(SprintfCtx* c,            // the context
 {
     size_t pad = width > 0 && size_t(width) > n ? size_t(width) - n : 0;
     bool left = d->flags != nullptr && strchr(d->flags, '-') != nullptr;
-    if (!left) sprintfBlanks(c, pad);
+    if (!left) sprintfFill(c, ' ', pad);
     qxSprintf_Append(c, text, n);
-    if (left) sprintfBlanks(c, pad);
+    if (left) sprintfFill(c, ' ', pad);
+    return sprintfGoOn(c);
+}
+
+/*
+ * sprintfIntFlags --
+ *     The flags of an integer conversion as INT_* bits.
+ * Results:
+ *     The bits; INT_OTHER when the flags hold "#", which is left to
+ *     snprintf.
+ */
+static unsigned sprintfIntFlags(const char* flags)    // the flags, or null
+{
+    unsigned bits = 0;
+    if (flags == nullptr) return 0;
+    for (; *flags != '\0'; flags++) {
+        switch (*flags) {
+        case '-': bits |= INT_LEFT; break;
+        case '0': bits |= INT_ZERO; break;
+        case '+': bits |= INT_PLUS; break;
+        case ' ': bits |= INT_SPACE; break;
+        default: bits |= INT_OTHER; break;
+        }
+    }
+    return bits;
+}
+
+/*
+ * sprintfDigits --
+ *     Writes u backwards in the base of the conversion letter: octal for
+ *     "o", hex for "x" and "X", else decimal.
+ * Results:
+ *     The first digit; the last one stands just before end.
+ */
+static inline char* sprintfDigits(char* end,          // one past the last digit
+                                  unsigned long u,    // the number
+                                  char letter)        // the conversion letter
+{
+    char* p = end;
+    switch (letter) {
+    case 'o':
+        do {
+            *--p = char('0' + (u & 7));
+            u >>= 3;
+        } while (u != 0);
+        break;
+    case 'x':
+    case 'X': {
+        const char* hex = letter == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+        do {
+            *--p = hex[u & 15];
+            u >>= 4;
+        } while (u != 0);
+        break;
+    }
+    default:
+        while (u >= 100) {
+            const char* pair = sprintfPairs + 2 * (u % 100);
+            u /= 100;
+            *--p = pair[1];
+            *--p = pair[0];
+        }
+        if (u >= 10) {
+            *--p = sprintfPairs[2 * u + 1];
+            *--p = sprintfPairs[2 * u];
+        } else {
+            *--p = char('0' + u);
+        }
+        break;
+    }
+    return p;
+}
+
+/*
+ * sprintfInteger --
+ *     Formats an integer conversion that has no precision and no "#" the
+ *     way snprintf does: for "d" and "i" a sign ("-", else "+" or " " by
+ *     the flags), then the digits; a width pads with blanks before them,
+ *     after them for "-", or with zeros between sign and digits for "0"
+ *     without "-".
+ * Results:
+ *     As sprintfGoOn.
+ * Side effects:
+ *     The text goes into the output as far as it fits.
+ */
+static int sprintfInteger(SprintfCtx* c,           // the context
+                          int type,                // qxSpFmtInt, qxSpFmtShort or qxSpFmtLong
+                          char letter,             // d i o u x X
+                          unsigned flags,          // INT_* bits, without INT_OTHER
+                          long value,              // the argument as fetched
+                          int width)               // width, or -1
+{
+    // The argument as the C library reads it for this conversion.
+    char sign = 0;
+    unsigned long u;
+    if (letter == 'd' || letter == 'i') {
+        long number = type == qxSpFmtLong ? value
+                      : type == qxSpFmtInt ? long(int(value))
+                                           : long(short(value));
+        u = number < 0 ? 0ul - (unsigned long)number : (unsigned long)number;
+        if (number < 0) sign = '-';
+        else if ((flags & INT_PLUS) != 0) sign = '+';
+        else if ((flags & INT_SPACE) != 0) sign = ' ';
+    } else {
+        u = type == qxSpFmtLong ? (unsigned long)value
+            : type == qxSpFmtInt ? (unsigned long)(unsigned)value
+                                 : (unsigned long)(unsigned short)value;
+    }
+
+    char buffer[24];        // 22 octal digits of 64 bits, or sign and 20 digits
+    char* end = buffer + sizeof buffer;
+    char* p = sprintfDigits(end, u, letter);
+    size_t n = size_t(end - p) + (sign != 0);
+    size_t pad = width > 0 && size_t(width) > n ? size_t(width) - n : 0;
+    if ((flags & (INT_ZERO | INT_LEFT)) == INT_ZERO) {
+        if (sign != 0) qxSprintf_Append(c, &sign, 1);
+        sprintfFill(c, '0', pad);
+    } else {
+        if (sign != 0) *--p = sign;
+        if ((flags & INT_LEFT) == 0) sprintfFill(c, ' ', pad);
+    }
+    qxSprintf_Append(c, p, size_t(end - p));
+    if ((flags & INT_LEFT) != 0) sprintfFill(c, ' ', pad);
     return sprintfGoOn(c);
 }
 
@@ -358,6 +504,15 @@ static int sprintfConvert(SprintfCtx* c, const qxSpFmtDesc* d) {
     case qxSpFmtShortPtr:
     case qxSpFmtLongPtr:
         return sprintfCount(c, type, v);
+    case qxSpFmtInt:
+    case qxSpFmtShort:
+    case qxSpFmtLong:
+        if (precision < 0) {
+            unsigned flags = sprintfIntFlags(d->flags);
+            char letter = d->conversion[type == qxSpFmtInt ? 0 : 1];
+            if ((flags & INT_OTHER) == 0) return sprintfInteger(c, type, letter, flags, v.l, width);
+        }
+        return sprintfNumber(c, d, type, v, width, precision);
     default:
         return sprintfNumber(c, d, type, v, width, precision);
     }

@@ -187,11 +187,52 @@ void qxStrFree(const char* s) {
     }
 }
 
+/*
+ * strCopyShort --
+ *     Copies n bytes (1 to 64) with two fixed-size moves that overlap in
+ *     the middle, which the compiler turns into plain loads and stores: the
+ *     names and keys that make up most copies are too short to pay for a
+ *     call of memcpy.
+ */
+static inline void strCopyShort(char* dst, const char* src, size_t n) {
+    if (n >= 32) {
+        char a[32], b[32];
+        __builtin_memcpy(a, src, 32);
+        __builtin_memcpy(b, src + n - 32, 32);
+        __builtin_memcpy(dst, a, 32);
+        __builtin_memcpy(dst + n - 32, b, 32);
+    } else if (n >= 16) {
+        char a[16], b[16];
+        __builtin_memcpy(a, src, 16);
+        __builtin_memcpy(b, src + n - 16, 16);
+        __builtin_memcpy(dst, a, 16);
+        __builtin_memcpy(dst + n - 16, b, 16);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        __builtin_memcpy(&a, src, 8);
+        __builtin_memcpy(&b, src + n - 8, 8);
+        __builtin_memcpy(dst, &a, 8);
+        __builtin_memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        __builtin_memcpy(&a, src, 4);
+        __builtin_memcpy(&b, src + n - 4, 4);
+        __builtin_memcpy(dst, &a, 4);
+        __builtin_memcpy(dst + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; i++) dst[i] = src[i];
+    }
+}
+
 char* qxStrCpy(const char* s) {
     if (s == nullptr) return nullptr;
     size_t len = strlen(s);
     char* copy = strAlloc(len + 1);
-    memcpy(copy, s, len + 1);
+    if (len < 64) {
+        strCopyShort(copy, s, len + 1);
+    } else {
+        memcpy(copy, s, len + 1);
+    }
     return copy;
 }
 

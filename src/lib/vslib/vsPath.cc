@@ -330,12 +330,21 @@ static int expandTilde(std::string& p) {
     return p.size() >= VS_PATH_SIZE ? vsBadPath : vsOk;
 }
 
-// Splits and joins again (trimming each part), keeping a trailing ".".
+// Splits and joins again (trimming each part), keeping a trailing ".":
+// the split takes the last "." as the start of an empty extension, which
+// the join drops, so it is put back ("x." and "x.." name other files than
+// "x" and "x.").
 static void rejoin(const std::string& p, std::string& out) {
     vs_Parts parts;
     vs_Split(p, &parts);
     vs_Join(out, parts.dir, parts.name, parts.ext);
-    if (!p.empty() && p.back() == '.' && (out.empty() || out.back() != '.')) out += '.';
+    auto trailingDots = [](const std::string& s) {
+        size_t n = 0;
+        while (n < s.size() && s[s.size() - 1 - n] == '.') n++;
+        return n;
+    };
+    size_t want = trailingDots(p), have = trailingDots(out);
+    if (want > have) out.append(want - have, '.');
 }
 
 // Resolves "." and ".." in an absolute path (never above the root),

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -283,5 +284,79 @@ TEST(qxSprintf, NumbersAgreeWithTheCLibrary) {
             break;
         }
         ASSERT_STREQ(ours, theirs) << f;
+    }
+}
+
+// Formats with qxSprintf and snprintf, into a large buffer and one of cut
+// bytes, and expects the same text and whether it fit.
+template <class... A>
+void sameAsCLibrary(const std::string& f, int cut, A... args) {
+    char theirs[128], ours[128];
+    int full = snprintf(theirs, sizeof theirs, f.c_str(), args...);
+    ASSERT_EQ(qxSprintf(ours, sizeof ours, f.c_str(), args...), 0) << f;
+    ASSERT_STREQ(ours, theirs) << f;
+    snprintf(theirs, size_t(cut), f.c_str(), args...);
+    ASSERT_EQ(qxSprintf(ours, cut, f.c_str(), args...), full < cut ? 0 : -1) << f;
+    ASSERT_STREQ(ours, theirs) << f << " cut to " << cut;
+}
+
+// Integers without a precision or "#" are written by hand, not by the C
+// library: they must still agree with it byte for byte, for every flag mix,
+// width (digits, "*", "*N$"), size and letter, on the values where digit
+// loops go wrong (the extremes, powers of ten and of two and their
+// neighbours) and on random ones, in buffers large and cut short.
+TEST(qxSprintf, HandWrittenIntegersAgreeWithTheCLibrary) {
+    std::mt19937_64 rng(1600);
+    std::vector<long> values = {0,         1,        -1,       INT_MIN,  INT_MAX,
+                                LONG_MIN,  LONG_MAX, UINT_MAX, SHRT_MIN, SHRT_MAX,
+                                USHRT_MAX, LONG_MIN + 1};
+    for (long p = 1;; p *= 10) {
+        for (long v : {p - 1, p, p + 1}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+        if (p > LONG_MAX / 10) break;
+    }
+    for (int bit = 1; bit < 64; bit++) {
+        unsigned long p = 1ul << bit;
+        for (unsigned long v : {p - 1, p, p + 1}) values.push_back(long(v));
+    }
+    for (int i = 0; i < 2000; i++) {
+        long v = long(rng() >> (rng() % 64));
+        values.push_back(rng() % 2 ? v : ~v);
+    }
+
+    static const char* const flagSets[] = {"",   "-",  "0",  "+",  " ",  "-0", "0-", "+0",
+                                           " 0", "-+", "- ", "+ ", "00", "--", "0+-", " +"};
+    static const char* const sizes[] = {"", "h", "l"};
+    static const char* const letters[] = {"d", "i", "o", "u", "x", "X"};
+    for (long value : values) {
+        SCOPED_TRACE(value);
+        for (const char* size : sizes) {
+            for (const char* letter : letters) {
+                // The width: none, digits, "*", or "*1$" with the value at
+                // position 2.
+                int form = int(rng() % 4);
+                int width = int(rng() % 26);
+                std::string f = form == 3 ? "<%2$" : "<%";
+                f += flagSets[rng() % 16];
+                if (form == 1) f += std::to_string(width);
+                if (form >= 2) f += form == 2 ? "*" : "*1$";
+                f += size;
+                f += letter;
+                f += ">";
+                int cut = 1 + int(rng() % 48);
+                bool star = form >= 2;
+                if (size[0] == 'l' && star) {
+                    ASSERT_NO_FATAL_FAILURE(sameAsCLibrary(f, cut, width, value));
+                } else if (size[0] == 'l') {
+                    ASSERT_NO_FATAL_FAILURE(sameAsCLibrary(f, cut, value));
+                } else if (star) {
+                    ASSERT_NO_FATAL_FAILURE(sameAsCLibrary(f, cut, width, int(value)));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(sameAsCLibrary(f, cut, int(value)));
+                }
+            }
+        }
     }
 }

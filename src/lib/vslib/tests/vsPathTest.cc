@@ -238,6 +238,9 @@ QX_PROBE(vsPathRelative) {
         {"..", "/tmp"},
         {"a/", cwd + "a/"},
         {"../../../../..", "/"},
+        {"x..", cwd + "x.."},          // names of dots only at the end stay
+        {"/....", "/...."},
+        {"/a/x.", "/a/x."},
     };
     for (const Case& c : cases) {
         VS_PEQ(vsAbsPath2(c.in, out), vsOk);

@@ -1,0 +1,134 @@
+// Heaps, blocks and the shared free-block list.
+
+#include "vscmTestUtil.h"
+
+#include "qxMem.h"
+
+#include <vector>
+
+namespace {
+
+// A heap of its own on blocks of 4 cells, apart from the interpreter's.
+class vscmHeaps : public ::testing::Test {
+protected:
+    void SetUp() override { vscmTestStart(4, 2); }
+    void TearDown() override { vscmTerminate(); }
+};
+
+std::vector<vscmSexp> visited;
+
+void visit(vscmSexp cell) {
+    visited.push_back(cell);
+}
+
+// Allocates one more cell of the same heap for each of the first cells visited.
+vscmHeap* growing;
+
+void visitAndGrow(vscmSexp cell) {
+    visited.push_back(cell);
+    if (visited.size() <= 3) vscmHeapAlloc(growing)->type = vscmTypeNil;
+}
+
+}  // namespace
+
+TEST_F(vscmHeaps, BumpAllocationAcrossBlocks) {
+    vscmHeap* h = vscmHeapCreate();
+    EXPECT_EQ(h->current, nullptr);
+    EXPECT_EQ(vscmHeapUsed(h), 0);
+    int freeBefore = vscmFreeBlocks();
+    int allocatedBefore = vscmAllocatedBlocks();
+    vscmDeltaAllocations();
+
+    std::vector<vscmSexp> cells;
+    for (int i = 0; i < 10; i++) cells.push_back(vscmHeapAlloc(h));
+    // Consecutive within a block, and a new block every 4 cells.
+    for (int i = 1; i < 10; i++) {
+        if (i % 4 == 0) continue;
+        EXPECT_EQ(cells[i], cells[i - 1] + 1) << i;
+    }
+    EXPECT_EQ(h->blocks, 3);
+    EXPECT_EQ(vscmHeapUsed(h), 10);
+    // The free blocks were taken first, then new ones made and counted.
+    int made = 3 - freeBefore;
+    EXPECT_EQ(vscmFreeBlocks(), 0);
+    EXPECT_EQ(vscmAllocatedBlocks(), allocatedBefore + made);
+    EXPECT_EQ(vscmDeltaAllocations(), made);
+    EXPECT_EQ(vscmDeltaAllocations(), 0);   // reset by the call
+    for (vscmSexp c : cells) EXPECT_TRUE(vscmSexpInHeap(h, c));
+
+    vscmHeapFreeAll(h);
+    EXPECT_EQ(h->current, nullptr);
+    EXPECT_EQ(h->blocks, 0);
+    EXPECT_EQ(vscmFreeBlocks(), 3);
+    for (vscmSexp c : cells) EXPECT_FALSE(vscmSexpInHeap(h, c));
+    // The next allocation takes a free block instead of making one.
+    vscmHeapAlloc(h);
+    EXPECT_EQ(vscmFreeBlocks(), 2);
+    EXPECT_EQ(vscmDeltaAllocations(), 0);
+    vscmHeapDestroy(h);
+    EXPECT_EQ(vscmFreeBlocks(), 3);
+}
+
+TEST_F(vscmHeaps, SexpInHeapSeesOnlyAllocatedCells) {
+    vscmHeap* h = vscmHeapCreate();
+    vscmSexp a = vscmHeapAlloc(h);
+    vscmSexp b = vscmHeapAlloc(h);
+    a->type = b->type = vscmTypeNil;
+    EXPECT_TRUE(vscmSexpInHeap(h, a));
+    EXPECT_TRUE(vscmSexpInHeap(h, b));
+    EXPECT_FALSE(vscmSexpInHeap(h, b + 1));                 // not yet allocated
+    EXPECT_FALSE(vscmSexpInHeap(h, reinterpret_cast<vscmSexp>(reinterpret_cast<char*>(a) + 8)));
+    EXPECT_FALSE(vscmSexpInHeap(h, reinterpret_cast<vscmSexp>(h->current)));   // the header
+    EXPECT_FALSE(vscmSexpInHeap(vscmStaticHeapV, a));       // another heap
+    EXPECT_FALSE(vscmSexpInHeap(h, nullptr));
+    vscmCell local;
+    EXPECT_FALSE(vscmSexpInHeap(h, &local));
+    EXPECT_FALSE(vscmSexpIsValid(a));                        // neither current nor static
+    vscmHeapDestroy(h);
+}
+
+TEST_F(vscmHeaps, LoopVisitsCellsAllocatedDuringTheLoop) {
+    growing = vscmHeapCreate();
+    for (int i = 0; i < 4; i++) vscmHeapAlloc(growing)->type = vscmTypeNil;   // one full block
+    visited.clear();
+    vscmHeapLoop(growing, visitAndGrow);
+    EXPECT_EQ(visited.size(), 7u);      // 4 + the 3 the loop added, in a new block
+    EXPECT_EQ(vscmHeapUsed(growing), 7);
+    for (size_t i = 1; i < visited.size(); i++) EXPECT_NE(visited[i], visited[i - 1]);
+    vscmHeapDestroy(growing);
+}
+
+TEST_F(vscmHeaps, PurgeVisitsEveryUnallocatedCell) {
+    vscmHeap* h = vscmHeapCreate();
+    vscmHeapAlloc(h)->type = vscmTypeNil;
+    int freeBlocks = vscmFreeBlocks();
+    visited.clear();
+    vscmPurge(h, visit);
+    EXPECT_EQ(visited.size(), size_t(3 + 4 * freeBlocks));
+    vscmHeapDestroy(h);
+}
+
+TEST_F(vscmHeaps, ResizeFreeList) {
+    vscmHeapResizeFreeList(6);
+    EXPECT_EQ(vscmFreeBlocks(), 6);
+    int allocated = vscmAllocatedBlocks();
+    // Dead typespec cells in the free blocks are finalised before the
+    // blocks go, whichever blocks are kept.
+    vscmHeap* h = vscmHeapCreate();
+    vscmTestFreed = 0;
+    for (int i = 0; i < 8; i++) {
+        vscmSexp c = vscmHeapAlloc(h);
+        c->gc = vscmGcCollected;
+        c->type = vscmTypeTypespec;
+        c->a.ptr = qxTypeTSCopy(vscmTestCountVT);
+        c->b.word = reinterpret_cast<qxWord>(qxMemMalloc(16, "counted"));
+    }
+    vscmHeapDestroy(h);
+    EXPECT_EQ(vscmFreeBlocks(), 6);
+    vscmHeapResizeFreeList(2);
+    EXPECT_EQ(vscmFreeBlocks(), 2);
+    EXPECT_EQ(vscmAllocatedBlocks(), allocated - 4);
+    EXPECT_EQ(vscmTestFreed, 8);
+    vscmHeapResizeFreeList(2);         // already there: nothing
+    EXPECT_EQ(vscmFreeBlocks(), 2);
+}

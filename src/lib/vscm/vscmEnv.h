@@ -1,0 +1,54 @@
+// vscmEnv.h -- environments: lookup, definition and assignment of
+// variables, address cells, and variable hooks.
+//
+// An environment is a list of frames, innermost first; nil is the global
+// environment, where a variable is a symbol's global value.  The car of a
+// frame tells its kind:
+//
+//     (variables . values)     variable frame: parallel lists; each element
+//                              of values is a value pair (value . nil)
+//     (nil . nil)              empty variable frame
+//     (table-cell . nil)       table frame: symbol -> value pair
+//     (hook-cell . anything)   hook frame: variables that live in native code
+//
+// Lookup returns a value pair, the unit that assignment writes: its car is
+// the value; when its cdr is a typespec cell (a hook cell) the variable is
+// hooked and assignment goes through the hook's set procedure.
+
+#pragma once
+
+#include "vscmCell.h"
+
+vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env);
+vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env);
+vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env);
+vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env);
+vscmSexp vscmValue(vscmSexp address);
+vscmSexp vscmSetValue(vscmSexp address, vscmSexp value);
+
+/*
+ * Variable hooks.  The get procedure answers nonzero when the hook defines
+ * the name, having stored its value through the address; the set procedure
+ * returns the value the assignment yields.  A hook cell is a typespec cell
+ * of vscmVarHookVT whose datum is the hook record.
+ */
+typedef int (*vscmVarHookGetProc)(qxWord clientData, const char* name, vscmSexp* value);
+typedef vscmSexp (*vscmVarHookSetProc)(qxWord clientData, const char* name, vscmSexp value);
+
+typedef struct vscmVarHook {
+    int refCount;
+    char* name;                 // managed copy of the hook's name
+    vscmVarHookGetProc get;
+    vscmVarHookSetProc set;
+    qxWord clientData;
+} vscmVarHook;
+
+extern qxTypespec vscmVarHookTS;
+#define vscmVarHookVT (&vscmVarHookTS)
+
+vscmSexp vscmAddVariableHook(vscmSexp env, vscmVarHookGetProc get, vscmVarHookSetProc set,
+                             qxWord clientData, const char* name);
+vscmSexp vscm_VarHookSet(vscmSexp hook, vscmSexp symbol, vscmSexp value);
+
+// True for a typespec cell of vscmVarHookVT.
+bool vscmIsVarHook(vscmSexp x);

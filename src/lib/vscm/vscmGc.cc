@@ -1,0 +1,652 @@
+// vscmGc.cc -- the copying collector (Cheney's algorithm over the blocks of
+// the two semispaces), its roots and relocation hooks, purify, purge, the
+// collector's builtins and the shut-down of the interpreter's memory.
+
+#include "vscmGc.h"
+
+#include "kestrelMsg.h"
+#include "vscmHeap.h"
+#include "vscmMsg.h"
+#include "vscmPrim.h"
+#include "vscmSym.h"
+
+#include "qxEx.h"
+#include "qxMem.h"
+#include "qxSym.h"
+#include "qxType.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+int vscmSafeToGcV = 1;
+int vscmWantedFctrV = 2;
+int vscmWantedMinV = 20;
+int vscmLattitudeFctrV = 5;
+int vscmLattitudeMinV = 3;
+int vscmGcUsedBlocksV;
+long vscmCumulativeGcCountV;
+int vscmGcStatusFlagV;
+int vscmGcAlwaysV;
+
+static qxSymTable* rootTable;       // address of a cell variable -> registration count
+static vscmSexp** protectedList;    // addresses of cell variables; the purify queue
+static int protectedCount;
+static int protectedCapacity;
+static qxSymTable* hookTable;       // typespec -> relocation hook
+static int shuttingDown;            // purging is disabled
+static int purifyPending;           // "purify" was asked while collections were not allowed
+
+/*
+ * ----------------------------------------------------------------------
+ * Preferences
+ * ----------------------------------------------------------------------
+ */
+
+// The interpreter preferences this module reads, with their defaults.
+static struct {
+    const char* name;
+    qxWord value;
+    bool set;           // value set by vscm_GcPrefSet
+    qxWord setting;
+} gcPrefs[] = {
+    {"verbose", 0, false, 0},     {"block_size", 512, false, 0}, {"blocks", 20, false, 0},
+    {"wanted_fctr", 2, false, 0}, {"wanted_min", 20, false, 0},  {"lattitude_fctr", 5, false, 0},
+    {"lattitude_min", 3, false, 0},
+};
+
+/*
+ * vscm_GcPref --
+ *     The value of one of the collector's preferences.
+ * Results:
+ *     Its value word; 0 for a name that is not one of them.
+ */
+qxWord vscm_GcPref(const char* name) {
+    for (auto& p : gcPrefs) {
+        if (strcmp(p.name, name) == 0) return p.set ? p.setting : p.value;
+    }
+    return 0;
+}
+
+void vscm_GcPrefSet(const char* name, qxWord value) {
+    for (auto& p : gcPrefs) {
+        if (strcmp(p.name, name) != 0) continue;
+        p.set = true;
+        p.setting = value;
+    }
+}
+
+void vscm_GcReadTuning() {
+    vscmWantedFctrV = static_cast<int>(vscm_GcPref("wanted_fctr"));
+    vscmWantedMinV = static_cast<int>(vscm_GcPref("wanted_min"));
+    vscmLattitudeFctrV = static_cast<int>(vscm_GcPref("lattitude_fctr"));
+    vscmLattitudeMinV = static_cast<int>(vscm_GcPref("lattitude_min"));
+}
+
+// Seconds of a monotonic clock, to the hundredth.
+static double gcSeconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec / 10000000) / 100.0;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Roots
+ * ----------------------------------------------------------------------
+ */
+
+static qxSymTable* roots() {
+    if (rootTable == nullptr) {
+        rootTable = qxSymCreate(101, qxSymPtrHash, qxSymPtrCmp, qxSymReturn, qxSymDummy);
+        qxSymNotFoundValue(rootTable, -1);
+        qxSymDynamic(rootTable, 1.0, 2.0);
+    }
+    return rootTable;
+}
+
+/*
+ * vscmGcSave --
+ *     Registers a native cell variable as a root; each further registration
+ *     of the same address counts.
+ */
+void vscmGcSave(vscmSexp* address) {
+    qxSymTable* t = roots();
+    qxWord count = qxSymFetch(t, address);
+    qxSymStore(t, address, count < 0 ? 1 : count + 1);
+}
+
+/*
+ * vscm_GcRelease --
+ *     Drops one registration of a root.
+ * Results:
+ *     1, or 0 when the address is not registered.
+ */
+int vscm_GcRelease(vscmSexp* address) {
+    if (rootTable == nullptr) return 0;
+    qxWord count = qxSymFetch(rootTable, address);
+    if (count < 0) return 0;
+    if (count <= 1) {
+        qxSymRemove(rootTable, address);
+    } else {
+        qxSymStore(rootTable, address, count - 1);
+    }
+    return 1;
+}
+
+/*
+ * vscmGcUnsave --
+ *     Drops one registration of a root; the last one removes it.
+ * Side effects:
+ *     Message 4413 with the variable's value when the address is not
+ *     registered.
+ */
+void vscmGcUnsave(vscmSexp* address) {
+    if (!vscm_GcRelease(address)) vscm_Err(*address, KESTREL_NOT_SAVED, vscm_Text(*address));
+}
+
+/*
+ * vscmPurifyObject --
+ *     Queues a cell variable for the next purify (and keeps it a root until
+ *     then), unless it holds nil or a static cell.
+ */
+void vscmPurifyObject(vscmSexp* address) {
+    vscmSexp x = *address;
+    if (x == nullptr || x->gc == vscmGcStatic) return;
+    if (protectedCount == protectedCapacity) {
+        protectedCapacity = protectedCapacity ? protectedCapacity * 2 : 16;
+        protectedList = static_cast<vscmSexp**>(
+            qxMemRealloc(protectedList, protectedCapacity * sizeof(vscmSexp*), "Kestrel protected list"));
+    }
+    protectedList[protectedCount++] = address;
+}
+
+/*
+ * vscmUnPurifyObject --
+ *     Takes a cell variable off the purify queue.
+ */
+void vscmUnPurifyObject(vscmSexp* address) {
+    int kept = 0;
+    for (int i = 0; i < protectedCount; i++) {
+        if (protectedList[i] != address) protectedList[kept++] = protectedList[i];
+    }
+    protectedCount = kept;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Relocation hooks
+ * ----------------------------------------------------------------------
+ */
+
+void vscmMemGcHook(qxTypespec* ts, vscmGcHookProc hook) {
+    if (hookTable == nullptr) hookTable = qxSymCreate(11, qxSymPtrHash, qxSymPtrCmp, qxSymReturn, qxSymDummy);
+    qxSymStore(hookTable, ts, reinterpret_cast<qxWord>(hook));
+}
+
+void vscmMemGcUnhook(qxTypespec* ts) {
+    if (hookTable != nullptr) qxSymRemove(hookTable, ts);
+}
+
+static inline vscmGcHookProc hookOf(const qxTypespec* ts) {
+    if (hookTable == nullptr) return nullptr;
+    return reinterpret_cast<vscmGcHookProc>(qxSymFetch(hookTable, ts));
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Copy and scan
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * gcMove --
+ *     Copies a cell of a collected heap into the current heap and leaves a
+ *     forwarding address in the old one.
+ * Results:
+ *     The copy.
+ * Side effects:
+ *     Message 4401 for a cell whose type code cannot be copied.
+ */
+static vscmSexp gcMove(vscmSexp x) {
+    vscmSexp y;
+    switch (x->type) {
+    case vscmTypeFlonum:
+        if (x->a.num == 0.0 && vscmPrimV[vscmPrimZero] != nullptr) {
+            y = vscmPrimV[vscmPrimZero];
+            break;
+        }
+        if (x->a.num == 1.0 && vscmPrimV[vscmPrimOne] != nullptr) {
+            y = vscmPrimV[vscmPrimOne];
+            break;
+        }
+        [[fallthrough]];
+    case vscmTypeCons: case vscmTypeVector: case vscmTypeAddress: case vscmTypeClosure:
+    case vscmTypeComplex: case vscmTypeTypespec: case vscmTypeTable:
+        // The copy takes over what the old cell owned: a forwarded cell is
+        // never finalised.
+        y = vscmHeapAlloc(vscmCurrentHeapV);
+        if (vscmOwnsData(y->type)) vscmMemCleanSexp(y);
+        y->gc = static_cast<uint8_t>(vscmInitialGcStateV);
+        y->type = x->type;
+        y->line = x->line;
+        y->file = x->file;
+        y->a = x->a;
+        y->b = x->b;
+        break;
+    case vscmTypeSymbol: case vscmTypeSubr0: case vscmTypeSubr1: case vscmTypeSubr2:
+    case vscmTypeSubr3: case vscmTypeSubr4: case vscmTypeLsubr: case vscmTypeSpecialForm:
+    case vscmTypeCallback: case vscmTypeFsubr:
+        y = vscmMakeSexp(x->type);
+        y->line = x->line;
+        y->file = x->file;
+        y->a = x->a;
+        y->b = x->b;
+        break;
+    default: {
+        char type[16], state[16];
+        snprintf(type, sizeof type, "%d", x->type);
+        snprintf(state, sizeof state, "%d", x->gc);
+        vscm_Err(nullptr, KESTREL_GC_CANNOT_COPY, type, state);
+    }
+    }
+    x->gc = vscmGcForwarded;
+    x->a.sexp = y;
+    return y;
+}
+
+// The copy step: nil and static cells stay, forwarded cells give their copy.
+static inline vscmSexp gcCopy(vscmSexp x) {
+    if (x == nullptr || x->gc == vscmGcStatic) return x;
+    if (x->gc == vscmGcForwarded) return x->a.sexp;
+    return gcMove(x);
+}
+
+/*
+ * gcRelocate --
+ *     Replaces the cell of a root variable by its copy.  A variable seen
+ *     twice in one collection (registered twice, or held in two native
+ *     data) already holds a cell of the current heap, which stays.
+ */
+static void gcRelocate(vscmSexp* address) {
+    vscmSexp x = *address;
+    if (x != nullptr && x->gc == vscmGcCollected && vscmSexpInHeap(vscmCurrentHeapV, x)) return;
+    *address = gcCopy(x);
+}
+
+static int gcRelocateTableValue(qxWord* value, const void*, qxWord, qxWord) {
+    *value = reinterpret_cast<qxWord>(gcCopy(reinterpret_cast<vscmSexp>(*value)));
+    return 1;
+}
+
+/*
+ * gcScan --
+ *     Replaces the cells that a cell of the current heap or the static heap
+ *     refers to by their copies.
+ */
+static void gcScan(vscmSexp x) {
+    switch (x->type) {
+    case vscmTypeCons: case vscmTypeClosure: case vscmTypeComplex:
+        x->a.sexp = gcCopy(x->a.sexp);
+        x->b.sexp = gcCopy(x->b.sexp);
+        break;
+    case vscmTypeSymbol:
+        x->b.sexp = gcCopy(x->b.sexp);
+        break;
+    case vscmTypeAddress:
+        x->a.sexp = gcCopy(x->a.sexp);
+        break;
+    case vscmTypeVector: {
+        vscmSexp* elems = vscmVectorElems(x);
+        for (int i = 0, n = vscmVectorLength(x); i < n; i++) elems[i] = gcCopy(elems[i]);
+        break;
+    }
+    case vscmTypeTable:
+        qxSymLoopAddr(vscmTableOf(x), gcRelocateTableValue, 0, 0);
+        break;
+    case vscmTypeTypespec: {
+        qxTypespec* ts = static_cast<qxTypespec*>(x->a.ptr);
+        if (ts == vscmVT) {
+            x->b.sexp = gcCopy(x->b.sexp);
+        } else if (vscmGcHookProc hook = hookOf(ts)) {
+            hook(x->b.word, ts, gcRelocate);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+/*
+ * gcScanHeap --
+ *     Scans every allocated cell of a heap, including those that the scan
+ *     itself copies into it: the scan ends when it reaches the allocation
+ *     pointer.
+ */
+static void gcScanHeap(vscmHeap* heap) {
+    for (vscmBlock* b = heap->first; b != nullptr; b = b->next) {
+        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) gcScan(c);
+    }
+}
+
+static int gcRelocateRoot(qxWord, const void* key, qxWord, qxWord) {
+    gcRelocate(static_cast<vscmSexp*>(const_cast<void*>(key)));
+    return 1;
+}
+
+// Relocates every root variable: the root table, the protected list and
+// the shared cells.
+static void gcRelocateRoots() {
+    if (rootTable != nullptr) qxSymLoop(rootTable, gcRelocateRoot, 0, 0);
+    for (int i = 0; i < protectedCount; i++) gcRelocate(protectedList[i]);
+    for (auto& cell : vscmPrimV) gcRelocate(&cell);
+}
+
+/*
+ * vscmMemRelocateTs --
+ *     Relocates a native datum of a typespec as the scan does: a datum of
+ *     vscmVT is a cell, replaced by its copy; any other goes to the
+ *     typespec's relocation hook, if it has one.  For hooks of containers
+ *     of typed values.
+ */
+void vscmMemRelocateTs(qxTypespec* ts, qxWord* datum) {
+    if (ts == vscmVT) {
+        gcRelocate(reinterpret_cast<vscmSexp*>(datum));
+    } else if (vscmGcHookProc hook = hookOf(ts)) {
+        hook(*datum, ts, gcRelocate);
+    }
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Collection
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vscm_GcTune --
+ *     Resizes the free-block list after a collection when it is far from
+ *     wanted_fctr x U + wanted_min blocks, U being the blocks in use.
+ * Side effects:
+ *     Records U for vscmMaybeGc.
+ */
+void vscm_GcTune(long cellsAfter) {
+    int used = static_cast<int>((cellsAfter + vscmBlockSizeV - 1) / vscmBlockSizeV);
+    vscmGcUsedBlocksV = used;
+    int wanted = vscmWantedFctrV * used + vscmWantedMinV;
+    int latitude = vscmLattitudeMinV + (vscmLattitudeFctrV > 0 ? used / vscmLattitudeFctrV : 0);
+    if (abs(vscmFreeBlocks() - wanted) > latitude) vscmHeapResizeFreeList(wanted);
+}
+
+// Purify's moves, before the collection that ends it.
+static void purifySteps();
+
+/*
+ * vscmGc --
+ *     One collection: every cell reachable from the roots is copied into the
+ *     other semispace, which becomes current; the old one's blocks go to the
+ *     free-block list.
+ * Results:
+ *     report.
+ * Side effects:
+ *     Nothing while collections are not allowed or while the static heap is
+ *     current.  Serves a purify asked for meanwhile.  With report set and
+ *     "verbose" on, writes message 4402.  Tunes the free-block list.
+ */
+int vscmGc(int report) {
+    if (!vscmSafeToGcV || vscmCurrentHeapV == nullptr || vscmCurrentHeapV == vscmStaticHeapV) return report;
+    if (purifyPending) {
+        purifyPending = 0;
+        purifySteps();
+    }
+    vscmFileId file = vscmFilenameV;
+    int line = vscmLineNumberV;
+    vscmFilenameV = 0;
+    vscmLineNumberV = 0;
+    bool verbose = vscm_GcPref("verbose") != 0;
+    double start = verbose ? gcSeconds() : 0.0;
+
+    vscmHeap* from = vscmCurrentHeapV;
+    vscmSemiIndexV = 1 - vscmSemiIndexV;
+    vscmCurrentHeapV = vscmSemiV[vscmSemiIndexV];
+    vscmErrjmpOkV = 0;
+    vscmNointerruptV = 1;
+    gcScanHeap(vscmStaticHeapV);
+    gcRelocateRoots();
+    gcScanHeap(vscmCurrentHeapV);
+    vscmErrjmpOkV = 1;
+    vscmNointerruptV = 0;
+    double seconds = verbose ? gcSeconds() - start : 0.0;
+
+    long before = verbose ? vscmHeapUsed(from) : 0;
+    vscmHeapFreeAll(from);
+    long after = vscmHeapUsed(vscmCurrentHeapV);
+    if (verbose) vscmCumulativeGcCountV += before - after;
+    if (report && verbose) vscm_Note(KESTREL_GC_REPORT, seconds, before, after, vscmFreeBlocks());
+    vscmFilenameV = file;
+    vscmLineNumberV = line;
+    vscm_GcTune(after);
+    return report;
+}
+
+/*
+ * vscmMaybeGc --
+ *     A permitted collection point: collects when the free-block list is
+ *     down to the blocks in use after the last collection (with none yet,
+ *     when it is empty), at every call when vscmGcAlwaysV is set, and when a
+ *     purify is waiting.
+ * Results:
+ *     x when collections are not allowed, else 1.
+ */
+int vscmMaybeGc(int x) {
+    if (!vscmSafeToGcV) return x;
+    if (!vscmGcAlwaysV && !purifyPending && vscmFreeBlocks() > vscmGcUsedBlocksV) return 1;
+    return vscmGc(1);
+}
+
+static void purifySteps() {
+    vscmFileId file = vscmFilenameV;
+    int line = vscmLineNumberV;
+    int errjmpOk = vscmErrjmpOkV;
+    vscmHeap* current = vscmCurrentHeapV;
+    vscmFilenameV = 0;
+    vscmLineNumberV = 0;
+    vscmCurrentHeapV = vscmStaticHeapV;
+    vscmNointerruptV = 1;
+    vscmErrjmpOkV = 0;
+    vscmInitialGcStateV = vscmGcStatic;
+
+    for (int i = 0; i < protectedCount; i++) gcRelocate(protectedList[i]);
+    qxMemFree(protectedList);
+    protectedList = nullptr;
+    protectedCount = protectedCapacity = 0;
+    gcScanHeap(vscmStaticHeapV);
+
+    vscmInitialGcStateV = vscmGcCollected;
+    vscmNointerruptV = 0;
+    vscmCurrentHeapV = current;
+    vscmFilenameV = file;
+    vscmLineNumberV = line;
+    vscmErrjmpOkV = errjmpOk;
+}
+
+/*
+ * vscmPurify --
+ *     Moves the queued objects, and everything reachable from them and from
+ *     the static heap, into the static heap, then collects.
+ * Side effects:
+ *     While collections are not allowed (a script asked for it) the purify
+ *     waits for the next permitted collection point: moving cells under a
+ *     running evaluation would leave it holding forwarded cells.
+ */
+void vscmPurify() {
+    if (!vscmSafeToGcV) {
+        purifyPending = 1;
+        return;
+    }
+    if (vscmCurrentHeapV == vscmStaticHeapV) return;   // start-up: every cell is static
+    purifySteps();
+    vscmGc(1);
+}
+
+/*
+ * vscmPurgeMemory --
+ *     Releases the native data of every dead cell not yet reused: the rest
+ *     of the current block and the free-block list.
+ * Side effects:
+ *     With "verbose" on, writes message 4412 with the time taken.  Nothing
+ *     once shut-down has begun.
+ */
+void vscmPurgeMemory() {
+    if (shuttingDown || vscmCurrentHeapV == nullptr) return;
+    bool verbose = vscm_GcPref("verbose") != 0;
+    double start = verbose ? gcSeconds() : 0.0;
+    vscmPurge(vscmCurrentHeapV, vscmMemCleanSexp);
+    if (verbose) vscm_Note(KESTREL_PURGE_REPORT, gcSeconds() - start);
+}
+
+// Releases the datum of a typespec cell that is not forwarded.
+static void terminateTypespec(vscmSexp cell) {
+    if (cell->type != vscmTypeTypespec || cell->gc == vscmGcForwarded) return;
+    vscmTypespecFree(cell);
+    cell->type = vscmTypeNil;
+}
+
+/*
+ * vscmTerminate --
+ *     Shuts the interpreter's memory down: every cell is finalised, the
+ *     heaps, the blocks and the collector's tables are freed, and the
+ *     symbol table, the file-name table and the type-code typespecs go.
+ *     The interpreter can be started again afterwards.
+ */
+void vscmTerminate() {
+    shuttingDown = 1;
+    vscmHeap* heaps[3] = {vscmSemiV[0], vscmSemiV[1], vscmStaticHeapV};
+    for (vscmHeap* h : heaps) {
+        if (h != nullptr) vscmHeapFreeAll(h);
+    }
+    vscmPurge(nullptr, terminateTypespec);
+    vscmPurge(nullptr, vscmMemCleanSexp);
+    for (vscmHeap* h : heaps) vscmHeapDestroy(h);
+    vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = nullptr;
+    vscmHeapDestroyFreeList();
+
+    vscm_SymTableDestroy();
+    if (hookTable != nullptr) qxSymDestroy(hookTable, qxSymDummy);
+    hookTable = nullptr;
+    vscm_FilenameTableDestroy();
+    if (rootTable != nullptr) qxSymDestroy(rootTable, qxSymDummy);
+    rootTable = nullptr;
+    qxMemFree(protectedList);
+    protectedList = nullptr;
+    protectedCount = protectedCapacity = 0;
+    vscm_PrimTerminate();
+
+    vscmSemiIndexV = 0;
+    vscmInitialGcStateV = vscmGcCollected;
+    vscmGcUsedBlocksV = 0;
+    vscmCumulativeGcCountV = 0;
+    vscmGcStatusFlagV = 0;
+    vscmSafeToGcV = 1;
+    purifyPending = 0;
+    vscmFilenameV = 0;
+    vscmLineNumberV = 0;
+    shuttingDown = 0;   // with no heap left, purging has nothing to do
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Builtins
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * gcStatus --
+ *     "gc_status" (): reports the collect-after-every-evaluation switch and
+ *     the heap figures (messages 4403 or 4404, then 4405 to 4408).
+ *     "gc_status" (flag): turns the switch on unless flag is FALSE; reports
+ *     it only when "verbose" is on.
+ * Results:
+ *     nil.
+ */
+static vscmSexp gcStatus(vscmSexp args) {
+    if (vscmTypeOf(args) == vscmTypeCons) {
+        vscmGcStatusFlagV = args->a.sexp != vscmFalse();
+        if (vscm_GcPref("verbose") != 0) vscm_Note(vscmGcStatusFlagV ? KESTREL_GC_STATUS_ON : KESTREL_GC_STATUS_OFF);
+        return nullptr;
+    }
+    vscm_Note(vscmGcStatusFlagV ? KESTREL_GC_STATUS_ON : KESTREL_GC_STATUS_OFF);
+    vscm_Note(KESTREL_GC_CELLS, vscmMemUsed(), vscmHeapUsed(vscmStaticHeapV));
+    vscm_Note(KESTREL_GC_BLOCKS, vscmAllocatedBlocks(), vscmFreeBlocks());
+    vscm_Note(KESTREL_GC_BLOCK_SIZE, vscmBlockSizeV, int(sizeof(vscmCell)));
+    vscm_Note(KESTREL_GC_BYTES, long(vscmAllocatedBlocks()) * vscmBlockSizeV * long(sizeof(vscmCell)));
+    return nullptr;
+}
+
+static FILE* memoryFile;
+
+static void memoryLine(const char* line) {
+    fputs(line, memoryFile);
+    fputc('\n', memoryFile);
+}
+
+/*
+ * gcMemory --
+ *     "memory" (): the memory layer's usage table, appended to the file
+ *     named by QX_MEMFILE or written on standard output.
+ * Results:
+ *     nil.
+ * Side effects:
+ *     The file is closed also when printing throws; the exception goes on.
+ */
+static vscmSexp gcMemory() {
+    const char* name = getenv("QX_MEMFILE");
+    FILE* file = name != nullptr ? fopen(name, "a") : stdout;
+    if (file == nullptr) return nullptr;
+    memoryFile = file;
+    qxExTry(qxExAll, [&] {
+        qxMemPrintUsage(memoryLine);
+        fputc('\n', file);
+    }, [&] {
+        if (file != stdout) fclose(file);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    if (file != stdout) {
+        fclose(file);
+    } else {
+        fflush(stdout);
+    }
+    return nullptr;
+}
+
+static vscmSexp gcPurify() {
+    vscmPurify();
+    return nullptr;
+}
+
+static vscmSexp gcPurge() {
+    vscmPurgeMemory();
+    return nullptr;
+}
+
+/*
+ * vscmGcInit --
+ *     Registers the purge routine with the memory layer (once per process),
+ *     reads the always-collect switch, and registers the collector's
+ *     builtins and "istype" and "typeof".
+ */
+void vscmGcInit() {
+    static bool purgeRegistered;
+    if (!purgeRegistered) qxAddPurgeRoutine(vscmPurgeMemory);
+    purgeRegistered = true;
+    const char* always = getenv("QX_VSCM_GCALWAYS");
+    vscmGcAlwaysV = always != nullptr && always[0] != '\0' && strcmp(always, "0") != 0;
+    vscmInitSubr("istype", vscmTypeSubr2, vscmFnOf(vscmIstype));
+    vscmInitSubr("gc_status", vscmTypeLsubr, vscmFnOf(gcStatus));
+    vscmInitSubr("memory", vscmTypeSubr0, vscmFnOf(gcMemory));
+    vscmInitSubr("purify", vscmTypeSubr0, vscmFnOf(gcPurify));
+    vscmInitSubr("purge", vscmTypeSubr0, vscmFnOf(gcPurge));
+    vscmInitSubr("typeof", vscmTypeSubr1, vscmFnOf(vscmTypeof));
+}

@@ -1,0 +1,110 @@
+// vscmGc.h -- the copying collector: roots, relocation hooks, collection,
+// purify, purge and the shut-down of the interpreter's memory.
+//
+// A collection copies every cell reachable from the roots into the other
+// semispace and gives the old semispace's blocks to the free-block list.
+// The roots are the cells of the static heap (scanned, never moved), the
+// native variables registered with vscmGcSave (the root table), the
+// variables queued with vscmPurifyObject (the protected list) and the
+// shared cells of vscmPrimV.  Collections run only at the permitted points
+// (vscmMaybeGc and vscmGc between top-level evaluations), never inside
+// allocation: a cell held in a native variable survives allocation, but
+// not a call that can reach the evaluator or the collector unless the
+// variable is a root:
+//
+//     vscmSexp list = vscmCons(a, nil);
+//     vscmGcGuard guard(&list);            // a root until the end of scope
+//     vscmApply(f, list);                  // may collect: list is relocated
+
+#pragma once
+
+#include "vscmCell.h"
+
+// Collections run only while this is set; the recursive evaluator clears it.
+extern int vscmSafeToGcV;
+
+// Tuning of the free-block list after a collection (preferences
+// "wanted_fctr", "wanted_min", "lattitude_fctr", "lattitude_min").
+extern int vscmWantedFctrV;
+extern int vscmWantedMinV;
+extern int vscmLattitudeFctrV;
+extern int vscmLattitudeMinV;
+// Blocks in use after the last collection.
+extern int vscmGcUsedBlocksV;
+// Cells freed by collections, summed while "verbose" is on.
+extern long vscmCumulativeGcCountV;
+// The "gc_status" switch: every top-level evaluation ends with a collection.
+extern int vscmGcStatusFlagV;
+// Every permitted collection point collects (environment variable
+// QX_VSCM_GCALWAYS set when the collector starts): a missing root shows at
+// once instead of at the next full heap.
+extern int vscmGcAlwaysV;
+
+/*
+ * Roots.
+ */
+void vscmGcSave(vscmSexp* address);
+void vscmGcUnsave(vscmSexp* address);
+void vscmPurifyObject(vscmSexp* address);
+void vscmUnPurifyObject(vscmSexp* address);
+
+// Releases a registration without throwing; 0 when the address was not saved.
+int vscm_GcRelease(vscmSexp* address);
+
+// Keeps a cell variable a root for the guard's lifetime.
+struct vscmGcGuard {
+    vscmSexp* address;
+    explicit vscmGcGuard(vscmSexp* a) : address(a) { vscmGcSave(a); }
+    ~vscmGcGuard() { vscm_GcRelease(address); }
+    vscmGcGuard(const vscmGcGuard&) = delete;
+    vscmGcGuard& operator=(const vscmGcGuard&) = delete;
+};
+
+// A cell variable that is a root while it is in scope.
+struct vscmGcVar {
+    vscmSexp v;
+    explicit vscmGcVar(vscmSexp x = nullptr) : v(x) { vscmGcSave(&v); }
+    ~vscmGcVar() { vscm_GcRelease(&v); }
+    vscmGcVar(const vscmGcVar&) = delete;
+    vscmGcVar& operator=(const vscmGcVar&) = delete;
+    vscmGcVar& operator=(vscmSexp x) {
+        v = x;
+        return *this;
+    }
+    operator vscmSexp() const { return v; }
+    vscmSexp operator->() const { return v; }
+};
+
+/*
+ * Relocation hooks: a native datum that holds cells has a hook per
+ * typespec; during a collection the hook calls relocate on the address of
+ * every cell variable inside the datum.
+ */
+typedef void (*vscmGcRelocateProc)(vscmSexp* address);
+typedef void (*vscmGcHookProc)(qxWord datum, qxTypespec* ts, vscmGcRelocateProc relocate);
+
+void vscmMemGcHook(qxTypespec* ts, vscmGcHookProc hook);
+void vscmMemGcUnhook(qxTypespec* ts);
+void vscmMemRelocateTs(qxTypespec* ts, qxWord* datum);
+
+/*
+ * Collection.
+ */
+int vscmGc(int report);
+int vscmMaybeGc(int x);
+void vscmPurify();
+void vscmPurgeMemory();
+void vscmTerminate();
+
+// Registers the purge routine and the builtins "gc_status", "memory",
+// "purify", "purge", "istype" and "typeof".
+void vscmGcInit();
+
+// The free-block list's tuning after a collection that left cellsAfter cells.
+void vscm_GcTune(long cellsAfter);
+// Reads the collector's tuning preferences.
+void vscm_GcReadTuning();
+// Preferences of this module with their defaults, and a setting that
+// overrides one (for the tests).
+qxWord vscm_GcPref(const char* name);
+void vscm_GcPrefSet(const char* name, qxWord value);

@@ -1,0 +1,325 @@
+// vscmHeap.cc -- cell heaps: blocks, bump allocation, the shared free-block
+// list and the index that tells which block a cell pointer lies in.
+
+#include "vscmHeap.h"
+
+#include "qxMem.h"
+
+#include <algorithm>
+#include <functional>
+
+vscmHeap* vscmSemiV[2];
+vscmHeap* vscmStaticHeapV;
+vscmHeap* vscmCurrentHeapV;
+int vscmSemiIndexV;
+int vscmBlockSizeV = 512;
+
+static vscmBlock* freeHead;         // the free-block list
+static int freeCount;               // its length
+static int allocatedBlocks;         // blocks in existence
+static int deltaBlocks;             // blocks made since vscmDeltaAllocations
+
+// Every block in existence, sorted by address when a lookup needs it, so
+// that a cell pointer finds its block by binary search.
+static vscmBlock** blockIndex;
+static int indexCount;
+static int indexCapacity;
+static bool indexSorted = true;
+
+/*
+ * ----------------------------------------------------------------------
+ * The block index
+ * ----------------------------------------------------------------------
+ */
+
+static bool blockBefore(const vscmBlock* a, const vscmBlock* b) {
+    return std::less<const vscmBlock*>()(a, b);
+}
+
+// Position of the last block whose address is not above p, or -1.
+static int indexFind(const void* p) {
+    if (!indexSorted) {
+        std::sort(blockIndex, blockIndex + indexCount, blockBefore);
+        indexSorted = true;
+    }
+    int lo = 0, hi = indexCount - 1, found = -1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (!std::less<const void*>()(p, blockIndex[mid])) {
+            found = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return found;
+}
+
+static void indexInsert(vscmBlock* b) {
+    if (indexCount == indexCapacity) {
+        indexCapacity = indexCapacity ? indexCapacity * 2 : 64;
+        blockIndex = static_cast<vscmBlock**>(
+            qxMemRealloc(blockIndex, indexCapacity * sizeof(vscmBlock*), "Sexp Block index"));
+    }
+    if (indexCount > 0 && blockBefore(b, blockIndex[indexCount - 1])) indexSorted = false;
+    blockIndex[indexCount++] = b;
+}
+
+// Drops the blocks whose size is marked 0 from the index, in one pass.
+static void indexRemoveMarked() {
+    int kept = 0;
+    for (int i = 0; i < indexCount; i++) {
+        if (blockIndex[i]->size != 0) blockIndex[kept++] = blockIndex[i];
+    }
+    indexCount = kept;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Blocks
+ * ----------------------------------------------------------------------
+ */
+
+// A new zero-filled block on no list.
+static vscmBlock* blockNew() {
+    size_t size = sizeof(vscmBlock) + size_t(vscmBlockSizeV) * sizeof(vscmCell);
+    vscmBlock* b = static_cast<vscmBlock*>(qxMemCalloc(1, size, "Sexp Block"));
+    b->size = size;
+    b->limit = vscmBlockCells(b) + vscmBlockSizeV;
+    b->bump = vscmBlockCells(b);
+    allocatedBlocks++;
+    deltaBlocks++;
+    indexInsert(b);
+    return b;
+}
+
+/*
+ * blocksFree --
+ *     Frees a chain of blocks linked by next, dropping them from the index
+ *     in one pass.
+ */
+static void blocksFree(vscmBlock* chain) {
+    for (vscmBlock* b = chain; b != nullptr; b = b->next) b->size = 0;
+    indexRemoveMarked();
+    while (chain != nullptr) {
+        vscmBlock* next = chain->next;
+        allocatedBlocks--;
+        qxMemFree(chain);
+        chain = next;
+    }
+}
+
+static void freePush(vscmBlock* b) {
+    b->heap = nullptr;
+    b->next = freeHead;
+    freeHead = b;
+    freeCount++;
+}
+
+/*
+ * vscmHeapInit --
+ *     Records the block size and fills the free-block list.
+ * Side effects:
+ *     Allocates blocks until the list holds the given number.
+ */
+void vscmHeapInit(int blockSize,      // cells per block, at least 1
+                  int blocks)         // free blocks to start with
+{
+    vscmBlockSizeV = blockSize > 0 ? blockSize : 1;
+    vscmHeapResizeFreeList(blocks);
+}
+
+/*
+ * vscmHeapCreate --
+ *     Makes an empty heap.
+ * Results:
+ *     The heap record (fixed-size free lists, tag "Kestrelang Heap").
+ */
+vscmHeap* vscmHeapCreate() {
+    vscmHeap* h = static_cast<vscmHeap*>(qxMemFlAlloc(sizeof(vscmHeap), "Kestrelang Heap"));
+    h->current = nullptr;
+    h->first = nullptr;
+    h->blocks = 0;
+    return h;
+}
+
+/*
+ * vscmHeapDestroy --
+ *     Gives the heap's blocks to the free-block list and frees the record.
+ */
+void vscmHeapDestroy(vscmHeap* heap) {
+    if (heap == nullptr) return;
+    vscmHeapFreeAll(heap);
+    qxMemFlFree(heap, sizeof(vscmHeap));
+}
+
+/*
+ * vscm_HeapAllocSlow --
+ *     Allocation when the heap's current block is full or missing: the head
+ *     of the free-block list, or a new block when the list is empty, becomes
+ *     the current block, appended to the heap's blocks.
+ * Results:
+ *     The first cell of that block.
+ */
+vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
+    vscmBlock* b = freeHead;
+    if (b != nullptr) {
+        freeHead = b->next;
+        freeCount--;
+    } else {
+        b = blockNew();
+    }
+    b->next = nullptr;
+    b->heap = heap;
+    b->bump = vscmBlockCells(b);
+    if (heap->current == nullptr) {
+        heap->first = b;
+    } else {
+        heap->current->next = b;
+    }
+    heap->current = b;
+    heap->blocks++;
+    return b->bump++;
+}
+
+/*
+ * vscmHeapFreeAll --
+ *     Moves all the heap's blocks to the head of the free-block list; the
+ *     heap becomes empty.  The cells keep their contents.
+ */
+void vscmHeapFreeAll(vscmHeap* heap) {
+    if (heap->current == nullptr) return;
+    for (vscmBlock* b = heap->first; b != nullptr; b = b->next) b->heap = nullptr;
+    heap->current->next = freeHead;
+    freeHead = heap->first;
+    freeCount += heap->blocks;
+    heap->first = heap->current = nullptr;
+    heap->blocks = 0;
+}
+
+/*
+ * vscmHeapLoop --
+ *     Calls proc on every allocated cell of the heap, in allocation order.
+ *     The bump pointer and the block list are read again at each step, so
+ *     cells and blocks that proc itself allocates in the heap are visited.
+ */
+void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
+    for (vscmBlock* b = heap->first; b != nullptr; b = b->next) {
+        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) proc(c);
+    }
+}
+
+// Calls proc on every cell from c up to the end of block b.
+static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell)) {
+    for (; c < b->limit; c++) proc(c);
+}
+
+/*
+ * vscmPurge --
+ *     Calls proc on every cell not yet allocated: the rest of the heap's
+ *     current block and every cell of the free-block list.
+ */
+void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
+    if (heap != nullptr && heap->current != nullptr) loopCells(heap->current->bump, heap->current, proc);
+    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, proc);
+}
+
+/*
+ * vscmHeapUsed --
+ *     Counts the heap's allocated cells.
+ */
+long vscmHeapUsed(vscmHeap* heap) {
+    long n = 0;
+    if (heap == nullptr) return 0;
+    for (vscmBlock* b = heap->first; b != nullptr; b = b->next) n += b->bump - vscmBlockCells(b);
+    return n;
+}
+
+long vscmMemUsed() {
+    return vscmHeapUsed(vscmCurrentHeapV);
+}
+
+int vscmFreeBlocks() {
+    return freeCount;
+}
+
+int vscmAllocatedBlocks() {
+    return allocatedBlocks;
+}
+
+/*
+ * vscmDeltaAllocations --
+ *     Blocks made since the previous call.
+ * Side effects:
+ *     Resets the count.
+ */
+int vscmDeltaAllocations() {
+    int n = deltaBlocks;
+    deltaBlocks = 0;
+    return n;
+}
+
+/*
+ * vscmSexpInHeap --
+ *     Tells whether a pointer is an allocated cell of one of the heap's
+ *     blocks.
+ * Results:
+ *     1 when it is, else 0; nil and pointers into no block give 0.
+ */
+int vscmSexpInHeap(vscmHeap* heap, vscmSexp cell) {
+    if (cell == nullptr || heap == nullptr) return 0;
+    int at = indexFind(cell);
+    if (at < 0) return 0;
+    vscmBlock* b = blockIndex[at];
+    if (b->heap != heap || cell < vscmBlockCells(b) || cell >= b->bump) return 0;
+    size_t offset = reinterpret_cast<char*>(cell) - reinterpret_cast<char*>(vscmBlockCells(b));
+    return offset % sizeof(vscmCell) == 0;
+}
+
+/*
+ * vscmSexpIsValid --
+ *     Tells whether a pointer is an allocated cell of the current heap or
+ *     of the static heap.
+ */
+int vscmSexpIsValid(vscmSexp x) {
+    return vscmSexpInHeap(vscmCurrentHeapV, x) || vscmSexpInHeap(vscmStaticHeapV, x);
+}
+
+/*
+ * vscmHeapResizeFreeList --
+ *     Brings the free-block list to the given length.
+ * Side effects:
+ *     Allocates blocks when it is shorter.  When it is longer, every cell of
+ *     every free block is finalised first, then blocks are freed from the
+ *     head until the given number remain.
+ */
+void vscmHeapResizeFreeList(int blocks) {
+    if (blocks < 0) blocks = 0;
+    while (freeCount < blocks) freePush(blockNew());
+    if (freeCount <= blocks) return;
+    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp);
+    vscmBlock* chain = freeHead;
+    vscmBlock* last = nullptr;
+    for (int n = freeCount - blocks; n > 0; n--) last = last == nullptr ? freeHead : last->next;
+    freeHead = last->next;
+    last->next = nullptr;
+    freeCount = blocks;
+    blocksFree(chain);
+}
+
+/*
+ * vscmHeapDestroyFreeList --
+ *     Frees every free block; the block index goes when no block is left.
+ */
+void vscmHeapDestroyFreeList() {
+    blocksFree(freeHead);
+    freeHead = nullptr;
+    freeCount = 0;
+    if (allocatedBlocks == 0) {
+        qxMemFree(blockIndex);
+        blockIndex = nullptr;
+        indexCount = indexCapacity = 0;
+        indexSorted = true;
+        deltaBlocks = 0;
+    }
+}

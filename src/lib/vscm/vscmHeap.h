@@ -1,0 +1,75 @@
+// vscmHeap.h -- cell heaps: fixed-size blocks carved by bump allocation,
+// the free-block list shared by all heaps, and the heap counters.
+//
+// Two semispace heaps take turns as the current heap; a third, the static
+// heap, holds cells that never move.  A heap is a list of blocks in
+// allocation order, the last of which is being filled.  Blocks travel
+// between the heaps and the free-block list and are never cleared: a reused
+// block's cells keep their old contents until they are allocated again,
+// which is when their native data is released (vscmMakeSexp).
+
+#pragma once
+
+#include "vscmCell.h"
+
+#include <cstddef>
+
+// A block: its header, then the cells.
+typedef struct vscmBlock {
+    struct vscmBlock* next;     // next block of its heap or of the free list
+    struct vscmHeap* heap;      // the heap it belongs to; null on the free list
+    size_t size;                // bytes of the whole block
+    vscmCell* limit;            // end of the cell area
+    vscmCell* bump;             // next free cell
+} vscmBlock;
+
+// A heap.
+typedef struct vscmHeap {
+    vscmBlock* current;         // block being filled; null while the heap is empty
+    vscmBlock* first;           // blocks in allocation order
+    int blocks;                 // their number
+} vscmHeap;
+
+// The first cell of a block.
+inline vscmCell* vscmBlockCells(vscmBlock* b) {
+    return reinterpret_cast<vscmCell*>(b + 1);
+}
+
+// Heaps of the interpreter.
+extern vscmHeap* vscmSemiV[2];          // the semispaces
+extern vscmHeap* vscmStaticHeapV;
+extern vscmHeap* vscmCurrentHeapV;      // where new cells of non-static types go
+extern int vscmSemiIndexV;              // index of the current semispace
+
+// Cells per block (preference "block_size").
+extern int vscmBlockSizeV;
+
+void vscmHeapInit(int blockSize, int blocks);
+vscmHeap* vscmHeapCreate();
+void vscmHeapDestroy(vscmHeap* heap);
+vscmSexp vscm_HeapAllocSlow(vscmHeap* heap);
+void vscmHeapFreeAll(vscmHeap* heap);
+void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell));
+void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell));
+long vscmHeapUsed(vscmHeap* heap);
+long vscmMemUsed();
+int vscmFreeBlocks();
+int vscmAllocatedBlocks();
+int vscmDeltaAllocations();
+int vscmSexpInHeap(vscmHeap* heap, vscmSexp cell);
+int vscmSexpIsValid(vscmSexp x);
+void vscmHeapResizeFreeList(int blocks);
+void vscmHeapDestroyFreeList();
+
+/*
+ * vscmHeapAlloc --
+ *     One cell of the heap: the bump pointer of its current block, advanced
+ *     by one cell; a full or missing block makes room first.
+ * Results:
+ *     The cell, with whatever the storage held before.
+ */
+inline vscmSexp vscmHeapAlloc(vscmHeap* heap) {
+    vscmBlock* b = heap->current;
+    if (__builtin_expect(b != nullptr && b->bump < b->limit, 1)) return b->bump++;
+    return vscm_HeapAllocSlow(heap);
+}
