@@ -3,9 +3,10 @@
 
 #include "vcZb.h"
 
+#include "qxErrReport.h"
 #include "qxEx.h"
 #include "qxMem.h"
-#include "qxStr.h"
+#include "qxPref.h"
 #include "qxStrBuf.h"
 #include "vsSearch.h"
 
@@ -37,6 +38,7 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     // Error reporting starts before exceptions, and both before any other
     // library routine that reports or throws.  The interpreter and its
     // state files start right after them, before any facility exists.
+    qxErrInit(argc, argv);
     qxExInit(argc, argv);
 
     shell->display = nullptr;
@@ -50,21 +52,12 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     // Here the shell's facility is made, "brastile.ini" read and the
     // command-line preferences of "brastile" and "quillamot" parsed; then
     // each framework module registers its facility, script functions and
-    // preferences, in the order in which they build on each other, and the
-    // error preferences are read again once every option is known.  At
-    // last the shell is bound to the script variable "zb".
-    return shell;
-}
+    // preferences, in the order in which they build on each other.
 
-/*
- * zbUsageAsked --
- *     Tells whether the command line asks for the option list.
- */
-static bool zbUsageAsked(int argc, char** argv) {
-    for (int i = 1; i < argc; i++) {
-        if (qxStrIcmp(argv[i], "-usage") == 0 || qxStrIcmp(argv[i], "-help") == 0) return true;
-    }
-    return false;
+    // Every option is known now: the error preferences are read again.
+    qxErrGetPrefs();
+    // Here the shell is bound to the script variable "zb".
+    return shell;
 }
 
 /*
@@ -80,9 +73,7 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
     // The script list "args" is bound anew on every call.
     if (!(shell->flags & vcZbFinished)) {
         shell->flags |= vcZbFinished;
-        if (zbUsageAsked(*shell->argcPtr, shell->argv)) {
-            // The preference databases list every option they know here.
-            printf("Usage: %s [options]\n", shell->argv[0]);
+        if (qxPrefUsage(shell->argcPtr, shell->argv)) {
             fflush(stdout);
             exit(0);
         }
