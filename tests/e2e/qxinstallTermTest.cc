@@ -154,6 +154,16 @@ TEST(qxinstallTerminal, SampleDistributionFromCdrom) {
     t.type("nowhere");
     t.key("Enter");
     ASSERT_TRUE(t.waitFor(" *** Directory does not exist: nowhere")) << t.screen();
+    // A line keeps its first 255 characters.
+    t.type(std::string(300, 'z'));
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("Directory does not exist: zzz")) << t.screen();
+    std::string joined;
+    for (char c : t.screen()) {
+        if (c != '\n') joined += c;
+    }
+    EXPECT_NE(joined.find("exist: " + std::string(255, 'z') + " "), std::string::npos) << joined;
+    EXPECT_EQ(joined.find(std::string(256, 'z')), std::string::npos) << joined;
     t.type(cd.string());
     t.key("Enter");
     ASSERT_TRUE(t.waitFor("Quillamot Sample Distribution")) << t.screen();
