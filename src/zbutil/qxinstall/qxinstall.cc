@@ -205,7 +205,7 @@ void vcMain(int* argc,         // the argument count
     }
     MainMenu = readicf(Qxfilelist);
 
-    if (!displayAvailable()) Noxui = 1;
+    if (!Noxui && !displayAvailable()) Noxui = 1;
     if (!Noxui) {
         // Here the window interface takes over: it creates the facility
         // "qxinstall" with its script functions, finishes the framework's
