@@ -72,7 +72,8 @@ qxTestProbeResult runIn(const fs::path& dir, const std::vector<std::string>& arg
 }
 
 Term::Term(const fs::path& dir, const std::vector<std::string>& args, int cols, int rows,
-           const std::vector<std::string>& env, const std::string& stdinFrom) {
+           const std::vector<std::string>& env, const std::string& stdinFrom,
+           const std::string& shellPrefix) {
     static int count = 0;
     socket = "qxe2e-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     session = "s";
@@ -81,7 +82,7 @@ Term::Term(const fs::path& dir, const std::vector<std::string>& args, int cols, 
     std::error_code ec;
     fs::remove(status, ec);
     fs::remove(stty, ec);
-    std::string cmd = "cd " + quote(dir.string()) + " && env -u DISPLAY";
+    std::string cmd = shellPrefix + "cd " + quote(dir.string()) + " && env -u DISPLAY";
     for (const auto& e : env) cmd += " " + quote(e);
     cmd += " " + quote(installer());
     for (const auto& a : args) cmd += " " + quote(a);
@@ -131,6 +132,10 @@ int Term::waitExit(double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
+}
+
+void Term::hangUp() {
+    tmux("kill-session -t " + session);
 }
 
 std::string Term::sttyAfter() {

@@ -44,7 +44,7 @@ public:
     // stdinFrom a file for standard input (empty: the terminal).
     Term(const fs::path& dir, const std::vector<std::string>& args, int cols = 80,
          int rows = 24, const std::vector<std::string>& env = {},
-         const std::string& stdinFrom = {});
+         const std::string& stdinFrom = {}, const std::string& shellPrefix = {});
     ~Term();
     void type(const std::string& text);     // literal text
     void key(const std::string& name);      // a tmux key name: Enter, Space, Up, Down, C-c
@@ -55,6 +55,8 @@ public:
     int waitExit(double seconds = 30);
     // The terminal's settings after the installer ended ("stty -a").
     std::string sttyAfter();
+    // Closes the terminal: the installer's terminal hangs up.
+    void hangUp();
 
 private:
     std::string tmux(const std::string& args);

@@ -306,6 +306,15 @@ TEST(qxinstallTerminal, QuitControlCAndEndOfInputRestoreTheTerminal) {
         EXPECT_EQ(t.waitExit(10), 3) << t.screen();
         EXPECT_TRUE(t.waitFor(" Quillamot Installation Stopped")) << t.screen();
     }
+    {
+        // A hung-up terminal (the hang-up signal ignored, as under nohup)
+        // ends the menus as "q" does instead of reading forever.
+        Term t(start, {"tape.tar", "-noxui"}, 80, 24, {}, {}, "trap '' HUP; ");
+        enterDirectory(t, "");
+        ASSERT_TRUE(t.waitFor("Test Distribution")) << t.screen();
+        t.hangUp();
+        EXPECT_EQ(t.waitExit(10), 3);
+    }
 }
 
 TEST(qxinstallTerminal, TerminalSmallerThan70x24IsRefused) {
