@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <csignal>
 #include <unistd.h>
 
 namespace qxe2e {
@@ -79,23 +80,30 @@ Term::Term(const fs::path& dir, const std::vector<std::string>& args, int cols, 
     session = "s";
     status = dir / ".qxe2e-status";
     stty = dir / ".qxe2e-stty";
+    pidFile = dir / ".qxe2e-pid";
     std::error_code ec;
-    fs::remove(status, ec);
-    fs::remove(stty, ec);
-    std::string cmd = shellPrefix + "cd " + quote(dir.string()) + " && env -u DISPLAY";
+    for (const fs::path& p : {status, stty, pidFile}) fs::remove(p, ec);
+    std::string cmd = shellPrefix + "echo $$ > " + quote(pidFile.string()) + "; cd " +
+                      quote(dir.string()) + " && env -u DISPLAY";
     for (const auto& e : env) cmd += " " + quote(e);
     cmd += " " + quote(installer());
     for (const auto& a : args) cmd += " " + quote(a);
     if (!stdinFrom.empty()) cmd += " < " + quote(stdinFrom);
     cmd += "; echo $? > " + quote(status.string() + ".tmp") + "; stty -a > " +
            quote(stty.string()) + "; mv " + quote(status.string() + ".tmp") + " " +
-           quote(status.string()) + "; sleep 600";
+           quote(status.string()) + "; exec sleep 600";
     tmux("new-session -d -s " + session + " -x " + std::to_string(cols) + " -y " +
          std::to_string(rows) + " " + quote("sh -c " + quote(cmd)));
 }
 
 Term::~Term() {
     tmux("kill-server");
+    // A shell that ignores the hang-up outlives the terminal: it ends here.
+    std::string pid = slurp(pidFile);
+    if (!pid.empty() && slurp("/proc/" + std::to_string(std::stoi(pid)) + "/cmdline")
+                                .rfind("sleep", 0) == 0) {
+        kill(std::stoi(pid), SIGKILL);
+    }
 }
 
 std::string Term::tmux(const std::string& args) {

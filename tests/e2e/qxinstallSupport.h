@@ -61,7 +61,7 @@ public:
 private:
     std::string tmux(const std::string& args);
     std::string socket, session;
-    fs::path status, stty;
+    fs::path status, stty, pidFile;
 };
 
 }  // namespace qxe2e
