@@ -11,6 +11,7 @@
 #include "vscmScan.h"
 #include "vscmSym.h"
 
+#include "qxBanner.h"
 #include "qxEx.h"
 #include "qxExit.h"
 #include "qxSpFmt.h"
@@ -594,6 +595,25 @@ static std::string formatArgs(vscmSexp args) {
  * ----------------------------------------------------------------------
  */
 
+// The language's name and version in its banner.
+static const char* const kestrelName = "Kestrelang";
+static const char* const kestrelVersion = "5.2a";
+
+// "banner_str" (name, version): the tool banner of both strings.
+static vscmSexp bannerStr(vscmSexp name, vscmSexp version) {
+    const char* n = stringText(name);
+    if (n == nullptr) vscm_Err(name, KESTREL_NOT_STRING, vscm_Text(name));
+    const char* v = stringText(version);
+    if (v == nullptr) vscm_Err(version, KESTREL_NOT_STRING, vscm_Text(version));
+    char banner[QX_BANNER_SIZE];
+    return vscm_PrintString(qxBannerStr(banner, n, v));
+}
+
+static vscmSexp bannerKestrel() {
+    char banner[QX_BANNER_SIZE];
+    return vscm_PrintString(qxBannerStr(banner, kestrelName, kestrelVersion));
+}
+
 static vscmSexp obj2string(vscmSexp x) {
     return vscm_PrintString(printed(x).c_str());
 }
@@ -708,6 +728,8 @@ void vscmPrintInit() {
     sharedBuf(&printBuf);
     sharedBuf(&stringBuf);
     if (vscm_PrintPref("stdout")) vscmOutputV = outputStdout;
+    vscmInitSubr("banner_str", vscmTypeSubr2, vscmFnOf(static_cast<vscmSubr2>(bannerStr)));
+    vscmInitSubr("banner_kestrel", vscmTypeSubr0, vscmFnOf(static_cast<vscmSubr0>(bannerKestrel)));
     vscmInitSubr("obj2string", vscmTypeSubr1, vscmFnOf(static_cast<vscmSubr1>(obj2string)));
     vscmInitSubr("print", vscmTypeSubr1, vscmFnOf(static_cast<vscmSubr1>(print)));
     vscmInitSubr("printf", vscmTypeLsubr, vscmFnOf(static_cast<vscmLsubr>(printf_)));

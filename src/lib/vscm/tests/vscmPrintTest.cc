@@ -8,6 +8,7 @@
 #include "vscmPkg.h"
 #include "vscmSym.h"
 
+#include "qxBanner.h"
 #include "qxMem.h"
 #include "qxStr.h"
 #include "qxSym.h"
@@ -277,6 +278,19 @@ TEST_F(vscmOutput, PrintAndPrintf) {
     vscmSexp s = call1("obj2string", vscmTestList({1}));
     EXPECT_STREQ(reinterpret_cast<const char*>(s->b.word), "`(1)");
     EXPECT_EQ(static_cast<qxTypespec*>(s->a.ptr), qxStringVT);
+}
+
+TEST_F(vscmOutput, Banners) {
+    auto call2 = [](const char* name, vscmSexp a, vscmSexp b) {
+        return vscmFnAs<vscmSubr2>(vscmSymbolValue(sym(name)))(a, b);
+    };
+    char want[QX_BANNER_SIZE];
+    vscmSexp banner = call2("banner_str", str("tool"), str("1.0"));
+    EXPECT_STREQ(reinterpret_cast<const char*>(banner->b.word), qxBannerStr(want, "tool", "1.0"));
+    vscmSexp own = vscmFnAs<vscmSubr0>(vscmSymbolValue(sym("banner_kestrel")))();
+    EXPECT_STREQ(reinterpret_cast<const char*>(own->b.word), qxBannerStr(want, "Kestrelang", "5.2a"));
+    EXPECT_EQ(vscmTestErr([&] { call2("banner_str", vscmFlocons(1), str("1.0")); }), KESTREL_NOT_STRING);
+    EXPECT_EQ(vscmTestErr([&] { call2("banner_str", str("tool"), nullptr); }), KESTREL_NOT_STRING);
 }
 
 TEST_F(vscmOutput, StdoutGate) {
