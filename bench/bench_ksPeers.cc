@@ -13,12 +13,12 @@
 // median wall time of every run, ksrun's ratio to each peer and the peak
 // resident size of each child.
 //
-// The wait for a child spins, so that this process's CPU time, which the
-// shared main compares, is the child's wall time.
+// The benchmarks ask for real time: the work runs in the children.
 
 #include "qxBench.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +141,7 @@ std::string script(const std::string& program, Lang lang) {
 
 /*
  * runChild --
- *     Runs an interpreter on a script and waits for it, spinning.
+ *     Runs an interpreter on a script and waits for it.
  * Results:
  *     Its first line of output; wall seconds and peak resident kilobytes
  *     through the out-parameters; empty when it failed.
@@ -165,7 +165,7 @@ std::string runChild(const Interp& in, const std::string& path, double& seconds,
     close(out[1]);
     int status = 0;
     struct rusage usage = {};
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char text[256] = "";
@@ -256,7 +256,7 @@ int registerAll() {
             std::string name = std::string("ks_") + program + "/" + side;
             benchmark::RegisterBenchmark(name.c_str(), [program, side](benchmark::State& state) {
                 runOne(state, program, side);
-            })->Unit(benchmark::kMillisecond);
+            })->Unit(benchmark::kMillisecond)->UseRealTime();
         }
     }
     return 0;
