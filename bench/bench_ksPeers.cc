@@ -4,8 +4,11 @@
 //
 // Programs (bench/ks): a recursive fib(25) (and fib(30) for the record),
 // a loop of one million additions, a 100,000-element list built and
-// reversed, a 1 MB string built from 1,000 pieces, and the loading of a
-// 10,000-line script of function definitions.  Each pair "PROGRAM/ours"
+// reversed, a 1 MB string built from 1,000 pieces (each language's way of
+// joining pieces: a list joined once, table.concat, Tcl's append), and the
+// loading of a 10,000-line script of function definitions.  TinyScheme's
+// fixed cell space cannot hold the list or the loaded definitions; those
+// runs are marked as failed.  Each pair "PROGRAM/ours"
 // (ksrun) and "PROGRAM/peer" (Tcl 8.6, the bytecode engine that is the
 // bar) is compared by the shared main; the other interpreters run as
 // PROGRAM/lua, /tinyscheme, /guile (compiled, its cache warmed first) and
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +159,9 @@ std::string runChild(const Interp& in, const std::string& path, double& seconds,
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
+        // The peers' notes (Guile's compiler) are not ours to show.
+        int null = open("/dev/null", O_WRONLY);
+        if (in.lang != KS && null >= 0) dup2(null, 2);
         std::vector<char*> args;
         for (const auto& a : in.argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(const_cast<char*>(path.c_str()));
@@ -187,6 +194,7 @@ const std::map<std::string, std::string> answers = {
 struct Record {
     std::vector<double> seconds;
     long peakKb = 0;
+    bool failed = false;
 };
 std::map<std::string, Record>& records() {
     static std::map<std::string, Record> table;
@@ -205,6 +213,7 @@ void runOne(benchmark::State& state, const std::string& program, const std::stri
         std::string got = runChild(in, path, seconds, rss);
         // Numbers may print as 4.99999e+11 or 499999500000 or 499999500000.0.
         if (got.empty() || atof(got.c_str()) != atof(want.c_str())) {
+            rec.failed = true;
             state.SkipWithError((side + " did not run " + program + " (is its package installed?)").c_str());
             return;
         }
@@ -235,7 +244,7 @@ void summary() {
         for (const char* s : sides) {
             auto r = records().find(std::string(program) + "/" + s);
             if (r == records().end() || r->second.seconds.empty()) {
-                printf(" %22s", "-");
+                printf(" %22s", r != records().end() && r->second.failed ? "fails" : "-");
                 continue;
             }
             double t = median(r->second.seconds);
