@@ -5,6 +5,8 @@
 #include "vscmGc.h"
 
 #include "kestrelMsg.h"
+#include "vscmCallback.h"
+#include "vscmEval.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -143,7 +145,7 @@ int vscm_GcRelease(vscmSexp* address) {
  *     registered.
  */
 void vscmGcUnsave(vscmSexp* address) {
-    if (!vscm_GcRelease(address)) vscm_Err(*address, KESTREL_NOT_SAVED, vscm_Text(*address));
+    if (!vscm_GcRelease(address)) vscmErr(*address, KESTREL_NOT_SAVED, vscm_Text(*address));
 }
 
 /*
@@ -248,9 +250,10 @@ static vscmSexp gcMove(vscmSexp x) {
         char type[16], state[16];
         snprintf(type, sizeof type, "%d", x->type);
         snprintf(state, sizeof state, "%d", x->gc);
-        vscm_Err(nullptr, KESTREL_GC_CANNOT_COPY, type, state);
+        vscmErr(nullptr, KESTREL_GC_CANNOT_COPY, type, state);
     }
     }
+    if (y->type == vscmTypeTypespec) vscm_TypespecMoved(x, y);   // a wrapper keeps its entry
     x->gc = vscmGcForwarded;
     x->a.sexp = y;
     return y;
@@ -533,6 +536,8 @@ void vscmTerminate() {
     vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = nullptr;
     vscmHeapDestroyFreeList();
 
+    vscm_PointerTableClear();
+    vscmEvalTerminate();
     vscm_SymTableDestroy();
     if (hookTable != nullptr) qxSymDestroy(hookTable, qxSymDummy);
     hookTable = nullptr;

@@ -243,7 +243,7 @@ vscmSexp vscmTypeof(vscmSexp x) {
     if (vscmTypeOf(x) != vscmTypeTypespec) return vscmPrimTypeCell(vscmTypeOf(x));
     const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);
     vscmSexp symbol = reinterpret_cast<vscmSexp>(qxSymFetch(vscmSymTableV, ts->name));
-    if (symbol == nullptr || vscmIsUnbound(symbol)) vscm_Err(x, KESTREL_NO_TYPE, vscm_Text(x));
+    if (symbol == nullptr || vscmIsUnbound(symbol)) vscmErr(x, KESTREL_NO_TYPE, vscm_Text(x));
     return vscmSymbolValue(symbol);
 }
 
@@ -255,7 +255,7 @@ vscmSexp vscmTypeof(vscmSexp x) {
  *     Message 4025 when t is not a typespec cell of qxTypespecVT.
  */
 vscmSexp vscmIstype(vscmSexp x, vscmSexp t) {
-    if (vscmTypeOf(t) != vscmTypeTypespec || t->a.ptr != qxTypespecVT) vscm_Err(t, KESTREL_NOT_TYPE, vscm_Text(t));
+    if (vscmTypeOf(t) != vscmTypeTypespec || t->a.ptr != qxTypespecVT) vscmErr(t, KESTREL_NOT_TYPE, vscm_Text(t));
     const qxTypespec* want = reinterpret_cast<const qxTypespec*>(t->b.word);
     if (vscmTypeOf(x) == vscmTypeTypespec) {
         const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);
