@@ -156,6 +156,7 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
     vscmEvalCallsV++;
     vscmEvalDepthV++;
     vscmSexp v;
+    bool returning = false;     // the value of this loop is that of a return
     for (;;) {
         if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
         int type = vscmTypeOf(x);
@@ -184,6 +185,13 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
         if (optype >= vscmTypeSubr0 && optype <= vscmTypeSubr4) {
             int want = optype - vscmTypeSubr0;
             if (n != want + 1) errCount(x, want, op->a.name, n - 1);
+            if (want == 1 && op->b.fn == vscmFnOf(evReturn)) {
+                // The operand of a return is evaluated in tail position; the
+                // value it ends with leaves as the return.
+                returning = true;
+                x = el[1];
+                continue;
+            }
             vscmSexp a[4];
             for (int i = 0; i < want; i++) {
                 a[i] = evalRec(el[i + 1], env);
@@ -200,12 +208,7 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
                 }
                 break;
             case 1:
-                if (op->b.fn == vscmFnOf(evReturn)) {
-                    vscmReturnValueV = a[0];
-                    v = pendExit(vscmExReturn, a[0]);
-                } else {
-                    v = vscmFnAs<vscmSubr1>(op)(a[0]);
-                }
+                v = vscmFnAs<vscmSubr1>(op)(a[0]);
                 break;
             case 2:
                 v = vscmFnAs<vscmSubr2>(op)(a[0], a[1]);
@@ -264,6 +267,10 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
             v = vscmRunCallback(static_cast<const vscmCallbackRec*>(op->b.ptr), args);
         }
         break;
+    }
+    if (returning && v != EXIT) {
+        vscmReturnValueV = v;
+        v = pendExit(vscmExReturn, v);
     }
     vscmEvalDepthV--;
     return v;
