@@ -677,6 +677,8 @@ void vscmEvalInit() {
 
     vscmLastResultV = nullptr;
     vscmGcSave(&vscmLastResultV);
+    vscmDbgStateV = nullptr;
+    vscmGcSave(&vscmDbgStateV);
     vscm_InterruptProcV = noInterrupt;
 }
 
