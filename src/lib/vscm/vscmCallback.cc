@@ -409,6 +409,7 @@ uint32_t vscmSexpToULong(vscmSexp x) {
     double d;
     if (!numberOf(x, &d)) vscmErr(x, KESTREL_NOT_UNSIGNED, vscm_Text(x));
     if (vscmIsTbType(x, &qxIntTB)) return uint32_t(x->b.word < 0 ? 0 : x->b.word > long(UINT32_MAX) ? UINT32_MAX : x->b.word);
+    if (std::isnan(d)) return std::signbit(d) ? 0 : uint32_t(INT_MAX);   // as the signed conversion
     return uint32_t(truncLong(d, 0, long(UINT32_MAX)));
 }
 
