@@ -808,8 +808,9 @@ void vscm_EvalRecInit() {
  *     Gives deep recursions room and a guard: raises the soft limit of the
  *     stack towards the hard limit (at most 256 MB), then places the guard
  *     a margin above the lowest address the stack of this thread may reach.
- *     The margin covers the native frames between two checks and the
- *     raising of the error; frames are larger under the sanitizers.
+ *     The margin covers the kernel's guard gap, the native frames between
+ *     two checks and the raising of the error; frames are larger under the
+ *     sanitizers.
  */
 void vscm_EvalStackInit() {
     static bool done;
@@ -824,10 +825,12 @@ void vscm_EvalStackInit() {
             setrlimit(RLIMIT_STACK, &limit);
         }
     }
+    // The kernel keeps a gap of 1 MB between the stack and the mapping
+    // below it, which the reported bounds do not show.
 #ifdef QX_SANITIZED
-    const size_t margin = size_t(2) << 20;
+    const size_t margin = size_t(4) << 20;
 #else
-    const size_t margin = size_t(512) << 10;
+    const size_t margin = size_t(2) << 20;
 #endif
     char* low = nullptr;
     size_t size = 0;

@@ -5,6 +5,7 @@
 #include "vscmPrim.h"
 
 #include "kestrelMsg.h"
+#include "vscmEval.h"
 #include "vscmGc.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
@@ -17,6 +18,8 @@
 #include "qxStrBuf.h"
 #include "qxSym.h"
 #include "qxType.h"
+
+#include <string>
 
 /*
  * The slots of vscmPrimV.  State files store native-function and
@@ -97,14 +100,31 @@ static const char* const primTypeNames[vscmTypeMax + 1] = {
 /*
  * vscmTB --
  *     The type base of arbitrary script values (vscmVT) and of the type-code
- *     typespecs: kind 2, values never copied nor freed by the holder.
+ *     typespecs: kind 2, values never copied nor freed by the holder.  The
+ *     text of a value is that of its own typespec for a typespec cell (none
+ *     when that has no type base), else its printed form; a text reads back
+ *     as the value of the statement it makes, evaluated globally.
  */
 static void tbFormat(const qxWord* value, const void*, qxTypeEmitProc emit, void* context) {
-    emit(context, vscm_Text(reinterpret_cast<vscmSexp>(*value)));
+    vscmSexp x = reinterpret_cast<vscmSexp>(*value);
+    if (vscmTypeOf(x) != vscmTypeTypespec) {
+        emit(context, vscm_Text(x));
+        return;
+    }
+    const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);
+    if (ts->base != nullptr && ts->base->toString != nullptr) ts->base->toString(&x->b.word, ts->params, emit, context);
 }
 
-const qxTypeBase vscmTB = {qxTypeKindOwned, qxNullTypedataProc, tbFormat, qxTypeFreeNothing,
-                           qxTypeReturnArg, qxTypeFreeTsNothing};
+static void tbParse(const char* text, const void*) {
+    if (vscmParseLineProcV == nullptr) {
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "vscmVT: no parser is installed");
+    }
+    std::string statement = std::string(text) + ";";
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(vscmParseLineProcV(statement.c_str(), nullptr));
+}
+
+const qxTypeBase vscmTB = {qxTypeKindOwned, tbParse, tbFormat, qxTypeFreeNothing, qxTypeReturnArg,
+                           qxTypeFreeTsNothing};
 qxTypespec vscmTS = {"vscmVT", &vscmTB, nullptr, 1};
 
 /*

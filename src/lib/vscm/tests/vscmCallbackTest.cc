@@ -424,3 +424,28 @@ TEST_F(vscmCallbackTest, RegistrationAndQueries) {
     EXPECT_FALSE(vscmIsPointerLike(qxStringVT));
     EXPECT_FALSE(vscmIsPointerLike(qxIntVT));
 }
+
+TEST_F(vscmCallbackTest, TextOfScriptValues) {
+    // vscmVT writes a typespec cell with its own typespec, others printed.
+    std::string text;
+    auto emit = [](void* context, const char* piece) { *static_cast<std::string*>(context) += piece; };
+    qxWord word = reinterpret_cast<qxWord>(Str("abc"));
+    vscmTB.toString(&word, nullptr, emit, &text);
+    EXPECT_EQ(text, "abc");
+    text.clear();
+    word = reinterpret_cast<qxWord>(N(3));
+    vscmTB.toString(&word, nullptr, emit, &text);
+    EXPECT_EQ(text, "3");
+    // A text reads back as the value of its statement, through the parser.
+    EXPECT_EQ(vscmEvalCatch([] { vscmTB.fromString("1", nullptr); }).tag, qxExPreCond);
+    static std::string parsed;
+    vscmParseLineProcV = [](const char* line, vscmSexp) {
+        parsed = line;
+        return N(5);
+    };
+    qxWord five = 5;
+    qxTypeConvert(qxIntVT, vscmVT, &five);
+    vscmParseLineProcV = nullptr;
+    EXPECT_EQ(parsed, "5;");
+    EXPECT_EQ(Num(reinterpret_cast<vscmSexp>(qxTypeReturnDataV)), 5);
+}
