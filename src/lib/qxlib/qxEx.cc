@@ -5,6 +5,8 @@
 
 #include "qxErrReport.h"
 #include "qxMem.h"
+#include "qxPref.h"
+#include "qxlibMsg.h"
 #include "qxSprintf.h"
 #include "vsFile.h"
 
@@ -189,14 +191,27 @@ int qxEx_InstallSignalHandler() {
 
 /*
  * qxExInit --
- *     Library start-up of exceptions, once.  Faults become exceptions: the
- *     preference that may turn this off ("catch_signals") belongs to the
- *     preference databases, which will read it here before installing.
+ *     Library start-up of exceptions, once: reads the preference
+ *     "catch_signals" of the database "ex" (from "quillamot.ini" and the
+ *     command line, "-ex.catch_signals" or "+ex.catch_signals") and, when
+ *     it is Yes, makes machine faults exceptions.
+ * Side effects:
+ *     The database "ex" lives only during the call; the ini file's values
+ *     are merged into every database made so far.  A second call does
+ *     nothing.
  */
-void qxExInit(int*, char**) {
+void qxExInit(int* argc,      // in/out: number of words
+              char** argv)    // in/out: the words
+{
     if (exInitialised) return;
     exInitialised = true;
-    qxEx_InstallSignalHandler();
+    qxPrefDB* db = qxPrefCreate("ex");
+    qxWord yes = 1;
+    qxPrefReplace2(db, "catch_signals", qxYesNoVT, "qxlib", QXLIB_HELP_CATCH_SIGNALS, &yes);
+    qxPrefParse("quillamot", argc, argv);
+    qxWord catchSignals = qxPrefVal(db, "catch_signals");
+    qxPrefDestroy(db);
+    if (catchSignals) qxEx_InstallSignalHandler();
 }
 
 /*

@@ -591,8 +591,10 @@ void* qxMemRchr(const void* area, int byte, size_t n) {
 #define FL_CLASSES 21
 #define FL_LARGEST 160
 
-static void** flHeads;          // FL_CLASSES heads, linked through the blocks
-static int flState = -1;        // -1 undecided, 0 enabled, 1 disabled
+void** qxMem_FlHeadsV;          // FL_CLASSES heads, linked through the blocks
+int qxMem_FlStateV = -1;        // -1 undecided, 0 enabled, 1 disabled
+#define flHeads qxMem_FlHeadsV
+#define flState qxMem_FlStateV
 
 static void flExit();
 
@@ -611,7 +613,7 @@ static inline size_t flRound(size_t size) {
     return size == 0 ? 8 : (size + 7) & ~size_t(7);
 }
 
-void* qxMemFlAlloc(size_t size, const char* tag) {
+void* qxMem_FlAlloc(size_t size, const char* tag) {
     if (flState < 0) flDecide();
     size = size > SIZE_MAX - 8 ? size : flRound(size);
     if (flState == 0 && size <= FL_LARGEST) {
@@ -624,7 +626,7 @@ void* qxMemFlAlloc(size_t size, const char* tag) {
     return qxMemMalloc(size, tag);
 }
 
-void qxMemFlFree(void* ptr, size_t size) {
+void qxMem_FlFree(void* ptr, size_t size) {
     if (ptr == nullptr) return;
     if (flState < 0) flDecide();
     size = size > SIZE_MAX - 8 ? size : flRound(size);

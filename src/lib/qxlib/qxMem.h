@@ -73,8 +73,38 @@ void* qxMemRchr(const void* area, int byte, size_t n);
 
 // Free lists of small fixed-size records (8 to 160 bytes).  The caller
 // passes qxMemFlFree the size it passed qxMemFlAlloc.
-void* qxMemFlAlloc(size_t size, const char* tag);
-void qxMemFlFree(void* ptr, size_t size);
+void* qxMem_FlAlloc(size_t size, const char* tag);
+void qxMem_FlFree(void* ptr, size_t size);
+
+// The lists: 21 heads by size / 8, each linked through its free blocks'
+// first word, and their state (-1 undecided, 0 enabled, 1 disabled).
+extern void** qxMem_FlHeadsV;
+extern int qxMem_FlStateV;
+
+// A record of size bytes, rounded up to a multiple of 8; a free one of its
+// size when there is one (its contents are not cleared).
+inline void* qxMemFlAlloc(size_t size, const char* tag) {
+    if (__builtin_expect(qxMem_FlStateV == 0, 1) && size <= 160) {
+        void** head = &qxMem_FlHeadsV[size == 0 ? 1 : (size + 7) / 8];
+        void* block = *head;
+        if (__builtin_expect(block != nullptr, 1)) {
+            __builtin_memcpy(head, block, sizeof(void*));
+            return block;
+        }
+    }
+    return qxMem_FlAlloc(size, tag);
+}
+
+// Gives a record back to the list of its size.
+inline void qxMemFlFree(void* ptr, size_t size) {
+    if (__builtin_expect(qxMem_FlStateV == 0, 1) && size <= 160 && ptr != nullptr) {
+        void** head = &qxMem_FlHeadsV[size == 0 ? 1 : (size + 7) / 8];
+        __builtin_memcpy(ptr, head, sizeof(void*));
+        *head = ptr;
+        return;
+    }
+    qxMem_FlFree(ptr, size);
+}
 void qxMemFlPurge();
 bool qxMemFlEnabled();   // decides the lists' state when undecided
 
