@@ -19,6 +19,7 @@
 #include "qxEx.h"
 #include "qxMem.h"
 #include "qxMsg.h"
+#include "qxPref.h"
 #include "qxStrBuf.h"
 #include "vsPath.h"
 #include "vsTimer.h"
@@ -74,25 +75,53 @@ static struct {
     {"debug", 0},
 };
 
+// The "kestrel" database when it holds the option (start-up makes it).
+static qxPrefDB* prefDatabase(const char* name) {
+    qxPrefDB* db = qxPref_DBFind(&qxPref_RegistryV, VSCM_MSG_FILE, 0);
+    return db != nullptr && qxPref_Find(db, name) != nullptr ? db : nullptr;
+}
+
+/*
+ * vscm_PrefFind --
+ *     The value of an option of the "kestrel" preference database.
+ * Results:
+ *     1 and the value word when the database exists and has the option,
+ *     else 0.
+ */
+int vscm_PrefFind(const char* name, qxWord* value) {
+    qxPrefDB* db = prefDatabase(name);
+    if (db == nullptr) return 0;
+    *value = qxPrefVal(db, name);
+    return 1;
+}
+
 /*
  * vscmGetPrefVal --
- *     The value word of a preference of the tool "kestrel".
+ *     The value word of a preference of the tool "kestrel": from its
+ *     database, else the default (or the value a call gave).
  * Results:
  *     The value; 0 for a name that is no preference of the interpreter.
  */
 qxWord vscmGetPrefVal(const char* name) {
     for (const auto& p : evalPrefs) {
-        if (strcmp(p.name, name) == 0) return p.value;
+        if (strcmp(p.name, name) != 0) continue;
+        qxWord value;
+        return vscm_PrefFind(name, &value) ? value : p.value;
     }
     return vscm_GcPref(name);
 }
 
 /*
  * vscmChangePreference --
- *     Sets a preference of the tool "kestrel" to the value word at value
- *     (a text is kept, not copied).
+ *     Sets a preference of the tool "kestrel" to the value word at value:
+ *     in its database when that has the option, else in place of the
+ *     default (a text is kept, not copied).
  */
 void vscmChangePreference(const char* name, const qxWord* value) {
+    if (qxPrefDB* db = prefDatabase(name)) {
+        qxPrefSetval(db, name, value);
+        return;
+    }
     for (auto& p : evalPrefs) {
         if (strcmp(p.name, name) != 0) continue;
         p.value = *value;

@@ -60,12 +60,15 @@ extern int vscmEvalRecursiveV;
 qxMsgFileHandle* vscmMsgFile();
 
 /*
- * Preferences of the tool "kestrel", with their defaults until the
- * preference database holds them: the value word of a preference (0 for an
- * unknown name), and a new value.
+ * Preferences of the tool "kestrel": the value word of a preference (0 for
+ * an unknown name) and a new value.  They live in the "kestrel" preference
+ * database once interpreter start-up has made it, and are their defaults
+ * until then.
  */
 qxWord vscmGetPrefVal(const char* name);
 void vscmChangePreference(const char* name, const qxWord* value);
+// 1 and the value of an option of the "kestrel" database when it has one.
+int vscm_PrefFind(const char* name, qxWord* value);
 
 void vscmEvalInit();
 void vscmEvalTerminate();

@@ -7,6 +7,8 @@
 
 #include "kestrelMsg.h"
 
+#include "qxPref.h"
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -314,4 +316,21 @@ TEST_F(vscmEvalTest, SwitchingEvaluators) {
     EXPECT_EQ(F("if"), recursiveIf);
     EXPECT_EQ(vscmEvalErr(V({F("flat_eval"), N(1)})), KESTREL_NOT_TRUTH);
     vscmFlatOpsV = nullptr;
+}
+
+TEST_F(vscmEvalTest, PreferencesFromTheDatabase) {
+    // Once start-up has made the "kestrel" database, its values count.
+    qxPrefDB* db = qxPrefCreate("kestrel");
+    qxWord def = 30000;
+    qxPrefAdd(db, "max_stack", qxPositiveIntVT, "depth", &def);
+    qxWord limit = 50;
+    vscmChangePreference("max_stack", &limit);
+    EXPECT_EQ(qxPrefVal(db, "max_stack"), 50);
+    EXPECT_EQ(vscmGetPrefVal("max_stack"), 50);
+    eval(Defun("down", {S("n")},
+               V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), N(0),
+                  V({F("t_add"), N(1), V({S("down"), V({F("t_sub"), S("n"), N(1)})})})})));
+    EXPECT_EQ(vscmEvalErr(V({S("down"), N(2000)})), KESTREL_MAX_STACK);
+    qxPrefDestroy(db);
+    EXPECT_EQ(vscmGetPrefVal("max_stack"), 30000);
 }
