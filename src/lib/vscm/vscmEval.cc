@@ -197,23 +197,33 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
         qxExThrow(qxExFailed, qxErrAppend(qxErrBuild(nullptr, VSCM_MSG_FILE, KESTREL_ERROR_IN_ERROR), inner));
     }
     vscmErrjmpOkV = 0;
-    bool located = vscmEvalHasGoodInfo(at, &file, &line);
-    if (!located && flatActive()) located = vscmEvalHasGoodInfo(vscmFlatOpsV->currentExpression(), &file, &line);
-    std::string location = located ? locationOf(file, line) : "";
-    bool saved = false;
-    if (flatActive()) {
-        vscmDbgStateV = vscmFlatOpsV->stackList();
-        saved = true;
-    }
-    qxErr* error = qxErrBuildArgsVa(located ? location.c_str() : nullptr, VSCM_MSG_FILE, number, kinds, args);
+    qxErr* error = nullptr;
+    // A failure while the error is built (no message file ...) goes on as
+    // it is, and errors are raised normally again afterwards.
+    qxExTry(qxExAll, [&] {
+        bool located = vscmEvalHasGoodInfo(at, &file, &line);
+        if (!located && flatActive()) located = vscmEvalHasGoodInfo(vscmFlatOpsV->currentExpression(), &file, &line);
+        std::string location = located ? locationOf(file, line) : "";
+        bool saved = false;
+        if (flatActive()) {
+            vscmDbgStateV = vscmFlatOpsV->stackList();
+            saved = true;
+        }
+        error = qxErrBuildArgsVa(located ? location.c_str() : nullptr, VSCM_MSG_FILE, number, kinds, args);
+        if (flatActive() && vscmGetPrefVal("verbose") != 0) vscmFlatOpsV->backtrace();
+        if (saved) {
+            vscmSexp text = vscm_TypespecMake(qxStringVT, reinterpret_cast<qxWord>(qxStrCpy(qxErrText(error))));
+            text->file = located ? vscmMemStoreFilename(file) : 0;
+            text->line = located ? static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line) : 0;
+            vscmDbgStateV = vscmCons(text, vscmDbgStateV);
+        }
+    }, [&] {
+        va_end(args);
+        vscmErrjmpOkV = 1;
+        qxErrDestroy(error);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
     va_end(args);
-    if (flatActive() && vscmGetPrefVal("verbose") != 0) vscmFlatOpsV->backtrace();
-    if (saved) {
-        vscmSexp text = vscm_TypespecMake(qxStringVT, reinterpret_cast<qxWord>(qxStrCpy(qxErrText(error))));
-        text->file = located ? vscmMemStoreFilename(file) : 0;
-        text->line = located ? static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line) : 0;
-        vscmDbgStateV = vscmCons(text, vscmDbgStateV);
-    }
     vscmErrjmpOkV = 1;
     qxExThrow(qxExFailed, error);
 }
