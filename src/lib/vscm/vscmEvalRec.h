@@ -13,10 +13,13 @@
 // break, continue and return leave through the exit tags below, caught by
 // the "catch" forms the parser wraps loops and procedure bodies in.
 // Inside the evaluator an exit travels as a pending-exit mark returned
-// from frame to frame, so a return costs no C++ throw; it becomes a real
-// throw, with an error of number and location only, where it leaves the
-// evaluator for native code (vscmEvalRec, the evaluator's entry), and its
-// message text is formatted only if it escapes to vscmEval.
+// from frame to frame, so a return costs no C++ throw (and the operand of
+// a return is evaluated in tail position); it becomes a real throw, with
+// an error of number and location only, where it leaves the evaluator for
+// native code (vscmEvalRec, the evaluator's entry), and its message text
+// is formatted only if it escapes to vscmEval.  The exception frames met
+// on the way (catch of another exit, catchexc, unwind) would all let an
+// exit pass, so the mark reaches the same catch a throw would.
 //
 // No collection runs during an evaluation: the entry clears vscmSafeToGcV.
 
