@@ -61,7 +61,8 @@ bool vscmIsPointerLike(const qxTypespec* ts) {
     const qxTypeBase* base = ts != nullptr ? ts->base : nullptr;
     if (base == nullptr) return false;
     if (base == &qxPointerNoAllocTB) return true;
-    return base->kind == qxTypeKindOwned && qxTypeIsDummyFree(base->freeValue) && base->copyValue == qxTypeReturnArg;
+    return base->kind == qxTypeKindOwned && qxTypeIsDummyFree(base->freeValue) &&
+           base->copyValue == qxTypeReturnArg;
 }
 
 /*
@@ -79,7 +80,8 @@ static vscmSexp wrapperOf(const qxTypespec* ts, qxWord datum) {
     const void* key = reinterpret_cast<const void*>(datum);
     vscmSexp cell = reinterpret_cast<vscmSexp>(qxSymFetch(pointerTable, key));
     if (cell == nullptr) return nullptr;
-    if (vscmSexpIsValid(cell) && cell->type == vscmTypeTypespec && cell->a.ptr == ts && cell->b.word == datum) {
+    if (vscmSexpIsValid(cell) && cell->type == vscmTypeTypespec && cell->a.ptr == ts &&
+        cell->b.word == datum) {
         return cell;
     }
     qxSymRemove(pointerTable, key);
@@ -94,7 +96,8 @@ static vscmSexp wrapperOf(const qxTypespec* ts, qxWord datum) {
  */
 void vscm_TypespecMoved(vscmSexp from, vscmSexp to) {
     qxWord datum = to->b.word;
-    if (pointerTable == nullptr || datum == 0 || !vscmIsPointerLike(static_cast<const qxTypespec*>(to->a.ptr))) return;
+    if (pointerTable == nullptr || datum == 0) return;
+    if (!vscmIsPointerLike(static_cast<const qxTypespec*>(to->a.ptr))) return;
     qxWord* slot = qxSymFetchAddr(pointerTable, reinterpret_cast<const void*>(datum));
     if (slot != nullptr && *slot == reinterpret_cast<qxWord>(from)) *slot = reinterpret_cast<qxWord>(to);
 }
@@ -137,21 +140,23 @@ vscmSexp vscmTypespecCons(qxTypespec* ts,      // typespec of the value
         if (cell != nullptr) return cell;
     }
     vscmSexp cell = vscm_TypespecMake(ts, datum);
-    if (pointer) qxSymStore(pointers(), reinterpret_cast<const void*>(datum), reinterpret_cast<qxWord>(cell));
+    if (pointer) {
+        qxSymStore(pointers(), reinterpret_cast<const void*>(datum), reinterpret_cast<qxWord>(cell));
+    }
     return cell;
 }
 
 // A copy of a value of kind-2 typespecs, the value itself otherwise.
 static inline qxWord copyOf(qxTypespec* ts, qxWord value) {
     const qxTypeBase* base = ts->base;
-    if (base == nullptr || base->kind != qxTypeKindOwned || value == 0 || base->copyValue == nullptr) return value;
-    return base->copyValue(value, ts->params);
+    if (base == nullptr || base->kind != qxTypeKindOwned || value == 0) return value;
+    return base->copyValue != nullptr ? base->copyValue(value, ts->params) : value;
 }
 
 static inline void freeOf(qxTypespec* ts, qxWord value) {
     const qxTypeBase* base = ts->base;
-    if (base == nullptr || base->kind != qxTypeKindOwned || value == 0 || base->freeValue == nullptr) return;
-    base->freeValue(value, ts->params);
+    if (base == nullptr || base->kind != qxTypeKindOwned || value == 0) return;
+    if (base->freeValue != nullptr) base->freeValue(value, ts->params);
 }
 
 /*
@@ -210,7 +215,8 @@ void vscmTypespecDestroy(void* pointer,       // the object being freed
 
 static void checkRecord(const vscmCallbackRec* record) {
     if (record->nargs < 0 || record->nargs > VSCM_CALLBACK_MAX_ARGS) {
-        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "vscmRegisterCallback: more than 8 arguments");
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError,
+                   "vscmRegisterCallback: more than 8 arguments");
     }
 }
 
@@ -299,7 +305,8 @@ vscmSexp vscmCheckNargs(vscmSexp proc, int count) {
 
 int vscmIsFunction(vscmSexp x) {
     int type = vscmTypeOf(x);
-    return (type >= vscmTypeSubr0 && type <= vscmTypeLsubr) || type == vscmTypeClosure || type == vscmTypeCallback;
+    return (type >= vscmTypeSubr0 && type <= vscmTypeLsubr) || type == vscmTypeClosure ||
+           type == vscmTypeCallback;
 }
 
 int vscmIsCallback(vscmSexp x) {
@@ -400,7 +407,9 @@ static bool numberOf(vscmSexp x, double* d) {
 int vscmSexpToInt(vscmSexp x) {
     double d;
     if (!numberOf(x, &d)) vscmErr(x, KESTREL_NOT_INT, vscm_Text(x));
-    if (vscmIsTbType(x, &qxIntTB)) return int(x->b.word < INT_MIN ? INT_MIN : x->b.word > INT_MAX ? INT_MAX : x->b.word);
+    if (vscmIsTbType(x, &qxIntTB)) {
+        return int(x->b.word < INT_MIN ? INT_MIN : x->b.word > INT_MAX ? INT_MAX : x->b.word);
+    }
     return int(truncLong(d, INT_MIN, INT_MAX));
 }
 
@@ -408,7 +417,9 @@ int vscmSexpToInt(vscmSexp x) {
 uint32_t vscmSexpToULong(vscmSexp x) {
     double d;
     if (!numberOf(x, &d)) vscmErr(x, KESTREL_NOT_UNSIGNED, vscm_Text(x));
-    if (vscmIsTbType(x, &qxIntTB)) return uint32_t(x->b.word < 0 ? 0 : x->b.word > long(UINT32_MAX) ? UINT32_MAX : x->b.word);
+    if (vscmIsTbType(x, &qxIntTB)) {
+        return uint32_t(x->b.word < 0 ? 0 : x->b.word > long(UINT32_MAX) ? UINT32_MAX : x->b.word);
+    }
     if (std::isnan(d)) return std::signbit(d) ? 0 : uint32_t(INT_MAX);   // as the signed conversion
     return uint32_t(truncLong(d, 0, long(UINT32_MAX)));
 }
@@ -487,7 +498,11 @@ static void flonumTo(qxTypespec* ts, double d) {
         ts->base->fromString(text.c_str(), ts->params);
         return;
     }
-    qxTypeReturnDataV = isFloat ? reinterpret_cast<qxWord>(qxTypeAllocDouble(d)) : qxWord(truncLong(d, INT_MIN, INT_MAX));
+    if (isFloat) {
+        qxTypeReturnDataV = reinterpret_cast<qxWord>(qxTypeAllocDouble(d));
+    } else {
+        qxTypeReturnDataV = qxWord(truncLong(d, INT_MIN, INT_MAX));
+    }
 }
 
 /*
@@ -521,7 +536,8 @@ void vscmSexpToTypespec(qxTypespec* ts, vscmSexp x) {
         x = reinterpret_cast<vscmSexp>(x->b.word);
     }
     int type = vscmTypeOf(x);
-    if (isBooleanTs(ts) && (x == vscmTrue() || x == vscmFalse() || (type == vscmTypeTypespec && isBooleanTs(x->a.ptr)))) {
+    bool truth = x == vscmTrue() || x == vscmFalse() || (type == vscmTypeTypespec && isBooleanTs(x->a.ptr));
+    if (isBooleanTs(ts) && truth) {
         qxTypeReturnDataV = x == vscmTrue() ? 1 : x == vscmFalse() ? 0 : x->b.word != 0;
         return;
     }
@@ -615,7 +631,8 @@ void vscm_CallCallback(const vscmCallbackRec* record,     // the native function
     for (int i = 0; i < n; i++) {
         s[i] = types[i];
         a[i] = words[i];
-        while (s[i] != record->args[i] && s[i] == vscmVT && vscmTypeOf(reinterpret_cast<vscmSexp>(a[i])) == vscmTypeTypespec) {
+        while (s[i] != record->args[i] && s[i] == vscmVT &&
+               vscmTypeOf(reinterpret_cast<vscmSexp>(a[i])) == vscmTypeTypespec) {
             vscmSexp cell = reinterpret_cast<vscmSexp>(a[i]);
             s[i] = static_cast<qxTypespec*>(cell->a.ptr);
             a[i] = cell->b.word;
@@ -683,9 +700,10 @@ vscmSexp vscmRunCallback(const vscmCallbackRec* record, vscmSexp args) {
     qxWord a[VSCM_CALLBACK_MAX_ARGS];
     int n = 0;
     vscmSexp p = args;
-    for (; n < record->nargs && n < VSCM_CALLBACK_MAX_ARGS && vscmTypeOf(p) == vscmTypeCons; p = p->b.sexp, n++) {
+    for (; n < record->nargs && n < VSCM_CALLBACK_MAX_ARGS && vscmTypeOf(p) == vscmTypeCons; n++) {
         s[n] = vscmVT;
         a[n] = reinterpret_cast<qxWord>(p->a.sexp);
+        p = p->b.sexp;
     }
     if (n != record->nargs || p != nullptr) {
         int length = n;
@@ -725,7 +743,10 @@ int vscmFuncall(vscmSexp proc,                 // procedure or symbol
     }
     vscmCheckNargs(proc, n);
     vscmSexp args = nullptr;
-    for (int i = n - 1; i >= 0; i--) args = vscmCons(vscmTypespecConsCopy(types[i], const_cast<qxWord*>(&words[i])), args);
+    for (int i = n - 1; i >= 0; i--) {
+        qxWord word = words[i];
+        args = vscmCons(vscmTypespecConsCopy(types[i], &word), args);
+    }
     vscmSexpToTypespec(want, vscmApply(proc, args));
     return 1;
 }

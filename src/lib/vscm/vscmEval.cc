@@ -194,7 +194,8 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
         const char* location = vscmEvalHasGoodInfo(at, &file, &line) ? locationOf(file, line) : nullptr;
         qxErr* inner = qxErrBuildArgsVa(location, VSCM_MSG_FILE, number, kinds, args);
         va_end(args);
-        qxExThrow(qxExFailed, qxErrAppend(qxErrBuild(nullptr, VSCM_MSG_FILE, KESTREL_ERROR_IN_ERROR), inner));
+        qxErr* outer = qxErrBuild(nullptr, VSCM_MSG_FILE, KESTREL_ERROR_IN_ERROR);
+        qxExThrow(qxExFailed, qxErrAppend(outer, inner));
     }
     vscmErrjmpOkV = 0;
     qxErr* error = nullptr;
@@ -202,7 +203,9 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
     // it is, and errors are raised normally again afterwards.
     qxExTry(qxExAll, [&] {
         bool located = vscmEvalHasGoodInfo(at, &file, &line);
-        if (!located && flatActive()) located = vscmEvalHasGoodInfo(vscmFlatOpsV->currentExpression(), &file, &line);
+        if (!located && flatActive()) {
+            located = vscmEvalHasGoodInfo(vscmFlatOpsV->currentExpression(), &file, &line);
+        }
         std::string location = located ? locationOf(file, line) : "";
         bool saved = false;
         if (flatActive()) {
@@ -212,7 +215,8 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
         error = qxErrBuildArgsVa(located ? location.c_str() : nullptr, VSCM_MSG_FILE, number, kinds, args);
         if (flatActive() && vscmGetPrefVal("verbose") != 0) vscmFlatOpsV->backtrace();
         if (saved) {
-            vscmSexp text = vscm_TypespecMake(qxStringVT, reinterpret_cast<qxWord>(qxStrCpy(qxErrText(error))));
+            qxWord copy = reinterpret_cast<qxWord>(qxStrCpy(qxErrText(error)));
+            vscmSexp text = vscm_TypespecMake(qxStringVT, copy);
             text->file = located ? vscmMemStoreFilename(file) : 0;
             text->line = located ? static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line) : 0;
             vscmDbgStateV = vscmCons(text, vscmDbgStateV);
@@ -427,8 +431,9 @@ vscmSexp vscmApply(vscmSexp proc, vscmSexp args) {
     vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
     if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
         vscmSexp rest = args;
-        for (int i = 0; i < type - vscmTypeSubr0 && vscmTypeOf(rest) == vscmTypeCons; i++, rest = rest->b.sexp) {
+        for (int i = 0; i < type - vscmTypeSubr0 && vscmTypeOf(rest) == vscmTypeCons; i++) {
             a[i] = rest->a.sexp;
+            rest = rest->b.sexp;
         }
     }
     vscmSexp v;
@@ -444,7 +449,9 @@ vscmSexp vscmApply(vscmSexp proc, vscmSexp args) {
         v = runActive(code->b.sexp, vscmExtendEnv(args, code->a.sexp, proc->a.sexp));
         break;
     }
-    case vscmTypeCallback: v = vscmRunCallback(static_cast<const vscmCallbackRec*>(proc->b.ptr), args); break;
+    case vscmTypeCallback:
+        v = vscmRunCallback(static_cast<const vscmCallbackRec*>(proc->b.ptr), args);
+        break;
     default: vscmErr(proc, KESTREL_NOT_APPLICABLE, vscm_Text(proc));
     }
     vscmLastResultV = v;
@@ -542,7 +549,8 @@ static vscmSexp evEvalString(vscmSexp text, vscmSexp env) {
  */
 static vscmSexp evSleep(vscmSexp seconds) {
     double d;
-    const qxTypespec* ts = vscmTypeOf(seconds) == vscmTypeTypespec ? static_cast<const qxTypespec*>(seconds->a.ptr) : nullptr;
+    const qxTypespec* ts = nullptr;
+    if (vscmTypeOf(seconds) == vscmTypeTypespec) ts = static_cast<const qxTypespec*>(seconds->a.ptr);
     if (vscmTypeOf(seconds) == vscmTypeFlonum) {
         d = seconds->a.num;
     } else if (ts != nullptr && ts->base == &qxIntTB) {
@@ -585,13 +593,17 @@ static vscmSexp evCheckArgTypes(vscmSexp args) {
 static vscmSexp listPair(vscmSexp list, int index) {
     vscmSexp p = list;
     for (int i = 0; i < index && vscmTypeOf(p) == vscmTypeCons; i++) p = p->b.sexp;
-    if (index < 0 || vscmTypeOf(p) != vscmTypeCons) vscmErr(list, KESTREL_LIST_INDEX, vscm_Text(list), index);
+    if (index < 0 || vscmTypeOf(p) != vscmTypeCons) {
+        vscmErr(list, KESTREL_LIST_INDEX, vscm_Text(list), index);
+    }
     return p;
 }
 
 // The element slot of a vector: message 4103 outside it.
 static vscmSexp* vectorSlot(vscmSexp vector, vscmSexp indexCell, int index) {
-    if (index < 0 || index >= vscmVectorLength(vector)) vscmErr(indexCell, KESTREL_VECTOR_INDEX, vscm_Text(indexCell));
+    if (index < 0 || index >= vscmVectorLength(vector)) {
+        vscmErr(indexCell, KESTREL_VECTOR_INDEX, vscm_Text(indexCell));
+    }
     return &vscmVectorElems(vector)[index];
 }
 

@@ -152,7 +152,8 @@ static vscmSexp evContinue();
  *     nears its end.
  */
 static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
-    if (__builtin_expect(static_cast<char*>(__builtin_frame_address(0)) < vscmEvalStackLimitV, 0)) errStack(x);
+    char* frame = static_cast<char*>(__builtin_frame_address(0));
+    if (__builtin_expect(frame < vscmEvalStackLimitV, 0)) errStack(x);
     vscmEvalCallsV++;
     vscmEvalDepthV++;
     vscmSexp v;
@@ -328,8 +329,9 @@ static inline vscmSexp* operands(vscmSexp form) {
 // Checks that a form has from min to max operands.
 static inline int formCount(vscmSexp form, int min, int max) {
     int given = vscmVectorLength(form) - 1;
-    if (__builtin_expect(given < min, 0)) errCount(form, min, vscm_Text(operands(form)[0]), given);
-    if (__builtin_expect(max >= 0 && given > max, 0)) errCount(form, max, vscm_Text(operands(form)[0]), given);
+    if (__builtin_expect(given < min || (max >= 0 && given > max), 0)) {
+        errCount(form, given < min ? min : max, vscm_Text(operands(form)[0]), given);
+    }
     return given;
 }
 
@@ -440,7 +442,9 @@ static int sfEvalq(vscmSexp* form, vscmSexp* env) {
         *form = EXIT;
         return 0;
     }
-    if (vscmTypeOf(where) == vscmTypeClosure) return enterClosure(where, vscmCons(el[1], nullptr), form, env);
+    if (vscmTypeOf(where) == vscmTypeClosure) {
+        return enterClosure(where, vscmCons(el[1], nullptr), form, env);
+    }
     *form = el[1];
     *env = where;
     return 1;
@@ -547,7 +551,8 @@ static vscmSexp fsLoad(vscmSexp form, vscmSexp env) {
     int n = formCount(form, 1, 2);
     vscmSexp file = evalRec(operands(form)[1], env);
     if (file == EXIT) return EXIT;
-    const qxTypespec* ts = vscmTypeOf(file) == vscmTypeTypespec ? static_cast<const qxTypespec*>(file->a.ptr) : nullptr;
+    const qxTypespec* ts = nullptr;
+    if (vscmTypeOf(file) == vscmTypeTypespec) ts = static_cast<const qxTypespec*>(file->a.ptr);
     if (ts == nullptr || (ts->base != &qxStringTB && ts->base != &qxFileTB) || file->b.word == 0) {
         vscmErr(file, KESTREL_LOAD_NOT_STRING, vscm_Text(file));
     }
@@ -690,7 +695,8 @@ static bool specMatches(vscmSexp spec, qxErr* error) {
     if (thrown != nullptr && spec == thrown) return true;
     for (; vscmTypeOf(spec) == vscmTypeCons; spec = spec->b.sexp) {
         vscmSexp x = spec->a.sexp;
-        if ((thrown != nullptr && x == thrown) || (vscmFailureV != nullptr && x == vscmFailureV)) return true;
+        if (thrown != nullptr && x == thrown) return true;
+        if (vscmFailureV != nullptr && x == vscmFailureV) return true;
     }
     return false;
 }
