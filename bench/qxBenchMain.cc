@@ -46,11 +46,15 @@ public:
             std::string base = name.substr(0, slash), side = name.substr(slash + 1);
             if (side != "ours" && side != "peer") continue;
             if (!pairs.count(base)) order.push_back(base);
+            // Work done in child processes shows only in real time, which
+            // such benchmarks ask for; the others compare CPU time.
+            double t = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
+                                                      : run.GetAdjustedRealTime();
             Side& s = side == "ours" ? pairs[base].ours : pairs[base].peer;
             if (median) {
-                s.median = run.GetAdjustedCPUTime();
+                s.median = t;
             } else {
-                s.sum += run.GetAdjustedCPUTime();
+                s.sum += t;
                 s.runs++;
             }
         }

@@ -4,6 +4,7 @@
 #include "vipcErr.h"
 
 #include "qxEx.h"
+#include "qxMsg.h"
 #include "qxStrBuf.h"
 
 #include <cerrno>
@@ -26,14 +27,34 @@ static FILE* vipcLogStream;
  * ----------------------------------------------------------------------
  */
 
+static qxMsgFileHandle* vipcMsgFileV;   // the open file "vipc", or null
+
 /*
  * vipcErrMsgFile --
- *     The handle of the message file "vipc", or null when it cannot be
- *     opened (the next call tries again); with close 1, forgets it.
+ *     The handle of the message file "vipc" ("vipc.vmb" along the search
+ *     path), opened on first use; with close 1, closes and forgets it.
+ * Results:
+ *     The handle, or null when the file cannot be opened (the next call
+ *     tries again) and after a close.
+ * Side effects:
+ *     Opens or closes the message file; a failure to open is disposed of.
  */
-void* vipcErrMsgFile(int close) {
-    (void)close;
-    return nullptr;
+void* vipcErrMsgFile(int close)   // 1: close the file
+{
+    if (close) {
+        if (vipcMsgFileV != nullptr) qxMsgFileClose(vipcMsgFileV);
+        vipcMsgFileV = nullptr;
+        return nullptr;
+    }
+    if (vipcMsgFileV == nullptr) {
+        qxExTry(qxExFailed, [&] {
+            vipcMsgFileV = qxMsgFileOpen("vipc", "vipc", "5.0", "5.0.0", nullptr);
+        }, [&] {
+            vipcMsgFileV = nullptr;
+            qxExDispose();
+        });
+    }
+    return vipcMsgFileV;
 }
 
 /*

@@ -28,6 +28,8 @@ extern char** environ;
 
 #define SUBP_TEXT_MAX 4096
 #define SUBP_LIST_ARGS 29
+// The longest single argument the system passes to a program, less a margin.
+#define SUBP_ARG_MAX (128 * 1024 - 64)
 
 vipcSubp* vipcSubpLst;
 
@@ -358,11 +360,50 @@ vipcSubp* vipcExeclp(const char* file, ...) {
 }
 
 /*
+ * subpScriptFile --
+ *     Writes a command too long to be one argument of the shell into a new
+ *     temporary file, for the shell to read it from there.
+ * Results:
+ *     The file's path, or an empty string with error 1232 pending.
+ */
+static std::string subpScriptFile(const char* command) {   // the command text
+    const char* tmp = getenv("TMPDIR");
+    std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                       "/vipcSystem.XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) {
+        vipcErrAdd(1232, 1);
+        return {};
+    }
+    size_t left = strlen(command);
+    const char* p = command;
+    while (left > 0) {
+        ssize_t put = write(fd, p, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            int saved = errno;
+            close(fd);
+            unlink(path.c_str());
+            errno = saved;
+            vipcErrAdd(1232, 1);
+            return {};
+        }
+        p += put;
+        left -= size_t(put);
+    }
+    close(fd);
+    return path;
+}
+
+/*
  * vipcSystem --
- *     Runs command with "sh -c" ("csh -c" with FlgCSH), found along PATH.
- *     The command shares the caller's terminal; without FlgNOWAIT it runs
- *     to its end inside the call.  Its output lines reach outFn and its
- *     error lines errFn when they are given.
+ *     Runs command with "sh -c" ("csh -c" with FlgCSH), found along PATH;
+ *     without FlgNOWAIT it runs to its end inside the call.  The child's
+ *     standard output comes through a pipe, line by line, to outFn, and its
+ *     error output to errFn (qxDummyProc reads and drops it); a stream
+ *     without a function is shared with the caller.  A command longer than
+ *     the system takes as one argument is read by the shell from a
+ *     temporary file instead, removed when the child has ended.
  * Results:
  *     The subprocess record, or null with the reason pending.
  */
@@ -372,8 +413,19 @@ vipcSubp* vipcSystem(const char* command, qxWord reserved, int flags, vipcExitPr
     const char* shell = (flags & FlgCSH) ? "csh" : "sh";
     flags &= ~(FlgSTDIO | FlgSTDERR | FlgRAW);
     if (!(flags & FlgNOWAIT)) flags |= FlgWAIT;
+    std::string script;
+    if (strlen(command) >= SUBP_ARG_MAX && (flags & FlgWAIT)) {
+        script = subpScriptFile(command);
+        if (script.empty()) return nullptr;
+    }
     char* argv[] = {const_cast<char*>(shell), const_cast<char*>("-c"),
                     const_cast<char*>(command), nullptr};
-    return vipcExecvp(shell, argv, reserved, flags, exitFn, exitData, outFn, outData, errFn,
-                      errData);
+    if (!script.empty()) {
+        argv[1] = script.data();
+        argv[2] = nullptr;
+    }
+    vipcSubp* s = vipcExecvp(shell, argv, reserved, flags, exitFn, exitData, outFn, outData,
+                             errFn, errData);
+    if (!script.empty()) unlink(script.c_str());
+    return s;
 }

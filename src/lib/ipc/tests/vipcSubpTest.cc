@@ -3,10 +3,13 @@
 #include "qxTestProbe.h"
 #include "vipcErr.h"
 #include "vipcSubp.h"
+#include "vsSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,18 @@ TEST(vipcSystem, LongLinesComeInPiecesAndNothingBlocks) {
     EXPECT_GE(r.err.size(), 50u);
 }
 
+TEST(vipcSystem, CommandLongerThanOneArgument) {
+    // 300 KB of arguments in one command: more than the system passes as
+    // one argument, so the shell reads it from a file.
+    std::string command = "set -- ";
+    for (int i = 0; i < 30000; i++) command += "word" + std::to_string(i % 10000) + " ";
+    command += "; echo $#; echo \"${30000}\"";
+    ChildRun r = runSystem(command.c_str());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, (std::vector<std::string>{"30000\n", "word9999\n"}));
+    EXPECT_TRUE(r.err.empty());
+}
+
 TEST(vipcSystem, SignalEnd) {
     ChildRun r = runSystem("kill -TERM $$");
     EXPECT_EQ(r.kind, ModeSIGNALED);
@@ -98,6 +113,38 @@ QX_PROBE(noShell) {
 TEST(vipcSystem, ShellNotFound) {
     EXPECT_EQ(qxRunProbe("noPath").status, 0);
     EXPECT_EQ(qxRunProbe("noShell").status, 0);
+}
+
+// The texts come from the catalogue "vipc.vmb" beside the program; without
+// it the error says that the file could not be opened.
+QX_PROBE(errorText) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 2;
+    self[n] = '\0';
+    bool withCatalogue = getenv("QX_TEST_NOEXEDIR") == nullptr;
+    vsSetexedir(withCatalogue ? self : "/nonexistent-dir/program");
+    setenv("PATH", "/nonexistent-dir", 1);
+    vipcSystem("true", 0, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+    printf("%s\n", vipcErrGetStr());
+    printf("%s\n", vipcErrMsgFile(0) != nullptr ? "open" : "closed");
+    vipcErrMsgFile(1);
+    printf("%s\n", vipcErrMsgFile(0) != nullptr && withCatalogue ? "reopened" : "-");
+    vipcErrMsgFile(1);
+    return 0;
+}
+
+TEST(vipcErr, MessageTextsFromTheCatalogue) {
+    qxTestProbeResult r = qxRunProbe("errorText");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1268"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sh was not found along PATH."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("open\nreopened\n"), std::string::npos) << r.out;
+
+    r = qxRunProbe("errorText", {{"QX_TEST_NOEXEDIR=1"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Could not open message file `vipc.vmb'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("closed\n-\n"), std::string::npos) << r.out;
 }
 
 TEST(vipcExecve, MissingProgramEndsWithCode13) {

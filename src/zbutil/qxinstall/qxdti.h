@@ -1,0 +1,68 @@
+// qxdti.h -- the installation chain: the picked entries' files grouped by
+// volume and installed by a chain of shell commands and in-process steps.
+//
+// Per volume the chain positions the tape ("mt"), extracts the volume's
+// members with tar, then checks that every member arrived, moves the flat
+// files into the installation directory and joins split files, and runs
+// the volume's command file; after every volume it runs "global.zbiff".
+// Every output line of every command and every message of the chain goes
+// to the user and to "install.log".
+//
+// Every word that comes from the media or the user (member names, devices,
+// archive and command-file paths) is quoted for the shell, so it is passed
+// literally and never expanded.
+
+#pragma once
+
+#include "qxDlist.h"
+#include "qxSym.h"
+#include "qxicf.h"
+
+#include <cstdio>
+#include <string>
+
+// The members of one volume to install.
+typedef struct InstallVolume {
+    char* volume;               // the configuration file path of its entries
+    qxDlistList* files;         // member names to extract, in order
+    qxDlistList* moveList;      // names to move flat into the installation directory
+    qxDlistList* appendList;    // groups: target, pieces, "#"
+    char* checkFile;            // the check list written while the chain is built, or null
+    char* archiveShown;         // CD-ROM: the archive as shown to the user, or null
+    char* archivePath;          // CD-ROM: the archive's absolute path, or null
+} InstallVolume;
+
+// The run state.
+extern qxDlistList* InstallFiles;   // InstallVolume, in order of first use
+extern qxDlistList* Commands;       // command texts; markers followed by their data
+extern qxSymTable* SymTab;          // names seen per volume, while grouping
+extern void* InstallButton;         // the window interface's commands, or null
+extern void* ClearButton;
+extern qxDlistList* SelectedEntries;   // the picked plain entries, in picking order
+extern char* o_drive;               // the tape device (managed strings)
+extern char* o_norew_drive;         // the no-rewind tape device
+extern char* o_cdrom_path;          // the CD-ROM mount directory
+extern char* o_rootpath;            // the installation directory
+extern int Cdrom;                   // 1: installing from CD-ROM
+extern int Noxui;                   // 1: the terminal interface
+extern char ExePath[256];           // the start directory, ending in "/"
+extern FILE* LogFile;               // "install.log", or null
+extern int InstallErrors;           // failures of the last chain (0: none)
+
+// Command-list markers: the steps of the volume record that follows, and
+// the command file whose path follows.
+#define DTI_MISC_MARKER "#DoMiscStuff"
+#define DTI_CMDFILE_MARKER "#CmdFile"
+
+void disktape(void* installCmd, void* clearCmd);
+void printMessage(char* text);
+void callprintMessage(qxWord data, const char* line);
+void doNextCmd(qxWord data, int status);
+char* generateFilename(const char* path, const char* ext, int strip, int cdLookup);
+
+// The steps of the chain and its parts, for the tests.
+void qxdtiGroup(IcfEntry* entry);
+void qxdtiCheck(InstallVolume* v);
+void qxdtiMove(InstallVolume* v);
+void qxdtiAppend(InstallVolume* v);
+void qxdtiQuote(std::string& out, const char* word);

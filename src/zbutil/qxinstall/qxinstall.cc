@@ -1,0 +1,222 @@
+// qxinstall.cc -- the installer's start: the banner, the command line, the
+// log, every configuration file of the current directory, and the choice
+// of the user interface.
+//
+//     qxinstall device [norew] [-noxui]
+//
+// installs from the tape device (or, with the word "cdrom", from a CD-ROM
+// directory asked for later) the packages the user picks from the menus of
+// the ".zbicf" files found in the current directory.
+
+#include "qxBanner.h"
+#include "qxDlist.h"
+#include "qxStr.h"
+#include "qxStrBuf.h"
+#include "qxcurses.h"
+#include "qxdti.h"
+#include "qxicf.h"
+#include "vcZb.h"
+#include "vsDir.h"
+#include "vsEnv.h"
+#include "vsFile.h"
+#include "vsPath.h"
+#include "vsSearch.h"
+
+#include <X11/Xlib.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+qxDlistList* Qxfilelist;            // paths of the configuration files (managed strings)
+char Qxfilename[256];               // the path stop_loop found
+void* fac;                          // the facility "qxinstall" (window interface)
+void* w_main;                       // the main window (window interface)
+
+/*
+ * add_filename --
+ *     Per-match callback of the configuration file search: appends a copy
+ *     of the path to Qxfilelist.
+ * Results:
+ *     1: the search goes on.
+ */
+static int add_filename(const char* path, qxWord) {
+    qxDlistAddTail(Qxfilelist, qxStrCpy(path));
+    return 1;
+}
+
+/*
+ * stop_loop --
+ *     Per-match callback that keeps the first match in Qxfilename.
+ * Results:
+ *     0: the search stops.
+ */
+[[maybe_unused]] static int stop_loop(const char* path, qxWord) {
+    qxStrncpyNullTerm(Qxfilename, path, sizeof Qxfilename);
+    return 0;
+}
+
+/*
+ * usage --
+ *     Prints the usage text and ends the program with status 2.
+ */
+[[noreturn]] static void usage() {
+    printf("\n");
+    printf(" Usage:  qxinstall device [norew] [-noxui]\n");
+    printf("\n");
+    printf("         device   - Installation device name.\n");
+    printf("                    Specify 'cdrom' if installing from CD-ROM.\n");
+    printf("         [norew]  - No-rewind installation device name\n");
+    printf("                    (not applicable for CD-ROM installation).\n");
+    printf("         [-noxui] - Use text-based installation interface instead\n");
+    printf("                    of graphical windowing interface.\n");
+    printf("\n");
+    fflush(stdout);
+    exit(2);
+}
+
+/*
+ * procCmdLine --
+ *     Reads the command line: "cdrom", "-noxui" (any case) and the device
+ *     words; the first existing device is the tape device, the last the
+ *     no-rewind device.
+ * Side effects:
+ *     Sets Cdrom, Noxui, o_drive, o_norew_drive; ends the program with
+ *     status 2 on no argument or a word that is none of these.
+ */
+static void procCmdLine(int* argc,       // the argument count
+                        char** argv)     // the arguments
+{
+    if (*argc < 2) usage();
+    for (int i = 1; i < *argc; i++) {
+        const char* word = argv[i];
+        if (qxStrIcmp(word, "cdrom") == 0) {
+            Cdrom = 1;
+        } else if (qxStrIcmp(word, "-noxui") == 0) {
+            Noxui = 1;
+        } else if (!Cdrom && vsExists(word, vsKindAny) == vsOk) {
+            char** slot = o_drive == nullptr ? &o_drive : &o_norew_drive;
+            qxStrFree(*slot);
+            *slot = qxStrCpy(word);
+        } else {
+            printf("\n");
+            printf("ERROR: qxinstall: Invalid installation device or option \"%s\".\n", word);
+            usage();
+        }
+    }
+}
+
+/*
+ * findNorewDrive --
+ *     Looks for the no-rewind form of the tape device beside it: "n" put
+ *     before its name, then after it.
+ */
+static void findNorewDrive() {
+    char dir[VS_PATH_SIZE], name[VS_PATH_SIZE], ext[VS_PATH_SIZE], path[VS_PATH_SIZE];
+    if (vsParse(o_drive, nullptr, dir, name, ext) == vsOk) {
+        for (const std::string& n : {"n" + std::string(name), std::string(name) + "n"}) {
+            if (vsMerge(path, nullptr, dir, n.c_str(), ext) == vsOk &&
+                vsExists(path, vsKindAny) == vsOk) {
+                o_norew_drive = qxStrCpy(path);
+                return;
+            }
+        }
+    }
+    o_norew_drive = qxStrCpy("");
+    printf("NOTE: Cannot find drive with no_rewind option.\n");
+}
+
+/*
+ * qxClose --
+ *     Closes the log when it is open; in the terminal interface ends the
+ *     program with status 0.
+ * Results:
+ *     0.
+ */
+static int qxClose() {
+    if (LogFile != nullptr) fclose(LogFile);
+    LogFile = nullptr;
+    if (Noxui) {
+        fflush(stdout);
+        exit(0);
+    }
+    return 0;
+}
+
+/*
+ * displayAvailable --
+ *     Tells whether a connection to the default X display can be opened.
+ */
+static bool displayAvailable() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+/*
+ * vcMain --
+ *     The installer's start hook: banner, command line, log, configuration
+ *     files, then the user interface.  The terminal interface runs to the
+ *     end of the installation and ends the program.
+ */
+void vcMain(int* argc,         // the argument count
+            char** argv,       // the arguments
+            char**,            // the environment (unused)
+            vcBrastile*)       // the shell (unused until the window interface)
+{
+    qxBanner("qxinstall", "1.2");
+    SelectedEntries = qxDlistCreate();
+    if (vsGetdef(ExePath) != vsOk) {
+        printf("ERROR: qxinstall: The current directory cannot be read or its name is too long.\n");
+        fflush(stdout);
+        exit(1);
+    }
+    // The search path: the current directory, then the start directory.
+    vsPutenv("WDIR", (std::string(".:") + ExePath).c_str());
+    vsResetWdirCache();
+    o_cdrom_path = qxStrCpy("/cdrom/cdrom0");
+    o_drive = o_norew_drive = nullptr;
+    procCmdLine(argc, argv);
+    o_rootpath = qxStrCpy(ExePath);
+
+    if (o_drive != nullptr && o_norew_drive == nullptr) findNorewDrive();
+    if (o_drive == nullptr && o_norew_drive == nullptr) {
+        o_drive = qxStrCpy("/dev/rmt/0m");
+        o_norew_drive = qxStrCpy("/dev/rmt/0mn");
+    }
+
+    LogFile = fopen("install.log", "w");
+    if (LogFile != nullptr) {
+        printf("NOTE: Recording program output in %s\n", "install.log");
+    } else {
+        printf("NOTE: Log file %s could not be created\n", "install.log");
+    }
+
+    Qxfilelist = qxDlistCreate();
+    char pattern[VS_PATH_SIZE];
+    if (vsMerge(pattern, nullptr, ExePath, "*", "zbicf") == vsOk) {
+        vsLoop(pattern, vsKindFile, add_filename);
+    }
+    if (qxDlistEmpty(Qxfilelist)) {
+        printf("NOTE: No configuration file found - Aborting\n");
+        fflush(stdout);
+        exit(1);
+    }
+    MainMenu = readicf(Qxfilelist);
+
+    if (!Noxui && !displayAvailable()) Noxui = 1;
+    if (!Noxui) {
+        // Here the window interface takes over: it creates the facility
+        // "qxinstall" with its script functions, finishes the framework's
+        // start-up and opens the main window, then returns to the event
+        // loop.  Until it exists the terminal interface serves here too.
+        Noxui = 1;
+    }
+    if (runCurses() != 0) {
+        printf("Installation Completed With Errors\n");
+    } else {
+        printf("Installation Completed Successfully\n");
+    }
+    qxClose();
+}

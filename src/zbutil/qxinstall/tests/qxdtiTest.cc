@@ -1,0 +1,247 @@
+// The installation chain's parts: grouping files by volume, the file names
+// of a volume, and the check, move and append steps on a real directory.
+
+#include "qxStr.h"
+#include "qxStrBuf.h"
+#include "qxdti.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+typedef std::vector<std::string> Names;
+
+// Records the tests make live as long as the chain's own: until the end.
+std::vector<void*>* keptRecords = new std::vector<void*>;
+
+qxDlistList* list(const Names& names) {
+    qxDlistList* l = qxDlistCreate();
+    for (const auto& n : names) qxDlistAddTail(l, qxStrCpy(n.c_str()));
+    return l;
+}
+
+Names strings(qxDlistList* l) {
+    Names out;
+    for (qxDlistCell* c = l->head.next; c != &l->tail; c = c->next) {
+        out.push_back(static_cast<const char*>(c->element));
+    }
+    return out;
+}
+
+IcfEntry* plainEntry(const char* path, const Names& flat, const Names& notFlat) {
+    IcfEntry* e = new IcfEntry();
+    e->name = qxStrCpy("e");
+    e->path = qxStrCpy(path);
+    e->plain = 1;
+    e->flatFiles = list(flat);
+    e->notFlatFiles = list(notFlat);
+    keptRecords->push_back(e);
+    return e;
+}
+
+// Groups the entries as an installation does.
+void group(const std::vector<IcfEntry*>& entries) {
+    InstallFiles = qxDlistCreate();
+    SymTab = qxSymCreate(1011, qxSymStHash, qxSymAdapt<qxStrEqu>, qxSymStCpy, qxSymStFree);
+    for (IcfEntry* e : entries) qxdtiGroup(e);
+    qxSymDestroy(SymTab, nullptr);
+    SymTab = nullptr;
+}
+
+InstallVolume* volume(int i) {
+    int k = 0;
+    for (qxDlistCell* c = InstallFiles->head.next; c != &InstallFiles->tail; c = c->next, k++) {
+        if (k == i) return static_cast<InstallVolume*>(c->element);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(qxdtiGroup, OneNamePerVolumeInPickingOrder) {
+    group({plainEntry("/d/b.zbicf", {"x", "pre:y"}, {"n/"}),
+           plainEntry("/d/a.zbicf", {"x"}, {}),
+           plainEntry("/d/B.ZBICF", {"x", "z"}, {"y"})});
+    ASSERT_EQ(qxDlistSize(InstallFiles), 2);
+    InstallVolume* b = volume(0);
+    EXPECT_STREQ(b->volume, "/d/b.zbicf");
+    EXPECT_EQ(strings(b->files), (Names{"n/", "x", "y", "z"}));
+    EXPECT_EQ(strings(b->moveList), (Names{"x", "y", "z"}));
+    EXPECT_TRUE(strings(b->appendList).empty());
+    EXPECT_STREQ(volume(1)->volume, "/d/a.zbicf");
+    EXPECT_EQ(strings(volume(1)->files), (Names{"x"}));
+}
+
+TEST(qxdtiGroup, JoinedFilesMakeGroups) {
+    group({plainEntry("/d/v.zbicf", {"d/big.1+d/big.2+v:d/big.3", "o.1+o.2"},
+                      {"n/j.1+n/j.2", "k+"})});
+    InstallVolume* v = volume(0);
+    EXPECT_EQ(strings(v->files),
+              (Names{"n/j.1", "n/j.2", "k", "d/big.1", "d/big.2", "d/big.3", "o.1", "o.2"}));
+    EXPECT_EQ(strings(v->moveList), (Names{"d/big.1", "d/big.2", "d/big.3", "o.1", "o.2"}));
+    // Flat pieces are joined where the move step puts them.
+    EXPECT_EQ(strings(v->appendList), (Names{"n/j.1", "n/j.2", "#", "k", "#", "big.1", "big.2",
+                                             "big.3", "#", "o.1", "o.2", "#"}));
+}
+
+TEST(generateFilename, ExtensionAndStrip) {
+    Cdrom = 0;
+    struct Case {
+        const char* path;
+        const char* ext;
+        int strip;
+        const char* want;
+    } cases[] = {
+        {"/dist/tape1.zbicf", "zbiff", 0, "/dist/tape1.zbiff"},
+        {"/dist/tape1.zbicf", "tar", 1, "tape1.tar"},
+        {"/dist/TAPE1.ZBICF", "chk", 1, "TAPE1.chk"},
+        {"/my.zbicf.files/zbicf/vol.zbicf", "zbiff", 0, "/my.zbicf.files/zbicf/vol.zbiff"},
+        {"/dist/plain", "tar", 1, "plain.tar"},
+    };
+    for (const Case& c : cases) {
+        char* name = generateFilename(c.path, c.ext, c.strip, 0);
+        EXPECT_STREQ(name, c.want) << c.path;
+        qxStrFree(name);
+    }
+}
+
+// A scratch directory that is the current one while a test runs.
+class StepTest : public testing::Test {
+protected:
+    fs::path dir, cwd;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxdtiTestXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        cwd = fs::current_path();
+        fs::current_path(dir);
+        InstallErrors = 0;
+        LogFile = nullptr;
+    }
+    void TearDown() override {
+        fs::current_path(cwd);
+        fs::remove_all(dir);
+        Cdrom = 0;
+    }
+    static void make(const std::string& path, const std::string& text = "x") {
+        fs::path p(path);
+        if (p.has_parent_path()) fs::create_directories(p.parent_path());
+        std::ofstream(path) << text;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static InstallVolume* vol(const Names& moves, const Names& appends) {
+        InstallVolume* v = new InstallVolume();
+        v->moveList = list(moves);
+        v->appendList = list(appends);
+        keptRecords->push_back(v);
+        return v;
+    }
+};
+
+TEST_F(StepTest, CheckReportsMissingMembersAndDeletesTheList) {
+    make("present");
+    fs::create_directory("tree");
+    make("vol.chk", "present\ntree/\nmissing\n/present\n../escape\n");
+    InstallVolume* v = vol({}, {});
+    v->checkFile = qxStrCpy("vol.chk");
+    testing::internal::CaptureStdout();
+    qxdtiCheck(v);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "NOTE: missing not found on tape.\nNOTE: ../escape not found on tape.\n");
+    EXPECT_EQ(InstallErrors, 2);
+    EXPECT_FALSE(fs::exists("vol.chk"));
+}
+
+TEST_F(StepTest, MoveFlatensFilesAndTreesAndRemovesEmptiedDirectories) {
+    make("d/x/f", "f");
+    make("keep/y/g", "g");
+    make("keep/other");
+    make("tree/a", "a");
+    make("tree/sub/b", "b");
+    make("tree/sub/deeper/c", "c");
+    make("top", "top");
+    fs::create_directories("../qxdtiOutside");
+    make("../qxdtiOutside/o");
+    qxdtiMove(vol({"d/x/f", "keep/y/g", "tree/", "top", "absent", "/top", "../qxdtiOutside/o"},
+                  {}));
+    EXPECT_EQ(read("f"), "f");
+    EXPECT_FALSE(fs::exists("d"));
+    EXPECT_EQ(read("g"), "g");
+    EXPECT_FALSE(fs::exists("keep/y"));
+    EXPECT_TRUE(fs::exists("keep/other"));
+    EXPECT_EQ(read("a") + read("b") + read("c"), "abc");
+    EXPECT_FALSE(fs::exists("tree"));
+    EXPECT_EQ(read("top"), "top");
+    EXPECT_TRUE(fs::exists("../qxdtiOutside/o"));
+    EXPECT_FALSE(fs::exists("o"));
+    fs::remove_all("../qxdtiOutside");
+}
+
+TEST_F(StepTest, AppendJoinsEachGroupAndReportsMissingFiles) {
+    make("big.1", "1");
+    make("big.2", "2");
+    make("big.3", "3");
+    make("n/j.1", "a");
+    make("n/j.2", "b");
+    make("lonely.2", "z");
+    InstallVolume* v = vol({}, {"big.1", "big.2", "big.3", "#", "n/j.1", "n/j.2", "#", "#",
+                                "nothere", "lonely.2", "#", "n/j.1", "gone", "#"});
+    testing::internal::CaptureStdout();
+    qxdtiAppend(v);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "  Appending big.2 to big.1\n"
+              "  Appending big.3 to big.1\n"
+              "  Appending n/j.2 to n/j.1\n"
+              "  File does not exist - nothere\n"
+              "  File does not exist - gone\n");
+    EXPECT_EQ(read("big.1"), "123");
+    EXPECT_EQ(read("big.2"), "2");
+    EXPECT_EQ(read("n/j.1"), "ab");
+    EXPECT_EQ(InstallErrors, 2);
+    EXPECT_TRUE(strings(v->appendList).empty());
+}
+
+TEST_F(StepTest, CdromArchiveLookup) {
+    Cdrom = 1;
+    o_cdrom_path = qxStrCpy(dir.c_str());
+    make("tape1.tar");
+    make("TAPE2.TAR");
+    make("TAPE3.TAR;1");
+    std::string d = dir.string();
+    struct Case {
+        const char* volume;
+        std::string want;
+    } cases[] = {
+        {"/x/tape1.zbicf", d + "/tape1.tar"},
+        {"/x/tape2.zbicf", d + "/TAPE2.TAR"},
+        {"/x/tape3.zbicf", d + "/TAPE3.TAR\\;1"},
+    };
+    for (const Case& c : cases) {
+        char* name = generateFilename(c.volume, "tar", 1, 1);
+        EXPECT_EQ(c.want, name);
+        qxStrFree(name);
+    }
+    qxStrFree(o_cdrom_path);
+    o_cdrom_path = nullptr;
+}
+
+TEST(qxdtiQuote, EveryWordLiteral) {
+    std::string out;
+    for (const char* w : {"plain", "it's", "$(x) `y` *;&|<>\"\\"}) {
+        out += ' ';
+        qxdtiQuote(out, w);
+    }
+    EXPECT_EQ(out, " 'plain' 'it'\\''s' '$(x) `y` *;&|<>\"\\'");
+}
