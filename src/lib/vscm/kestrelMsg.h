@@ -76,16 +76,98 @@
 // string environment
 
 // ----------------------------------------------------------------------
+// The evaluator, the evaluation interface and native functions
+// (vscmEvalRec, vscmEval, vscmCallback).
+// ----------------------------------------------------------------------
+
+// Values of the wrong kind.
+#define KESTREL_NOT_CALLBACK 4002 /* "[E]%s is not a native function." */
+// string value
+#define KESTREL_BAD_EXCEPTION_SPEC 4006 /* "[E]%s names no exception: a symbol, a list\
+ or FAILURE is needed." */
+// string value
+#define KESTREL_NOT_PROCEDURE 4009 /* "[E]%s is not a procedure." */
+// string value
+#define KESTREL_NOT_SECONDS 4010 /* "[E]%s is not a number of seconds." */
+// string value
+#define KESTREL_NOT_STRING 4011 /* "[E]%s is not a string." */
+// string value
+#define KESTREL_NOT_TRUTH 4015 /* "[E]%s is neither TRUE nor FALSE." */
+// string value
+#define KESTREL_LOAD_NOT_STRING 4022 /* "[E]%s is not the name of a file to load." */
+// string value
+#define KESTREL_VECTOR_INDEX 4103 /* "[E]Index %s is outside the vector." */
+// string index
+
+// Calls.
+#define KESTREL_ARG_COUNT 4201 /* "[E]%d arguments expected by %s, %d given." */
+// int expected, string procedure, int given
+#define KESTREL_NO_CONVERSION 4202 /* "[E]%s cannot be converted to %s." */
+// string value, string typespec name
+#define KESTREL_CALLBACK_COUNT 4203 /* "[E]%s takes %d arguments, %d given." */
+// string script name, int declared, int given
+#define KESTREL_CALLBACK_CONVERSION 4209 /* "[E]An argument or the result of %s could\
+ not be converted." */
+// string script name
+#define KESTREL_OPT_ARG_TYPE 4210 /* "[E]%s is not a value of %s." */
+// string value, string typespec name
+#define KESTREL_OPT_ARG_BASE 4211 /* "[E]%s is not a value of the wanted kind." */
+// string value
+
+// Evaluation.
+#define KESTREL_BREAK 4301 /* "[E]break outside a loop." */
+#define KESTREL_CONTINUE 4302 /* "[E]continue outside a loop." */
+#define KESTREL_NOT_APPLICABLE 4303 /* "[E]%s is not a procedure and cannot be applied." */
+// string value
+#define KESTREL_ADDRESS_NOT_SYMBOL 4305 /* "[E]Cannot take the address of %s: it is not\
+ a variable." */
+// string value
+#define KESTREL_UNBOUND 4307 /* "[E]%s is not defined." */
+// string symbol
+#define KESTREL_TIMING 4308 /* "[I]Evaluation took %.2f seconds, %ld cells and %ld calls." */
+// double seconds, long cells allocated, long calls
+#define KESTREL_ARG_TYPE 4310 /* "[E]%s is not of the type %s." */
+// string value, string type
+#define KESTREL_USER_ERROR 4311 /* "[E]%s %s" */
+// string text, string value
+#define KESTREL_INTERRUPTED 4317 /* "[E]Evaluation interrupted." */
+#define KESTREL_THROW 4320 /* "[E]Exception %s thrown and not caught." */
+// string symbol name
+#define KESTREL_MAX_STACK 4321 /* "[E]Evaluation nested too deeply (see the\
+ preference max_stack)." */
+#define KESTREL_RETURN 4323 /* "[E]return outside a procedure." */
+#define KESTREL_BAD_EXIT_KEY 4324 /* "[E]%s is not break, continue or return." */
+// string value
+
+// Operator overloads.
+#define KESTREL_NO_OVERLOAD 4501 /* "[E]No overload of %s applies to %s and %s." */
+// string operator, string left value, string right value
+
+// Numbers and strings.
+#define KESTREL_NOT_INT 4601 /* "[E]%s is not an integer number." */
+// string value
+#define KESTREL_NOT_DOUBLE 4602 /* "[E]%s is not a number." */
+// string value
+#define KESTREL_STRING_INDEX 4607 /* "[E]Index %s is outside the string \"%s\"." */
+// string index, string text
+#define KESTREL_STRING_CONSTANT 4609 /* "[E]The constant string \"%s\" cannot be changed." */
+// string text
+#define KESTREL_NOT_UNSIGNED 4610 /* "[E]%s is not an unsigned integer number." */
+// string value
+#define KESTREL_NOT_CHAR_CODE 4611 /* "[E]%s is not a character a string can hold." */
+// string value
+
+// Lists.
+#define KESTREL_LIST_INDEX 4701 /* "[E]The list %s has no element %d." */
+// string list, int index
+
+// ----------------------------------------------------------------------
 // Scanner, parser and printer (vscmScan, vscmParse, vscmPrint).
 // ----------------------------------------------------------------------
 
 // Values of the wrong kind, as the printer's and the parser's builtins
 // meet them.
 #define KESTREL_NOT_LIST 4005 /* "[E]%s is not a proper list." */
-// string value
-#define KESTREL_NOT_STRING 4011 /* "[E]%s is not a string." */
-// string value
-#define KESTREL_NOT_TRUTH 4015 /* "[E]%s is neither TRUE nor FALSE." */
 // string value
 #define KESTREL_NOT_ENV 4016 /* "[E]%s is not an environment (a list of frames)." */
 // string value

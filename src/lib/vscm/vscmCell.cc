@@ -4,6 +4,7 @@
 #include "vscmCell.h"
 
 #include "kestrelMsg.h"
+#include "vscmCallback.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -232,19 +233,6 @@ vscmSexp vscm_TypespecMake(qxTypespec* ts,      // typespec, retained by the cel
 }
 
 /*
- * vscmTypespecCopy --
- *     The collector's move of a typespec cell: a new cell with the same
- *     typespec and datum.  The new cell takes over the old one's typespec
- *     reference and datum; the old cell, forwarded, is never finalised.
- * Results:
- *     The new cell; message 4014 for a value that is not a typespec cell.
- */
-vscmSexp vscmTypespecCopy(vscmSexp cell) {
-    if (vscmTypeOf(cell) != vscmTypeTypespec) vscm_Err(cell, KESTREL_NOT_TYPESPEC_CELL, vscm_Text(cell));
-    return makeCell(vscmTypeTypespec, cell->a, cell->b);
-}
-
-/*
  * ----------------------------------------------------------------------
  * Finalisation
  * ----------------------------------------------------------------------
@@ -259,6 +247,9 @@ vscmSexp vscmTypespecCopy(vscmSexp cell) {
 void vscmTypespecFree(vscmSexp cell) {
     qxTypespec* ts = static_cast<qxTypespec*>(cell->a.ptr);
     qxWord datum = cell->b.word;
+    // The entry of a native object in the pointer table, if it is this
+    // cell's; a newer wrapper of the object keeps its own.
+    if (ts != nullptr && vscmIsPointerLike(ts)) vscm_TypespecForget(cell);
     cell->a.ptr = nullptr;
     cell->b.word = 0;
     if (ts == nullptr) return;

@@ -80,7 +80,7 @@ vscmSexp vscmAddVariableHook(vscmSexp env,                  // environment to ex
  *     is not a hook cell.
  */
 vscmSexp vscm_VarHookSet(vscmSexp hook, vscmSexp symbol, vscmSexp value) {
-    if (!vscmIsVarHook(hook)) vscm_Err(hook, KESTREL_BAD_FRAME, vscm_Text(hook));
+    if (!vscmIsVarHook(hook)) vscmErr(hook, KESTREL_BAD_FRAME, vscm_Text(hook));
     vscmVarHook* h = hookOf(hook);
     return h->set(h->clientData, symbol->a.name, value);
 }
@@ -95,7 +95,7 @@ vscmSexp vscm_VarHookSet(vscmSexp hook, vscmSexp symbol, vscmSexp value) {
 static vscmSexp frameFind(vscmSexp frame, vscmSexp symbol) {
     vscmSexp values = frame->b.sexp;
     for (vscmSexp vars = frame->a.sexp; isPair(vars); vars = vars->b.sexp, values = values->b.sexp) {
-        if (!isPair(values)) vscm_Err(frame, KESTREL_BAD_VARIABLES, vscm_Text(frame));
+        if (!isPair(values)) vscmErr(frame, KESTREL_BAD_VARIABLES, vscm_Text(frame));
         if (vars->a.sexp == symbol) return values;
     }
     return nullptr;
@@ -117,7 +117,7 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
     vscmSexp rest = env;
     for (; isPair(rest); rest = rest->b.sexp) {
         vscmSexp frame = rest->a.sexp;
-        if (!isPair(frame)) vscm_Err(frame, KESTREL_BAD_FRAME, vscm_Text(frame));
+        if (!isPair(frame)) vscmErr(frame, KESTREL_BAD_FRAME, vscm_Text(frame));
         vscmSexp head = frame->a.sexp;
         if (head == nullptr) continue;
         switch (head->type) {
@@ -134,7 +134,7 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
         default:
             break;
         }
-        if (!vscmIsVarHook(head)) vscm_Err(head, KESTREL_BAD_FRAME, vscm_Text(head));
+        if (!vscmIsVarHook(head)) vscmErr(head, KESTREL_BAD_FRAME, vscm_Text(head));
         // The get procedure may run scripts and so collect.
         vscmGcGuard keepEnv(&env);
         vscmGcGuard keepRest(&rest);
@@ -145,7 +145,7 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
         vscmVarHook* h = hookOf(hookCell);
         if (h->get(h->clientData, symbol->a.name, &value)) return vscmCons(value, hookCell);
     }
-    if (rest != nullptr) vscm_Err(env, KESTREL_BAD_ENV_END, vscm_Text(env));
+    if (rest != nullptr) vscmErr(env, KESTREL_BAD_ENV_END, vscm_Text(env));
     return nullptr;
 }
 
@@ -170,7 +170,7 @@ vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env) {
  */
 
 static void checkSymbol(vscmSexp symbol) {
-    if (!vscmIsSymbol(symbol)) vscm_Err(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
+    if (!vscmIsSymbol(symbol)) vscmErr(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
 }
 
 /*
@@ -193,7 +193,7 @@ vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
         symbol->b.sexp = value;
         return symbol;
     }
-    if (!isPair(env) || !isPair(env->a.sexp)) vscm_Err(env, KESTREL_BAD_FRAME, vscm_Text(env));
+    if (!isPair(env) || !isPair(env->a.sexp)) vscmErr(env, KESTREL_BAD_FRAME, vscm_Text(env));
     vscmSexp frame = env->a.sexp;
     vscmSexp head = frame->a.sexp;
     if (vscmTypeOf(head) == vscmTypeTable) {
@@ -209,11 +209,11 @@ vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     vscmSexp vars = head;
     for (; isPair(vars); vars = vars->b.sexp, values = isPair(values) ? values->b.sexp : nullptr) {
         if (vars->a.sexp != symbol) continue;
-        if (!isPair(values)) vscm_Err(frame, KESTREL_SHORT_VALUES, vscm_Text(frame));
+        if (!isPair(values)) vscmErr(frame, KESTREL_SHORT_VALUES, vscm_Text(frame));
         values->a.sexp = value;
         return symbol;
     }
-    if (vars != nullptr) vscm_Err(frame, KESTREL_BAD_VARIABLES, vscm_Text(frame));
+    if (vars != nullptr) vscmErr(frame, KESTREL_BAD_VARIABLES, vscm_Text(frame));
     vscmSexp newVars = vscmCons(symbol, frame->a.sexp);
     vscmSexp newValues = vscmCons(value, frame->b.sexp);
     frame->a.sexp = newVars;
@@ -236,7 +236,7 @@ vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     vscmGcGuard keepValue(&value);
     vscmSexp pair = vscmEnvlookup(symbol, env);
     if (pair == nullptr) {
-        if (vscmIsUnbound(symbol)) vscm_Err(symbol, KESTREL_UNBOUND_SET, vscm_Text(symbol));
+        if (vscmIsUnbound(symbol)) vscmErr(symbol, KESTREL_UNBOUND_SET, vscm_Text(symbol));
         symbol->b.sexp = value;
     } else if (vscmTypeOf(pair->b.sexp) == vscmTypeTypespec) {
         vscm_VarHookSet(pair->b.sexp, symbol, value);
@@ -253,7 +253,7 @@ vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
  */
 
 static vscmSexp checkAddress(vscmSexp address) {
-    if (vscmTypeOf(address) != vscmTypeAddress) vscm_Err(address, KESTREL_NOT_ADDRESS, vscm_Text(address));
+    if (vscmTypeOf(address) != vscmTypeAddress) vscmErr(address, KESTREL_NOT_ADDRESS, vscm_Text(address));
     return address->a.sexp;
 }
 
@@ -272,7 +272,7 @@ vscmSexp vscmValue(vscmSexp address) {
     vscmSexp holder = checkAddress(address);
     if (isPair(holder)) return holder->a.sexp;
     if (isSymbolHolder(holder)) return holder->b.sexp;
-    vscm_Err(address, KESTREL_BAD_ADDRESS, vscm_Text(holder));
+    vscmErr(address, KESTREL_BAD_ADDRESS, vscm_Text(holder));
 }
 
 /*

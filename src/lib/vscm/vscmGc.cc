@@ -5,6 +5,8 @@
 #include "vscmGc.h"
 
 #include "kestrelMsg.h"
+#include "vscmCallback.h"
+#include "vscmEval.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -58,13 +60,17 @@ static struct {
 
 /*
  * vscm_GcPref --
- *     The value of one of the collector's preferences.
+ *     The value of one of the collector's preferences: the value a test
+ *     set, else that of the "kestrel" database, else the default.
  * Results:
  *     Its value word; 0 for a name that is not one of them.
  */
 qxWord vscm_GcPref(const char* name) {
     for (auto& p : gcPrefs) {
-        if (strcmp(p.name, name) == 0) return p.set ? p.setting : p.value;
+        if (strcmp(p.name, name) != 0) continue;
+        if (p.set) return p.setting;
+        qxWord value;
+        return vscm_PrefFind(name, &value) ? value : p.value;
     }
     return 0;
 }
@@ -143,7 +149,7 @@ int vscm_GcRelease(vscmSexp* address) {
  *     registered.
  */
 void vscmGcUnsave(vscmSexp* address) {
-    if (!vscm_GcRelease(address)) vscm_Err(*address, KESTREL_NOT_SAVED, vscm_Text(*address));
+    if (!vscm_GcRelease(address)) vscmErr(*address, KESTREL_NOT_SAVED, vscm_Text(*address));
 }
 
 /*
@@ -248,9 +254,10 @@ static vscmSexp gcMove(vscmSexp x) {
         char type[16], state[16];
         snprintf(type, sizeof type, "%d", x->type);
         snprintf(state, sizeof state, "%d", x->gc);
-        vscm_Err(nullptr, KESTREL_GC_CANNOT_COPY, type, state);
+        vscmErr(nullptr, KESTREL_GC_CANNOT_COPY, type, state);
     }
     }
+    if (y->type == vscmTypeTypespec) vscm_TypespecMoved(x, y);   // a wrapper keeps its entry
     x->gc = vscmGcForwarded;
     x->a.sexp = y;
     return y;
@@ -533,6 +540,8 @@ void vscmTerminate() {
     vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = nullptr;
     vscmHeapDestroyFreeList();
 
+    vscm_PointerTableClear();
+    vscmEvalTerminate();
     vscm_SymTableDestroy();
     if (hookTable != nullptr) qxSymDestroy(hookTable, qxSymDummy);
     hookTable = nullptr;

@@ -20,30 +20,6 @@ static void outputNothing(const char*) {}
 void (*vscmOutputV)(const char* text) = outputNothing;
 
 /*
- * vscm_ErrArgs --
- *     Raises a numbered message of "kestrel" as an ordinary failure,
- *     located at the cell's file and line when it has a file name.
- * Side effects:
- *     Never returns.  While vscmErrjmpOkV is clear (an error while an error
- *     is built, or a collection runs) the error thrown is message 4309 with
- *     the message appended.
- */
-void vscm_ErrArgs(vscmSexp at,              // cell whose source position locates the error, or nil
-                  int number,               // message number of "kestrel"
-                  const qxMsgArgs* kinds,   // kinds of the arguments
-                  ...)                      // the arguments
-{
-    const char* file = vscmSexpFilename(at);
-    const char* location = file != nullptr ? qxErrLocationLine(file, at->line) : nullptr;
-    va_list args;
-    va_start(args, kinds);
-    qxErr* error = qxErrBuildArgsVa(location, VSCM_MSG_FILE, number, kinds, args);
-    va_end(args);
-    if (!vscmErrjmpOkV) error = qxErrAppend(qxErrBuild(nullptr, VSCM_MSG_FILE, KESTREL_ERROR_IN_ERROR), error);
-    qxExThrow(qxExFailed, error);
-}
-
-/*
  * vscm_NoteArgs --
  *     Writes a numbered message of "kestrel", and a newline, through the
  *     output procedure.

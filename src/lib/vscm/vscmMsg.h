@@ -22,19 +22,25 @@ extern void (*vscmOutputV)(const char* text);
 #define VSCM_MSG_FILE "kestrel"
 
 /*
- * vscm_Err --
+ * vscmErr --
  *     Throws an ordinary failure (qxExFailed) with message number of the
  *     file "kestrel" and its printf arguments, located at the cell's source
- *     file and line when it has one.  While vscmErrjmpOkV is clear the
- *     failure is message 4309 with the message appended.  The arguments'
- *     kinds travel with them, so that the message text is formatted only
- *     with arguments that suit it.
+ *     file and line when it has one (see vscmEval.cc).  While vscmErrjmpOkV
+ *     is clear the failure is message 4309 with the message appended.  The
+ *     arguments' kinds travel with them, so that the message text is
+ *     formatted only with arguments that suit it.
  */
-[[noreturn]] void vscm_ErrArgs(vscmSexp at, int number, const qxMsgArgs* kinds, ...);
+[[noreturn]] void vscmErrArgs(vscmSexp at, int number, const qxMsgArgs* kinds, ...);
 
 template <class... A>
+[[noreturn]] inline void vscmErr(vscmSexp at, int number, A... args) {
+    vscmErrArgs(at, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
+}
+
+// The name code written before vscmErr existed still uses.
+template <class... A>
 [[noreturn]] inline void vscm_Err(vscmSexp at, int number, A... args) {
-    vscm_ErrArgs(at, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
+    vscmErrArgs(at, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
 }
 
 // Writes message number of "kestrel" with its arguments, and a newline,

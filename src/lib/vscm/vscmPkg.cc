@@ -42,7 +42,7 @@ vscmSexp vscmRegisterSubPackage(const char* name,      // static string
 // Moves symbol's entry of table from into table to.
 static void moveEntry(vscmSexp symbol, vscmSexp from, vscmSexp to) {
     qxWord pair = qxSymFetch(vscmTableOf(from), symbol);
-    if (pair == 0) vscm_Err(symbol, KESTREL_EXPORT_UNDEFINED, vscm_Text(symbol));
+    if (pair == 0) vscmErr(symbol, KESTREL_EXPORT_UNDEFINED, vscm_Text(symbol));
     qxSymRemove(vscmTableOf(from), symbol);
     qxSymStore(vscmTableOf(to), symbol, pair);
 }

@@ -5,6 +5,7 @@
 #include "vscmPrim.h"
 
 #include "kestrelMsg.h"
+#include "vscmEval.h"
 #include "vscmGc.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
@@ -17,6 +18,8 @@
 #include "qxStrBuf.h"
 #include "qxSym.h"
 #include "qxType.h"
+
+#include <string>
 
 /*
  * The slots of vscmPrimV.  State files store native-function and
@@ -97,14 +100,31 @@ static const char* const primTypeNames[vscmTypeMax + 1] = {
 /*
  * vscmTB --
  *     The type base of arbitrary script values (vscmVT) and of the type-code
- *     typespecs: kind 2, values never copied nor freed by the holder.
+ *     typespecs: kind 2, values never copied nor freed by the holder.  The
+ *     text of a value is that of its own typespec for a typespec cell (none
+ *     when that has no type base), else its printed form; a text reads back
+ *     as the value of the statement it makes, evaluated globally.
  */
 static void tbFormat(const qxWord* value, const void*, qxTypeEmitProc emit, void* context) {
-    emit(context, vscm_Text(reinterpret_cast<vscmSexp>(*value)));
+    vscmSexp x = reinterpret_cast<vscmSexp>(*value);
+    if (vscmTypeOf(x) != vscmTypeTypespec) {
+        emit(context, vscm_Text(x));
+        return;
+    }
+    const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);
+    if (ts->base != nullptr && ts->base->toString != nullptr) ts->base->toString(&x->b.word, ts->params, emit, context);
 }
 
-const qxTypeBase vscmTB = {qxTypeKindOwned, qxNullTypedataProc, tbFormat, qxTypeFreeNothing,
-                           qxTypeReturnArg, qxTypeFreeTsNothing};
+static void tbParse(const char* text, const void*) {
+    if (vscmParseLineProcV == nullptr) {
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "vscmVT: no parser is installed");
+    }
+    std::string statement = std::string(text) + ";";
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(vscmParseLineProcV(statement.c_str(), nullptr));
+}
+
+const qxTypeBase vscmTB = {qxTypeKindOwned, tbParse, tbFormat, qxTypeFreeNothing, qxTypeReturnArg,
+                           qxTypeFreeTsNothing};
 qxTypespec vscmTS = {"vscmVT", &vscmTB, nullptr, 1};
 
 /*
@@ -243,7 +263,7 @@ vscmSexp vscmTypeof(vscmSexp x) {
     if (vscmTypeOf(x) != vscmTypeTypespec) return vscmPrimTypeCell(vscmTypeOf(x));
     const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);
     vscmSexp symbol = reinterpret_cast<vscmSexp>(qxSymFetch(vscmSymTableV, ts->name));
-    if (symbol == nullptr || vscmIsUnbound(symbol)) vscm_Err(x, KESTREL_NO_TYPE, vscm_Text(x));
+    if (symbol == nullptr || vscmIsUnbound(symbol)) vscmErr(x, KESTREL_NO_TYPE, vscm_Text(x));
     return vscmSymbolValue(symbol);
 }
 
@@ -255,7 +275,7 @@ vscmSexp vscmTypeof(vscmSexp x) {
  *     Message 4025 when t is not a typespec cell of qxTypespecVT.
  */
 vscmSexp vscmIstype(vscmSexp x, vscmSexp t) {
-    if (vscmTypeOf(t) != vscmTypeTypespec || t->a.ptr != qxTypespecVT) vscm_Err(t, KESTREL_NOT_TYPE, vscm_Text(t));
+    if (vscmTypeOf(t) != vscmTypeTypespec || t->a.ptr != qxTypespecVT) vscmErr(t, KESTREL_NOT_TYPE, vscm_Text(t));
     const qxTypespec* want = reinterpret_cast<const qxTypespec*>(t->b.word);
     if (vscmTypeOf(x) == vscmTypeTypespec) {
         const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);

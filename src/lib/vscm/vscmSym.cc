@@ -98,7 +98,7 @@ vscmSexp vscmStringToSymbol(const char* name) {
  */
 const char* vscmSymbolToString(vscmSexp symbol) {
     int type = vscmTypeOf(symbol);
-    if (type != vscmTypeSymbol && type != vscmTypeBool) vscm_Err(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
+    if (type != vscmTypeSymbol && type != vscmTypeBool) vscmErr(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
     return symbol->a.name;
 }
 
@@ -129,7 +129,7 @@ static vscmSexp symIsboolean(vscmSexp x) {
 }
 
 static vscmSexp symIsbound(vscmSexp symbol, vscmSexp env) {
-    if (!vscmIsSymbol(symbol)) vscm_Err(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
+    if (!vscmIsSymbol(symbol)) vscmErr(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
     return vscmBool(vscmEnvlookup(symbol, env) != nullptr || !vscmIsUnbound(symbol));
 }
 
@@ -139,7 +139,7 @@ static vscmSexp symIsprocedure(vscmSexp x) {
 }
 
 static vscmSexp symExtractPackage(vscmSexp closure) {
-    if (vscmTypeOf(closure) != vscmTypeClosure) vscm_Err(closure, KESTREL_NOT_CLOSURE, vscm_Text(closure));
+    if (vscmTypeOf(closure) != vscmTypeClosure) vscmErr(closure, KESTREL_NOT_CLOSURE, vscm_Text(closure));
     return closure->a.sexp;
 }
 

@@ -314,7 +314,7 @@ TEST_F(vscm, ErrorsAreLocatedAtTheirCell) {
     std::string location;
     int number = 0, next = 0;
     auto raise = [&] {
-        qxExTry(qxExAll, [&] { vscm_Err(at, 4013, "x"); }, [&] {
+        qxExTry(qxExAll, [&] { vscmErr(at, 4013, "x"); }, [&] {
             location = qxErrLocation(qxExErrV) ? qxErrLocation(qxExErrV) : "";
             number = qxExErrV->number;
             next = qxExErrV->next ? qxExErrV->next->number : 0;
@@ -331,5 +331,5 @@ TEST_F(vscm, ErrorsAreLocatedAtTheirCell) {
     vscmErrjmpOkV = 1;
     EXPECT_EQ(number, 4309);
     EXPECT_EQ(next, 4013);
-    EXPECT_EQ(vscmTestErr([] { vscm_Err(nullptr, 4013, "x"); }), 4013);
+    EXPECT_EQ(vscmTestErr([] { vscmErr(nullptr, 4013, "x"); }), 4013);
 }

@@ -227,7 +227,7 @@ TEST_F(vscm, GuardsReleaseTheirRoots) {
         // An exception leaves the scope too.
         EXPECT_EQ(vscmTestErr([&] {
                       vscmGcVar inner(vscmFlocons(32));
-                      vscm_Err(inner, 4401);
+                      vscmErr(inner, 4401);
                   }),
                   4401);
     }

@@ -1,0 +1,451 @@
+// Native functions and typespec cells: callback records called from
+// scripts with typed arguments, conversions of script values, script
+// procedures called from native code, and the one wrapper per native
+// object with its deletion.
+
+#include "vscmEvalTestUtil.h"
+
+#include "kestrelMsg.h"
+#include "vscmPkg.h"
+
+#include "qxMem.h"
+#include "qxSym.h"
+
+#include <cmath>
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A native object of a pointer-like typespec.
+struct TestObj {
+    int id;
+};
+
+const char* objName(qxWord) {
+    return "object";
+}
+
+const qxTypePtrOps objOps = {objName, nullptr, nullptr};
+qxTypespec testObjTS = {"TestObjVT", &qxPointerNoAllocTB, &objOps, 1};
+
+TestObj objA = {1};
+TestObj objB = {2};
+
+int voidCalls;
+
+void fnScale(qxWord* a) {
+    qxTypeReturnDataV = a[0] * a[1];
+}
+
+void fnConcat(qxWord* a) {
+    std::string s = std::string(reinterpret_cast<const char*>(a[0])) + reinterpret_cast<const char*>(a[1]);
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(qxStrCpy(s.c_str()));
+}
+
+void fnHalf(qxWord* a) {
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(qxTypeAllocDouble(*reinterpret_cast<double*>(a[0]) / 2));
+}
+
+void fnVoid(qxWord*) {
+    voidCalls++;
+}
+
+void fnNoString(qxWord*) {
+    qxTypeReturnDataV = 0;
+}
+
+void fnSame(qxWord* a) {
+    qxTypeReturnDataV = a[0];
+}
+
+void fnObject(qxWord* a) {
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(a[0] == 1 ? &objA : &objB);
+}
+
+void fnObjectId(qxWord* a) {
+    qxTypeReturnDataV = reinterpret_cast<TestObj*>(a[0])->id;
+}
+
+void fnTextAndInt(qxWord* a) {
+    qxTypeReturnDataV = long(strlen(reinterpret_cast<const char*>(a[0]))) + a[1];
+}
+
+const vscmCallbackRec rows[] = {
+    {fnScale, "scale", qxIntVT, 2, {qxIntVT, qxIntVT}},
+    {fnConcat, "concat", qxStringVT, 2, {qxStringVT, qxStringVT}},
+    {fnHalf, "half", qxFloatVT, 1, {qxFloatVT}},
+    {fnVoid, "nothing", qxVoidVT, 0, {}},
+    {fnNoString, "no_string", qxStringVT, 0, {}},
+    {fnSame, "same", vscmVT, 1, {vscmVT}},
+    {fnObject, "object", &testObjTS, 1, {qxIntVT}},
+    {fnObjectId, "object_id", qxIntVT, 1, {&testObjTS}},
+    {fnTextAndInt, "text_and_int", qxIntVT, 2, {qxStringVT, qxIntVT}},
+};
+
+// The interpreter with the test rows registered globally and the
+// converters from script values that registered types give.
+class vscmCallbackTest : public vscmEvalTest {
+protected:
+    void SetUp() override {
+        vscmEvalTest::SetUp();
+        for (qxTypespec* ts : {qxIntVT, qxStringVT, qxFloatVT, qxOnOffVT, qxYesNoVT}) {
+            qxTypeAddConverter(vscmSexpConverter, vscmVT, ts);
+        }
+        for (const auto& row : rows) vscmRegisterCallback(nullptr, &row);
+    }
+};
+
+vscmSexp eval(vscmSexp tree) {
+    return vscmEval(tree, nullptr);
+}
+
+vscmSexp intCell(long v) {
+    return vscm_TypespecMake(qxIntVT, v);
+}
+
+const char* textOf(vscmSexp x) {
+    return vscmTypeOf(x) == vscmTypeTypespec ? reinterpret_cast<const char*>(x->b.word) : "";
+}
+
+}  // namespace
+
+TEST_F(vscmCallbackTest, CalledFromScripts) {
+    vscmSexp r = eval(V({S("scale"), N(6), N(7)}));
+    ASSERT_TRUE(vscmIsTsType(r, qxIntVT));
+    EXPECT_EQ(r->b.word, 42);
+    EXPECT_EQ(eval(V({S("scale"), N(6.9), N(-2.5)}))->b.word, -12);       // truncated toward zero
+    EXPECT_EQ(eval(V({S("scale"), intCell(3), intCell(4)}))->b.word, 12);  // already typed
+    EXPECT_STREQ(textOf(eval(V({S("concat"), Str("ab"), Str("cd")}))), "abcd");
+    vscmSexp half = eval(V({S("half"), N(3)}));
+    ASSERT_TRUE(vscmIsTsType(half, qxFloatVT));
+    EXPECT_EQ(*reinterpret_cast<double*>(half->b.word), 1.5);
+    voidCalls = 0;
+    EXPECT_EQ(eval(V({S("nothing")})), nullptr);
+    EXPECT_EQ(voidCalls, 1);
+    EXPECT_EQ(eval(V({S("no_string")})), nullptr);   // a null string gives the empty list
+    EXPECT_EQ(Num(eval(V({S("same"), N(8)}))), 8);    // vscmVT in and out: the cell itself
+    // One native object, one wrapper: == holds between two results.
+    vscmSexp first = eval(V({S("object"), N(1)}));
+    vscmGcVar keep(first);
+    vscmSexp again = eval(V({S("object"), N(1)}));
+    EXPECT_EQ(again, keep.v);
+    EXPECT_NE(eval(V({S("object"), N(2)})), keep.v);
+    EXPECT_EQ(eval(V({S("object_id"), keep.v}))->b.word, 1);
+}
+
+TEST_F(vscmCallbackTest, WrongArgumentsFromScripts) {
+    vscmEvalFailure f = vscmEvalCatch([] { eval(V({S("scale"), N(1)})); });
+    EXPECT_EQ(f.number, KESTREL_CALLBACK_COUNT);
+    EXPECT_EQ(f.text, "scale takes 2 arguments, 1 given.");
+    f = vscmEvalCatch([] { eval(V({S("scale"), N(1), N(2), N(3)})); });
+    EXPECT_EQ(f.text, "scale takes 2 arguments, 3 given.");
+    // A failed conversion: 4209 naming the function, the cause chained behind.
+    qxErr* chain = nullptr;
+    qxExTry(qxExAll, [&] { eval(V({S("text_and_int"), N(12), Str("not a number")})); }, [&] {
+        chain = qxExErrV;
+        qxExErrV = nullptr;
+    });
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->number, KESTREL_CALLBACK_CONVERSION);
+    EXPECT_NE(std::string(chain->text).find("text_and_int"), std::string::npos);
+    ASSERT_NE(chain->next, nullptr);
+    EXPECT_STREQ(chain->next->tool, "qxlib");
+    qxErrDestroy(chain);
+    // A value that no conversion reaches: a pair for a pointer typespec.
+    EXPECT_EQ(vscmEvalErr(V({S("object_id"), N(3)})), KESTREL_CALLBACK_CONVERSION);
+    // A value outside the integer range fails with the type's own error, wrapped.
+    EXPECT_EQ(vscmEvalErr(V({S("scale"), N(1e12), N(1)})), KESTREL_CALLBACK_CONVERSION);
+    // The converted string of the first argument was freed (the sanitizers
+    // see a leak otherwise), and the call works with good arguments.
+    EXPECT_EQ(eval(V({S("text_and_int"), Str("four"), N(1)}))->b.word, 5);
+}
+
+TEST_F(vscmCallbackTest, SexpToTypespec) {
+    struct {
+        const char* what;
+        qxTypespec* ts;
+        std::function<vscmSexp()> value;
+        qxWord want;
+    } words[] = {
+        {"3.7 to int", qxIntVT, [] { return N(3.7); }, 3},
+        {"-3.7 to int", qxIntVT, [] { return N(-3.7); }, -3},
+        {"yes/no 1 to on/off", qxOnOffVT, [] { return vscm_TypespecMake(qxYesNoVT, 1); }, 1},
+        {"TRUE to on/off", qxOnOffVT, [] { return vscmTrue(); }, 1},
+        {"FALSE to true/false", qxTrueFalseVT, [] { return vscmFalse(); }, 0},
+        {"symbol to yes/no by its text", qxYesNoVT, [] { return S("Yes"); }, 1},
+        {"unsigned cell to int", qxIntVT, [] { return vscm_TypespecMake(qxUnsignedIntVT, 17); }, 17},
+        {"anything to void", qxVoidVT, [] { return N(1); }, 0},
+        {"vscmVT wrapping an int cell", qxIntVT, [] { return vscm_TypespecMake(vscmVT, reinterpret_cast<qxWord>(intCell(9))); }, 9},
+    };
+    for (auto& w : words) {
+        SCOPED_TRACE(w.what);
+        EXPECT_EQ(vscmSexpToTypespecData(w.ts, w.value()), w.want);
+    }
+    vscmSexp cell = N(2);
+    EXPECT_EQ(vscmSexpToTypespecData(vscmVT, cell), reinterpret_cast<qxWord>(cell));
+    vscmSexp callback = F("scale");
+    EXPECT_EQ(vscmSexpToTypespecData(qxCallbackVT, callback), reinterpret_cast<qxWord>(&rows[0]));
+    // Strings are copied for the callee; a constant string converts too.
+    vscmSexp s = Str("text");
+    char* copy = reinterpret_cast<char*>(vscmSexpToTypespecData(qxStringVT, s));
+    EXPECT_STREQ(copy, "text");
+    EXPECT_NE(copy, textOf(s));
+    qxStrFree(copy);
+    copy = reinterpret_cast<char*>(
+        vscmSexpToTypespecData(qxStringVT, vscm_TypespecMake(qxStringConstVT, reinterpret_cast<qxWord>(qxStrCpy("k")))));
+    EXPECT_STREQ(copy, "k");
+    qxStrFree(copy);
+    double* boxed = reinterpret_cast<double*>(vscmSexpToTypespecData(qxFloatVT, N(2.5)));
+    EXPECT_EQ(*boxed, 2.5);
+    qxTypeFreeDouble(boxed);
+    // String arrays from lists and vectors of strings.
+    char** array = reinterpret_cast<char**>(vscmSexpToTypespecData(qxStrArrayVT, vscmCons(Str("a"), vscmCons(Str("b"), nullptr))));
+    ASSERT_NE(array, nullptr);
+    EXPECT_STREQ(array[0], "a");
+    EXPECT_STREQ(array[1], "b");
+    EXPECT_EQ(array[2], nullptr);
+    qxTypeStrArrayFree(array);
+    array = reinterpret_cast<char**>(vscmSexpToTypespecData(qxStrArrayVT, nullptr));
+    EXPECT_EQ(array[0], nullptr);
+    qxTypeStrArrayFree(array);
+    EXPECT_EQ(vscmTestErr([] { vscmSexpToTypespec(qxStrArrayVT, vscmVectorCons(2, N(1), 0)); }), KESTREL_NOT_STRING);
+    // Out of the typespec's range: the type's own range error.
+    EXPECT_EQ(vscmTestErr([] { vscmSexpToTypespec(qxPositiveIntVT, N(-2)); }), 1401);
+    // No way to reach a typespec without a text form.
+    EXPECT_EQ(vscmTestErr([] { vscmSexpToTypespec(qxTypespecVT, N(1)); }), KESTREL_NO_CONVERSION);
+    EXPECT_EQ(vscmTestErr([] { vscmSexpToTypespec(qxAnyVT, N(1)); }), KESTREL_NO_CONVERSION);
+    // The empty list gives 0 without any conversion.
+    qxTypeReturnDataV = 77;
+    EXPECT_EQ(vscmSexpToTypespec2(qxIntVT, nullptr), 0);
+    EXPECT_EQ(qxTypeReturnDataV, 77);
+}
+
+TEST_F(vscmCallbackTest, NumbersSaturate) {
+    struct {
+        double value;
+        int asInt;
+        uint32_t asUnsigned;
+    } cases[] = {
+        {3.7, 3, 3},
+        {-3.7, -3, 0},
+        {1e12, INT_MAX, UINT32_MAX},
+        {-1e12, INT_MIN, 0},
+        {NAN, INT_MAX, uint32_t(INT_MAX)},
+        {-NAN, INT_MIN, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(vscmSexpToInt(N(c.value)), c.asInt);
+        EXPECT_EQ(vscmSexpToULong(N(c.value)), c.asUnsigned);
+    }
+    EXPECT_EQ(vscmSexpToInt(intCell(5000000000L)), INT_MAX);
+    EXPECT_EQ(vscmSexpToInt(vscm_TypespecMake(qxFloatVT, reinterpret_cast<qxWord>(qxTypeAllocDouble(-2.9)))), -2);
+    EXPECT_EQ(vscmSexpToDouble(intCell(-4)), -4.0);
+    EXPECT_EQ(vscmTestErr([] { vscmSexpToInt(Str("1")); }), KESTREL_NOT_INT);
+    EXPECT_EQ(vscmTestErr([] { vscmSexpToULong(nullptr); }), KESTREL_NOT_UNSIGNED);
+    EXPECT_EQ(vscmTestErr([] { vscmSexpToDouble(vscmTrue()); }), KESTREL_NOT_DOUBLE);
+}
+
+TEST_F(vscmCallbackTest, Funcall) {
+    // A script procedure with native arguments and a converted result.
+    eval(Defun("second", {S("a"), S("b")}, S("b")));
+    qxWord five = 5;
+    qxWord text = reinterpret_cast<qxWord>("x");
+    ASSERT_EQ(vscmFuncall2(S("second"), nullptr, qxStringVT, qxIntVT, &five, qxStringVT, &text), 1);
+    char* result = reinterpret_cast<char*>(qxTypeReturnDataV);
+    EXPECT_STREQ(result, "x");
+    EXPECT_NE(result, reinterpret_cast<const char*>(text));   // the caller's own copy
+    qxStrFree(result);
+    eval(Defun("seven", {}, N(7.9)));
+    ASSERT_EQ(vscmFuncall(F("seven"), nullptr, qxIntVT, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(qxTypeReturnDataV, 7);
+    // A symbol looked up in an environment; an unbound one calls nothing.
+    vscmSexp env = vscmExtendEnv(vscmCons(F("seven"), nullptr), vscmCons(S("local_seven"), nullptr), nullptr);
+    ASSERT_EQ(vscmFuncall(S("local_seven"), env, qxIntVT, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(qxTypeReturnDataV, 7);
+    qxTypeReturnDataV = 123;
+    EXPECT_EQ(vscmFuncall1(S("not_bound_anywhere"), nullptr, qxIntVT, qxIntVT, &five), 0);
+    EXPECT_EQ(qxTypeReturnDataV, 123);
+    // The count is checked.
+    EXPECT_EQ(vscmTestErr([&] { vscmFuncall1(S("second"), nullptr, qxIntVT, qxIntVT, &five); }), KESTREL_ARG_COUNT);
+    // A callback: typed words pass straight through, the result is converted.
+    qxWord six = 6, seven = 7;
+    ASSERT_EQ(vscmFuncall2(S("scale"), nullptr, qxIntVT, qxIntVT, &six, qxIntVT, &seven), 1);
+    EXPECT_EQ(qxTypeReturnDataV, 42);
+    ASSERT_EQ(vscmFuncall2(S("scale"), nullptr, qxStringVT, qxIntVT, &six, qxIntVT, &seven), 1);
+    result = reinterpret_cast<char*>(qxTypeReturnDataV);
+    EXPECT_STREQ(result, "42");
+    qxStrFree(result);
+    ASSERT_EQ(vscmFuncall2(S("scale"), nullptr, vscmVT, qxIntVT, &six, qxIntVT, &seven), 1);
+    EXPECT_EQ(reinterpret_cast<vscmSexp>(qxTypeReturnDataV)->b.word, 42);
+    // Script values given as vscmVT are converted to the record's types.
+    qxWord a = reinterpret_cast<qxWord>(N(3)), b = reinterpret_cast<qxWord>(intCell(5));
+    ASSERT_EQ(vscmFuncall2(S("scale"), nullptr, qxIntVT, vscmVT, &a, vscmVT, &b), 1);
+    EXPECT_EQ(qxTypeReturnDataV, 15);
+    EXPECT_EQ(vscmTestErr([&] { vscmFuncall1(S("scale"), nullptr, qxIntVT, qxIntVT, &six); }), KESTREL_CALLBACK_COUNT);
+    // A string result that the caller does not want is freed (else a leak).
+    qxWord x = reinterpret_cast<qxWord>("x");
+    ASSERT_EQ(vscmFuncall2(S("concat"), nullptr, qxVoidVT, qxStringVT, &x, qxStringVT, &x), 1);
+    qxWord three = 3, four = 4;
+    vscmSexp add = F("t_add");
+    a = reinterpret_cast<qxWord>(N(3));
+    ASSERT_EQ(vscmFuncall2(add, nullptr, qxIntVT, vscmVT, &a, vscmVT, &a), 1);
+    EXPECT_EQ(qxTypeReturnDataV, 6);
+    eval(Defun("sum4", {S("p"), S("q"), S("r"), S("s")}, S("s")));
+    ASSERT_EQ(vscmFuncall4(S("sum4"), nullptr, qxIntVT, qxIntVT, &three, qxIntVT, &four, qxIntVT, &five, qxIntVT, &six), 1);
+    EXPECT_EQ(qxTypeReturnDataV, 6);
+    eval(Defun("third", {S("p"), S("q"), S("r")}, S("r")));
+    ASSERT_EQ(vscmFuncall3(S("third"), nullptr, qxIntVT, qxIntVT, &three, qxIntVT, &four, qxIntVT, &five), 1);
+    EXPECT_EQ(qxTypeReturnDataV, 5);
+}
+
+TEST_F(vscmCallbackTest, OneWrapperPerObject) {
+    qxWord p = reinterpret_cast<qxWord>(&objA);
+    vscmGcVar w(vscmTypespecCons(&testObjTS, &p));
+    EXPECT_EQ(vscmTypespecCons(&testObjTS, &p), w.v);
+    EXPECT_EQ(vscmTypespecConsCopy(&testObjTS, &p), w.v);
+    // The collector moves the wrapper; the table follows it.
+    vscmGc(0);
+    EXPECT_EQ(vscmTypespecCons(&testObjTS, &p), w.v);
+    vscmPurifyObject(&w.v);
+    vscmPurify();
+    EXPECT_EQ(w.v->gc, vscmGcStatic);
+    EXPECT_EQ(vscmTypespecCons(&testObjTS, &p), w.v);
+    // Another typespec for the same address does not get the wrapper.
+    static qxTypespec otherTS = {"OtherVT", &qxPointerNoAllocTB, &objOps, 1};
+    EXPECT_NE(vscmTypespecCons(&otherTS, &p), w.v);
+    // vscmVT values are cells and wrap to themselves.
+    vscmSexp cell = N(4);
+    qxWord word = reinterpret_cast<qxWord>(cell);
+    EXPECT_EQ(vscmTypespecCons(vscmVT, &word), cell);
+}
+
+TEST_F(vscmCallbackTest, DeadWrappersAndNewOnes) {
+    qxWord p = reinterpret_cast<qxWord>(&objB);
+    vscmTypespecCons(&testObjTS, &p);    // a wrapper nobody keeps
+    vscmGc(0);
+    // After the collector has freed it, wrapping makes a new cell ...
+    vscmGcVar fresh(vscmTypespecCons(&testObjTS, &p));
+    EXPECT_EQ(fresh.v->gc, vscmGcCollected);
+    EXPECT_EQ(vscmTypespecCons(&testObjTS, &p), fresh.v);
+    // ... whose entry survives the late finalisation of the dead one.
+    vscmPurgeMemory();
+    vscmGc(0);
+    vscmPurgeMemory();
+    EXPECT_EQ(vscmTypespecCons(&testObjTS, &p), fresh.v);
+}
+
+TEST_F(vscmCallbackTest, DestroyedObjects) {
+    qxWord p = reinterpret_cast<qxWord>(&objA);
+    vscmGcVar w(vscmTypespecCons(&testObjTS, &p));
+    vscmTypespecDestroy(&objA, &testObjTS);
+    ASSERT_TRUE(vscmIsTsType(w.v, qxStringVT));
+    EXPECT_STREQ(textOf(w.v), "<Deleted TestObjVT>");
+    // Wrapping the same address again makes a new cell.
+    vscmSexp again = vscmTypespecCons(&testObjTS, &p);
+    EXPECT_NE(again, w.v);
+    EXPECT_TRUE(vscmIsTsType(again, &testObjTS));
+    // A script holding the old wrapper sees the text, and a call expecting
+    // the object fails cleanly.
+    vscmDefvar(S("held"), w.v, nullptr);
+    EXPECT_EQ(vscmEvalErr(V({S("object_id"), S("held")})), KESTREL_CALLBACK_CONVERSION);
+    // Destroying an object without a wrapper does nothing.
+    vscmTypespecDestroy(&objB, &testObjTS);
+    vscmGc(0);
+    EXPECT_STREQ(textOf(w.v), "<Deleted TestObjVT>");
+}
+
+TEST_F(vscmCallbackTest, RegistrationAndQueries) {
+    // Into a package, and variables holding copies.
+    vscmSexp package = vscmRegisterPackage("tpkg");
+    vscmGcVar keep(package);
+    vscmSexp cell = vscmRegisterCallback(package, &rows[0]);
+    EXPECT_EQ(vscmTypeOf(cell), vscmTypeCallback);
+    EXPECT_EQ(cell->gc, vscmGcStatic);
+    EXPECT_EQ(vscmEnvlookup(S("scale"), keep.v)->a.sexp, cell);
+    char name[] = "greeting";
+    qxWord value = reinterpret_cast<qxWord>("hello");
+    vscmRegisterVariableAlloc(name, qxStringVT, &value, nullptr);
+    strcpy(name, "xxxxxxxx");
+    vscmSexp bound = vscmSymbolValue(S("greeting"));
+    EXPECT_STREQ(textOf(bound), "hello");
+    EXPECT_NE(textOf(bound), reinterpret_cast<const char*>(value));
+    qxWord number = 12;
+    vscmRegisterVariable("twelve", qxIntVT, &number, keep.v);
+    EXPECT_EQ(vscmEnvlookup(S("twelve"), keep.v)->a.sexp->b.word, 12);
+    static const vscmCallbackRec tooMany = {fnVoid, "too_many", qxVoidVT, 9, {}};
+    EXPECT_EQ(vscmEvalCatch([] { vscmRegisterCallback(nullptr, &tooMany); }).tag, qxExPreCond);
+    EXPECT_EQ(vscmTypeOf(vscmRegOverloadCallback(&rows[1])), vscmTypeCallback);
+
+    // Argument counts of procedures.
+    eval(Defun("two", {S("a"), S("b")}, nullptr));
+    eval(V({K(vscmPrimDefine), S("any"), V({K(vscmPrimLambda), S("all"), nullptr})}));
+    struct {
+        vscmSexp proc;
+        int nargs;
+    } counts[] = {
+        {F("t_add"), 2}, {F("t_depth"), 0}, {F("error2"), -2}, {F("two"), 2}, {F("any"), -2}, {F("scale"), 2}, {F("nothing"), 0},
+    };
+    for (auto& c : counts) EXPECT_EQ(vscmNargs(c.proc), c.nargs) << vscm_Text(c.proc);
+    EXPECT_EQ(vscmTestErr([] { vscmNargs(N(1)); }), KESTREL_NOT_PROCEDURE);
+    EXPECT_EQ(vscmCheckNargs(F("two"), 2), F("two"));
+    EXPECT_EQ(vscmCheckNargs(F("any"), 5), F("any"));
+    EXPECT_EQ(vscmTestErr([] { vscmCheckNargs(F("two"), 3); }), KESTREL_ARG_COUNT);
+
+    // Queries.
+    EXPECT_TRUE(vscmIsFunction(F("two")));
+    EXPECT_TRUE(vscmIsFunction(F("scale")));
+    EXPECT_FALSE(vscmIsFunction(F("if")));
+    vscmSexp callbackValue = vscm_TypespecMake(qxCallbackVT, reinterpret_cast<qxWord>(&rows[2]));
+    EXPECT_TRUE(vscmIsCallback(callbackValue));
+    EXPECT_EQ(vscmGetCallback(callbackValue), &rows[2]);
+    EXPECT_EQ(vscmGetCallback(F("scale")), &rows[0]);
+    EXPECT_EQ(vscmTestErr([] { vscmGetCallback(N(1)); }), KESTREL_NOT_CALLBACK);
+    qxWord datum = 0;
+    vscmSexp i = intCell(8);
+    EXPECT_EQ(vscmGetTypespec(i, &datum), qxIntVT);
+    EXPECT_EQ(datum, 8);
+    EXPECT_EQ(vscmGetTypebase(i, &datum), &qxIntTB);
+    EXPECT_EQ(vscmTestErr([&] { vscmGetTypespec(N(1), &datum); }), KESTREL_NOT_TYPESPEC_CELL);
+    EXPECT_TRUE(vscmIsTbType(i, &qxIntTB));
+    EXPECT_FALSE(vscmIsTsType(i, qxPositiveIntVT));
+    // Optional arguments.
+    EXPECT_EQ(vscmOptArg(nullptr, qxIntVT), 0);
+    EXPECT_EQ(vscmOptArg(i, qxIntVT), 8);
+    EXPECT_EQ(vscmOptArg(vscm_TypespecMake(qxPositiveIntVT, 3), qxIntVT), 3);   // same type base
+    EXPECT_EQ(vscmTestErr([] { vscmOptArg(Str("s"), qxIntVT); }), KESTREL_OPT_ARG_TYPE);
+    EXPECT_EQ(vscmTestErr([] { vscmOptArg(N(1), qxIntVT); }), KESTREL_NOT_TYPESPEC_CELL);
+    EXPECT_EQ(vscmOptArgTb(i, &qxIntTB), 8);
+    EXPECT_EQ(vscmOptArgTb(nullptr, &qxIntTB), 0);
+    EXPECT_EQ(vscmTestErr([] { vscmOptArgTb(Str("s"), &qxIntTB); }), KESTREL_OPT_ARG_BASE);
+    EXPECT_TRUE(vscmIsPointerLike(&testObjTS));
+    EXPECT_FALSE(vscmIsPointerLike(qxStringVT));
+    EXPECT_FALSE(vscmIsPointerLike(qxIntVT));
+}
+
+TEST_F(vscmCallbackTest, TextOfScriptValues) {
+    // vscmVT writes a typespec cell with its own typespec, others printed.
+    std::string text;
+    auto emit = [](void* context, const char* piece) { *static_cast<std::string*>(context) += piece; };
+    qxWord word = reinterpret_cast<qxWord>(Str("abc"));
+    vscmTB.toString(&word, nullptr, emit, &text);
+    EXPECT_EQ(text, "abc");
+    text.clear();
+    word = reinterpret_cast<qxWord>(N(3));
+    vscmTB.toString(&word, nullptr, emit, &text);
+    EXPECT_EQ(text, "3");
+    // A text reads back as the value of its statement, through the parser.
+    EXPECT_EQ(vscmEvalCatch([] { vscmTB.fromString("1", nullptr); }).tag, qxExPreCond);
+    static std::string parsed;
+    vscmParseLineProcV = [](const char* line, vscmSexp) {
+        parsed = line;
+        return N(5);
+    };
+    qxWord five = 5;
+    qxTypeConvert(qxIntVT, vscmVT, &five);
+    vscmParseLineProcV = nullptr;
+    EXPECT_EQ(parsed, "5;");
+    EXPECT_EQ(Num(reinterpret_cast<vscmSexp>(qxTypeReturnDataV)), 5);
+}

@@ -1,0 +1,109 @@
+// vscmCallback.h -- the binding layer between Kestrelang values and native
+// data: native functions registered from tables of callback records,
+// typespec cells that wrap native values, conversion of script values to
+// typespecs, and calls of script procedures with native arguments.
+//
+// A module publishes its functions as one static table of rows:
+//
+//     static void fnScale(qxWord* args) {     // args: one word per argument
+//         qxTypeReturnDataV = args[0] * args[1];
+//     }
+//     static const vscmCallbackRec rows[] = {
+//         {fnScale, "scale", qxIntVT, 2, {qxIntVT, qxIntVT}},
+//     };
+//     for (auto& row : rows) vscmRegisterCallback(package, &row);
+//
+// The function finds its arguments converted to the row's typespecs and
+// leaves its result in qxTypeReturnDataV.  A native object of a
+// pointer-like typespec has exactly one wrapper cell at a time (the
+// pointer table); a module that frees such an object first calls
+// vscmTypespecDestroy, which turns the wrapper into "<Deleted NAME>".
+
+#pragma once
+
+#include "vscmCell.h"
+
+#include "qxType.h"
+
+#include <cstdint>
+
+// Arguments a callback record can declare.
+#define VSCM_CALLBACK_MAX_ARGS 8
+
+// The native function of a callback: the address of the argument words.
+typedef void (*vscmCallbackProc)(qxWord* args);
+
+// One row of a module's table of native functions.
+typedef struct vscmCallbackRec {
+    vscmCallbackProc fn;
+    const char* name;                               // script name, static
+    qxTypespec* result;                             // qxVoidVT: no result
+    int32_t nargs;                                  // 0 to 8
+    qxTypespec* args[VSCM_CALLBACK_MAX_ARGS];       // the first nargs are used
+} vscmCallbackRec;
+
+/*
+ * Registration and cells.
+ */
+vscmSexp vscmRegisterCallback(vscmSexp package, const vscmCallbackRec* record);
+vscmSexp vscmRegOverloadCallback(const vscmCallbackRec* record);
+vscmSexp vscmRegisterVariable(const char* name, qxTypespec* ts, qxWord* value, vscmSexp package);
+vscmSexp vscmRegisterVariableAlloc(const char* name, qxTypespec* ts, qxWord* value,
+                                   vscmSexp package);
+vscmSexp vscmTypespecCons(qxTypespec* ts, qxWord* value);
+vscmSexp vscmTypespecConsCopy(qxTypespec* ts, qxWord* value);
+void vscmTypespecDestroy(void* pointer, qxTypespec* ts);
+
+/*
+ * Queries and accessors.
+ */
+int vscmNargs(vscmSexp proc);
+vscmSexp vscmCheckNargs(vscmSexp proc, int count);
+int vscmIsFunction(vscmSexp x);
+int vscmIsCallback(vscmSexp x);
+const vscmCallbackRec* vscmGetCallback(vscmSexp x);
+int vscmIsTypespec(vscmSexp x);
+int vscmIsTsType(vscmSexp x, qxTypespec* ts);
+int vscmIsTbType(vscmSexp x, const qxTypeBase* base);
+qxTypespec* vscmGetTypespec(vscmSexp x, qxWord* datum);
+const qxTypeBase* vscmGetTypebase(vscmSexp x, qxWord* datum);
+qxWord vscmOptArg(vscmSexp x, qxTypespec* ts);
+qxWord vscmOptArgTb(vscmSexp x, const qxTypeBase* base);
+int vscmSexpToInt(vscmSexp x);
+uint32_t vscmSexpToULong(vscmSexp x);
+double vscmSexpToDouble(vscmSexp x);
+void vscmSexpToTypespec(qxTypespec* ts, vscmSexp x);
+qxWord vscmSexpToTypespecData(qxTypespec* ts, vscmSexp x);
+qxWord vscmSexpToTypespec2(qxTypespec* ts, vscmSexp x);
+
+/*
+ * Calls.
+ */
+vscmSexp vscmRunCallback(const vscmCallbackRec* record, vscmSexp args);
+void vscm_CallCallback(const vscmCallbackRec* record, qxTypespec* want, int n,
+                       qxTypespec* const* types, const qxWord* words);
+int vscmFuncall(vscmSexp proc, vscmSexp env, qxTypespec* want, int n, qxTypespec* const* types,
+                const qxWord* words);
+int vscmFuncall1(vscmSexp proc, vscmSexp env, qxTypespec* want, qxTypespec* t1, qxWord* v1);
+int vscmFuncall2(vscmSexp proc, vscmSexp env, qxTypespec* want, qxTypespec* t1, qxWord* v1,
+                 qxTypespec* t2, qxWord* v2);
+int vscmFuncall3(vscmSexp proc, vscmSexp env, qxTypespec* want, qxTypespec* t1, qxWord* v1,
+                 qxTypespec* t2, qxWord* v2, qxTypespec* t3, qxWord* v3);
+int vscmFuncall4(vscmSexp proc, vscmSexp env, qxTypespec* want, qxTypespec* t1, qxWord* v1,
+                 qxTypespec* t2, qxWord* v2, qxTypespec* t3, qxWord* v3, qxTypespec* t4,
+                 qxWord* v4);
+
+// The converter from vscmVT to a registered typespec (qxTypeAddConverter):
+// vscmSexpToTypespec with the target and the cell in the value word.
+void vscmSexpConverter(qxTypespec* from, qxTypespec* to, qxWord* value);
+
+/*
+ * The pointer table, for the cell layer and the collector.
+ */
+bool vscmIsPointerLike(const qxTypespec* ts);
+// A typespec cell moved from one cell to another (collector, copy).
+void vscm_TypespecMoved(vscmSexp from, vscmSexp to);
+// A typespec cell being finalised: drops the entry that maps to it.
+void vscm_TypespecForget(vscmSexp cell);
+// Empties the table (interpreter shut-down).
+void vscm_PointerTableClear();

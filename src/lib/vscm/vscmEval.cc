@@ -1,0 +1,758 @@
+// vscmEval.cc -- the evaluation interface: protected and unprotected
+// evaluation, application, script errors located at cells, the switch
+// between the two evaluators, the interpreter's preferences, and the
+// evaluator's builtins.
+
+#include "vscmEval.h"
+
+#include "kestrelMsg.h"
+#include "vscmCallback.h"
+#include "vscmEnv.h"
+#include "vscmEvalRec.h"
+#include "vscmGc.h"
+#include "vscmHeap.h"
+#include "vscmMsg.h"
+#include "vscmPrim.h"
+#include "vscmSym.h"
+
+#include "qxErr.h"
+#include "qxEx.h"
+#include "qxMem.h"
+#include "qxMsg.h"
+#include "qxPref.h"
+#include "qxStrBuf.h"
+#include "vsPath.h"
+#include "vsTimer.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+qxErr* vscmErrObjectV;
+long vscmErrTagV;
+vscmSexp vscmDbgStateV;
+vscmSexp vscmFailureV;
+vscmSexp vscmLastResultV;
+int vscmEvalRecursiveV = 1;
+vscmSexp vscm_LastThrownV;
+const vscmFlatOps* vscmFlatOpsV;
+void (*vscmEvalStackInitProcV)();
+vscmSexp (*vscmParseLineProcV)(const char* text, vscmSexp env);
+vscmSexp (*vscmLoadProcV)(const char* file, vscmSexp env);
+vscmSexp (*vscmIndexOverloadProcV)(const char* op, vscmSexp object, vscmSexp index, vscmSexp value);
+
+static int noInterrupt() {
+    return 0;
+}
+
+vscmInterruptProc vscm_InterruptProcV = noInterrupt;
+
+// A switch was asked for.
+static int switchRequested;
+
+/*
+ * ----------------------------------------------------------------------
+ * Preferences
+ * ----------------------------------------------------------------------
+ */
+
+// The preferences of "kestrel" that the collector does not keep, with
+// their defaults (value words; texts are static strings).
+static struct {
+    const char* name;
+    qxWord value;
+} evalPrefs[] = {
+    {"stdout", 0},
+    {"load_file", reinterpret_cast<qxWord>("")},
+    {"load_tms_file", reinterpret_cast<qxWord>("")},
+    {"outbuf", 512},
+    {"flat_eval", 0},
+    {"max_stack", 30000},
+    {"state", 0},
+    {"read_state", reinterpret_cast<qxWord>("")},
+    {"debug", 0},
+};
+
+// The "kestrel" database when it holds the option (start-up makes it).
+static qxPrefDB* prefDatabase(const char* name) {
+    qxPrefDB* db = qxPref_DBFind(&qxPref_RegistryV, VSCM_MSG_FILE, 0);
+    return db != nullptr && qxPref_Find(db, name) != nullptr ? db : nullptr;
+}
+
+/*
+ * vscm_PrefFind --
+ *     The value of an option of the "kestrel" preference database.
+ * Results:
+ *     1 and the value word when the database exists and has the option,
+ *     else 0.
+ */
+int vscm_PrefFind(const char* name, qxWord* value) {
+    qxPrefDB* db = prefDatabase(name);
+    if (db == nullptr) return 0;
+    *value = qxPrefVal(db, name);
+    return 1;
+}
+
+/*
+ * vscmGetPrefVal --
+ *     The value word of a preference of the tool "kestrel": from its
+ *     database, else the default (or the value a call gave).
+ * Results:
+ *     The value; 0 for a name that is no preference of the interpreter.
+ */
+qxWord vscmGetPrefVal(const char* name) {
+    for (const auto& p : evalPrefs) {
+        if (strcmp(p.name, name) != 0) continue;
+        qxWord value;
+        return vscm_PrefFind(name, &value) ? value : p.value;
+    }
+    return vscm_GcPref(name);
+}
+
+/*
+ * vscmChangePreference --
+ *     Sets a preference of the tool "kestrel" to the value word at value:
+ *     in its database when that has the option, else in place of the
+ *     default (a text is kept, not copied).
+ */
+void vscmChangePreference(const char* name, const qxWord* value) {
+    if (qxPrefDB* db = prefDatabase(name)) {
+        qxPrefSetval(db, name, value);
+        return;
+    }
+    for (auto& p : evalPrefs) {
+        if (strcmp(p.name, name) != 0) continue;
+        p.value = *value;
+        return;
+    }
+    vscm_GcPrefSet(name, *value);
+}
+
+qxMsgFileHandle* vscmMsgFile() {
+    return qxMsgFileNamed(VSCM_MSG_FILE);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Errors
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vscmEvalHasGoodInfo --
+ *     The source position of a cell.
+ * Results:
+ *     1, with the file name and line, when the cell is not nil and has a
+ *     file name; else 0.
+ */
+int vscmEvalHasGoodInfo(vscmSexp cell, const char** file, int* line) {
+    const char* name = vscmSexpFilename(cell);
+    if (name == nullptr) return 0;
+    *file = name;
+    *line = cell->line;
+    return 1;
+}
+
+// The location text of a source position, the file made relative to the
+// current directory; in the shared location buffer.
+static const char* locationOf(const char* file, int line) {
+    char relative[256];
+    if (vsRelPath2(file, relative) == 0) file = relative;
+    return qxErrLocationLine(file, line);
+}
+
+static inline bool flatActive() {
+    return !vscmEvalRecursiveV && vscmFlatOpsV != nullptr;
+}
+
+/*
+ * vscmErrArgs --
+ *     Raises a numbered message of "kestrel" as an ordinary failure (tag
+ *     0x2), located at the cell's file and line when it has a file name;
+ *     otherwise, while the frame-stack evaluator runs, at the expression
+ *     of its current frame.  Under the frame-stack evaluator the pending
+ *     stacks are saved for the debugger with the error's text in front.
+ * Side effects:
+ *     Never returns; interrupts are off until the next evaluation starts.
+ *     While vscmErrjmpOkV is clear (an error while an error is built, or a
+ *     collection runs) the failure is message 4309 with the message
+ *     appended.
+ */
+void vscmErrArgs(vscmSexp at,              // cell whose source position locates the error, or nil
+                 int number,               // message number of "kestrel"
+                 const qxMsgArgs* kinds,   // kinds of the arguments
+                 ...)                      // the arguments
+{
+    va_list args;
+    va_start(args, kinds);
+    vscmNointerruptV = 1;
+    const char* file = nullptr;
+    int line = 0;
+    if (!vscmErrjmpOkV) {
+        const char* location = vscmEvalHasGoodInfo(at, &file, &line) ? locationOf(file, line) : nullptr;
+        qxErr* inner = qxErrBuildArgsVa(location, VSCM_MSG_FILE, number, kinds, args);
+        va_end(args);
+        qxErr* outer = qxErrBuild(nullptr, VSCM_MSG_FILE, KESTREL_ERROR_IN_ERROR);
+        qxExThrow(qxExFailed, qxErrAppend(outer, inner));
+    }
+    vscmErrjmpOkV = 0;
+    qxErr* error = nullptr;
+    // A failure while the error is built (no message file ...) goes on as
+    // it is, and errors are raised normally again afterwards.
+    qxExTry(qxExAll, [&] {
+        bool located = vscmEvalHasGoodInfo(at, &file, &line);
+        if (!located && flatActive()) {
+            located = vscmEvalHasGoodInfo(vscmFlatOpsV->currentExpression(), &file, &line);
+        }
+        std::string location = located ? locationOf(file, line) : "";
+        bool saved = false;
+        if (flatActive()) {
+            vscmDbgStateV = vscmFlatOpsV->stackList();
+            saved = true;
+        }
+        error = qxErrBuildArgsVa(located ? location.c_str() : nullptr, VSCM_MSG_FILE, number, kinds, args);
+        if (flatActive() && vscmGetPrefVal("verbose") != 0) vscmFlatOpsV->backtrace();
+        if (saved) {
+            qxWord copy = reinterpret_cast<qxWord>(qxStrCpy(qxErrText(error)));
+            vscmSexp text = vscm_TypespecMake(qxStringVT, copy);
+            text->file = located ? vscmMemStoreFilename(file) : 0;
+            text->line = located ? static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line) : 0;
+            vscmDbgStateV = vscmCons(text, vscmDbgStateV);
+        }
+    }, [&] {
+        va_end(args);
+        vscmErrjmpOkV = 1;
+        qxErrDestroy(error);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    va_end(args);
+    vscmErrjmpOkV = 1;
+    qxExThrow(qxExFailed, error);
+}
+
+// Gives the error of an exit that escaped every catch the text of its
+// message: exits travel with their number and location only.
+static void formatExit(qxErr* error) {
+    if (error == nullptr || error->text != nullptr) return;
+    qxErr* built = qxErrBuild(error->location, VSCM_MSG_FILE, error->number);
+    char* text = built->text;
+    built->text = error->text;
+    error->text = text;
+    error->severity = built->severity;
+    qxErrDestroy(built);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The evaluator switch
+ * ----------------------------------------------------------------------
+ */
+
+// A pair of a switch list ("Eval Proc Pair"): the key cell (nil for forms
+// without one) takes the type and words of the implementation cell.
+typedef struct EvalProcPair {
+    vscmSexp key;
+    vscmSexp impl;
+    struct EvalProcPair* next;
+} EvalProcPair;
+
+static EvalProcPair* switchLists[2];
+
+/*
+ * vscmEvalAddSwitch --
+ *     Appends (key, implementation) to switch list 0 (recursive evaluator)
+ *     or 1 (frame-stack evaluator).
+ */
+void vscmEvalAddSwitch(int list, vscmSexp key, vscmSexp impl) {
+    EvalProcPair* pair = static_cast<EvalProcPair*>(qxMemFlAlloc(sizeof(EvalProcPair), "Eval Proc Pair"));
+    pair->key = key;
+    pair->impl = impl;
+    pair->next = nullptr;
+    EvalProcPair** end = &switchLists[list != 0];
+    while (*end != nullptr) end = &(*end)->next;
+    *end = pair;
+}
+
+// Makes the evaluator of a list active: every key cell takes its
+// implementation's type and words, every global of an implementation's
+// name is set to it.
+static void applySwitch(int list) {
+    for (EvalProcPair* p = switchLists[list]; p != nullptr; p = p->next) {
+        if (p->key != nullptr) {
+            p->key->type = p->impl->type;
+            p->key->a = p->impl->a;
+            p->key->b = p->impl->b;
+        }
+        vscmSetvar(vscmStaticStringToSymbol(p->impl->a.name), p->impl, nullptr);
+    }
+    vscmEvalRecursiveV = list == 0;
+}
+
+// Serves a requested switch when collections are allowed and no frame of
+// the frame-stack evaluator is active.
+static void serveSwitch() {
+    if (!switchRequested || !vscmSafeToGcV || vscmFlatOpsV == nullptr) return;
+    if (vscmFlatOpsV->activeFrames() != 0) return;
+    applySwitch(vscmEvalRecursiveV ? 1 : 0);
+    vscmLastResultV = nullptr;
+    switchRequested = 0;
+}
+
+// The truth of a flag: 1 for TRUE and true boolean typespec cells.
+static int flagOf(vscmSexp flag) {
+    if (flag == vscmTrue()) return 1;
+    if (flag == vscmFalse()) return 0;
+    if (vscmTypeOf(flag) == vscmTypeTypespec) {
+        const void* ts = flag->a.ptr;
+        if (ts == qxTrueFalseVT || ts == qxYesNoVT || ts == qxOnOffVT) return flag->b.word != 0;
+    }
+    vscmErr(flag, KESTREL_NOT_TRUTH, vscm_Text(flag));
+}
+
+/*
+ * vscmFlatEval --
+ *     "flat_eval" and "debug" (flag): asks for the frame-stack evaluator
+ *     (true flag) or the recursive one (false flag).
+ * Results:
+ *     TRUE when the frame-stack evaluator was active before the call.
+ * Side effects:
+ *     The switch waits for the start of the next evaluation or application
+ *     that runs while collections are allowed.
+ */
+vscmSexp vscmFlatEval(vscmSexp flag) {
+    int wantFlat = flagOf(flag);
+    int flat = !vscmEvalRecursiveV;
+    switchRequested = wantFlat != flat;
+    return vscmBool(flat);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Evaluation and application
+ * ----------------------------------------------------------------------
+ */
+
+// Runs an evaluation with the active evaluator's entry.
+static inline vscmSexp runActive(vscmSexp x, vscmSexp env) {
+    return flatActive() ? vscmFlatOpsV->run(x, env) : vscmEvalRecRun(x, env);
+}
+
+// Seconds of a monotonic clock, to the hundredth.
+static double hundredths() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec / 10000000) / 100.0;
+}
+
+/*
+ * vscmUnprotectedEval --
+ *     Evaluates an expression with the active evaluator; exceptions pass.
+ * Results:
+ *     The value, relocated by the collection that may end the evaluation.
+ * Side effects:
+ *     Serves a requested switch first; with "verbose" on writes message
+ *     4308 (seconds, cells allocated, calls); ends at a permitted
+ *     collection point (every time while "gc_status" is on).
+ */
+vscmSexp vscmUnprotectedEval(vscmSexp x, vscmSexp env) {
+    bool verbose = vscmGetPrefVal("verbose") != 0;
+    vscmErrjmpOkV = 1;
+    vscmNointerruptV = 0;
+    long cellsBefore = 0;
+    double start = 0.0;
+    if (verbose) {
+        cellsBefore = vscmMemUsed();
+        vscmCumulativeGcCountV = 0;
+        start = hundredths();
+    }
+    vscmEvalCallsV = 0;
+    serveSwitch();
+    vscmLastResultV = runActive(x, env);
+    if (verbose) {
+        long cells = vscmCumulativeGcCountV + vscmMemUsed() - cellsBefore;
+        vscm_Note(KESTREL_TIMING, hundredths() - start, cells, vscmEvalCallsV);
+    }
+    vscmEvalCallsV = 0;
+    if (vscmGcStatusFlagV) {
+        vscmGc(1);
+    } else {
+        vscmMaybeGc(0);
+    }
+    return vscmLastResultV;
+}
+
+/*
+ * vscmEval --
+ *     Evaluates an expression protected: any failure, and a break,
+ *     continue or return that escaped every catch, reaches the caller as
+ *     an ordinary failure (tag 0x2).
+ * Results:
+ *     The value (no longer a root: the caller protects it).
+ * Side effects:
+ *     On a failure: the frame-stack evaluator's pending frames and any
+ *     switch request are dropped and the heap is collected.  Other tags
+ *     (pre-condition, faults, user exceptions) pass unchanged.
+ */
+vscmSexp vscmEval(vscmSexp x, vscmSexp env) {
+    // A top-level evaluation starts from depth 0; a nested one keeps
+    // counting, so that recursion through native code meets "max_stack".
+    if (vscmSafeToGcV) vscmEvalDepthV = 0;
+    int depth = vscmEvalDepthV;
+    vscmSexp v = nullptr;
+    qxExTry(uint32_t(vscmExExits) | uint32_t(qxExFailed), [&] { v = vscmUnprotectedEval(x, env); }, [&] {
+        if (vscmFlatOpsV != nullptr) vscmFlatOpsV->discard();
+        switchRequested = 0;
+        vscmLastResultV = nullptr;
+        vscmReturnValueV = nullptr;
+        vscmGc(0);
+        vscmEvalDepthV = depth;
+        if (qxExTagV & vscmExExits) formatExit(qxExErrV);
+        qxExThrow(qxExFailed, qxExErrV);
+    });
+    vscmLastResultV = nullptr;
+    return v;
+}
+
+/*
+ * vscmApply --
+ *     Applies a procedure to a list of evaluated arguments; exceptions pass.
+ * Results:
+ *     The procedure's value, relocated by the collection that may follow.
+ * Side effects:
+ *     Serves a requested switch first; message 4303 for a value that
+ *     cannot be applied.  A subr takes the first elements of the list (nil
+ *     for those missing); a closure's body runs with the active evaluator.
+ */
+vscmSexp vscmApply(vscmSexp proc, vscmSexp args) {
+    serveSwitch();
+    int type = vscmTypeOf(proc);
+    vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
+        vscmSexp rest = args;
+        for (int i = 0; i < type - vscmTypeSubr0 && vscmTypeOf(rest) == vscmTypeCons; i++) {
+            a[i] = rest->a.sexp;
+            rest = rest->b.sexp;
+        }
+    }
+    vscmSexp v;
+    switch (type) {
+    case vscmTypeSubr0: v = vscmFnAs<vscmSubr0>(proc)(); break;
+    case vscmTypeSubr1: v = vscmFnAs<vscmSubr1>(proc)(a[0]); break;
+    case vscmTypeSubr2: v = vscmFnAs<vscmSubr2>(proc)(a[0], a[1]); break;
+    case vscmTypeSubr3: v = vscmFnAs<vscmSubr3>(proc)(a[0], a[1], a[2]); break;
+    case vscmTypeSubr4: v = vscmFnAs<vscmSubr4>(proc)(a[0], a[1], a[2], a[3]); break;
+    case vscmTypeLsubr: v = vscmFnAs<vscmLsubr>(proc)(args); break;
+    case vscmTypeClosure: {
+        vscmSexp code = proc->b.sexp;
+        v = runActive(code->b.sexp, vscmExtendEnv(args, code->a.sexp, proc->a.sexp));
+        break;
+    }
+    case vscmTypeCallback:
+        v = vscmRunCallback(static_cast<const vscmCallbackRec*>(proc->b.ptr), args);
+        break;
+    default: vscmErr(proc, KESTREL_NOT_APPLICABLE, vscm_Text(proc));
+    }
+    vscmLastResultV = v;
+    vscmMaybeGc(0);
+    return vscmLastResultV;
+}
+
+void vscmRegisterInterruptProc(vscmInterruptProc proc) {
+    vscm_InterruptProcV = proc != nullptr ? proc : noInterrupt;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Builtins
+ * ----------------------------------------------------------------------
+ */
+
+// The text of a string cell (a typespec cell of the string type base), or null.
+static const char* textOf(vscmSexp x) {
+    if (vscmTypeOf(x) != vscmTypeTypespec || x->b.word == 0) return nullptr;
+    const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);
+    return ts->base == &qxStringTB ? reinterpret_cast<const char*>(x->b.word) : nullptr;
+}
+
+static const char* needText(vscmSexp x) {
+    const char* text = textOf(x);
+    if (text == nullptr) vscmErr(x, KESTREL_NOT_STRING, vscm_Text(x));
+    return text;
+}
+
+/*
+ * evError --
+ *     "error" (text, value): raises message 4311 with the text and the
+ *     printed value, located at the text; 4011 when text is no string.
+ */
+static vscmSexp evError(vscmSexp text, vscmSexp value) {
+    const char* s = needText(text);
+    std::string printed = vscm_Text(value);
+    vscmErr(text, KESTREL_USER_ERROR, s, printed.c_str());
+}
+
+/*
+ * evError2 --
+ *     "error2" (tool, severity, number, location, text): throws a failure
+ *     with an error of exactly those fields; tool and location may be nil.
+ * Side effects:
+ *     4201 for another argument count, 4011 for a non-string where a
+ *     string belongs.
+ */
+static vscmSexp evError2(vscmSexp args) {
+    vscmSexp v[5];
+    int n = 0;
+    for (vscmSexp rest = args; vscmTypeOf(rest) == vscmTypeCons; rest = rest->b.sexp, n++) {
+        if (n < 5) v[n] = rest->a.sexp;
+    }
+    if (n != 5) vscmErr(args, KESTREL_ARG_COUNT, 5, "error2", n);
+    const char* tool = v[0] == nullptr ? nullptr : needText(v[0]);
+    int severity = static_cast<int>(vscmSexpToTypespecData(qxErrSevVT, v[1]));
+    int number = vscmSexpToInt(v[2]);
+    const char* location = v[3] == nullptr ? nullptr : needText(v[3]);
+    const char* text = needText(v[4]);
+    qxExThrow(qxExFailed, qxErrCreate(location, tool, number, severity, 0, text));
+}
+
+/*
+ * evThrow --
+ *     "throw" (symbol): records the symbol as last thrown and fails with
+ *     message 4320; 4013 for a value that is not a symbol.
+ */
+static vscmSexp evThrow(vscmSexp symbol) {
+    if (!vscmIsSymbol(symbol)) vscmErr(symbol, KESTREL_NOT_SYMBOL, vscm_Text(symbol));
+    vscm_LastThrownV = symbol;
+    vscmErr(symbol, KESTREL_THROW, symbol->a.name);
+}
+
+/*
+ * evEvalString --
+ *     "eval_string" (text, environment): parses and evaluates a string of
+ *     statements in the environment.
+ */
+static vscmSexp evEvalString(vscmSexp text, vscmSexp env) {
+    const char* s = needText(text);
+    if (vscmParseLineProcV == nullptr) {
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "eval_string: no parser is installed");
+    }
+    return vscmParseLineProcV(s, env);
+}
+
+/*
+ * evSleep --
+ *     "sleep" (seconds): sleeps the number of whole seconds (a flonum, or
+ *     an integer or float typespec cell, truncated); nil.
+ * Side effects:
+ *     Message 4010 for any other value.
+ */
+static vscmSexp evSleep(vscmSexp seconds) {
+    double d;
+    const qxTypespec* ts = nullptr;
+    if (vscmTypeOf(seconds) == vscmTypeTypespec) ts = static_cast<const qxTypespec*>(seconds->a.ptr);
+    if (vscmTypeOf(seconds) == vscmTypeFlonum) {
+        d = seconds->a.num;
+    } else if (ts != nullptr && ts->base == &qxIntTB) {
+        d = double(seconds->b.word);
+    } else if (ts != nullptr && ts->base == &qxFloatTB && seconds->b.word != 0) {
+        d = *reinterpret_cast<const double*>(seconds->b.word);
+    } else {
+        vscmErr(seconds, KESTREL_NOT_SECONDS, vscm_Text(seconds));
+    }
+    d = std::trunc(d);
+    if (d >= 1.0) vsSleepSec(d > 4294967295.0 ? 4294967295u : static_cast<unsigned>(d));
+    return nullptr;
+}
+
+/*
+ * evCheckArgTypes --
+ *     "*check_arg_types*" (value1, type1, value2, type2 ...): each value
+ *     must be of its type ("istype"), else message 4310 located at it.
+ */
+static vscmSexp evCheckArgTypes(vscmSexp args) {
+    while (vscmTypeOf(args) == vscmTypeCons && vscmTypeOf(args->b.sexp) == vscmTypeCons) {
+        vscmSexp value = args->a.sexp;
+        vscmSexp type = args->b.sexp->a.sexp;
+        if (vscmIstype(value, type) != vscmTrue()) {
+            std::string printed = vscm_Text(value);
+            vscmErr(value, KESTREL_ARG_TYPE, printed.c_str(), vscm_Text(type));
+        }
+        args = args->b.sexp->b.sexp;
+    }
+    return nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Indexing
+ * ----------------------------------------------------------------------
+ */
+
+// The pair at index of a list: message 4701 past the end or below 0.
+static vscmSexp listPair(vscmSexp list, int index) {
+    vscmSexp p = list;
+    for (int i = 0; i < index && vscmTypeOf(p) == vscmTypeCons; i++) p = p->b.sexp;
+    if (index < 0 || vscmTypeOf(p) != vscmTypeCons) {
+        vscmErr(list, KESTREL_LIST_INDEX, vscm_Text(list), index);
+    }
+    return p;
+}
+
+// The element slot of a vector: message 4103 outside it.
+static vscmSexp* vectorSlot(vscmSexp vector, vscmSexp indexCell, int index) {
+    if (index < 0 || index >= vscmVectorLength(vector)) {
+        vscmErr(indexCell, KESTREL_VECTOR_INDEX, vscm_Text(indexCell));
+    }
+    return &vscmVectorElems(vector)[index];
+}
+
+// The byte position of a string index: a negative index counts from the
+// end; message 4607 outside the string.
+static size_t stringPos(const char* text, int index) {
+    long length = long(strlen(text));
+    long i = index < 0 ? index + length : index;
+    if (i < 0 || i >= length) {
+        char decimal[24];
+        snprintf(decimal, sizeof decimal, "%ld", i);
+        vscmErr(nullptr, KESTREL_STRING_INDEX, decimal, text);
+    }
+    return size_t(i);
+}
+
+static bool isString(vscmSexp x) {
+    return textOf(x) != nullptr;
+}
+
+// Indexing by the overloads of "[" and "]"; message 4501 without one.
+static vscmSexp overloaded(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
+    if (vscmIndexOverloadProcV == nullptr) {
+        std::string left = vscm_Text(object);
+        vscmErr(object, KESTREL_NO_OVERLOAD, op, left.c_str(), vscm_Text(index));
+    }
+    return vscmIndexOverloadProcV(op, object, index, value);
+}
+
+/*
+ * evIndexRef --
+ *     "index_ref" (object, index): the element of a list, vector or string
+ *     (a character) at the integer value of the index; other objects go to
+ *     the overload of "[".
+ */
+static vscmSexp evIndexRef(vscmSexp object, vscmSexp index) {
+    int type = vscmTypeOf(object);
+    if (type == vscmTypeNil || type == vscmTypeCons) return listPair(object, vscmSexpToInt(index))->a.sexp;
+    if (type == vscmTypeVector) return *vectorSlot(object, index, vscmSexpToInt(index));
+    if (isString(object)) {
+        int i = vscmSexpToInt(index);
+        const char* text = textOf(object);
+        unsigned char byte = static_cast<unsigned char>(text[stringPos(text, i)]);
+        return vscm_TypespecMake(qxCharVT, byte);
+    }
+    return overloaded("[", object, index, nullptr);
+}
+
+/*
+ * evIndexSet --
+ *     "index_set" (object, index, value): stores into a list, vector or
+ *     string (a character code; not into a constant string); other objects
+ *     go to the overload of "]".
+ * Results:
+ *     The value.
+ */
+static vscmSexp evIndexSet(vscmSexp object, vscmSexp index, vscmSexp value) {
+    int type = vscmTypeOf(object);
+    if (type == vscmTypeNil || type == vscmTypeCons) {
+        listPair(object, vscmSexpToInt(index))->a.sexp = value;
+        return value;
+    }
+    if (type == vscmTypeVector) {
+        *vectorSlot(object, index, vscmSexpToInt(index)) = value;
+        return value;
+    }
+    if (isString(object)) {
+        int i = vscmSexpToInt(index);
+        char* text = reinterpret_cast<char*>(object->b.word);
+        if (object->a.ptr == qxStringConstVT) vscmErr(object, KESTREL_STRING_CONSTANT, text);
+        int code = vscmSexpToInt(value);
+        if ((code & 0x200) != 0 || code >= 256) vscmErr(value, KESTREL_NOT_CHAR_CODE, vscm_Text(value));
+        text[stringPos(text, i)] = static_cast<char>(code & 0xFF);
+        return value;
+    }
+    return overloaded("]", object, index, value);
+}
+
+vscmSexp vscmIndexRef(vscmSexp object, int index) {
+    return evIndexRef(object, vscmFlocons(index));
+}
+
+vscmSexp vscmIndexSet(vscmSexp object, int index, vscmSexp value) {
+    return evIndexSet(object, vscmFlocons(index), value);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Start-up and shut-down
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vscmEvalInit --
+ *     Starts evaluation, the static heap current: the native stack guard,
+ *     the key cells of the special forms, both evaluators' cells and switch
+ *     lists, the recursive evaluator active, the builtins, the last-result
+ *     root and the default interrupt procedure.
+ */
+void vscmEvalInit() {
+    vscm_EvalStackInit();
+    for (int slot = 0; slot < vscmPrimCount; slot++) {
+        if (vscmPrimSlots[slot].kind != vscmPrimKey) continue;
+        vscmPrimStore(slot, vscmSubrcons(vscmPrimSlots[slot].name, vscmTypeSpecialForm, nullptr));
+    }
+    vscm_EvalRecInit();
+    if (vscmEvalStackInitProcV != nullptr) vscmEvalStackInitProcV();
+    applySwitch(0);
+    switchRequested = 0;
+
+    vscmInitSubr("error", vscmTypeSubr2, vscmFnOf(evError));
+    vscmInitSubr("error2", vscmTypeLsubr, vscmFnOf(evError2));
+    vscmInitSubr("throw", vscmTypeSubr1, vscmFnOf(evThrow));
+    vscmInitSubr("eval_string", vscmTypeSubr2, vscmFnOf(evEvalString));
+    vscmInitSubr("sleep", vscmTypeSubr1, vscmFnOf(evSleep));
+    vscmInitSubr("flat_eval", vscmTypeSubr1, vscmFnOf(vscmFlatEval));
+    vscmInitSubr("debug", vscmTypeSubr1, vscmFnOf(vscmFlatEval));
+    vscmPrimStore(vscmPrimCheckArgTypes,
+                  vscmInitSubr("*check_arg_types*", vscmTypeLsubr, vscmFnOf(evCheckArgTypes)));
+    vscmPrimStore(vscmPrimIndexRef, vscmInitSubr("index_ref", vscmTypeSubr2, vscmFnOf(evIndexRef)));
+    vscmPrimStore(vscmPrimIndexSet, vscmInitSubr("index_set", vscmTypeSubr3, vscmFnOf(evIndexSet)));
+
+    vscmLastResultV = nullptr;
+    vscmGcSave(&vscmLastResultV);
+    vscmDbgStateV = nullptr;
+    vscmGcSave(&vscmDbgStateV);
+    vscm_InterruptProcV = noInterrupt;
+}
+
+/*
+ * vscmEvalTerminate --
+ *     Frees both switch lists and forgets the evaluation state.
+ */
+void vscmEvalTerminate() {
+    for (EvalProcPair*& list : switchLists) {
+        while (list != nullptr) {
+            EvalProcPair* next = list->next;
+            qxMemFlFree(list, sizeof(EvalProcPair));
+            list = next;
+        }
+    }
+    vscmLastResultV = nullptr;
+    vscmReturnValueV = nullptr;
+    vscmDbgStateV = nullptr;
+    vscmFailureV = nullptr;
+    vscm_LastThrownV = nullptr;
+    vscmEvalRecursiveV = 1;
+    switchRequested = 0;
+    vscmEvalDepthV = 0;
+    vscmEvalCallsV = 0;
+    vscmEvalStepsV = 0;
+}

@@ -1,0 +1,857 @@
+// vscmEvalRec.cc -- the recursive evaluator, its special forms, the exits
+// and the native stack guard.
+
+#include "vscmEvalRec.h"
+
+#include "kestrelMsg.h"
+#include "vscmCallback.h"
+#include "vscmEnv.h"
+#include "vscmEval.h"
+#include "vscmGc.h"
+#include "vscmMsg.h"
+#include "vscmPkg.h"
+#include "vscmSym.h"
+
+#include "qxErr.h"
+#include "qxEx.h"
+#include "vsPath.h"
+
+#include <cstring>
+#include <pthread.h>
+#include <sys/resource.h>
+
+long vscmEvalCallsV;
+int vscmEvalDepthV;
+int vscmEvalStepsV;
+vscmSexp vscmReturnValueV;
+char* vscmEvalStackLimitV;
+
+/*
+ * A pending exit travels through the evaluator as this mark, returned by
+ * evalRec in place of a value; the exit's tag and the cell that locates it
+ * wait in the two variables.  Only the routines of this file see the mark:
+ * where an evaluation returns to native code the exit becomes a throw.
+ */
+static vscmCell exitMark;
+#define EXIT (&exitMark)
+static long exitTag;
+static vscmSexp exitAt;
+
+static vscmSexp evalRec(vscmSexp x, vscmSexp env);
+
+static inline vscmSexp pendExit(long tag, vscmSexp at) {
+    exitTag = tag;
+    exitAt = at;
+    return EXIT;
+}
+
+// The message number an exit carries.
+static int exitNumber(long tag) {
+    return tag == vscmExBreak ? KESTREL_BREAK : tag == vscmExContinue ? KESTREL_CONTINUE : KESTREL_RETURN;
+}
+
+/*
+ * vscmEvalThrowExit --
+ *     Throws an exit.  Its error holds the message number and the location
+ *     only; vscmEval formats the text if the exit escapes that far.
+ */
+void vscmEvalThrowExit(long tag,        // vscmExBreak, vscmExContinue or vscmExReturn
+                       vscmSexp at)     // cell locating the exit, or nil
+{
+    const char* file;
+    int line;
+    const char* location = nullptr;
+    char relative[256];
+    if (vscmEvalHasGoodInfo(at, &file, &line)) {
+        if (vsRelPath2(file, relative) == 0) file = relative;
+        location = qxErrLocationLine(file, line);
+    }
+    qxExThrow(tag, qxErrCreate(location, VSCM_MSG_FILE, exitNumber(tag), qxErrSevError, 0, nullptr));
+}
+
+// The pending exit, thrown where it leaves the evaluator.
+[[noreturn]] __attribute__((noinline, cold)) static void throwPending() {
+    long tag = exitTag;
+    vscmSexp at = exitAt;
+    exitTag = 0;
+    exitAt = nullptr;
+    vscmEvalThrowExit(tag, at);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Errors of the evaluator, out of its way
+ * ----------------------------------------------------------------------
+ */
+
+[[noreturn]] __attribute__((noinline, cold)) static void errCount(vscmSexp at, int want, const char* name,
+                                                                  int given) {
+    vscmErr(at, KESTREL_ARG_COUNT, want, name, given);
+}
+
+[[noreturn]] __attribute__((noinline, cold)) static void errNotApplicable(vscmSexp at, vscmSexp op) {
+    vscmErr(at, KESTREL_NOT_APPLICABLE, vscm_Text(op));
+}
+
+[[noreturn]] __attribute__((noinline, cold)) static void errUnbound(vscmSexp at, vscmSexp symbol) {
+    vscmErr(at, KESTREL_UNBOUND, vscm_Text(symbol));
+}
+
+[[noreturn]] __attribute__((noinline, cold)) static void errStack(vscmSexp at) {
+    vscmErr(at, KESTREL_MAX_STACK);
+}
+
+/*
+ * evalCheck --
+ *     The check of every 1000 steps: the interrupt procedure, then the
+ *     recursion depth against the preference "max_stack".
+ */
+__attribute__((noinline)) static void evalCheck(vscmSexp x) {
+    vscmEvalStepsV = 0;
+    if (!vscmNointerruptV && vscm_InterruptProcV() != 0) vscmErr(x, KESTREL_INTERRUPTED);
+    if (vscmEvalDepthV > vscmGetPrefVal("max_stack")) errStack(x);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The evaluator
+ * ----------------------------------------------------------------------
+ */
+
+// The value of a symbol: its innermost binding, else its global value.
+static inline vscmSexp lookup(vscmSexp symbol, vscmSexp env, vscmSexp at) {
+    if (env != nullptr) {
+        vscmSexp pair = vscmEnvlookup(symbol, env);
+        if (pair != nullptr) return pair->a.sexp;
+    }
+    vscmSexp v = symbol->b.sexp;
+    if (__builtin_expect(v == vscmPrimV[vscmPrimUnbound], 0)) errUnbound(at, symbol);
+    return v;
+}
+
+// Parameters a closure takes: the length of a proper list, else -2 (any).
+static inline int paramCount(vscmSexp params) {
+    int n = 0;
+    for (; vscmTypeOf(params) == vscmTypeCons; params = params->b.sexp) n++;
+    return params == nullptr ? n : -2;
+}
+
+static vscmSexp evReturn(vscmSexp value);
+static vscmSexp evBreak();
+static vscmSexp evContinue();
+
+/*
+ * evalRec --
+ *     Evaluates an expression in an environment.  The frame is kept small
+ *     and free of clean-ups, so that exceptions pass it without stopping;
+ *     native recursion happens only for operands and non-tail forms.
+ * Results:
+ *     The value, or the exit mark when an exit is pending.
+ * Side effects:
+ *     Counts the call and the depth; message 4321 when the native stack
+ *     nears its end.
+ */
+static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
+    char* frame = static_cast<char*>(__builtin_frame_address(0));
+    if (__builtin_expect(frame < vscmEvalStackLimitV, 0)) errStack(x);
+    vscmEvalCallsV++;
+    vscmEvalDepthV++;
+    vscmSexp v;
+    bool returning = false;     // the value of this loop is that of a return
+    for (;;) {
+        if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+        int type = vscmTypeOf(x);
+        if (type == vscmTypeSymbol) {
+            v = lookup(x, env, nullptr);
+            break;
+        }
+        if (type != vscmTypeVector) {
+            v = x;
+            break;
+        }
+        int n = vscmVectorLength(x);
+        vscmSexp* el = vscmVectorElems(x);
+        if (__builtin_expect(n == 0, 0)) errNotApplicable(x, nullptr);
+        vscmSexp op = el[0];
+        if (vscmTypeOf(op) == vscmTypeSymbol) {
+            op = lookup(op, env, x);
+        } else if (vscmTypeOf(op) == vscmTypeVector) {
+            op = evalRec(op, env);
+            if (op == EXIT) {
+                v = EXIT;
+                break;
+            }
+        }
+        int optype = vscmTypeOf(op);
+        if (optype >= vscmTypeSubr0 && optype <= vscmTypeSubr4) {
+            int want = optype - vscmTypeSubr0;
+            if (n != want + 1) errCount(x, want, op->a.name, n - 1);
+            if (want == 1 && op->b.fn == vscmFnOf(evReturn)) {
+                // The operand of a return is evaluated in tail position; the
+                // value it ends with leaves as the return.
+                returning = true;
+                x = el[1];
+                continue;
+            }
+            vscmSexp a[4];
+            for (int i = 0; i < want; i++) {
+                a[i] = evalRec(el[i + 1], env);
+                if (a[i] == EXIT) goto exit;
+            }
+            switch (want) {
+            case 0:
+                if (op->b.fn == vscmFnOf(evBreak)) {
+                    v = pendExit(vscmExBreak, x);
+                } else if (op->b.fn == vscmFnOf(evContinue)) {
+                    v = pendExit(vscmExContinue, x);
+                } else {
+                    v = vscmFnAs<vscmSubr0>(op)();
+                }
+                break;
+            case 1:
+                v = vscmFnAs<vscmSubr1>(op)(a[0]);
+                break;
+            case 2:
+                v = vscmFnAs<vscmSubr2>(op)(a[0], a[1]);
+                break;
+            case 3:
+                v = vscmFnAs<vscmSubr3>(op)(a[0], a[1], a[2]);
+                break;
+            default:
+                v = vscmFnAs<vscmSubr4>(op)(a[0], a[1], a[2], a[3]);
+                break;
+            }
+            break;
+        }
+        if (optype == vscmTypeSpecialForm) {
+            vscmSexp form = x;
+            if (vscmFnAs<vscmSpecialForm>(op)(&form, &env)) {
+                x = form;
+                continue;
+            }
+            v = form;
+            break;
+        }
+        if (optype == vscmTypeFsubr) {
+            v = vscmFnAs<vscmFsubr>(op)(x, env);
+            break;
+        }
+        if (optype != vscmTypeLsubr && optype != vscmTypeClosure && optype != vscmTypeCallback) {
+            errNotApplicable(x, op);
+        }
+        if (optype == vscmTypeClosure) {
+            int want = paramCount(op->b.sexp->a.sexp);
+            if (want >= 0 && want != n - 1) errCount(op, want, vscm_Text(op), n - 1);
+        }
+        // The operands, left to right, into a fresh list.
+        vscmSexp args = nullptr, tail = nullptr;
+        for (int i = 1; i < n; i++) {
+            vscmSexp a = evalRec(el[i], env);
+            if (a == EXIT) goto exit;
+            vscmSexp cell = vscmCons(a, nullptr);
+            if (tail == nullptr) {
+                args = cell;
+            } else {
+                tail->b.sexp = cell;
+            }
+            tail = cell;
+        }
+        if (optype == vscmTypeClosure) {
+            vscmSexp code = op->b.sexp;
+            env = vscmExtendEnv(args, code->a.sexp, op->a.sexp);
+            x = code->b.sexp;
+            continue;
+        }
+        if (optype == vscmTypeLsubr) {
+            v = vscmFnAs<vscmLsubr>(op)(args);
+        } else {
+            v = vscmRunCallback(static_cast<const vscmCallbackRec*>(op->b.ptr), args);
+        }
+        break;
+    }
+    if (returning && v != EXIT) {
+        vscmReturnValueV = v;
+        v = pendExit(vscmExReturn, v);
+    }
+    vscmEvalDepthV--;
+    return v;
+exit:
+    vscmEvalDepthV--;
+    return EXIT;
+}
+
+/*
+ * vscmEvalRec --
+ *     The evaluator for native callers.
+ * Results:
+ *     The value of the expression.
+ * Side effects:
+ *     An exit that no catch inside took is thrown with its tag.
+ */
+vscmSexp vscmEvalRec(vscmSexp x, vscmSexp env) {
+    vscmSexp v = evalRec(x, env);
+    if (__builtin_expect(v == EXIT, 0)) throwPending();
+    return v;
+}
+
+/*
+ * vscmEvalRecRun --
+ *     The recursive evaluator's entry: while collections are allowed it
+ *     holds them off for the evaluation, inside a frame that catches every
+ *     tag to allow them again and to restore the depth before the
+ *     exception passes on unchanged.
+ */
+vscmSexp vscmEvalRecRun(vscmSexp x, vscmSexp env) {
+    if (!vscmSafeToGcV) return vscmEvalRec(x, env);
+    vscmSafeToGcV = 0;
+    int depth = vscmEvalDepthV;
+    vscmSexp v = nullptr;
+    qxExTry(qxExAll, [&] { v = vscmEvalRec(x, env); }, [&] {
+        vscmSafeToGcV = 1;
+        vscmEvalDepthV = depth;
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    vscmSafeToGcV = 1;
+    return v;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Special forms
+ * ----------------------------------------------------------------------
+ */
+
+// The operands of a form: element 1 on.
+static inline vscmSexp* operands(vscmSexp form) {
+    return vscmVectorElems(form);
+}
+
+// Checks that a form has from min to max operands.
+static inline int formCount(vscmSexp form, int min, int max) {
+    int given = vscmVectorLength(form) - 1;
+    if (__builtin_expect(given < min || (max >= 0 && given > max), 0)) {
+        errCount(form, given < min ? min : max, vscm_Text(operands(form)[0]), given);
+    }
+    return given;
+}
+
+// "if" (test, then [, else]).
+static int sfIf(vscmSexp* form, vscmSexp* env) {
+    vscmSexp x = *form;
+    int n = formCount(x, 2, 3);
+    vscmSexp* el = operands(x);
+    vscmSexp test = evalRec(el[1], *env);
+    if (test == EXIT) {
+        *form = EXIT;
+        return 0;
+    }
+    *form = !vscmIsFalse(test) ? el[2] : n == 3 ? el[3] : nullptr;
+    return 1;
+}
+
+// "sequence" (e1 ... en): the last in tail position.
+static int sfSequence(vscmSexp* form, vscmSexp* env) {
+    vscmSexp x = *form;
+    int n = vscmVectorLength(x) - 1;
+    vscmSexp* el = operands(x);
+    if (n == 0) {
+        *form = nullptr;
+        return 0;
+    }
+    for (int i = 1; i < n; i++) {
+        if (evalRec(el[i], *env) == EXIT) {
+            *form = EXIT;
+            return 0;
+        }
+    }
+    *form = el[n];
+    return 1;
+}
+
+// "&&" (e1 ... en): FALSE at the first false operand, else the last in tail position.
+static int sfAnd(vscmSexp* form, vscmSexp* env) {
+    vscmSexp x = *form;
+    int n = vscmVectorLength(x) - 1;
+    vscmSexp* el = operands(x);
+    if (n == 0) {
+        *form = vscmTrue();
+        return 0;
+    }
+    for (int i = 1; i < n; i++) {
+        vscmSexp v = evalRec(el[i], *env);
+        if (v == EXIT || vscmIsFalse(v)) {
+            *form = v == EXIT ? EXIT : vscmFalse();
+            return 0;
+        }
+    }
+    *form = el[n];
+    return 1;
+}
+
+// "||" (e1 ... en): the first true value, else the last in tail position.
+static int sfOr(vscmSexp* form, vscmSexp* env) {
+    vscmSexp x = *form;
+    int n = vscmVectorLength(x) - 1;
+    vscmSexp* el = operands(x);
+    if (n == 0) {
+        *form = vscmTrue();
+        return 0;
+    }
+    for (int i = 1; i < n; i++) {
+        vscmSexp v = evalRec(el[i], *env);
+        if (v == EXIT || !vscmIsFalse(v)) {
+            *form = v;
+            return 0;
+        }
+    }
+    *form = el[n];
+    return 1;
+}
+
+// Enters a closure in tail position with the argument list.
+static inline int enterClosure(vscmSexp closure, vscmSexp args, vscmSexp* form, vscmSexp* env) {
+    vscmSexp code = closure->b.sexp;
+    *env = vscmExtendEnv(args, code->a.sexp, closure->a.sexp);
+    *form = code->b.sexp;
+    return 1;
+}
+
+// "apply" (procedure, argument list).
+static int sfApply(vscmSexp* form, vscmSexp* env) {
+    vscmSexp x = *form;
+    formCount(x, 2, 2);
+    vscmSexp* el = operands(x);
+    vscmSexp f = evalRec(el[1], *env);
+    vscmSexp args = f == EXIT ? EXIT : evalRec(el[2], *env);
+    if (args == EXIT) {
+        *form = EXIT;
+        return 0;
+    }
+    if (vscmTypeOf(f) == vscmTypeClosure) return enterClosure(f, args, form, env);
+    *form = vscmApply(f, args);
+    return 0;
+}
+
+// "evalq" (expression, environment or procedure).
+static int sfEvalq(vscmSexp* form, vscmSexp* env) {
+    vscmSexp x = *form;
+    formCount(x, 2, 2);
+    vscmSexp* el = operands(x);
+    vscmSexp where = evalRec(el[2], *env);
+    if (where == EXIT) {
+        *form = EXIT;
+        return 0;
+    }
+    if (vscmTypeOf(where) == vscmTypeClosure) {
+        return enterClosure(where, vscmCons(el[1], nullptr), form, env);
+    }
+    *form = el[1];
+    *env = where;
+    return 1;
+}
+
+// "quote" (datum).
+static vscmSexp fsQuote(vscmSexp form, vscmSexp) {
+    formCount(form, 1, 1);
+    return operands(form)[1];
+}
+
+// "while" (test, b1 ... bn): nil.
+static vscmSexp fsWhile(vscmSexp form, vscmSexp env) {
+    int n = formCount(form, 1, -1);
+    vscmSexp* el = operands(form);
+    for (;;) {
+        vscmSexp test = evalRec(el[1], env);
+        if (test == EXIT) return EXIT;
+        if (vscmIsFalse(test)) return nullptr;
+        for (int i = 2; i <= n; i++) {
+            if (evalRec(el[i], env) == EXIT) return EXIT;
+        }
+    }
+}
+
+// A list of the elements of a vector; other values are kept.
+static vscmSexp listOf(vscmSexp x) {
+    if (vscmTypeOf(x) != vscmTypeVector) return x;
+    vscmSexp list = nullptr;
+    for (int i = vscmVectorLength(x) - 1; i >= 0; i--) list = vscmCons(vscmVectorElems(x)[i], list);
+    return list;
+}
+
+// "lambda" (parameters, body): a closure of the environment, at the body's place.
+static vscmSexp fsLambda(vscmSexp form, vscmSexp env) {
+    formCount(form, 2, 2);
+    vscmSexp body = operands(form)[2];
+    vscmSexp closure = vscmClosure(env, vscmCons(listOf(operands(form)[1]), body));
+    if (body != nullptr) {
+        closure->line = body->line;
+        closure->file = body->file;
+    }
+    return closure;
+}
+
+// "declare" (s1 ... sn): each defined as nil.
+static vscmSexp fsDeclare(vscmSexp form, vscmSexp env) {
+    for (int i = 1; i < vscmVectorLength(form); i++) vscmDefvar(operands(form)[i], nullptr, env);
+    return nullptr;
+}
+
+// ":=" and "=" (symbol, expression): the value of the expression.
+static vscmSexp fsDefine(vscmSexp form, vscmSexp env) {
+    formCount(form, 2, 2);
+    vscmSexp v = evalRec(operands(form)[2], env);
+    if (v != EXIT) vscmDefvar(operands(form)[1], v, env);
+    return v;
+}
+
+static vscmSexp fsAssign(vscmSexp form, vscmSexp env) {
+    formCount(form, 2, 2);
+    vscmSexp v = evalRec(operands(form)[2], env);
+    if (v != EXIT) vscmSetvar(operands(form)[1], v, env);
+    return v;
+}
+
+// "address" (symbol): the address of its binding, or of its global value.
+static vscmSexp fsAddress(vscmSexp form, vscmSexp env) {
+    formCount(form, 1, 1);
+    vscmSexp symbol = operands(form)[1];
+    if (!vscmIsSymbol(symbol)) vscmErr(form, KESTREL_ADDRESS_NOT_SYMBOL, vscm_Text(symbol));
+    vscmSexp pair = vscmEnvlookup(symbol, env);
+    return vscmEvalMakeAddress(pair != nullptr ? pair : symbol);
+}
+
+/*
+ * fsPackage --
+ *     "package" (exports, body): the body runs with a private table frame
+ *     in front of a public one; the exported names then move to the public
+ *     frame, and the environment it heads is the value.
+ */
+static vscmSexp fsPackage(vscmSexp form, vscmSexp env) {
+    formCount(form, 2, 2);
+    vscmSexp outer = vscmCons(vscmCons(vscmSymTableCons(), nullptr), env);
+    vscmSexp inner = vscmCons(vscmCons(vscmSymTableCons(), nullptr), outer);
+    if (evalRec(operands(form)[2], inner) == EXIT) return EXIT;
+    vscmSymTableMove(operands(form)[1], inner->a.sexp->a.sexp, outer->a.sexp->a.sexp);
+    return outer;
+}
+
+static vscmSexp fsCurrentPackage(vscmSexp form, vscmSexp env) {
+    formCount(form, 0, 0);
+    return env;
+}
+
+/*
+ * fsLoad --
+ *     "load" (file [, environment]): loads a script file into the
+ *     environment, the current one by default.
+ * Side effects:
+ *     Message 4022 when the file is not a string or a file name.
+ */
+static vscmSexp fsLoad(vscmSexp form, vscmSexp env) {
+    int n = formCount(form, 1, 2);
+    vscmSexp file = evalRec(operands(form)[1], env);
+    if (file == EXIT) return EXIT;
+    const qxTypespec* ts = nullptr;
+    if (vscmTypeOf(file) == vscmTypeTypespec) ts = static_cast<const qxTypespec*>(file->a.ptr);
+    if (ts == nullptr || (ts->base != &qxStringTB && ts->base != &qxFileTB) || file->b.word == 0) {
+        vscmErr(file, KESTREL_LOAD_NOT_STRING, vscm_Text(file));
+    }
+    vscmSexp where = env;
+    if (n == 2) {
+        where = evalRec(operands(form)[2], env);
+        if (where == EXIT) return EXIT;
+    }
+    if (vscmLoadProcV == nullptr) {
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "load: no script loader is installed");
+    }
+    return vscmLoadProcV(reinterpret_cast<const char*>(file->b.word), where);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Exits and exception forms
+ * ----------------------------------------------------------------------
+ */
+
+static vscmSexp evBreak() {
+    vscmEvalThrowExit(vscmExBreak, nullptr);
+}
+
+static vscmSexp evContinue() {
+    vscmEvalThrowExit(vscmExContinue, nullptr);
+}
+
+static vscmSexp evReturn(vscmSexp value) {
+    vscmReturnValueV = value;
+    vscmEvalThrowExit(vscmExReturn, value);
+}
+
+// The value an exit of tag leaves to its catch: the return slot's content
+// for return (the slot is cleared), nil for break and continue.
+static inline vscmSexp exitValue(long tag) {
+    if (tag != vscmExReturn) return nullptr;
+    vscmSexp v = vscmReturnValueV;
+    vscmReturnValueV = nullptr;
+    return v;
+}
+
+/*
+ * fsCatch --
+ *     "catch" (exit key, body): the value of the body, or what the exit of
+ *     the key leaves when it ends the body.
+ * Side effects:
+ *     Message 4324 for a key that is not that of break, continue or return.
+ */
+static vscmSexp fsCatch(vscmSexp form, vscmSexp env) {
+    formCount(form, 2, 2);
+    vscmSexp key = operands(form)[1];
+    long tag = key == vscmPrimV[vscmPrimReturn]     ? vscmExReturn
+               : key == vscmPrimV[vscmPrimBreak]    ? vscmExBreak
+               : key == vscmPrimV[vscmPrimContinue] ? vscmExContinue
+                                                    : long(0);
+    if (tag == 0 || key == nullptr) vscmErr(form, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
+    int depth = vscmEvalDepthV;
+    vscmSexp v = nullptr;
+    bool caught = false;
+    qxExTry(uint32_t(tag), [&] { v = evalRec(operands(form)[2], env); }, [&] {
+        caught = true;
+        qxExDispose();
+    });
+    if (caught) {
+        vscmEvalDepthV = depth;
+        return exitValue(tag);
+    }
+    if (v == EXIT && exitTag == tag) {
+        exitTag = 0;
+        exitAt = nullptr;
+        return exitValue(tag);
+    }
+    return v;
+}
+
+// Chains a caught error behind the one a handler threw, unless the two
+// chains already share an error; the caller's reference goes with it.
+static qxErr* chainBehind(qxErr* newer, qxErr* caught) {
+    if (caught == nullptr) return newer;
+    if (newer == nullptr) return caught;
+    qxErr* a = newer;
+    qxErr* b = caught;
+    while (a->next != nullptr) a = a->next;
+    while (b->next != nullptr) b = b->next;
+    if (a == b) {
+        qxErrDestroy(caught);
+        return newer;
+    }
+    return qxErrAppend(newer, caught);
+}
+
+/*
+ * runHandler --
+ *     Evaluates a handler or a cleanup while vscmErrObjectV and vscmErrTagV
+ *     hold the caught exception.  The globals are restored on every way
+ *     out.  A failure of the handler throws on with the caught error
+ *     chained behind its own; an exit leaving the handler drops the caught
+ *     error and goes on (so it ends neither leaked nor current).
+ * Results:
+ *     The handler's value, or the exit mark.
+ * Side effects:
+ *     The caller's reference to the caught error is consumed when the
+ *     handler fails or exits, and kept otherwise.
+ */
+static vscmSexp runHandler(vscmSexp handler, vscmSexp env, qxErr* caught, long tag) {
+    qxErr* savedError = vscmErrObjectV;
+    long savedTag = vscmErrTagV;
+    vscmErrObjectV = caught;
+    vscmErrTagV = tag;
+    vscmNointerruptV = 0;   // the failure is handled: the handler can be interrupted
+    int depth = vscmEvalDepthV;
+    vscmSexp v = nullptr;
+    qxExTry(VSCM_EX_ANY | vscmExExits, [&] { v = evalRec(handler, env); }, [&] {
+        vscmErrObjectV = savedError;
+        vscmErrTagV = savedTag;
+        vscmEvalDepthV = depth;
+        if (qxExTagV & vscmExExits) {
+            qxErrDestroy(caught);
+            qxExThrow(qxExTagV, qxExErrV);
+        }
+        qxErr* newer = qxExErrV;
+        qxExErrV = nullptr;
+        qxExThrow(qxExTagV, chainBehind(newer, caught));
+    });
+    vscmErrObjectV = savedError;
+    vscmErrTagV = savedTag;
+    if (v == EXIT) qxErrDestroy(caught);
+    return v;
+}
+
+// True when a caught failure matches the failure list of a "catchexc".
+static bool listMatches(vscmSexp names, qxErr* error) {
+    vscmSexp thrown = nullptr;
+    if (error != nullptr && error->number == KESTREL_THROW && error->tool != nullptr &&
+        strcmp(error->tool, VSCM_MSG_FILE) == 0) {
+        thrown = vscm_LastThrownV;
+    }
+    if (vscmFailureV != nullptr && names == vscmFailureV) return true;
+    if (thrown != nullptr && names == thrown) return true;
+    for (; vscmTypeOf(names) == vscmTypeCons; names = names->b.sexp) {
+        vscmSexp x = names->a.sexp;
+        if (thrown != nullptr && x == thrown) return true;
+        if (vscmFailureV != nullptr && x == vscmFailureV) return true;
+    }
+    return false;
+}
+
+/*
+ * fsCatchexc --
+ *     "catchexc" (names, body, handler): the body's value, or, when the body
+ *     fails with a failure the names include, the handler's value.
+ * Side effects:
+ *     Message 4006 for names that is neither a symbol, a list nor FAILURE.
+ *     A failure not named is thrown on unchanged.
+ */
+static vscmSexp fsCatchexc(vscmSexp form, vscmSexp env) {
+    formCount(form, 3, 3);
+    vscmSexp* el = operands(form);
+    vscmSexp spec = evalRec(el[1], env);
+    if (spec == EXIT) return EXIT;
+    int type = vscmTypeOf(spec);
+    if (type != vscmTypeSymbol && type != vscmTypeCons && spec != nullptr &&
+        (vscmFailureV == nullptr || spec != vscmFailureV)) {
+        vscmErr(el[1], KESTREL_BAD_EXCEPTION_SPEC, vscm_Text(spec));
+    }
+    int depth = vscmEvalDepthV;
+    vscmSexp v = nullptr;
+    qxErr* caught = nullptr;
+    long tag = 0;
+    qxExTry(qxExFailed, [&] { v = evalRec(el[2], env); }, [&] {
+        caught = qxExErrV;
+        tag = qxExTagV;
+        qxExErrV = nullptr;
+    });
+    if (tag == 0) return v;
+    vscmEvalDepthV = depth;
+    if (!listMatches(spec, caught)) qxExThrow(tag, caught);
+    v = runHandler(el[3], env, caught, tag);
+    if (v != EXIT) qxErrDestroy(caught);
+    return v;
+}
+
+/*
+ * fsUnwind --
+ *     "unwind" (body, cleanup): the cleanup runs after the body, whether
+ *     it ends normally (the cleanup's value is then the value) or by an
+ *     exception (thrown on after the cleanup).  break, continue and return
+ *     pass without running the cleanup.
+ */
+static vscmSexp fsUnwind(vscmSexp form, vscmSexp env) {
+    formCount(form, 2, 2);
+    vscmSexp* el = operands(form);
+    int depth = vscmEvalDepthV;
+    vscmSexp v = nullptr;
+    qxErr* caught = nullptr;
+    long tag = 0;
+    qxExTry(VSCM_EX_ANY, [&] { v = evalRec(el[1], env); }, [&] {
+        caught = qxExErrV;
+        tag = qxExTagV;
+        qxExErrV = nullptr;
+    });
+    if (tag == 0) return v == EXIT ? EXIT : evalRec(el[2], env);
+    vscmEvalDepthV = depth;
+    if (runHandler(el[2], env, caught, tag) == EXIT) return EXIT;
+    qxExThrow(tag, caught);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Start-up
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vscm_EvalRecInit --
+ *     Makes the recursive evaluator's implementation cells, each bound
+ *     globally to its name, and pairs each with its key cell in switch
+ *     list 0 ("current_package" and "load" have no key cell).
+ */
+void vscm_EvalRecInit() {
+    static const struct {
+        int slot;           // key slot, or -1
+        const char* name;
+        int type;
+        vscmFn fn;
+    } forms[] = {
+        {vscmPrimAddress, "address", vscmTypeFsubr, vscmFnOf(fsAddress)},
+        {vscmPrimAnd, "&&", vscmTypeSpecialForm, vscmFnOf(sfAnd)},
+        {vscmPrimApply, "apply", vscmTypeSpecialForm, vscmFnOf(sfApply)},
+        {vscmPrimBreak, "break", vscmTypeSubr0, vscmFnOf(evBreak)},
+        {vscmPrimCatch, "catch", vscmTypeFsubr, vscmFnOf(fsCatch)},
+        {vscmPrimCatchexc, "catchexc", vscmTypeFsubr, vscmFnOf(fsCatchexc)},
+        {vscmPrimContinue, "continue", vscmTypeSubr0, vscmFnOf(evContinue)},
+        {vscmPrimDeclare, "declare", vscmTypeFsubr, vscmFnOf(fsDeclare)},
+        {vscmPrimDefine, ":=", vscmTypeFsubr, vscmFnOf(fsDefine)},
+        {vscmPrimEvalq, "evalq", vscmTypeSpecialForm, vscmFnOf(sfEvalq)},
+        {vscmPrimIf, "if", vscmTypeSpecialForm, vscmFnOf(sfIf)},
+        {vscmPrimLambda, "lambda", vscmTypeFsubr, vscmFnOf(fsLambda)},
+        {vscmPrimOr, "||", vscmTypeSpecialForm, vscmFnOf(sfOr)},
+        {vscmPrimPackage, "package", vscmTypeFsubr, vscmFnOf(fsPackage)},
+        {vscmPrimQuote, "quote", vscmTypeFsubr, vscmFnOf(fsQuote)},
+        {vscmPrimReturn, "return", vscmTypeSubr1, vscmFnOf(evReturn)},
+        {vscmPrimSequence, "sequence", vscmTypeSpecialForm, vscmFnOf(sfSequence)},
+        {vscmPrimAssign, "=", vscmTypeFsubr, vscmFnOf(fsAssign)},
+        {vscmPrimUnwind, "unwind", vscmTypeFsubr, vscmFnOf(fsUnwind)},
+        {vscmPrimWhile, "while", vscmTypeFsubr, vscmFnOf(fsWhile)},
+        {-1, "current_package", vscmTypeFsubr, vscmFnOf(fsCurrentPackage)},
+        {-1, "load", vscmTypeFsubr, vscmFnOf(fsLoad)},
+    };
+    for (const auto& f : forms) {
+        vscmSexp impl = vscmInitSubr(f.name, f.type, f.fn);
+        vscmEvalAddSwitch(0, f.slot >= 0 ? vscmPrimV[f.slot] : nullptr, impl);
+    }
+}
+
+/*
+ * vscm_EvalStackInit --
+ *     Gives deep recursions room and a guard: raises the soft limit of the
+ *     stack towards the hard limit (at most 256 MB), then places the guard
+ *     a margin above the lowest address the stack of this thread may reach.
+ *     The margin covers the kernel's guard gap, the native frames between
+ *     two checks and the raising of the error; frames are larger under the
+ *     sanitizers.
+ */
+void vscm_EvalStackInit() {
+    static bool done;
+    if (done) return;
+    done = true;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        rlim_t want = rlim_t(256) << 20;
+        if (limit.rlim_max != RLIM_INFINITY && want > limit.rlim_max) want = limit.rlim_max;
+        if (want > limit.rlim_cur) {
+            limit.rlim_cur = want;
+            setrlimit(RLIMIT_STACK, &limit);
+        }
+    }
+    // The kernel keeps a gap of 1 MB between the stack and the mapping
+    // below it, which the reported bounds do not show.
+#ifdef QX_SANITIZED
+    const size_t margin = size_t(4) << 20;
+#else
+    const size_t margin = size_t(2) << 20;
+#endif
+    char* low = nullptr;
+    size_t size = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* address;
+        if (pthread_attr_getstack(&attr, &address, &size) != 0) address = nullptr;
+        low = static_cast<char*>(address);
+        pthread_attr_destroy(&attr);
+    }
+    if (low == nullptr || size <= 2 * margin) {
+        // Unknown bounds: assume the usual 8 MB below this frame.
+        char* here = static_cast<char*>(__builtin_frame_address(0));
+        size = size_t(8) << 20;
+        low = here - size;
+    }
+    vscmEvalStackLimitV = low + margin;
+}
