@@ -6,6 +6,7 @@
 #include "vscmParse.h"
 
 #include "kestrelMsg.h"
+#include "vscmEval.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
 #include "vscmPrint.h"
@@ -360,8 +361,14 @@ void vscmParseError(const char* text) {
  * ----------------------------------------------------------------------
  */
 
+/*
+ * vscmParseInit --
+ *     Allocates the scanner's buffers and installs the parse of strings for
+ *     the evaluator's "eval_string" and the reading of vscmVT values.
+ */
 void vscmParseInit() {
     vscm_ScanInit();
+    vscmParseLineProcV = vscmParseLine;
 }
 
 void vscmParseReset() {
@@ -396,6 +403,56 @@ vscmSexp vscm_ParseString(const char* text) {
 }
 
 /*
+ * vscmParseLine --
+ *     Parses the statements of a string and evaluates them in an
+ *     environment.
+ * Results:
+ *     The value of the last statement (nil without statements).
+ * Side effects:
+ *     The parser is reset before and after; any failure (of the parse, the
+ *     conversion or the evaluation) passes on after the reset.
+ */
+vscmSexp vscmParseLine(const char* text, vscmSexp env) {
+    vscmSexp value = nullptr;
+    qxExTry(qxExAll, [&] {
+        vscmSexp tree = vscm_ParseConvert(vscm_ParseString(text));
+        vscmParseReset();
+        value = vscmEval(tree, env);
+    }, [&] {
+        vscmParseReset();
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    return value;
+}
+
+/*
+ * vscmParseNextStatement --
+ *     Reads the next complete statement of a stream and evaluates it with
+ *     vscmParseLine; text after the last complete statement is not
+ *     evaluated.
+ * Results:
+ *     Its value; nil at the end of the input.
+ * Side effects:
+ *     Failures pass on after the text is freed.
+ */
+vscmSexp vscmParseNextStatement(FILE* stream, vscmSexp env, int* atEnd, int* lineCount) {
+    qxStrBuf* text = vscmParseGetNextStmt(stream, atEnd, lineCount);
+    if (*atEnd) {
+        qxStrBufDestroy(text);
+        return nullptr;
+    }
+    vscmSexp value = nullptr;
+    qxExTry(qxExAll, [&] {
+        value = vscmParseLine(text->text, env);
+    }, [&] {
+        qxStrBufDestroy(text);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    qxStrBufDestroy(text);
+    return value;
+}
+
+/*
  * vscmParseFile --
  *     Parses a whole file.  The caller has set the current file name and
  *     line, which the cells record.
@@ -407,7 +464,7 @@ vscmSexp vscm_ParseString(const char* text) {
  *     the source is the file source again in every case.
  */
 vscmSexp vscmParseFile(const char* path, vscmSexp location) {
-    if (vscm_PrintPref("verbose")) vscm_Note(KESTREL_PARSE_VERBOSE, path);
+    if (vscmGetPrefVal("verbose")) vscm_Note(KESTREL_PARSE_VERBOSE, path);
     FILE* stream = fopen(path, "r");
     if (stream == nullptr) vscm_Err(location, KESTREL_PARSE_NO_FILE, path);
     vscm_ScanInit();

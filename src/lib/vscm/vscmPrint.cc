@@ -5,6 +5,8 @@
 #include "vscmPrint.h"
 
 #include "kestrelMsg.h"
+#include "vscmCallback.h"
+#include "vscmEval.h"
 #include "vscmGc.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -41,32 +43,6 @@ static inline bool isCons(vscmSexp x) {
  * ----------------------------------------------------------------------
  */
 
-static struct {
-    const char* name;
-    qxWord value;       // the default
-    bool set;
-    qxWord setting;
-} printPrefs[] = {
-    {"stdout", 0, false, 0},
-    {"verbose", 0, false, 0},
-    {"outbuf", 512, false, 0},
-};
-
-qxWord vscm_PrintPref(const char* name) {
-    for (const auto& p : printPrefs) {
-        if (strcmp(p.name, name) == 0) return p.set ? p.setting : p.value;
-    }
-    return 0;
-}
-
-void vscm_PrintPrefSet(const char* name, qxWord value) {
-    for (auto& p : printPrefs) {
-        if (strcmp(p.name, name) != 0) continue;
-        p.set = true;
-        p.setting = value;
-    }
-}
-
 // The standard-output writer: the text as it is, no newline, no flush.
 static void outputStdout(const char* text) {
     fputs(text, stdout);
@@ -88,8 +64,9 @@ vscmOutputProc vscmSetOutput(vscmOutputProc proc) {
  *     The previous value of "stdout", as TRUE or FALSE.
  */
 vscmSexp vscmSetStdout() {
-    vscmSexp previous = vscmBool(int(vscm_PrintPref("stdout")));
-    vscm_PrintPrefSet("stdout", 1);
+    vscmSexp previous = vscmBool(int(vscmGetPrefVal("stdout")));
+    qxWord on = 1;
+    vscmChangePreference("stdout", &on);
     vscmOutputV = outputStdout;
     return previous;
 }
@@ -181,6 +158,28 @@ static void printParams(vscmSexp params, vscmWriterProc w, void* ctx, int depth)
         vscmPrintWith(params, w, ctx, depth);
         w(ctx, "...");
     }
+}
+
+/*
+ * printCallback --
+ *     A native function of a callback record: its result typespec's name
+ *     unless it returns nothing, its script name and its argument
+ *     typespecs' names: "qxIntVT scale(qxIntVT, qxIntVT)".
+ */
+static void printCallback(vscmSexp x, vscmWriterProc w, void* ctx) {
+    const vscmCallbackRec* rec = static_cast<const vscmCallbackRec*>(x->b.ptr);
+    if (rec != nullptr && rec->result != nullptr && rec->result != qxVoidVT) {
+        w(ctx, rec->result->name);
+        w(ctx, " ");
+    }
+    w(ctx, x->a.name != nullptr ? x->a.name : "");
+    w(ctx, "(");
+    int n = rec != nullptr ? rec->nargs : 0;
+    for (int i = 0; i < n && i < VSCM_CALLBACK_MAX_ARGS; i++) {
+        if (i > 0) w(ctx, ", ");
+        w(ctx, rec->args[i] != nullptr ? rec->args[i]->name : "");
+    }
+    w(ctx, ")");
 }
 
 /*
@@ -305,7 +304,7 @@ void vscmPrintWith(vscmSexp x,              // the value
         w(ctx, ")");
         break;
     case vscmTypeCallback:
-        w(ctx, x->a.name != nullptr ? x->a.name : "");
+        printCallback(x, w, ctx);
         break;
     case vscmTypeTypespec:
         printTyped(x, w, ctx);
@@ -358,7 +357,7 @@ static std::string printed(vscmSexp x, int depth = VSCM_PRINT_DEPTH) {
 
 static qxStrBuf* sharedBuf(qxStrBuf** buf) {
     if (*buf == nullptr) {
-        *buf = qxStrBufCreate(static_cast<int32_t>(vscm_PrintPref("outbuf")));
+        *buf = qxStrBufCreate(static_cast<int32_t>(vscmGetPrefVal("outbuf")));
         qxOnExitAdd(qxExitAdapt<qxStrBufDestroy>, reinterpret_cast<qxWord>(*buf));
     }
     return *buf;
@@ -698,23 +697,23 @@ static vscmSexp printSymtable() {
 }
 
 // The flag of TRUE or FALSE; message 4015 for anything else.
-static int truthArgument(vscmSexp x) {
+static qxWord truthArgument(vscmSexp x) {
     if (x != vscmTrue() && x != vscmFalse()) vscm_Err(x, KESTREL_NOT_TRUTH, vscm_Text(x));
     return x == vscmTrue();
 }
 
 static vscmSexp setStdout(vscmSexp flag) {
-    int on = truthArgument(flag);
-    vscmSexp previous = vscmBool(int(vscm_PrintPref("stdout")));
-    vscm_PrintPrefSet("stdout", on);
+    qxWord on = truthArgument(flag);
+    vscmSexp previous = vscmBool(int(vscmGetPrefVal("stdout")));
+    vscmChangePreference("stdout", &on);
     vscmOutputV = on ? outputStdout : outputDrop;
     return previous;
 }
 
 static vscmSexp setVerbose(vscmSexp flag) {
-    int on = truthArgument(flag);
-    vscmSexp previous = vscmBool(int(vscm_PrintPref("verbose")));
-    vscm_PrintPrefSet("verbose", on);
+    qxWord on = truthArgument(flag);
+    vscmSexp previous = vscmBool(int(vscmGetPrefVal("verbose")));
+    vscmChangePreference("verbose", &on);
     return previous;
 }
 
@@ -727,7 +726,7 @@ static vscmSexp setVerbose(vscmSexp flag) {
 void vscmPrintInit() {
     sharedBuf(&printBuf);
     sharedBuf(&stringBuf);
-    if (vscm_PrintPref("stdout")) vscmOutputV = outputStdout;
+    if (vscmGetPrefVal("stdout")) vscmOutputV = outputStdout;
     vscmInitSubr("banner_str", vscmTypeSubr2, vscmFnOf(static_cast<vscmSubr2>(bannerStr)));
     vscmInitSubr("banner_kestrel", vscmTypeSubr0, vscmFnOf(static_cast<vscmSubr0>(bannerKestrel)));
     vscmInitSubr("obj2string", vscmTypeSubr1, vscmFnOf(static_cast<vscmSubr1>(obj2string)));

@@ -11,7 +11,8 @@
 // Everything the interpreter writes for the user ("print", "printf",
 // verbose notices, its messages) goes through the output procedure
 // vscmOutputV (vscmMsg.h), which drops the text until standard output or
-// another procedure is installed.
+// another procedure is installed.  The printer's preferences, "stdout",
+// "verbose" and "outbuf", are the interpreter's (vscmGetPrefVal).
 
 #pragma once
 
@@ -47,12 +48,6 @@ int vscmOutInt2CharStr(int value, char* buffer, int size);
 
 // The shared buffers, the standard-output gate and the script functions.
 void vscmPrintInit();
-
-// Preferences of the printer ("stdout", "verbose", "outbuf") with their
-// defaults; a setting made here overrides the default (set_stdout,
-// set_verbose and the tests use it).
-qxWord vscm_PrintPref(const char* name);
-void vscm_PrintPrefSet(const char* name, qxWord value);
 
 // A new string cell holding a copy of text.
 vscmSexp vscm_PrintString(const char* text);

@@ -13,6 +13,7 @@
 #include "vscmScan.h"
 
 #include "kestrelMsg.h"
+#include "vscmCallback.h"
 #include "vscmMsg.h"
 #include "vscmParse.h"
 #include "vscmPrim.h"
@@ -343,7 +344,7 @@ static vscmSexp typedConstant(qxTypespec* ts, const char* text) {
         ts->base->fromString(text, ts->params);
         datum = qxTypeReturnDataV;
     }
-    return vscm_TypespecMake(ts, datum);
+    return vscmTypespecCons(ts, &datum);
 }
 
 /*

@@ -7,6 +7,7 @@
 #include "vscmSym.h"
 
 #include "qxErrReport.h"
+#include "qxType.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -227,11 +228,52 @@ TEST_F(vscmParseTree, Files) {
     static std::string out;
     out.clear();
     vscmOutputProc saved = vscmSetOutput([](const char* text) { out += text; });
-    vscm_PrintPrefSet("verbose", 1);
+    vscmTestPref("verbose", 1);
     vscmParseFile(good.path.c_str(), nullptr);
-    vscm_PrintPrefSet("verbose", 0);
+    vscmTestPref("verbose", 0);
     vscmSetOutput(saved);
     EXPECT_NE(out.find(good.path), std::string::npos);
+}
+
+/*
+ * Evaluation of strings and of statements read one by one.
+ */
+
+TEST_F(vscmParseTree, ParseLine) {
+    vscmSexp value = vscmParseLine("x := `five; y := x; y;", nullptr);
+    EXPECT_STREQ(vscmSexpToString(value), "five");
+    EXPECT_EQ(vscmParseLine("", nullptr), nullptr);
+    // An error in the second of three statements: nothing runs, the rest
+    // of the text is dropped, and the parser is ready for the next string.
+    EXPECT_EQ(vscmTestErr([] { vscmParseLine("a := 1; b := ; c := 3;", nullptr); }), KESTREL_PARSE_ERROR);
+    EXPECT_TRUE(vscmIsUnbound(vscmStringToSymbol("a")));
+    EXPECT_TRUE(vscmIsUnbound(vscmStringToSymbol("c")));
+    EXPECT_EQ(vscmScanBginV, vscmScanNormal);
+    // Evaluation errors pass on too.
+    EXPECT_EQ(vscmTestErr([] { vscmParseLine("nosuch;", nullptr); }), 4307);
+    // Strings of statements are what eval_string evaluates.
+    EXPECT_STREQ(vscmSexpToString(vscmParseLine("eval_string(\"q := `seven; q;\", nil);", nullptr)), "seven");
+    // A typed value of vscmVT reads its text as a script value.
+    qxWord text = reinterpret_cast<qxWord>("`sym");
+    qxTypeConvert(qxStringVT, vscmVT, &text);
+    EXPECT_STREQ(vscmSexpToString(reinterpret_cast<vscmSexp>(qxTypeReturnDataV)), "sym");
+}
+
+TEST_F(vscmParseTree, NextStatement) {
+    TempFile file("a := `one;\nfunction f(x) {\n  return x;\n}\nf(`two);\n  // trailing");
+    FILE* stream = fopen(file.path.c_str(), "r");
+    int atEnd = 0, lines = 0;
+    std::string values;
+    for (int i = 0; i < 5 && !atEnd; i++) values += vscmSexpToString(vscmParseNextStatement(stream, nullptr, &atEnd, &lines)) + std::string(" ");
+    fclose(stream);
+    EXPECT_EQ(values, "one func(x) two nil ");
+    EXPECT_EQ(atEnd, 1);
+    EXPECT_EQ(lines, 5);
+    TempFile bad("a := ;\n");
+    stream = fopen(bad.path.c_str(), "r");
+    atEnd = 0;
+    EXPECT_EQ(vscmTestErr([&] { vscmParseNextStatement(stream, nullptr, &atEnd, &lines); }), KESTREL_PARSE_ERROR);
+    fclose(stream);
 }
 
 /*

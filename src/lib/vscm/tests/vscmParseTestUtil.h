@@ -6,6 +6,7 @@
 #include "vscmTestUtil.h"
 
 #include "kestrelMsg.h"
+#include "vscmEval.h"
 #include "vscmMsg.h"
 #include "vscmParse.h"
 #include "vscmPrint.h"
@@ -15,26 +16,42 @@
 
 #include <string>
 
+// A builtin that does not exist yet: evaluating it fails.
+inline vscmSexp vscmTestMissing(vscmSexp, vscmSexp) {
+    qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "a builtin of the tests' trees was called");
+}
+
 // Fills every operator slot of vscmPrimV that start-up has left empty with a
 // cell of the slot's name, so that trees can be built and printed before
-// the evaluator and the builtins exist.
+// the builtins exist.
 inline void vscmTestHeads() {
     for (int slot = 0; slot < vscmPrimCount; slot++) {
         const vscmPrimSlotRec& row = vscmPrimSlots[slot];
         if (vscmPrimV[slot] != nullptr) continue;
         if (row.kind != vscmPrimKey && row.kind != vscmPrimBuiltin) continue;
-        vscmPrimStore(slot, vscmSubrcons(row.name, vscmTypeFsubr, nullptr));
+        vscmPrimStore(slot, vscmSubrcons(row.name, vscmTypeFsubr, vscmFnOf(vscmTestMissing)));
     }
+}
+
+// Sets a preference of the interpreter.
+inline void vscmTestPref(const char* name, qxWord value) {
+    vscmChangePreference(name, &value);
 }
 
 // A fresh interpreter with the printer and the parser.
 class vscmParsing : public ::testing::Test {
 protected:
     void SetUp() override {
-        vscmTestStart(64, 8);
-        vscmTestHeads();
+        vscm_GcPrefSet("block_size", 64);
+        vscm_GcPrefSet("blocks", 8);
+        vscmCoreInit();
         vscmPrintInit();
+        vscmGcInit();
+        vscmEvalInit();
         vscmParseInit();
+        vscmSymInit();
+        vscmTestHeads();
+        vscmMemEndStatic();
     }
     void TearDown() override {
         vscmParseReset();

@@ -4,6 +4,7 @@
 
 #include "vscmParseTestUtil.h"
 
+#include "vscmCallback.h"
 #include "vscmEnv.h"
 #include "vscmPkg.h"
 #include "vscmSym.h"
@@ -50,6 +51,10 @@ void arrowParse(const char* text, const void*) {
 const qxTypeBase arrowTB = {qxTypeKindWord, arrowParse, arrowFormat, qxTypeFreeNothing, qxTypeReturnArg,
                             qxTypeFreeTsNothing};
 qxTypespec arrowTS = {"arrowVT", &arrowTB, nullptr, 1};
+
+void noCall(qxWord*) {}
+const vscmCallbackRec scaleRec = {noCall, "scale", qxIntVT, 2, {qxIntVT, qxFloatVT}};
+const vscmCallbackRec doneRec = {noCall, "done", qxVoidVT, 0, {}};
 
 TEST_F(vscmPrint, Forms) {
     vscmSexp list3 = vscmTestList({1, 2, 3});
@@ -127,6 +132,8 @@ TEST_F(vscmPrint, Forms) {
         {vscmEvalMakeAddress(sym("x")), "x"},
         {&broken, "#<GC Broken Heart: 3>"},
         {&unknown, "#<10 Unknown type>"},
+        {vscmCallbackCons(scaleRec.name, &scaleRec), "qxIntVT scale(qxIntVT, qxFloatVT)"},
+        {vscmCallbackCons(doneRec.name, &doneRec), "done()"},
     };
     for (const auto& c : cases) EXPECT_EQ(std::string(vscmSexpToString(c.value)), c.form);
 }
@@ -260,8 +267,8 @@ protected:
     }
     void TearDown() override {
         vscmSetOutput(saved);
-        vscm_PrintPrefSet("stdout", 0);
-        vscm_PrintPrefSet("verbose", 0);
+        vscmTestPref("stdout", 0);
+        vscmTestPref("verbose", 0);
         vscmPrint::TearDown();
     }
 };
