@@ -86,24 +86,25 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// The 10,000-line program of a language: definitions, then one call.
+// The 10,000-line program of a language: definitions of functions that
+// return their argument, then one call.
 std::string loadProgram(Lang lang) {
     std::string text;
     char line[160];
     for (int i = 0; i < 10000; i++) {
         switch (lang) {
-        case KS: snprintf(line, sizeof line, "function f%d(a) return a + %d;\n", i, i); break;
-        case LUA: snprintf(line, sizeof line, "function f%d(a) return a + %d end\n", i, i); break;
-        case TCL: snprintf(line, sizeof line, "proc f%d {a} { return [expr {$a + %d}] }\n", i, i); break;
-        default: snprintf(line, sizeof line, "(define (f%d a) (+ a %d))\n", i, i); break;
+        case KS: snprintf(line, sizeof line, "function f%d(a) return a;\n", i); break;
+        case LUA: snprintf(line, sizeof line, "function f%d(a) return a end\n", i); break;
+        case TCL: snprintf(line, sizeof line, "proc f%d {a} { return $a }\n", i); break;
+        default: snprintf(line, sizeof line, "(define (f%d a) a)\n", i); break;
         }
         text += line;
     }
     switch (lang) {
-    case KS: text += "print(f9999(1));\n"; break;
-    case LUA: text += "print(f9999(1))\n"; break;
-    case TCL: text += "puts [f9999 1]\n"; break;
-    default: text += "(display (f9999 1)) (newline)\n"; break;
+    case KS: text += "print(f9999(10000));\n"; break;
+    case LUA: text += "print(f9999(10000))\n"; break;
+    case TCL: text += "puts [f9999 10000]\n"; break;
+    default: text += "(display (f9999 10000)) (newline)\n"; break;
     }
     return text;
 }
@@ -259,6 +260,10 @@ void summary() {
 }
 
 int registerAll() {
+    // The tables outlive the summary that reads them: made before it is
+    // registered, they are destroyed after it has run.
+    records();
+    scripts();
     atexit(summary);
     for (const char* program : {"fib25", "fib30", "loop", "list", "string", "load"}) {
         for (const char* side : sides) {

@@ -7,6 +7,7 @@
 // printed, and the heap collected between inputs, at a permitted point.
 // Typed literals can name a few registered types.
 
+#include "vscmEval.h"
 #include "vscmGc.h"
 #include "vscmParse.h"
 #include "vscmPrim.h"
@@ -32,10 +33,13 @@ void start() {
     vscm_GcPrefSet("block_size", 256);
     vscm_GcPrefSet("blocks", 8);
     vscmCoreInit();
+    vscmPrintInit();
     vscmGcInit();
+    vscmEvalInit();
+    vscmParseInit();
     vscmSymInit();
-    // Operators the evaluator and the builtins would provide: cells of the
-    // slots' names are enough to build and print trees.
+    // Operators that no module provides yet: cells of the slots' names are
+    // enough to build and print trees.
     for (int slot = 0; slot < vscmPrimCount; slot++) {
         const vscmPrimSlotRec& row = vscmPrimSlots[slot];
         if (vscmPrimV[slot] != nullptr) continue;
@@ -47,8 +51,6 @@ void start() {
         vscmStaticStringToSymbol(ts->name)->b.sexp =
             vscm_TypespecMake(qxTypespecVT, reinterpret_cast<qxWord>(qxTypeTSCopy(ts)));
     }
-    vscmPrintInit();
-    vscmParseInit();
     vscmMemEndStatic();
     qxErrOutFuncV = dropReport;
     // Bytes that no scanner rule matches are copied to standard output.
