@@ -129,6 +129,29 @@ vscmSexp Typed(qxTypespec* ts, double value) {
     return vscm_TypespecMake(ts, qxWord(value));
 }
 
+// A form of a head and its operands.
+static vscmSexp form(vscmSexp head, std::initializer_list<vscmSexp> operands) {
+    vscmSexp list = nullptr;
+    for (auto it = operands.end(); it != operands.begin();) list = vscmCons(*--it, list);
+    return vscmVectorCons(int(operands.size()) + 1, vscmCons(head, list), 1);
+}
+
+vscmSexp Op(const char* name, std::initializer_list<vscmSexp> args) {
+    return form(F(name), args);
+}
+
+vscmSexp Seq(std::initializer_list<vscmSexp> forms) {
+    return form(K(vscmPrimSequence), forms);
+}
+
+vscmSexp Def(const char* name, vscmSexp value) {
+    return V({K(vscmPrimDefine), S(name), value});
+}
+
+vscmSexp Addr(const char* name) {
+    return V({K(vscmPrimAddress), S(name)});
+}
+
 void vscmDataRun(std::initializer_list<vscmDataCase> cases) {
     int row = 0;
     for (const auto& c : cases) {

@@ -48,6 +48,13 @@ vscmSexp L(std::initializer_list<vscmSexp> values);
 // float typespec).
 vscmSexp Typed(qxTypespec* ts, double value);
 
+// Trees: a call of the builtin bound to name, (sequence f ...),
+// (:= name value) and (address name).
+vscmSexp Op(const char* name, std::initializer_list<vscmSexp> args);
+vscmSexp Seq(std::initializer_list<vscmSexp> forms);
+vscmSexp Def(const char* name, vscmSexp value);
+vscmSexp Addr(const char* name);
+
 struct vscmDataCase {
     std::function<vscmSexp()> tree;
     const char* shows;

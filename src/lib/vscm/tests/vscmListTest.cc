@@ -18,22 +18,6 @@
 
 namespace {
 
-vscmSexp Op(const char* name, std::initializer_list<vscmSexp> args) {
-    vscmSexp list = nullptr;
-    for (auto it = args.end(); it != args.begin();) list = vscmCons(*--it, list);
-    return vscmVectorCons(int(args.size()) + 1, vscmCons(F(name), list), 1);
-}
-
-vscmSexp Seq(std::initializer_list<vscmSexp> forms) {
-    vscmSexp list = nullptr;
-    for (auto it = forms.end(); it != forms.begin();) list = vscmCons(*--it, list);
-    return vscmVectorCons(int(forms.size()) + 1, vscmCons(K(vscmPrimSequence), list), 1);
-}
-
-vscmSexp Def(const char* name, vscmSexp value) {
-    return V({K(vscmPrimDefine), S(name), value});
-}
-
 vscmSexp Vec(std::initializer_list<vscmSexp> values) {
     return Q(V(values));
 }
