@@ -684,17 +684,17 @@ static vscmSexp runHandler(vscmSexp handler, vscmSexp env, qxErr* caught, long t
     return v;
 }
 
-// True when a caught failure matches the spec of a "catchexc".
-static bool specMatches(vscmSexp spec, qxErr* error) {
+// True when a caught failure matches the failure list of a "catchexc".
+static bool listMatches(vscmSexp names, qxErr* error) {
     vscmSexp thrown = nullptr;
     if (error != nullptr && error->number == KESTREL_THROW && error->tool != nullptr &&
         strcmp(error->tool, VSCM_MSG_FILE) == 0) {
         thrown = vscm_LastThrownV;
     }
-    if (vscmFailureV != nullptr && spec == vscmFailureV) return true;
-    if (thrown != nullptr && spec == thrown) return true;
-    for (; vscmTypeOf(spec) == vscmTypeCons; spec = spec->b.sexp) {
-        vscmSexp x = spec->a.sexp;
+    if (vscmFailureV != nullptr && names == vscmFailureV) return true;
+    if (thrown != nullptr && names == thrown) return true;
+    for (; vscmTypeOf(names) == vscmTypeCons; names = names->b.sexp) {
+        vscmSexp x = names->a.sexp;
         if (thrown != nullptr && x == thrown) return true;
         if (vscmFailureV != nullptr && x == vscmFailureV) return true;
     }
@@ -703,11 +703,11 @@ static bool specMatches(vscmSexp spec, qxErr* error) {
 
 /*
  * fsCatchexc --
- *     "catchexc" (spec, body, handler): the body's value, or, when the body
- *     fails with a failure the spec names, the handler's value.
+ *     "catchexc" (names, body, handler): the body's value, or, when the body
+ *     fails with a failure the names include, the handler's value.
  * Side effects:
- *     Message 4006 for a spec that is neither a symbol, a list nor FAILURE.
- *     A failure the spec does not name is thrown on unchanged.
+ *     Message 4006 for names that is neither a symbol, a list nor FAILURE.
+ *     A failure not named is thrown on unchanged.
  */
 static vscmSexp fsCatchexc(vscmSexp form, vscmSexp env) {
     formCount(form, 3, 3);
@@ -730,7 +730,7 @@ static vscmSexp fsCatchexc(vscmSexp form, vscmSexp env) {
     });
     if (tag == 0) return v;
     vscmEvalDepthV = depth;
-    if (!specMatches(spec, caught)) qxExThrow(tag, caught);
+    if (!listMatches(spec, caught)) qxExThrow(tag, caught);
     v = runHandler(el[3], env, caught, tag);
     if (v != EXIT) qxErrDestroy(caught);
     return v;
