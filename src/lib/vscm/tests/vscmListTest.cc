@@ -181,6 +181,10 @@ int visit(vscmSexp element, qxWord stopAt) {
 
 TEST_F(vscmData, NativeWalks) {
     visited.clear();
+    // A walk names the cell that is not a pair: cadr of (1 . 2) names 2.
+    vscmEvalFailure f = vscmEvalCatch([] { vscmFnAs<vscmSubr1>(F("cadr"))(vscmCons(N(1), N(2))); });
+    EXPECT_EQ(f.number, KESTREL_NOT_PAIR);
+    EXPECT_EQ(f.text.rfind("2 ", 0), 0u);
     EXPECT_EQ(vscmListVectIter(vscmTestList({1, 2, 3}), visit, 0), 1);
     EXPECT_EQ(vscmListVectIter(vscmVectorCons(3, vscmTestList({4, 5, 6}), 1), visit, 5), 0);
     EXPECT_EQ(visited, (std::vector<double>{1, 2, 3, 4, 5}));
