@@ -88,7 +88,7 @@
 // string value
 #define KESTREL_NOT_PROCEDURE 4009 /* "[E]%s is not a procedure." */
 // string value
-#define KESTREL_NOT_SECONDS 4010 /* "[E]%s is not a number of seconds." */
+#define KESTREL_NOT_SECONDS 4010 /* "[E]%s is not a number." */
 // string value
 #define KESTREL_NOT_STRING 4011 /* "[E]%s is not a string." */
 // string value
@@ -167,8 +167,6 @@
 
 // Values of the wrong kind, as the printer's and the parser's builtins
 // meet them.
-#define KESTREL_NOT_LIST 4005 /* "[E]%s is not a proper list." */
-// string value
 #define KESTREL_NOT_ENV 4016 /* "[E]%s is not an environment (a list of frames)." */
 // string value
 #define KESTREL_NO_SUCH_TYPE 4212 /* "[E]No type named %s is registered." */
@@ -213,3 +211,54 @@
 #define KESTREL_PARSE_FIELD 5220 /* "[E]The field after \".\" is not a symbol." */
 #define KESTREL_PARSE_DEEP 5230 /* "[E]The program is nested more than %d levels deep." */
 // int levels
+// Numbers, strings, characters, lists and vectors (vscmNum, vscmMath,
+// vscmStr, vscmChar, vscmList, vscmVector).  "int2char" raises 4010
+// (KESTREL_NOT_SECONDS) for a value that is not a flonum.
+// ----------------------------------------------------------------------
+
+// Values of the wrong kind.
+#define KESTREL_NOT_VECTOR_LENGTH 4001 /* "[E]%s is not a vector: it has no vector length." */
+// string value
+#define KESTREL_NOT_CHAR 4003 /* "[E]%s is not a character." */
+// string value
+#define KESTREL_NOT_PAIR 4005 /* "[E]%s is not a pair or a proper list." */
+// string value
+#define KESTREL_NOT_NUMBER 4007 /* "[E]%s is not a number." */
+// string value
+#define KESTREL_NOT_REAL_OR_COMPLEX 4008 /* "[E]%s is neither a real nor a complex number." */
+// string value
+#define KESTREL_NOT_VECTOR 4019 /* "[E]%s is not a vector." */
+// string value
+#define KESTREL_NOT_SEQUENCE 4020 /* "[E]%s is neither a non-empty list nor a vector." */
+// string value
+#define KESTREL_NO_LENGTH 4024 /* "[E]%s has no length: it is neither a string nor\
+ a string array." */
+// string value
+
+// Vectors.
+#define KESTREL_VECTOR_COUNT 4104 /* "[E]%s is not a vector length from 0 to 16777216." */
+// string value
+
+// Strings and conversions.
+#define KESTREL_BAD_RADIX 4603 /* "[E]The radix %s is not 2, 8, 10 or 16." */
+// string value
+#define KESTREL_NUMBER_TO_TEXT 4604 /* "[E]number2string %s: the number cannot be written\
+ in that radix (a whole number from -2147483648 to 4294967295 is needed)." */
+// string argument list
+#define KESTREL_TEXT_TO_NUMBER 4605 /* "[E]string2number %s: the text is not a number\
+ in that radix." */
+// string argument list
+#define KESTREL_STRING_LENGTH 4606 /* "[E]make_string %s: the length must be from 0\
+ to 268435456." */
+// string argument list
+#define KESTREL_SUBSTRING_ORDER 4608 /* "[E]Substring from %d to %d: the end lies before\
+ the start." */
+// int start, int end
+#define KESTREL_STRING_TOO_LONG 4612 /* "[E]The string would be longer than 268435456 bytes." */
+
+// Arithmetic.
+#define KESTREL_NOT_REAL 4801 /* "[E]%s: %s and %s are not both real numbers." */
+// string operator, string first value, string second value
+#define KESTREL_ZERO_POWER_ZERO 4802 /* "[E]0 to the power 0 is undefined." */
+#define KESTREL_DIVIDE_BY_ZERO 4804 /* "[E]Division by zero." */
+#define KESTREL_COMPLEX_DIVIDE_BY_ZERO 4805 /* "[E]Complex division by zero." */

@@ -5,6 +5,7 @@
 #include "vscmCallback.h"
 
 #include "kestrelMsg.h"
+#include "vscmChar.h"
 #include "vscmEnv.h"
 #include "vscmEval.h"
 #include "vscmHeap.h"
@@ -441,43 +442,6 @@ static bool isBooleanTs(const void* ts) {
     return ts == qxTrueFalseVT || ts == qxYesNoVT || ts == qxOnOffVT;
 }
 
-// The text of a string cell, or null.
-static const char* stringText(vscmSexp x) {
-    if (!vscmIsTbType(x, &qxStringTB) || x->b.word == 0) return nullptr;
-    return reinterpret_cast<const char*>(x->b.word);
-}
-
-/*
- * toStrArray --
- *     A new string array (qxStrArrayVT) of the strings of a list or vector.
- * Side effects:
- *     Message 4011 for an element that is not a string; nothing is left
- *     allocated then.
- */
-static char** toStrArray(vscmSexp x) {
-    int count = 0;
-    if (vscmTypeOf(x) == vscmTypeVector) {
-        count = vscmVectorLength(x);
-    } else {
-        for (vscmSexp p = x; vscmTypeOf(p) == vscmTypeCons; p = p->b.sexp) count++;
-    }
-    vscmSexp p = x;
-    for (int i = 0; i < count; i++) {
-        vscmSexp element = vscmTypeOf(x) == vscmTypeVector ? vscmVectorElems(x)[i] : p->a.sexp;
-        if (stringText(element) == nullptr) vscmErr(element, KESTREL_NOT_STRING, vscm_Text(element));
-        if (vscmTypeOf(x) != vscmTypeVector) p = p->b.sexp;
-    }
-    char** array = static_cast<char**>(qxMemMalloc((size_t(count) + 1) * sizeof(char*), "qxStrArray"));
-    p = x;
-    for (int i = 0; i < count; i++) {
-        vscmSexp element = vscmTypeOf(x) == vscmTypeVector ? vscmVectorElems(x)[i] : p->a.sexp;
-        array[i] = qxStrCpy(stringText(element));
-        if (vscmTypeOf(x) != vscmTypeVector) p = p->b.sexp;
-    }
-    array[count] = nullptr;
-    return array;
-}
-
 // Rule of flonums for integer and float typespecs; the result goes to
 // qxTypeReturnDataV.
 static void flonumTo(qxTypespec* ts, double d) {
@@ -546,9 +510,7 @@ void vscmSexpToTypespec(qxTypespec* ts, vscmSexp x) {
         return;
     }
     if (ts == qxStrArrayVT && (type == vscmTypeNil || type == vscmTypeCons || type == vscmTypeVector)) {
-        char** temporary = toStrArray(x);
-        qxTypeReturnDataV = reinterpret_cast<qxWord>(qxTypeStrArrayCopy(temporary));
-        qxTypeStrArrayFree(temporary);
+        qxTypeReturnDataV = reinterpret_cast<qxWord>(vscmSexpToStringArray(x, nullptr));
         return;
     }
     if (type == vscmTypeFlonum && ts->base != nullptr && (ts->base == &qxFloatTB || ts->base == &qxIntTB)) {

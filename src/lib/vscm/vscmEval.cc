@@ -11,9 +11,13 @@
 #include "vscmEvalRec.h"
 #include "vscmGc.h"
 #include "vscmHeap.h"
+#include "vscmList.h"
 #include "vscmMsg.h"
+#include "vscmNum.h"
 #include "vscmPrim.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
+#include "vscmVector.h"
 
 #include "qxErr.h"
 #include "qxEx.h"
@@ -300,17 +304,6 @@ static void serveSwitch() {
     switchRequested = 0;
 }
 
-// The truth of a flag: 1 for TRUE and true boolean typespec cells.
-static int flagOf(vscmSexp flag) {
-    if (flag == vscmTrue()) return 1;
-    if (flag == vscmFalse()) return 0;
-    if (vscmTypeOf(flag) == vscmTypeTypespec) {
-        const void* ts = flag->a.ptr;
-        if (ts == qxTrueFalseVT || ts == qxYesNoVT || ts == qxOnOffVT) return flag->b.word != 0;
-    }
-    vscmErr(flag, KESTREL_NOT_TRUTH, vscm_Text(flag));
-}
-
 /*
  * vscmFlatEval --
  *     "flat_eval" and "debug" (flag): asks for the frame-stack evaluator
@@ -322,7 +315,7 @@ static int flagOf(vscmSexp flag) {
  *     that runs while collections are allowed.
  */
 vscmSexp vscmFlatEval(vscmSexp flag) {
-    int wantFlat = flagOf(flag);
+    int wantFlat = vscmBool2Int(flag) != 0;
     int flat = !vscmEvalRecursiveV;
     switchRequested = wantFlat != flat;
     return vscmBool(flat);
@@ -469,15 +462,8 @@ void vscmRegisterInterruptProc(vscmInterruptProc proc) {
  * ----------------------------------------------------------------------
  */
 
-// The text of a string cell (a typespec cell of the string type base), or null.
-static const char* textOf(vscmSexp x) {
-    if (vscmTypeOf(x) != vscmTypeTypespec || x->b.word == 0) return nullptr;
-    const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);
-    return ts->base == &qxStringTB ? reinterpret_cast<const char*>(x->b.word) : nullptr;
-}
-
 static const char* needText(vscmSexp x) {
-    const char* text = textOf(x);
+    const char* text = vscmStrText(x);
     if (text == nullptr) vscmErr(x, KESTREL_NOT_STRING, vscm_Text(x));
     return text;
 }
@@ -589,41 +575,6 @@ static vscmSexp evCheckArgTypes(vscmSexp args) {
  * ----------------------------------------------------------------------
  */
 
-// The pair at index of a list: message 4701 past the end or below 0.
-static vscmSexp listPair(vscmSexp list, int index) {
-    vscmSexp p = list;
-    for (int i = 0; i < index && vscmTypeOf(p) == vscmTypeCons; i++) p = p->b.sexp;
-    if (index < 0 || vscmTypeOf(p) != vscmTypeCons) {
-        vscmErr(list, KESTREL_LIST_INDEX, vscm_Text(list), index);
-    }
-    return p;
-}
-
-// The element slot of a vector: message 4103 outside it.
-static vscmSexp* vectorSlot(vscmSexp vector, vscmSexp indexCell, int index) {
-    if (index < 0 || index >= vscmVectorLength(vector)) {
-        vscmErr(indexCell, KESTREL_VECTOR_INDEX, vscm_Text(indexCell));
-    }
-    return &vscmVectorElems(vector)[index];
-}
-
-// The byte position of a string index: a negative index counts from the
-// end; message 4607 outside the string.
-static size_t stringPos(const char* text, int index) {
-    long length = long(strlen(text));
-    long i = index < 0 ? index + length : index;
-    if (i < 0 || i >= length) {
-        char decimal[24];
-        snprintf(decimal, sizeof decimal, "%ld", i);
-        vscmErr(nullptr, KESTREL_STRING_INDEX, decimal, text);
-    }
-    return size_t(i);
-}
-
-static bool isString(vscmSexp x) {
-    return textOf(x) != nullptr;
-}
-
 // Indexing by the overloads of "[" and "]"; message 4501 without one.
 static vscmSexp overloaded(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
     if (vscmIndexOverloadProcV == nullptr) {
@@ -641,14 +592,9 @@ static vscmSexp overloaded(const char* op, vscmSexp object, vscmSexp index, vscm
  */
 static vscmSexp evIndexRef(vscmSexp object, vscmSexp index) {
     int type = vscmTypeOf(object);
-    if (type == vscmTypeNil || type == vscmTypeCons) return listPair(object, vscmSexpToInt(index))->a.sexp;
-    if (type == vscmTypeVector) return *vectorSlot(object, index, vscmSexpToInt(index));
-    if (isString(object)) {
-        int i = vscmSexpToInt(index);
-        const char* text = textOf(object);
-        unsigned char byte = static_cast<unsigned char>(text[stringPos(text, i)]);
-        return vscm_TypespecMake(qxCharVT, byte);
-    }
+    if (type == vscmTypeNil || type == vscmTypeCons) return vscmListIRef(object, vscmSexpToInt(index));
+    if (type == vscmTypeVector) return vscmVectorIRef(object, vscmSexpToInt(index));
+    if (vscmIsString(object)) return vscmStringRef(object, index);
     return overloaded("[", object, index, nullptr);
 }
 
@@ -662,23 +608,9 @@ static vscmSexp evIndexRef(vscmSexp object, vscmSexp index) {
  */
 static vscmSexp evIndexSet(vscmSexp object, vscmSexp index, vscmSexp value) {
     int type = vscmTypeOf(object);
-    if (type == vscmTypeNil || type == vscmTypeCons) {
-        listPair(object, vscmSexpToInt(index))->a.sexp = value;
-        return value;
-    }
-    if (type == vscmTypeVector) {
-        *vectorSlot(object, index, vscmSexpToInt(index)) = value;
-        return value;
-    }
-    if (isString(object)) {
-        int i = vscmSexpToInt(index);
-        char* text = reinterpret_cast<char*>(object->b.word);
-        if (object->a.ptr == qxStringConstVT) vscmErr(object, KESTREL_STRING_CONSTANT, text);
-        int code = vscmSexpToInt(value);
-        if ((code & 0x200) != 0 || code >= 256) vscmErr(value, KESTREL_NOT_CHAR_CODE, vscm_Text(value));
-        text[stringPos(text, i)] = static_cast<char>(code & 0xFF);
-        return value;
-    }
+    if (type == vscmTypeNil || type == vscmTypeCons) return vscmListISet(object, vscmSexpToInt(index), value);
+    if (type == vscmTypeVector) return vscmVectorISet(object, vscmSexpToInt(index), value);
+    if (vscmIsString(object)) return vscmStringSet(object, index, value);
     return overloaded("]", object, index, value);
 }
 

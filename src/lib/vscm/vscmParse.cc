@@ -312,7 +312,7 @@ static vscmSexp convert(vscmSexp x, int depth) {
     int n = 0;
     vscmSexp p = x;
     for (; isCons(p); p = cdr(p)) n++;
-    if (p != nullptr) vscm_Err(x, KESTREL_NOT_LIST, vscm_Text(x));
+    if (p != nullptr) vscm_Err(x, KESTREL_NOT_PAIR, vscm_Text(x));
     vscmFilenameV = x->file;
     vscmLineNumberV = x->line;
     vscmSexp v = vscmVectorCons(n, nullptr, 0);

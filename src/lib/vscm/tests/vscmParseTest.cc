@@ -158,8 +158,8 @@ TEST_F(vscmParseTree, SyntaxErrors) {
 
 TEST_F(vscmParseTree, ConversionRefusesImproperLists) {
     // A typed or rest parameter of "declare" makes a pair that is no list.
-    EXPECT_EQ(vscmTestErr([] { vscmTestTree("declare int a;"); }), KESTREL_NOT_LIST);
-    EXPECT_EQ(vscmTestErr([] { vscmTestTree("declare a...;"); }), KESTREL_NOT_LIST);
+    EXPECT_EQ(vscmTestErr([] { vscmTestTree("declare int a;"); }), KESTREL_NOT_PAIR);
+    EXPECT_EQ(vscmTestErr([] { vscmTestTree("declare a...;"); }), KESTREL_NOT_PAIR);
     // Conversion stamps each vector with the line of its list.
     vscmSexp tree = vscm_ParseConvert(vscm_ParseString("x;\n\nf(\n1);"));
     ASSERT_EQ(vscmTypeOf(tree), vscmTypeVector);
