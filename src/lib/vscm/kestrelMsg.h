@@ -262,3 +262,51 @@
 #define KESTREL_ZERO_POWER_ZERO 4802 /* "[E]0 to the power 0 is undefined." */
 #define KESTREL_DIVIDE_BY_ZERO 4804 /* "[E]Division by zero." */
 #define KESTREL_COMPLEX_DIVIDE_BY_ZERO 4805 /* "[E]Complex division by zero." */
+
+// ----------------------------------------------------------------------
+// Registered types, masks and enumerations, operator overloads, and the
+// script bindings of the foundation library (vscmType, vscmOverload,
+// vscmLibUtil, vscmLibErr, vscmLibFile, vscmLibSym).
+// ----------------------------------------------------------------------
+
+// Values of the wrong kind.
+#define KESTREL_SORT_PROCEDURE 4017 /* "[E]%s cannot order a list: a procedure of two\
+ arguments is needed." */
+// string value
+#define KESTREL_NOT_TABLE 4018 /* "[E]%s is not a symbol table." */
+// string value
+#define KESTREL_NOT_ERR_STREAM 4023 /* "[E]%s is not an error stream." */
+// string value
+#define KESTREL_MASK_TOO_MANY 4213 /* "[E]The mask %s cannot hold %d flags: 32 at most." */
+// string mask name, int flag count
+
+// Operator overloads.
+#define KESTREL_OVERLOAD_REPLACED 4502 /* "[I]The overload %s is replaced by %s." */
+// string replaced procedure, string new procedure
+
+// Files.
+#define KESTREL_FILE_OPEN 5501 /* "[E]Cannot open the file %s with the mode \"%s\"." */
+// string path, string mode
+#define KESTREL_FILE_CLOSED_TWICE 5502 /* "[E]The file %s is already closed." */
+// string path
+#define KESTREL_FILE_CLOSED 5503 /* "[E]The file %s is closed: it can be neither read\
+ nor written." */
+// string path
+#define KESTREL_FILE_PUTCHAR 5504 /* "[E]Cannot write the character %s to the file %s." */
+// string character, string path
+#define KESTREL_FILE_PUTLINE 5505 /* "[E]Cannot write \"%.80s\" to the file %s." */
+// string text, string path
+
+// The environment and the path library.
+#define KESTREL_ENV_UNSET 5506 /* "[E]The environment variable %s is not set." */
+// string name
+#define KESTREL_PUT_ENV 5507 /* "[E]Cannot put \"%s\" into the environment." */
+// string text
+#define KESTREL_TRAVERSE_DIR 5508 /* "[E]The files of %s cannot be listed." */
+// string spec
+#define KESTREL_DNPATH_LONG 5509 /* "[E]The path %s and its new component would reach\
+ %d characters." */
+// string path, int limit
+#define KESTREL_UNIQUE_FILE 5510 /* "[E]No file of a unique name can be made in the\
+ directory %s." */
+// string directory

@@ -521,14 +521,31 @@ static void terminateTypespec(vscmSexp cell) {
     cell->type = vscmTypeNil;
 }
 
+// The procedures vscmTerminate runs first.
+#define GC_TERMINATE_PROCS 16
+static void (*terminateProcs[GC_TERMINATE_PROCS])();
+static int terminateCount;
+
+void vscmAtTerminate(void (*proc)()) {
+    for (int i = 0; i < terminateCount; i++) {
+        if (terminateProcs[i] == proc) return;
+    }
+    if (terminateCount == GC_TERMINATE_PROCS) {
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "vscmAtTerminate: too many procedures");
+    }
+    terminateProcs[terminateCount++] = proc;
+}
+
 /*
  * vscmTerminate --
  *     Shuts the interpreter's memory down: every cell is finalised, the
  *     heaps, the blocks and the collector's tables are freed, and the
  *     symbol table, the file-name table and the type-code typespecs go.
- *     The interpreter can be started again afterwards.
+ *     The procedures registered with vscmAtTerminate run first.  The
+ *     interpreter can be started again afterwards.
  */
 void vscmTerminate() {
+    for (int i = 0; i < terminateCount; i++) terminateProcs[i]();
     shuttingDown = 1;
     vscmHeap* heaps[3] = {vscmSemiV[0], vscmSemiV[1], vscmStaticHeapV};
     for (vscmHeap* h : heaps) {

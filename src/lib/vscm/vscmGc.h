@@ -96,6 +96,12 @@ void vscmPurify();
 void vscmPurgeMemory();
 void vscmTerminate();
 
+// A procedure that vscmTerminate runs first, in the order of registration:
+// a module that keeps interpreter state outside the heaps (tables of
+// cells, installed procedures) forgets it there.  Registering a procedure
+// again does not add it twice.
+void vscmAtTerminate(void (*proc)());
+
 // Registers the purge routine and the builtins "gc_status", "memory",
 // "purify", "purge", "istype" and "typeof".
 void vscmGcInit();

@@ -12,10 +12,18 @@
 #include "vscmCell.h"
 #include "vscmEval.h"
 #include "vscmGc.h"
+#include "vscmLibFile.h"
+#include "vscmLibUtil.h"
+#include "vscmList.h"
+#include "vscmMath.h"
+#include "vscmOverload.h"
 #include "vscmParse.h"
 #include "vscmPrim.h"
 #include "vscmPrint.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
+#include "vscmType.h"
+#include "vscmVector.h"
 
 #include "qxErr.h"
 #include "qxErrReport.h"
@@ -27,9 +35,11 @@
  * startInterpreter --
  *     The interpreter's start-up, in the order of its start-up routine:
  *     the cell layer (heaps, symbols, TRUE and FALSE, the type codes, the
- *     "kestrel" package, the file names), the printer, the collector's
- *     builtins, the evaluators, the parser and the symbol builtins; then
- *     new cells are no longer static.  The interpreter's own start-up
+ *     "kestrel" package, the file names), the printer, the overload table,
+ *     lists, vectors and the math functions, the collector's builtins, the
+ *     registered types, the evaluators, the parser, the symbol and string
+ *     builtins and the library bindings; then new cells are no longer
+ *     static.  The interpreter's own start-up
  *     (preferences, switches, the library script) takes this place once it
  *     exists, called with the command line.
  */
@@ -38,10 +48,18 @@ static void startInterpreter(int* argc, char** argv) {
     (void)argv;
     vscmCoreInit();
     vscmPrintInit();
+    vscmOverloadInit(vscmKestrelPackageV);
+    vscmListInit();
+    vscmVectorInit();
+    vscmMathInit();
     vscmGcInit();
+    vscmTypeInit();
     vscmEvalInit();
     vscmParseInit();
     vscmSymInit();
+    vscmStrInit();
+    vscmLibInit(vscmKestrelPackageV);
+    vscmQxlibInit();
     vscmMemEndStatic();
 }
 
