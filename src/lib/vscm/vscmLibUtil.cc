@@ -145,6 +145,21 @@ static vscmSexp sortPairs(vscmSexp list, vscmSexp* proc) {
     return head;
 }
 
+// True for nil and for a chain of pairs that ends in nil (not for a
+// circular one, which the sort would never finish splitting).
+static bool isProperList(vscmSexp x) {
+    vscmSexp slow = x;
+    for (;;) {
+        for (int step = 0; step < 2; step++) {
+            if (x == nullptr) return true;
+            if (vscmTypeOf(x) != vscmTypeCons) return false;
+            x = x->b.sexp;
+        }
+        slow = slow->b.sexp;
+        if (x == slow) return false;
+    }
+}
+
 /*
  * fnSort --
  *     "Sort" (list, procedure): the list sorted by the procedure, a
@@ -158,7 +173,7 @@ static vscmSexp sortPairs(vscmSexp list, vscmSexp* proc) {
 static void fnSort(qxWord* args) {
     vscmGcVar list(reinterpret_cast<vscmSexp>(args[0]));
     vscmGcVar proc(reinterpret_cast<vscmSexp>(args[1]));
-    if (!vscmIsList(list)) vscmErr(list, KESTREL_NOT_PAIR, vscm_Text(list));
+    if (!isProperList(list)) vscmErr(list, KESTREL_NOT_PAIR, vscm_Text(list));
     int type = vscmTypeOf(proc);
     if (type != vscmTypeSubr2 && type != vscmTypeClosure) vscmErr(proc, KESTREL_SORT_PROCEDURE, vscm_Text(proc));
     vscm_LibReturn(sortPairs(list, &proc.v));

@@ -13,6 +13,8 @@
 #include "vscmType.h"
 #include "vscmVector.h"
 
+#include "vscmEnv.h"
+
 #include "qxErr.h"
 
 void vscmLibTestStart() {
@@ -71,10 +73,15 @@ vscmSexp Global(const char* name) {
     return vscmSymbolValue(vscmStringToSymbol(name));
 }
 
-vscmSexp ApplyGlobal(const char* name, std::initializer_list<vscmSexp> args) {
+vscmSexp Member(const char* package, const char* name) {
+    vscmSexp pair = vscmEnvlookup(vscmStringToSymbol(name), Global(package));
+    return pair != nullptr ? pair->a.sexp : nullptr;
+}
+
+vscmSexp ApplyTop(vscmSexp proc, std::initializer_list<vscmSexp> args) {
     vscmSexp list = nullptr;
     for (auto it = args.end(); it != args.begin();) list = vscmCons(*--it, list);
-    return vscmApply(Global(name), list);
+    return vscmApply(proc, list);
 }
 
 static std::string* captured;

@@ -37,9 +37,17 @@ std::string FailureChain(void (*fn)(), long* tag = nullptr);
 // The value of a global variable.
 vscmSexp Global(const char* name);
 
-// Applies the procedure bound to name to the arguments at the top level,
-// where collections may happen (each argument a script value).
-vscmSexp ApplyGlobal(const char* name, std::initializer_list<vscmSexp> args);
+// The value of a package's variable.
+vscmSexp Member(const char* package, const char* name);
+
+// Applies a procedure to the arguments at the top level, where
+// collections may happen (each argument a script value).
+vscmSexp ApplyTop(vscmSexp proc, std::initializer_list<vscmSexp> args);
+
+// The same for the procedure bound to a global name.
+inline vscmSexp ApplyGlobal(const char* name, std::initializer_list<vscmSexp> args) {
+    return ApplyTop(Global(name), args);
+}
 
 // Text written through the interpreter's output procedure while a capture
 // is active.
