@@ -17,6 +17,8 @@
 
 #include "qxErr.h"
 
+#include <unistd.h>
+
 void vscmLibTestStart() {
     vscm_GcPrefSet("block_size", 64);
     vscm_GcPrefSet("blocks", 4);
@@ -67,6 +69,14 @@ std::string FailureChain(void (*fn)(), long* tag) {
         shown = chainText();
     });
     return shown;
+}
+
+std::filesystem::path ScratchDir(const char* name) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                (std::string("vscmLib-") + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 vscmSexp Global(const char* name) {

@@ -17,6 +17,7 @@
 #include "vscmCallback.h"
 #include "vscmEval.h"
 
+#include <filesystem>
 #include <string>
 
 // Starts the interpreter as ksrun does: every builtin, the registered
@@ -33,6 +34,9 @@ std::string Script(const char* text);
 
 // The numbers of the error chain of the failure fn raises ("" for none).
 std::string FailureChain(void (*fn)(), long* tag = nullptr);
+
+// A fresh, empty directory for the files of one test.
+std::filesystem::path ScratchDir(const char* name);
 
 // The value of a global variable.
 vscmSexp Global(const char* name);

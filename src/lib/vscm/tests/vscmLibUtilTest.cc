@@ -29,14 +29,6 @@
 
 namespace fs = std::filesystem;
 
-// A fresh directory for the files of one test.
-static fs::path scratchDir(const char* name) {
-    fs::path dir = fs::temp_directory_path() / (std::string("vscmLib-") + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 /*
  * ----------------------------------------------------------------------
  * Sort
@@ -104,7 +96,7 @@ TEST_F(vscmLib, SortCases) {
 // top level with a procedure that allocates, the heap collected after
 // every call of it.
 TEST_F(vscmLib, LoopsUnderCollections) {
-    fs::path dir = scratchDir("loops");
+    fs::path dir = ScratchDir("loops");
     for (const char* name : {"b.txt", "a.txt", "c.dat"}) std::ofstream(dir / name) << "x";
     fs::create_directories(dir / vsWdirCompatibleVersion());
     Script("seen := nil;"
@@ -178,7 +170,7 @@ TEST_F(vscmLib, PathFunctions) {
 }
 
 TEST_F(vscmLib, FileOperations) {
-    fs::path dir = scratchDir("files");
+    fs::path dir = ScratchDir("files");
     std::string base = dir.string() + "/";
     std::string setup = "d := \"" + base + "\";";
     Script(setup.c_str());
@@ -357,7 +349,7 @@ TEST_F(vscmLib, ThrowWithAUserTag) {
 
 // "ReadFile" gives the procedure each error chain of a log file.
 TEST_F(vscmLib, ReadingAnErrorFile) {
-    fs::path dir = scratchDir("errfile");
+    fs::path dir = ScratchDir("errfile");
     std::string path = (dir / "run.err").string();
     {
         FILE* f = fopen(path.c_str(), "w");
