@@ -260,12 +260,12 @@ static void fnLoop(qxWord* args) {
 }
 
 // "TraverseDir" (procedure, spec, kind): as "vsLoop"; 5508 when the spec
-// is bad.
+// is bad.  The spec is copied first: the argument's cell may be collected
+// while the procedure runs.
 static void fnTraverseDir(qxWord* args) {
-    vscmSexp proc = reinterpret_cast<vscmSexp>(args[0]);
-    if (runLoop(textOf(args[1]), int(args[2]), proc) == vsBadPath) {
-        vscmErr(proc, KESTREL_TRAVERSE_DIR, textOf(args[1]));
-    }
+    vscmGcVar proc(reinterpret_cast<vscmSexp>(args[0]));
+    std::string spec = textOf(args[1]);
+    if (runLoop(spec.c_str(), int(args[2]), proc) == vsBadPath) vscmErr(proc, KESTREL_TRAVERSE_DIR, spec.c_str());
     vscm_LibReturn(nullptr);
 }
 

@@ -40,29 +40,26 @@ qxSymTable* vscmTypeTableV;
  * ----------------------------------------------------------------------
  */
 
-// What registrations allocate for the life of an interpreter: the
-// operator records of masks (each holding a reference to its mask) and the
-// names of sub-packages.
+// The operator records of masks, each holding a reference to its mask,
+// kept for the life of the interpreter whose callback cells use them.
 typedef struct TypeKept {
     struct TypeKept* next;
-    vscmCallbackRec* record;    // or null
-    char* name;                 // managed string, or null
+    vscmCallbackRec* record;
 } TypeKept;
 
 static TypeKept* typeKeptV;
 
-static void keep(vscmCallbackRec* record, char* name) {
+static void keep(vscmCallbackRec* record) {
     TypeKept* k = static_cast<TypeKept*>(qxMemFlAlloc(sizeof(TypeKept), "vscmTypeKept"));
     k->next = typeKeptV;
     k->record = record;
-    k->name = name;
     typeKeptV = k;
 }
 
 /*
  * typeTerminate --
  *     The end of an interpreter (and of the program): the type table goes,
- *     and the kept records and names, whose cells and symbols are gone.
+ *     and the mask operator records, whose cells are gone.
  */
 static void typeTerminate() {
     if (vscmTypeTableV != nullptr) qxSymDestroy(vscmTypeTableV, qxSymDummy);
@@ -70,11 +67,8 @@ static void typeTerminate() {
     while (typeKeptV != nullptr) {
         TypeKept* k = typeKeptV;
         typeKeptV = k->next;
-        if (k->record != nullptr) {
-            qxTypeTSFree(k->record->result);
-            qxMemFree(k->record);
-        }
-        qxStrFree(k->name);
+        qxTypeTSFree(k->record->result);
+        qxMemFree(k->record);
         qxMemFlFree(k, sizeof(TypeKept));
     }
 }
@@ -146,7 +140,7 @@ static void registerMaskOperators(qxTypespec* mask) {
         vscmCallbackRec* record = static_cast<vscmCallbackRec*>(qxMemMalloc(sizeof(vscmCallbackRec), maskTags[i]));
         *record = maskTemplates[i];
         record->result = record->args[0] = record->args[1] = qxTypeTSCopy(mask);
-        keep(record, nullptr);
+        keep(record);
         cells[i] = vscmRegOverloadCallback(record);
     }
     static const struct {
@@ -197,9 +191,11 @@ char* vscmTypeSubPackageName(const char* typeName) {
  */
 static void registerValues(qxTypespec* ts, vscmSexp package) {
     bool mask = ts->base == &qxMaskTB;
+    // The symbol table keeps the name for as long as the interpreter lives.
     char* name = vscmTypeSubPackageName(ts->name);
-    keep(nullptr, name);
-    vscmSexp env = vscmRegisterSubPackage(name, package);
+    const char* interned = vscmSymbolToString(vscmStringToSymbol(name));
+    qxStrFree(name);
+    vscmSexp env = vscmRegisterSubPackage(interned, package);
     if (mask) {
         qxWord none = 0;
         vscmDefvar(vscmStaticStringToSymbol("NoFlags"), vscmTypespecCons(ts, &none), env);
