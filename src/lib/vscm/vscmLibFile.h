@@ -5,8 +5,9 @@
 // A file handle keeps its path and mode after it is closed; reading,
 // writing or closing it again then fails with a numbered message instead
 // of touching a stream that is gone.  A regular expression keeps the
-// subject of its last match as a collector root, so that the positions of
-// the match stay valid until the next match.
+// subject of its last match alive (the collector's hook of qxRegexpVT
+// reaches it), so that the positions of the match stay valid until the
+// next match.
 
 #pragma once
 
@@ -28,7 +29,7 @@ typedef struct vscmFile {
 
 // A regular expression (qxRegexpVT).
 typedef struct vscmRegexp {
-    vscmSexp subject;           // string of the last match, a root; or nil
+    vscmSexp subject;           // string of the last match, or nil
     char* pattern;              // managed copy
     qxRegexp* program;
     qxRegexpMatch match;        // positions in the subject

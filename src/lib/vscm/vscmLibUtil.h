@@ -9,9 +9,11 @@
 // held there and thrown on once the routine has returned, so that no
 // library routine is unwound half-way:
 //
-//     vscmLibPending pending;
-//     vsLoop2(spec, kind, perPath, (qxWord)&call);    // perPath: vscm_LibHold
-//     vscm_LibRethrow(&pending);
+//     static int perPath(const char* path, qxWord arg) {
+//         return vscm_LibHold(pending, [&] { ... call the procedure ... });
+//     }
+//     vsLoop2(spec, kind, perPath, arg);
+//     vscm_LibRethrow(pending);
 
 #pragma once
 
