@@ -78,7 +78,7 @@ const char* vscmDumpExtension() {
 }
 
 // The header of this host's files.
-static const uint8_t* headerBytes() {
+const uint8_t* vscm_DumpHeaderBytes() {
     static uint8_t header[VSCM_DUMP_HEADER_SIZE];
     static bool made;
     if (!made) {
@@ -104,7 +104,7 @@ static const uint8_t* headerBytes() {
  *     1 when written and flushed, else 0.
  */
 int vscmDumpWriteHeader(vscmDumpFile* file) {
-    if (fwrite(headerBytes(), 1, VSCM_DUMP_HEADER_SIZE, file->stream) != VSCM_DUMP_HEADER_SIZE) return 0;
+    if (fwrite(vscm_DumpHeaderBytes(), 1, VSCM_DUMP_HEADER_SIZE, file->stream) != VSCM_DUMP_HEADER_SIZE) return 0;
     return fflush(file->stream) == 0;
 }
 
@@ -115,7 +115,7 @@ int vscmDumpWriteHeader(vscmDumpFile* file) {
  *     1 when the bytes begin with this host's header, else 0.
  */
 int vscmDumpCheckHeader(const uint8_t* data, size_t size) {
-    return size >= VSCM_DUMP_HEADER_SIZE && memcmp(data, headerBytes(), VSCM_DUMP_HEADER_SIZE) == 0;
+    return size >= VSCM_DUMP_HEADER_SIZE && memcmp(data, vscm_DumpHeaderBytes(), VSCM_DUMP_HEADER_SIZE) == 0;
 }
 
 /*

@@ -136,5 +136,7 @@ int vscmDumpReadObject(vscmDumpFile* file, vscmSexp at);
 // (copied), for the fuzz target and the tests.  The header is checked:
 // null when it does not match.
 vscmDumpFile* vscm_DumpOpenBytes(const uint8_t* data, size_t size, const char* path);
+// The header of this host's state files, VSCM_DUMP_HEADER_SIZE bytes.
+const uint8_t* vscm_DumpHeaderBytes();
 // True while bytes of the file are left.
 int vscm_DumpMore(const vscmDumpFile* file);

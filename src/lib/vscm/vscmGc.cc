@@ -60,17 +60,18 @@ static struct {
 
 /*
  * vscm_GcPref --
- *     The value of one of the collector's preferences: the value a test
- *     set, else that of the "kestrel" database, else the default.
+ *     The value of one of the collector's preferences: that of the
+ *     "kestrel" database once start-up has made it, else the value a test
+ *     set, else the default.
  * Results:
  *     Its value word; 0 for a name that is not one of them.
  */
 qxWord vscm_GcPref(const char* name) {
     for (auto& p : gcPrefs) {
         if (strcmp(p.name, name) != 0) continue;
-        if (p.set) return p.setting;
         qxWord value;
-        return vscm_PrefFind(name, &value) ? value : p.value;
+        if (vscm_PrefFind(name, &value)) return value;
+        return p.set ? p.setting : p.value;
     }
     return 0;
 }

@@ -142,6 +142,20 @@ TEST_F(vscmState, RoundTripKeepsSharingAndLines) {
     EXPECT_EQ(vscmVectorElems(backInner)[0], back->b.sexp->a.sexp);
     EXPECT_EQ(static_cast<const qxTypespec*>(back->b.sexp->a.sexp->a.ptr), qxStringConstVT);
 
+    // A typed value of a registered type goes by its type's name and text.
+    qxWord ts = reinterpret_cast<qxWord>(qxIntVT);
+    vscmStringToSymbol("qxIntVT")->b.sexp = vscmTypespecConsCopy(qxTypespecVT, &ts);
+    qxWord datum = -42;
+    vscmSexp typed = vscmTypespecCons(qxIntVT, &datum);
+    bytes = written(dir, "x", typed);
+    Bytes record = {'x', 0, 0x0E, 7, 0, 'q', 'x', 'I', 'n', 't', 'V', 'T', 3, 0, '-', '4', '2', 0x28};
+    EXPECT_EQ(bytes, header() + record);
+    back = readBytes(bytes, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(vscmTypeOf(back), vscmTypeTypespec);
+    EXPECT_EQ(back->a.ptr, qxIntVT);
+    EXPECT_EQ(back->b.word, -42);
+
     // A parsed file: the same printed tree, and the lines of its forms.
     std::string source = dir / "p.ks";
     vscmTestWrite(source, "function f(a, b) {\n  if (a < b) return [a, \"s\", 'c'];\n"

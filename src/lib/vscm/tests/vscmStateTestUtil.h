@@ -61,6 +61,13 @@ inline bool vscmTestWasReported(int number) {
     return false;
 }
 
+// What start-up changes of the process and the shut-down gives back: the
+// output procedure and the services of the parser and the loader.
+inline vscmOutputProc& vscmTestOldOutput() {
+    static vscmOutputProc old;
+    return old;
+}
+
 // The directory of the test program, where the library and the message
 // files lie.
 inline void vscmTestFindProgram() {
@@ -123,7 +130,7 @@ inline std::vector<std::string> vscmTestInit(std::initializer_list<const char*> 
     vscmTestFindProgram();
     qxErrLogEnable(0);
     qxErrOutFuncV = vscmTestCollectError;
-    vscmSetOutput(vscmTestCollectOutput);
+    vscmTestOldOutput() = vscmSetOutput(vscmTestCollectOutput);
     vscmTestOutput().clear();
     vscmTestReported().clear();
     std::vector<std::string> storage = {"vscmStateTest"};
@@ -142,6 +149,9 @@ inline void vscmTestShutdown() {
     vscmParseEndDumps();
     vscmParseReset();
     vscmTerminate();
+    vscmSetOutput(vscmTestOldOutput());
+    vscmParseLineProcV = nullptr;
+    vscmLoadProcV = nullptr;
     if (qxPrefDB* db = qxPref_DBFind(&qxPref_RegistryV, VSCM_MSG_FILE, 0)) qxPrefDestroy(db);
     qxPref_IniForget();
     qxErrOutFuncV = qxErrReport;
