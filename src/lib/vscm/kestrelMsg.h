@@ -281,7 +281,7 @@
 #define KESTREL_HELP_BLOCKS 4418 /* "Free blocks of the script heap made at start-up." */
 #define KESTREL_HELP_LOAD_FILE 4419 /* "A script loaded into the global environment at\
  the end of start-up." */
-#define KESTREL_HELP_LOAD_TMS_FILE 4420 /* "~~Not used." */
+#define KESTREL_HELP_LOAD_TMS_FILE 4420 /* "Not read by the interpreter." */
 #define KESTREL_HELP_OUTBUF 4422 /* "Initial size of the interpreter's output buffers." */
 #define KESTREL_HELP_FLAT_EVAL 4423 /* "True: scripts run in the frame-stack evaluator." */
 #define KESTREL_HELP_WANTED_FCTR 4424 /* "Free blocks wanted after a collection, per block\
