@@ -292,6 +292,12 @@ TEST_F(vscmData, ListsAndVectorsAsNativeArrays) {
     EXPECT_STREQ(texts[1], "sym");
     for (int i = 0; i < n; i++) qxStrFree(texts[i]);
     qxMemFlFree(texts, size_t(n) * sizeof(char*));
+    // The whole printed form, however long.
+    std::string wide(600, 'w');
+    texts = vscmVectorListToStrings(L({Str(wide.c_str())}), &n);
+    EXPECT_EQ(texts[0], "\"" + wide + "\"");
+    qxStrFree(texts[0]);
+    qxMemFlFree(texts, sizeof(char*));
     EXPECT_EQ(vscmTestErr([&] { vscmVectorListToInts(nullptr, &n); }), KESTREL_NOT_SEQUENCE);
     EXPECT_EQ(vscmTestErr([&] { vscmVectorListToInts(N(1), &n); }), KESTREL_NOT_SEQUENCE);
     EXPECT_EQ(vscmTestErr([&] { vscmVectorListToInts(vscmCons(N(1), N(2)), &n); }), KESTREL_NOT_PAIR);
