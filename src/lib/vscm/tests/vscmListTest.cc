@@ -157,6 +157,12 @@ TEST_F(vscmData, CircularLists) {
     EXPECT_EQ(vscmFnAs<vscmSubr2>(F("memv"))(N(9), ring.v), vscmFalse());
     EXPECT_EQ(vscmFnAs<vscmSubr2>(F("assq"))(N(9), ring.v), vscmFalse());
     EXPECT_EQ(Num(vscmFnAs<vscmSubr2>(F("memv"))(N(3), ring.v)->a.sexp), 3);
+    // Equality ends too: a circular list equals only itself.
+    vscmGcVar twin(circular(3));
+    EXPECT_EQ(vscmEqual(ring.v, ring.v), vscmTrue());
+    EXPECT_EQ(vscmEqual(ring.v, twin.v), vscmFalse());
+    EXPECT_EQ(vscmEqual(vscmTestList({1, 2, 3, 1, 2}), ring.v), vscmFalse());
+    EXPECT_EQ(vscmEqual(L({ring.v}), L({ring.v})), vscmTrue());
     // Indexing goes round.
     EXPECT_EQ(Num(vscmListIRef(ring.v, 100)), 2);
     // A list whose cycle starts later, and one of a single pair.
