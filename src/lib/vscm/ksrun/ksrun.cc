@@ -12,10 +12,14 @@
 #include "vscmCell.h"
 #include "vscmEval.h"
 #include "vscmGc.h"
+#include "vscmList.h"
+#include "vscmMath.h"
 #include "vscmParse.h"
 #include "vscmPrim.h"
 #include "vscmPrint.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
+#include "vscmVector.h"
 
 #include "qxErr.h"
 #include "qxErrReport.h"
@@ -27,9 +31,10 @@
  * startInterpreter --
  *     The interpreter's start-up, in the order of its start-up routine:
  *     the cell layer (heaps, symbols, TRUE and FALSE, the type codes, the
- *     "kestrel" package, the file names), the printer, the collector's
- *     builtins, the evaluators, the parser and the symbol builtins; then
- *     new cells are no longer static.  The interpreter's own start-up
+ *     "kestrel" package, the file names), the printer, lists, vectors and
+ *     numbers, the collector's builtins, the evaluators, the parser, the
+ *     symbol builtins and the string builtins; then new cells are no
+ *     longer static.  The interpreter's own start-up
  *     (preferences, switches, the library script) takes this place once it
  *     exists, called with the command line.
  */
@@ -38,10 +43,14 @@ static void startInterpreter(int* argc, char** argv) {
     (void)argv;
     vscmCoreInit();
     vscmPrintInit();
+    vscmListInit();
+    vscmVectorInit();
+    vscmMathInit();
     vscmGcInit();
     vscmEvalInit();
     vscmParseInit();
     vscmSymInit();
+    vscmStrInit();
     vscmMemEndStatic();
 }
 
