@@ -20,7 +20,8 @@ fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-"$ksrun" "${args[@]}" "$script" > "$out" 2> "$err"
+# -nostate: the scripts run as parsed, leaving no state files beside them.
+"$ksrun" -nostate "${args[@]}" "$script" > "$out" 2> "$err"
 status=$?
 ok=1
 diff -u "$base.out" "$out" || ok=0
