@@ -4,12 +4,17 @@
 //
 //     ksrun [preference options] script.ks ...
 //
+// Until the interpreter's start-up reads its preferences from the command
+// line, ksrun takes "+kestrel.flat_eval" and "+kestrel.debug" itself: both
+// ask for the frame-stack evaluator, as those preferences do.
+//
 // The scripts' output goes to standard output.  A failure is reported on
 // standard error with its message number and ends the run with status 1;
 // otherwise the status is 0.  The program serves the script tests and the
 // benchmarks; it is not installed.
 
 #include "vscmCell.h"
+#include "vscmDbg.h"
 #include "vscmEval.h"
 #include "vscmGc.h"
 #include "vscmParse.h"
@@ -22,27 +27,41 @@
 #include "qxEx.h"
 
 #include <cstdio>
+#include <cstring>
 
 /*
  * startInterpreter --
  *     The interpreter's start-up, in the order of its start-up routine:
  *     the cell layer (heaps, symbols, TRUE and FALSE, the type codes, the
  *     "kestrel" package, the file names), the printer, the collector's
- *     builtins, the evaluators, the parser and the symbol builtins; then
- *     new cells are no longer static.  The interpreter's own start-up
- *     (preferences, switches, the library script) takes this place once it
- *     exists, called with the command line.
+ *     builtins, the evaluators, the parser, the symbol builtins and the
+ *     debugger interface; then new cells are no longer static, and the
+ *     frame-stack evaluator is asked for when the command line wants it.
+ *     The interpreter's own start-up (preferences, switches, the library
+ *     script) takes this place once it exists, called with the command
+ *     line.
  */
 static void startInterpreter(int* argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    bool flat = false;
+    int kept = 1;
+    for (int i = 1; i < *argc; i++) {
+        if (strcmp(argv[i], "+kestrel.flat_eval") == 0 || strcmp(argv[i], "+kestrel.debug") == 0) {
+            flat = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    *argc = kept;
+    argv[kept] = nullptr;
     vscmCoreInit();
     vscmPrintInit();
     vscmGcInit();
     vscmEvalInit();
     vscmParseInit();
     vscmSymInit();
+    vscmDbgInit();
     vscmMemEndStatic();
+    if (flat) vscmFlatEval(vscmTrue());
 }
 
 /*
