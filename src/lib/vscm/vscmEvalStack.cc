@@ -22,8 +22,12 @@
 #include "qxStr.h"
 #include "vsPath.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+
+// A call frame is read as a frame through its first member.
+static_assert(offsetof(vscmAppStackFrame, frame) == 0, "a call frame starts with its frame");
 
 vscmSexp vscmEvalStackSavedV;
 vscmStackFrame* vscmEvalStackTopV;
@@ -703,11 +707,13 @@ static int hCatch(int) {
     vscmSexp x = exprV;
     formCount(x, 2, 2);
     vscmSexp key = elems(x)[1];
-    long tag = key == nullptr                          ? long(0)
-               : key == vscmPrimV[vscmPrimReturn]      ? vscmExReturn
-               : key == vscmPrimV[vscmPrimBreak]       ? vscmExBreak
-               : key == vscmPrimV[vscmPrimContinue]    ? vscmExContinue
-                                                       : long(0);
+    long tag = 0;
+    if (key != nullptr) {
+        tag = key == vscmPrimV[vscmPrimReturn]     ? vscmExReturn
+              : key == vscmPrimV[vscmPrimBreak]    ? vscmExBreak
+              : key == vscmPrimV[vscmPrimContinue] ? vscmExContinue
+                                                   : long(0);
+    }
     if (tag == 0) vscmErr(x, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
     vscmSexp v = nullptr;
     bool caught = false;
