@@ -62,7 +62,8 @@ std::string binDir() {
 }
 
 Interp interp(const std::string& side) {
-    if (side == "ours") return {"ours", KS, {binDir() + "/ksrun"}};
+    // -nostate: no state files beside the benchmark programs.
+    if (side == "ours") return {"ours", KS, {binDir() + "/ksrun", "-nostate"}};
     if (side == "peer") return {"peer", TCL, {"tclsh8.6"}};
     if (side == "lua") return {"lua", LUA, {"lua5.4"}};
     if (side == "tinyscheme") return {"tinyscheme", SCHEME, {"tinyscheme"}};

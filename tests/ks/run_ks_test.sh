@@ -35,7 +35,8 @@ fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-"$ksrun" "${args[@]}" "$script" > "$out" 2> "$err"
+# -nostate: the scripts run as parsed, leaving no state files beside them.
+"$ksrun" -nostate "${args[@]}" "$script" > "$out" 2> "$err"
 status=$?
 ok=1
 diff -u "$expected" "$out" || ok=0

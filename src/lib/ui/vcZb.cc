@@ -3,6 +3,9 @@
 
 #include "vcZb.h"
 
+#include "vscmInit.h"
+#include "vscmLoad.h"
+
 #include "qxErrReport.h"
 #include "qxEx.h"
 #include "qxMem.h"
@@ -24,7 +27,10 @@ vcBrastile* vcBrastileV;
  * Results:
  *     The new shell.
  * Side effects:
- *     Sets vcBrastileV; starts exception handling.
+ *     Sets vcBrastileV; starts exception handling and the interpreter,
+ *     and opens the program-wide state file of the interpreter: every
+ *     script loaded until vcZbFinishInit loads the framework's own goes
+ *     through it.
  */
 vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
                      char** argv,    // the arguments; argv[0] is the program
@@ -40,6 +46,8 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     // state files start right after them, before any facility exists.
     qxErrInit(argc, argv);
     qxExInit(argc, argv);
+    vscmInit(argc, argv);
+    vscmParseStartDumps(argv);
 
     shell->display = nullptr;
     shell->argcPtr = argc;
@@ -58,6 +66,16 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     qxErrGetPrefs();
     // Here the shell is bound to the script variable "zb".
     return shell;
+}
+
+// Loads a start-up script into the global environment; a failure is
+// reported and start-up goes on.
+static void loadStartupScript(const char* path) {
+    qxExTry(qxExAll, [&] { vscmLoad(path, nullptr); }, [] {
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        qxErrOut(nullptr, error);
+    });
 }
 
 /*
@@ -80,8 +98,14 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
         // Here plotting starts, the display is opened with the window
         // layer's event callbacks, the script file of every facility is
         // loaded, the geometry option applied, a ".vmc" macro argument
-        // taken, error output redirected to the alert path and the
-        // framework's start-up scripts loaded.
+        // taken and error output redirected to the alert path.
+
+        // The program-wide state file ends before the framework's own
+        // start-up scripts, which are loaded each through its own.
+        vscmParseEndDumps();
+        char path[VS_PATH_SIZE];
+        if (vsGetini("brastile.ks", path) == vsOk) loadStartupScript(path);
+        // Here "vtxus.ks" is loaded into the text editor's environment.
     }
     // Here the scripts of facilities created since are loaded and the
     // signal pipe is installed.

@@ -264,6 +264,144 @@
 #define KESTREL_COMPLEX_DIVIDE_BY_ZERO 4805 /* "[E]Complex division by zero." */
 
 // ----------------------------------------------------------------------
+// Start-up, loading and state files (vscmInit, vscmLoad, vscmDump).
+// KESTREL_PARSE_NO_FILE (5203) is also the load of a file found nowhere,
+// KESTREL_PARSE_VERBOSE (5204) the verbose note of a state file read.
+// ----------------------------------------------------------------------
+
+#define KESTREL_LIB_NOT_FOUND 4414 /* "[W]The script library %s was not found on the\
+ search path." */
+// string file name
+
+// Help texts of the preferences of "kestrel".
+#define KESTREL_HELP_VERBOSE 4415 /* "True: the interpreter reports collections, loaded\
+ files and timings." */
+#define KESTREL_HELP_STDOUT 4416 /* "True: the interpreter's output goes to standard output." */
+#define KESTREL_HELP_BLOCK_SIZE 4417 /* "Cells in one block of the script heap." */
+#define KESTREL_HELP_BLOCKS 4418 /* "Free blocks of the script heap made at start-up." */
+#define KESTREL_HELP_LOAD_FILE 4419 /* "A script loaded into the global environment at\
+ the end of start-up." */
+#define KESTREL_HELP_LOAD_TMS_FILE 4420 /* "Not read by the interpreter." */
+#define KESTREL_HELP_OUTBUF 4422 /* "Initial size of the interpreter's output buffers." */
+#define KESTREL_HELP_FLAT_EVAL 4423 /* "True: scripts run in the frame-stack evaluator." */
+#define KESTREL_HELP_WANTED_FCTR 4424 /* "Free blocks wanted after a collection, per block\
+ in use." */
+#define KESTREL_HELP_WANTED_MIN 4425 /* "Free blocks wanted after a collection, in\
+ addition." */
+#define KESTREL_HELP_LATTITUDE_FCTR 4426 /* "Blocks in use per block of latitude before the\
+ free blocks are resized." */
+#define KESTREL_HELP_LATTITUDE_MIN 4427 /* "Least latitude, in blocks, before the free\
+ blocks are resized." */
+#define KESTREL_HELP_MAX_STACK 4428 /* "Deepest nesting of evaluation." */
+#define KESTREL_HELP_STATE 4429 /* "State files of parsed scripts: Read, Write or Off." */
+#define KESTREL_HELP_READ_STATE 4430 /* "The state file replayed at start-up (-readstate)." */
+#define KESTREL_HELP_DEBUG 4431 /* "True: scripts run in the frame-stack evaluator,\
+ for the debugger." */
+
+// Loading.
+#define KESTREL_LOADED 5205 /* "[I]Loaded %s." */
+// string file name
+#define KESTREL_LOAD_BAD_NAME 5209 /* "[E]The file name %s cannot be split or is 256\
+ characters or more." */
+// string file name
+#define KESTREL_STATE_NO_DIR 5212 /* "[W]No directory for the state file can be written:\
+ neither on the search path nor the current one." */
+#define KESTREL_STATE_CANNOT_OPEN 5213 /* "[W]The state file %s cannot be opened; %s is\
+ parsed." */
+// string state file, string source file
+#define KESTREL_STATE_CANNOT_WRITE 5215 /* "[W]The state file %s cannot be written." */
+// string state file
+#define KESTREL_STATE_BAD_HEADER 5219 /* "[W]The state file %s comes from another version\
+ or another kind of host; it is written again." */
+// string state file
+#define KESTREL_STATE_LOAD_BAD_HEADER 5221 /* "[E]The state file %s comes from another version\
+ or another kind of host." */
+// string state file
+#define KESTREL_STATE_OPEN_WRITE 5613 /* "[W]The state file %s cannot be made." */
+// string state file
+#define KESTREL_STATE_HEADER_WRITE 5614 /* "[W]The header of the state file %s cannot be\
+ written." */
+// string state file
+#define KESTREL_STATE_NO_SUBDIR 5615 /* "[W]No directory for state files can be made in %s." */
+// string directory
+
+// State files.
+#define KESTREL_DUMP_WRITE 5600 /* "[E]Writing the state file %s failed." */
+// string state file
+#define KESTREL_DUMP_READ 5601 /* "[E]The state file %s ends early or cannot be read." */
+// string state file
+#define KESTREL_DUMP_LIMIT 5602 /* "[E]The code does not fit the state file %s: %s." */
+// string state file, string what does not fit
+#define KESTREL_DUMP_NO_SLOT 5603 /* "[E]%s has no shared slot and cannot be recorded in\
+ a state file." */
+// string value
+#define KESTREL_DUMP_CANNOT_RECORD 5604 /* "[E]State file %s: %s cannot be recorded." */
+// string state file, string value
+#define KESTREL_DUMP_DAMAGED 5605 /* "[E]The state file %s is damaged: %s." */
+// string state file, string the damage
+#define KESTREL_DUMP_SLOT 5606 /* "[E]The state file %s names the shared slot %d, which\
+ holds no native function." */
+// string state file, int slot
+#define KESTREL_DUMP_FORWARD 5607 /* "[E]The state file %s refers to object %d before\
+ it is read." */
+// string state file, int object index
+#define KESTREL_DUMP_CODE 5608 /* "[E]The state file %s holds the unknown record code %d." */
+// string state file, int code
+#define KESTREL_DUMP_NAME 5609 /* "[E]The state file was to hold the code of %s but\
+ holds that of %s." */
+// string expected source, string stored source
+#define KESTREL_DUMP_WRITING 5610 /* "[S]Writing the state file %s." */
+// string state file
+
+// ----------------------------------------------------------------------
+// Registered types, masks and enumerations, operator overloads, and the
+// script bindings of the foundation library (vscmType, vscmOverload,
+// vscmLibUtil, vscmLibErr, vscmLibFile, vscmLibSym).
+// ----------------------------------------------------------------------
+
+// Values of the wrong kind.
+#define KESTREL_SORT_PROCEDURE 4017 /* "[E]%s cannot order a list: a procedure of two\
+ arguments is needed." */
+// string value
+#define KESTREL_NOT_TABLE 4018 /* "[E]%s is not a symbol table." */
+// string value
+#define KESTREL_NOT_ERR_STREAM 4023 /* "[E]%s is not an error stream." */
+// string value
+#define KESTREL_MASK_TOO_MANY 4213 /* "[E]The mask %s cannot hold %d flags: 32 at most." */
+// string mask name, int flag count
+
+// Operator overloads.
+#define KESTREL_OVERLOAD_REPLACED 4502 /* "[I]The overload %s is replaced by %s." */
+// string replaced procedure, string new procedure
+
+// Files.
+#define KESTREL_FILE_OPEN 5501 /* "[E]Cannot open the file %s with the mode \"%s\"." */
+// string path, string mode
+#define KESTREL_FILE_CLOSED_TWICE 5502 /* "[E]The file %s is already closed." */
+// string path
+#define KESTREL_FILE_CLOSED 5503 /* "[E]The file %s is closed: it can be neither read\
+ nor written." */
+// string path
+#define KESTREL_FILE_PUTCHAR 5504 /* "[E]Cannot write the character %s to the file %s." */
+// string character, string path
+#define KESTREL_FILE_PUTLINE 5505 /* "[E]Cannot write \"%.80s\" to the file %s." */
+// string text, string path
+
+// The environment and the path library.
+#define KESTREL_ENV_UNSET 5506 /* "[E]The environment variable %s is not set." */
+// string name
+#define KESTREL_PUT_ENV 5507 /* "[E]Cannot put \"%s\" into the environment." */
+// string text
+#define KESTREL_TRAVERSE_DIR 5508 /* "[E]The files of %s cannot be listed." */
+// string spec
+#define KESTREL_DNPATH_LONG 5509 /* "[E]The path %s and its new component would reach\
+ %d characters." */
+// string path, int limit
+#define KESTREL_UNIQUE_FILE 5510 /* "[E]No file of a unique name can be made in the\
+ directory %s." */
+// string directory
+
+// ----------------------------------------------------------------------
 // The frame-stack evaluator and the debugger interface (vscmEvalStack,
 // vscmDbg).  The evaluator also raises 4301, 4302, 4303, 4305, 4307, 4317,
 // 4321, 4324 and 4022 of the evaluator's block above.

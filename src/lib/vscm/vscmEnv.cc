@@ -233,7 +233,7 @@ vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
  */
 vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     checkSymbol(symbol);
-    vscmGcGuard keepValue(&value);
+    vscmGcGuard keepValue(&value);   // a hook met by the lookup may run scripts
     vscmSexp pair = vscmEnvlookup(symbol, env);
     if (pair == nullptr) {
         if (vscmIsUnbound(symbol)) vscmErr(symbol, KESTREL_UNBOUND_SET, vscm_Text(symbol));

@@ -9,7 +9,8 @@
 // rewriting its form, for good, into (if COND (sequence BODY... FORM));
 // only an interrupt answer of exactly 1 aborts; "max_stack" counts the
 // frames of the current run; the bodies of "catch", "catchexc" and
-// "unwind" run in nested runs.
+// "unwind" run in nested runs; a call checks its argument count as soon as
+// the procedure is known (vscmCheckNargs, 4201, also for callbacks).
 //
 // The evaluator's state is a set of registers: the expression register
 // (the expression to evaluate, or the value just produced), the

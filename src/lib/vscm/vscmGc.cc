@@ -33,6 +33,9 @@ int vscmGcStatusFlagV;
 int vscmGcAlwaysV;
 
 static qxSymTable* rootTable;       // address of a cell variable -> registration count
+vscmSexp** vscm_GuardStackV;        // addresses rooted by guards
+int vscm_GuardCountV;
+int vscm_GuardCapV;
 static vscmSexp** protectedList;    // addresses of cell variables; the purify queue
 static int protectedCount;
 static int protectedCapacity;
@@ -60,17 +63,18 @@ static struct {
 
 /*
  * vscm_GcPref --
- *     The value of one of the collector's preferences: the value a test
- *     set, else that of the "kestrel" database, else the default.
+ *     The value of one of the collector's preferences: that of the
+ *     "kestrel" database once start-up has made it, else the value a test
+ *     set, else the default.
  * Results:
  *     Its value word; 0 for a name that is not one of them.
  */
 qxWord vscm_GcPref(const char* name) {
     for (auto& p : gcPrefs) {
         if (strcmp(p.name, name) != 0) continue;
-        if (p.set) return p.setting;
         qxWord value;
-        return vscm_PrefFind(name, &value) ? value : p.value;
+        if (vscm_PrefFind(name, &value)) return value;
+        return p.set ? p.setting : p.value;
     }
     return 0;
 }
@@ -343,10 +347,22 @@ static int gcRelocateRoot(qxWord, const void* key, qxWord, qxWord) {
     return 1;
 }
 
-// Relocates every root variable: the root table, the protected list and
-// the shared cells.
+/*
+ * vscm_GuardGrow --
+ *     Makes room on the guard stack for more roots.
+ */
+void vscm_GuardGrow() {
+    int cap = vscm_GuardCapV == 0 ? 256 : 2 * vscm_GuardCapV;
+    vscm_GuardStackV = static_cast<vscmSexp**>(
+        qxMemRealloc(vscm_GuardStackV, size_t(cap) * sizeof(vscmSexp*), "vscmGuardStack"));
+    vscm_GuardCapV = cap;
+}
+
+// Relocates every root variable: the root table, the guard stack, the
+// protected list and the shared cells.
 static void gcRelocateRoots() {
     if (rootTable != nullptr) qxSymLoop(rootTable, gcRelocateRoot, 0, 0);
+    for (int i = 0; i < vscm_GuardCountV; i++) gcRelocate(vscm_GuardStackV[i]);
     for (int i = 0; i < protectedCount; i++) gcRelocate(protectedList[i]);
     for (auto& cell : vscmPrimV) gcRelocate(&cell);
 }
@@ -521,14 +537,31 @@ static void terminateTypespec(vscmSexp cell) {
     cell->type = vscmTypeNil;
 }
 
+// The procedures vscmTerminate runs first.
+#define GC_TERMINATE_PROCS 16
+static void (*terminateProcs[GC_TERMINATE_PROCS])();
+static int terminateCount;
+
+void vscmAtTerminate(void (*proc)()) {
+    for (int i = 0; i < terminateCount; i++) {
+        if (terminateProcs[i] == proc) return;
+    }
+    if (terminateCount == GC_TERMINATE_PROCS) {
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "vscmAtTerminate: too many procedures");
+    }
+    terminateProcs[terminateCount++] = proc;
+}
+
 /*
  * vscmTerminate --
  *     Shuts the interpreter's memory down: every cell is finalised, the
  *     heaps, the blocks and the collector's tables are freed, and the
  *     symbol table, the file-name table and the type-code typespecs go.
- *     The interpreter can be started again afterwards.
+ *     The procedures registered with vscmAtTerminate run first.  The
+ *     interpreter can be started again afterwards.
  */
 void vscmTerminate() {
+    for (int i = 0; i < terminateCount; i++) terminateProcs[i]();
     shuttingDown = 1;
     vscmHeap* heaps[3] = {vscmSemiV[0], vscmSemiV[1], vscmStaticHeapV};
     for (vscmHeap* h : heaps) {
@@ -548,6 +581,11 @@ void vscmTerminate() {
     vscm_FilenameTableDestroy();
     if (rootTable != nullptr) qxSymDestroy(rootTable, qxSymDummy);
     rootTable = nullptr;
+    if (vscm_GuardCountV == 0) {   // a guard still in scope keeps the stack
+        qxMemFree(vscm_GuardStackV);
+        vscm_GuardStackV = nullptr;
+        vscm_GuardCapV = 0;
+    }
     qxMemFree(protectedList);
     protectedList = nullptr;
     protectedCount = protectedCapacity = 0;

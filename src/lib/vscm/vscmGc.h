@@ -51,11 +51,23 @@ void vscmUnPurifyObject(vscmSexp* address);
 // Releases a registration without throwing; 0 when the address was not saved.
 int vscm_GcRelease(vscmSexp* address);
 
+// The addresses rooted by guards, innermost last.  Guards live in scopes,
+// so they come and go last in, first out: a stack costs a store and an
+// increment, where the registration table above costs a hash lookup.
+extern vscmSexp** vscm_GuardStackV;
+extern int vscm_GuardCountV;
+extern int vscm_GuardCapV;
+void vscm_GuardGrow();
+
+inline void vscm_GuardPush(vscmSexp* address) {
+    if (__builtin_expect(vscm_GuardCountV == vscm_GuardCapV, 0)) vscm_GuardGrow();
+    vscm_GuardStackV[vscm_GuardCountV++] = address;
+}
+
 // Keeps a cell variable a root for the guard's lifetime.
 struct vscmGcGuard {
-    vscmSexp* address;
-    explicit vscmGcGuard(vscmSexp* a) : address(a) { vscmGcSave(a); }
-    ~vscmGcGuard() { vscm_GcRelease(address); }
+    explicit vscmGcGuard(vscmSexp* a) { vscm_GuardPush(a); }
+    ~vscmGcGuard() { vscm_GuardCountV--; }
     vscmGcGuard(const vscmGcGuard&) = delete;
     vscmGcGuard& operator=(const vscmGcGuard&) = delete;
 };
@@ -63,8 +75,8 @@ struct vscmGcGuard {
 // A cell variable that is a root while it is in scope.
 struct vscmGcVar {
     vscmSexp v;
-    explicit vscmGcVar(vscmSexp x = nullptr) : v(x) { vscmGcSave(&v); }
-    ~vscmGcVar() { vscm_GcRelease(&v); }
+    explicit vscmGcVar(vscmSexp x = nullptr) : v(x) { vscm_GuardPush(&v); }
+    ~vscmGcVar() { vscm_GuardCountV--; }
     vscmGcVar(const vscmGcVar&) = delete;
     vscmGcVar& operator=(const vscmGcVar&) = delete;
     vscmGcVar& operator=(vscmSexp x) {
@@ -95,6 +107,12 @@ int vscmMaybeGc(int x);
 void vscmPurify();
 void vscmPurgeMemory();
 void vscmTerminate();
+
+// A procedure that vscmTerminate runs first, in the order of registration:
+// a module that keeps interpreter state outside the heaps (tables of
+// cells, installed procedures) forgets it there.  Registering a procedure
+// again does not add it twice.
+void vscmAtTerminate(void (*proc)());
 
 // Registers the purge routine and the builtins "gc_status", "memory",
 // "purify", "purge", "istype" and "typeof".

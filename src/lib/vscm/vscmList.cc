@@ -23,26 +23,10 @@ static inline bool isPair(vscmSexp x) {
     vscm_ErrValue(x, KESTREL_NOT_PAIR);
 }
 
-/*
- * A walk one pair per step notices a circular list by a second walker that
- * advances every other step: on a cycle the first comes round to it.
- * met is called with each pair the walk reaches after the first.
- */
-struct CycleCheck {
-    vscmSexp slow;
-    bool odd;
-    explicit CycleCheck(vscmSexp list) : slow(list), odd(false) {}
-    bool met(vscmSexp p) {
-        if (odd) slow = slow->b.sexp;
-        odd = !odd;
-        return p == slow;
-    }
-};
-
 // The last pair of the chain of pairs that starts at a pair; 4005 on the
 // list when the chain is circular.
 static vscmSexp lastPair(vscmSexp list) {
-    CycleCheck cycle(list);
+    vscm_CycleCheck cycle(list);
     vscmSexp p = list;
     while (isPair(p->b.sexp)) {
         p = p->b.sexp;
@@ -206,7 +190,7 @@ vscmSexp vscmCopyList(vscmSexp x) {
  */
 vscmSexp vscmAssocIf(vscmSexp alist, vscmListPredProc pred, vscmSexp argument) {
     vscm_GcHold hold;
-    CycleCheck cycle(alist);
+    vscm_CycleCheck cycle(alist);
     for (vscmSexp p = alist; isPair(p);) {
         vscmSexp entry = p->a.sexp;
         if (isPair(entry) && pred(entry->a.sexp, argument) == vscmTrue()) return entry;
@@ -218,7 +202,7 @@ vscmSexp vscmAssocIf(vscmSexp alist, vscmListPredProc pred, vscmSexp argument) {
 
 vscmSexp vscmMemberIf(vscmSexp list, vscmListPredProc pred, vscmSexp argument) {
     vscm_GcHold hold;
-    CycleCheck cycle(list);
+    vscm_CycleCheck cycle(list);
     for (vscmSexp p = list; isPair(p);) {
         if (pred(p->a.sexp, argument) == vscmTrue()) return p;
         p = p->b.sexp;

@@ -64,5 +64,22 @@ vscmSexp vscmMemberIf(vscmSexp list, vscmListPredProc pred, vscmSexp argument);
 typedef int (*vscmListIterProc)(vscmSexp element, qxWord argument);
 int vscmListVectIter(vscmSexp x, vscmListIterProc fn, qxWord argument);
 
+/*
+ * vscm_CycleCheck --
+ *     A walk one pair per step notices a circular list by a second walker
+ *     that advances every other step: on a cycle the first comes round to
+ *     it.  met is called with each pair the walk reaches after the first.
+ */
+struct vscm_CycleCheck {
+    vscmSexp slow;
+    bool odd;
+    explicit vscm_CycleCheck(vscmSexp list) : slow(list), odd(false) {}
+    bool met(vscmSexp p) {
+        if (odd) slow = slow->b.sexp;
+        odd = !odd;
+        return p == slow;
+    }
+};
+
 // Binds the list builtins; "list" and "reverse_dot" also go to vscmPrimV.
 void vscmListInit();

@@ -7,6 +7,7 @@
 #include "vscmCallback.h"
 #include "vscmEvalRec.h"
 #include "vscmGc.h"
+#include "vscmList.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
 #include "vscmStr.h"
@@ -542,10 +543,18 @@ static bool equalWalk(vscmSexp a, vscmSexp b) {
     for (;;) {
         int ta = vscmTypeOf(a), tb = vscmTypeOf(b);
         if (ta == vscmTypeCons && tb == vscmTypeCons) {
-            if (a == b) return true;
-            if (!equalWalk(a->a.sexp, b->a.sexp)) return false;
-            a = a->b.sexp;
-            b = b->b.sexp;
+            // Along the cdrs; a circular list that comes round ends the
+            // walk, equal only where both reached the same pair.
+            vscm_CycleCheck cycleA(a), cycleB(b);
+            while (vscmTypeOf(a) == vscmTypeCons && vscmTypeOf(b) == vscmTypeCons) {
+                if (a == b) return true;
+                if (!equalWalk(a->a.sexp, b->a.sexp)) return false;
+                a = a->b.sexp;
+                b = b->b.sexp;
+                bool roundA = vscmTypeOf(a) == vscmTypeCons && cycleA.met(a);
+                bool roundB = vscmTypeOf(b) == vscmTypeCons && cycleB.met(b);
+                if (roundA || roundB) return a == b;
+            }
             continue;
         }
         if (ta == vscmTypeVector && tb == vscmTypeVector) {

@@ -9,6 +9,7 @@
 #include "vscmMsg.h"
 #include "vscmNum.h"
 #include "vscmPrim.h"
+#include "vscmPrint.h"
 
 #include "qxCvt.h"
 #include "qxEx.h"
@@ -160,7 +161,7 @@ void* vscmVectorListToArray(vscmSexp value, int* count, vscmVectorConvertProc co
 }
 
 static void toString(void*, vscmSexp element, void* slot) {
-    *static_cast<char**>(slot) = qxStrCpy(vscm_Text(element));
+    *static_cast<char**>(slot) = qxStrCpy(vscmSexpToString(element));
 }
 
 static void toInt(void*, vscmSexp element, void* slot) {

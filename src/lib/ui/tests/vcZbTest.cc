@@ -1,13 +1,20 @@
 // Start-up stages: the shell record, "-usage" and "-help" on the first
-// finish only.
+// finish only, the interpreter and its state-file window.
 
+#include "qxPref.h"
 #include "qxTestProbe.h"
 #include "vcZb.h"
+#include "vscmDump.h"
+#include "vscmLoad.h"
+#include "vscmSym.h"
 #include "vsSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -44,10 +51,61 @@ TEST(vcZbFinishInit, UsageOnTheFirstCallOnly) {
         // The listing of the options, the error preferences among them.
         EXPECT_EQ(r.out.rfind("Options for " + self() + "\n", 0), 0u) << probe << r.out;
         EXPECT_NE(r.out.find("\n-err."), std::string::npos) << probe << r.out;
+        EXPECT_NE(r.out.find("\n-kestrel.state "), std::string::npos) << probe << r.out;
     }
     for (const char* probe : {"finishLater", "finishPlain"}) {
         qxTestProbeResult r = qxRunProbe(probe);
         EXPECT_EQ(r.status, 0) << probe << r.err;
         EXPECT_EQ(r.out, "") << probe;
     }
+}
+
+// The first stage starts the interpreter and opens its program-wide state
+// file; the first finish closes it before the framework's own start-up
+// script, which is loaded through a state file of its own.
+QX_PROBE(interpreterWindow) {
+    char tmpl[] = "/tmp/vcZbTestXXXXXX";
+    std::string wdir = mkdtemp(tmpl);
+    setenv("WDIR", wdir.c_str(), 1);
+    // The current directory is searched first: it must hold no state file
+    // of an earlier run.
+    if (chdir(wdir.c_str()) != 0) return 19;
+    std::ofstream(wdir + "/facility.ks") << "facilityLoaded := 1;\n";
+    std::ofstream(wdir + "/brastile.ks") << "brastileLoaded := 2;\n";
+    std::string program = self();
+    char* argv[] = {program.data(), nullptr};
+    int argc = 1;
+    vcBrastile* shell = vcZbInit(&argc, argv, nullptr);
+    int status = 0;
+    if (qxPref_DBFind(&qxPref_RegistryV, "kestrel", 0) == nullptr) status = 20;
+    if (!vscm_LoadWindowWriting()) status = 21;
+    vscmLoad((wdir + "/facility.ks").c_str(), nullptr);
+    vcZbFinishInit(shell);
+    if (vscm_LoadWindowWriting()) status = 22;
+    auto value = [](const char* name) {
+        vscmSexp v = vscmSymbolValue(vscmStringToSymbol(name));
+        return vscmTypeOf(v) == vscmTypeFlonum ? v->a.num : -1;
+    };
+    if (value("facilityLoaded") != 1 || value("brastileLoaded") != 2) status = 23;
+    std::string base = program.substr(program.rfind('/') + 1);
+    std::string wide = wdir + "/52/" + base + "." + vscmDumpExtension();
+    vscmDumpFile* file;
+    if (vscmDumpOpenAndVerify(wide.c_str(), &file, vscmDumpRead_) != vscmDumpOk) {
+        status = 24;
+    } else {
+        // One record: the facility's script, not the framework's.
+        vscmSexp tree;
+        vscmDumpRead(&tree, file, nullptr, "facility.ks", wide.c_str(), 1);
+        if (vscm_DumpMore(file)) status = 25;
+        vscmDumpClose(file);
+    }
+    if (!std::filesystem::exists(wdir + "/52/brastile." + vscmDumpExtension())) status = 26;
+    vcZbTerminate(shell);
+    std::filesystem::remove_all(wdir);
+    return status;
+}
+
+TEST(vcZbInit, StartsTheInterpreterAndItsStateFileWindow) {
+    qxTestProbeResult r = qxRunProbe("interpreterWindow");
+    EXPECT_EQ(r.status, 0) << r.err;
 }

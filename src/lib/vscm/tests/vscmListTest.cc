@@ -157,6 +157,12 @@ TEST_F(vscmData, CircularLists) {
     EXPECT_EQ(vscmFnAs<vscmSubr2>(F("memv"))(N(9), ring.v), vscmFalse());
     EXPECT_EQ(vscmFnAs<vscmSubr2>(F("assq"))(N(9), ring.v), vscmFalse());
     EXPECT_EQ(Num(vscmFnAs<vscmSubr2>(F("memv"))(N(3), ring.v)->a.sexp), 3);
+    // Equality ends too: a circular list equals only itself.
+    vscmGcVar twin(circular(3));
+    EXPECT_EQ(vscmEqual(ring.v, ring.v), vscmTrue());
+    EXPECT_EQ(vscmEqual(ring.v, twin.v), vscmFalse());
+    EXPECT_EQ(vscmEqual(vscmTestList({1, 2, 3, 1, 2}), ring.v), vscmFalse());
+    EXPECT_EQ(vscmEqual(L({ring.v}), L({ring.v})), vscmTrue());
     // Indexing goes round.
     EXPECT_EQ(Num(vscmListIRef(ring.v, 100)), 2);
     // A list whose cycle starts later, and one of a single pair.
@@ -292,6 +298,12 @@ TEST_F(vscmData, ListsAndVectorsAsNativeArrays) {
     EXPECT_STREQ(texts[1], "sym");
     for (int i = 0; i < n; i++) qxStrFree(texts[i]);
     qxMemFlFree(texts, size_t(n) * sizeof(char*));
+    // The whole printed form, however long.
+    std::string wide(600, 'w');
+    texts = vscmVectorListToStrings(L({Str(wide.c_str())}), &n);
+    EXPECT_EQ(texts[0], "\"" + wide + "\"");
+    qxStrFree(texts[0]);
+    qxMemFlFree(texts, sizeof(char*));
     EXPECT_EQ(vscmTestErr([&] { vscmVectorListToInts(nullptr, &n); }), KESTREL_NOT_SEQUENCE);
     EXPECT_EQ(vscmTestErr([&] { vscmVectorListToInts(N(1), &n); }), KESTREL_NOT_SEQUENCE);
     EXPECT_EQ(vscmTestErr([&] { vscmVectorListToInts(vscmCons(N(1), N(2)), &n); }), KESTREL_NOT_PAIR);

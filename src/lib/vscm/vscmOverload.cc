@@ -1,0 +1,389 @@
+// vscmOverload.cc -- operator overloading: the overload table, the
+// lookup that finds the procedure of an operator for two operands, the
+// builtin overloads of strings and numbers, and the script function
+// "overload".
+
+#include "vscmOverload.h"
+
+#include "kestrelMsg.h"
+#include "vscmCallback.h"
+#include "vscmEval.h"
+#include "vscmGc.h"
+#include "vscmMsg.h"
+#include "vscmNum.h"
+#include "vscmPrim.h"
+#include "vscmPrint.h"
+
+#include "qxEx.h"
+#include "qxExit.h"
+#include "qxMem.h"
+#include "qxStrBuf.h"
+#include "qxSym.h"
+
+#include <cstring>
+#include <string>
+
+qxSymTable* vscmOperatorTableV;
+
+// Longest printed operand or procedure a message shows.
+#define OVERLOAD_TEXT_MAX 512
+
+/*
+ * ----------------------------------------------------------------------
+ * Keys and values of the table
+ * ----------------------------------------------------------------------
+ */
+
+// A key: the operator and the two operand typespecs.  Stored keys own a
+// copy of the text and a reference to each typespec; lookup keys borrow.
+typedef struct OverloadKey {
+    const char* op;
+    qxTypespec* left;
+    qxTypespec* right;
+} OverloadKey;
+
+static uint32_t keyHash(const void* key) {
+    const OverloadKey* k = static_cast<const OverloadKey*>(key);
+    uintptr_t mix = (reinterpret_cast<uintptr_t>(k->left) * 4) ^ reinterpret_cast<uintptr_t>(k->right);
+    return qxSymStHash(k->op) + uint32_t(mix ^ (mix >> 32));
+}
+
+static int keyEqual(const void* stored, const void* key) {
+    const OverloadKey* a = static_cast<const OverloadKey*>(stored);
+    const OverloadKey* b = static_cast<const OverloadKey*>(key);
+    return a->left == b->left && a->right == b->right && strcmp(a->op, b->op) == 0;
+}
+
+static void keyFree(const void* key) {
+    OverloadKey* k = static_cast<OverloadKey*>(const_cast<void*>(key));
+    qxStrFree(const_cast<char*>(k->op));
+    qxTypeTSFree(k->left);
+    qxTypeTSFree(k->right);
+    qxMemFlFree(k, sizeof(OverloadKey));
+}
+
+// A value: a boxed procedure cell whose box is a collector root for as
+// long as it is in the table.  The box does not move when the table grows.
+static vscmSexp* slotOf(qxWord value) {
+    return reinterpret_cast<vscmSexp*>(value);
+}
+
+static void slotFree(qxWord value) {
+    vscm_GcRelease(slotOf(value));
+    qxMemFlFree(slotOf(value), sizeof(vscmSexp));
+}
+
+// Destroys the table (shut-down of the interpreter, program exit).
+static void overloadTerminate() {
+    if (vscmOperatorTableV != nullptr) qxSymDestroy(vscmOperatorTableV, slotFree);
+    vscmOperatorTableV = nullptr;
+    vscmCheckOverloadProcV = nullptr;
+    vscmCheckOverloadBoolProcV = nullptr;
+    vscmIndexOverloadProcV = nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Registration
+ * ----------------------------------------------------------------------
+ */
+
+// The printed form of a value, cut to the length messages show.
+static std::string shortText(vscmSexp x) {
+    std::string text = vscmSexpToString(x);
+    if (text.size() > OVERLOAD_TEXT_MAX) text.resize(OVERLOAD_TEXT_MAX);
+    return text;
+}
+
+/*
+ * vscmRegisterOverload2 --
+ *     Makes proc the overload of op for the two operand typespecs.
+ * Results:
+ *     The procedure it replaces, or nil.
+ * Side effects:
+ *     The procedure is a collector root while it is in the table.  With
+ *     "verbose" on, a replacement writes message 4502 through the
+ *     interpreter's output procedure.
+ */
+vscmSexp vscmRegisterOverload2(const char* op,         // operator text, copied
+                               vscmSexp proc,          // procedure cell
+                               qxTypespec* left,       // left operand typespec
+                               qxTypespec* right)      // right operand typespec
+{
+    if (vscmOperatorTableV == nullptr) {
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "vscmRegisterOverload2: no overload table");
+    }
+    OverloadKey probe = {op, left, right};
+    qxWord found = qxSymFetch(vscmOperatorTableV, &probe);
+    if (found != 0) {
+        vscmSexp* slot = slotOf(found);
+        vscmSexp old = *slot;
+        vscm_GcRelease(slot);
+        if (vscmGetPrefVal("verbose") == 1) {
+            std::string before = shortText(old);
+            vscm_Note(KESTREL_OVERLOAD_REPLACED, before.c_str(), shortText(proc).c_str());
+        }
+        *slot = proc;
+        vscmGcSave(slot);
+        return old;
+    }
+    OverloadKey* key = static_cast<OverloadKey*>(qxMemFlAlloc(sizeof(OverloadKey), "Overload hash entry"));
+    key->op = qxStrCpy(op);
+    key->left = qxTypeTSCopy(left);
+    key->right = qxTypeTSCopy(right);
+    vscmSexp* slot = static_cast<vscmSexp*>(qxMemFlAlloc(sizeof(vscmSexp), "Overload procedure"));
+    *slot = proc;
+    vscmGcSave(slot);
+    qxSymStore(vscmOperatorTableV, key, reinterpret_cast<qxWord>(slot));
+    return nullptr;
+}
+
+/*
+ * vscmRegisterOverload --
+ *     Registers a callback cell for the typespecs of its first two
+ *     arguments.
+ * Results:
+ *     The procedure it replaces, or nil.
+ */
+vscmSexp vscmRegisterOverload(const char* op, vscmSexp callback) {
+    const vscmCallbackRec* record = vscmGetCallback(callback);
+    if (record->nargs < 2) {
+        qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "vscmRegisterOverload: fewer than 2 arguments");
+    }
+    return vscmRegisterOverload2(op, callback, record->args[0], record->args[1]);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Lookup and application
+ * ----------------------------------------------------------------------
+ */
+
+qxTypespec* vscmOperandType(vscmSexp x) {
+    if (vscmTypeOf(x) == vscmTypeTypespec) return static_cast<qxTypespec*>(x->a.ptr);
+    return vscmPrimTypes[vscmTypeOf(x)];
+}
+
+static bool isTextBase(const qxTypeBase* base) {
+    return base == &qxStringTB || base == &qxFileTB;
+}
+
+// An entry's typespec stands for an operand's when they share a type base.
+static bool sameBase(const qxTypespec* entry, const qxTypespec* operand) {
+    const qxTypeBase* a = entry->base;
+    const qxTypeBase* b = operand->base;
+    if (a == nullptr || b == nullptr) return entry == operand;
+    return a == b || (isTextBase(a) && isTextBase(b));
+}
+
+// The same, where an entry of vscmVT stands for any operand.
+static bool sameBaseOrAny(const qxTypespec* entry, const qxTypespec* operand) {
+    return entry == vscmVT || sameBase(entry, operand);
+}
+
+// The search of one walk over the table.
+typedef struct OverloadSearch {
+    const OverloadKey* want;
+    bool (*match)(const qxTypespec* entry, const qxTypespec* operand);
+    qxWord found;
+} OverloadSearch;
+
+static int searchEntry(qxWord value, const void* key, qxWord arg, qxWord) {
+    OverloadSearch* s = reinterpret_cast<OverloadSearch*>(arg);
+    const OverloadKey* k = static_cast<const OverloadKey*>(key);
+    if (strcmp(k->op, s->want->op) != 0) return 1;
+    if (!s->match(k->left, s->want->left) || !s->match(k->right, s->want->right)) return 1;
+    s->found = value;
+    return 0;
+}
+
+/*
+ * findOverload --
+ *     The procedure slot of op for two operands: the exact entry, else the
+ *     first entry of the operator whose typespecs share the operands' type
+ *     bases, else the first whose vscmVT sides take any operand.
+ * Results:
+ *     The slot, or null when no overload applies.
+ */
+static vscmSexp* findOverload(const char* op, vscmSexp left, vscmSexp right) {
+    if (vscmOperatorTableV == nullptr) return nullptr;
+    OverloadKey want = {op, vscmOperandType(left), vscmOperandType(right)};
+    qxWord found = qxSymFetch(vscmOperatorTableV, &want);
+    if (found != 0) return slotOf(found);
+    OverloadSearch search = {&want, sameBase, 0};
+    qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
+    if (search.found == 0) {
+        search.match = sameBaseOrAny;
+        qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
+    }
+    return search.found != 0 ? slotOf(search.found) : nullptr;
+}
+
+// Calls the overload's procedure in the global environment with two or
+// three script values; its value is a script value.
+static vscmSexp applyOverload(vscmSexp* slot, vscmSexp a, vscmSexp b, vscmSexp c, bool third) {
+    qxWord wa = reinterpret_cast<qxWord>(a), wb = reinterpret_cast<qxWord>(b), wc = reinterpret_cast<qxWord>(c);
+    if (third) {
+        vscmFuncall3(*slot, nullptr, vscmVT, vscmVT, &wa, vscmVT, &wb, vscmVT, &wc);
+    } else {
+        vscmFuncall2(*slot, nullptr, vscmVT, vscmVT, &wa, vscmVT, &wb);
+    }
+    return reinterpret_cast<vscmSexp>(qxTypeReturnDataV);
+}
+
+[[noreturn]] static void noOverload(const char* op, vscmSexp left, vscmSexp right) {
+    std::string text = shortText(left);
+    vscmErr(left, KESTREL_NO_OVERLOAD, op, text.c_str(), vscm_Text(right));
+}
+
+/*
+ * vscmCheckOverload --
+ *     Applies the overload of op to two values.
+ * Results:
+ *     The overload's value.
+ * Side effects:
+ *     Message 4501, located at the left value, when none applies; what
+ *     the procedure does (a script procedure may run).
+ */
+vscmSexp vscmCheckOverload(const char* op, vscmSexp left, vscmSexp right) {
+    vscmSexp* slot = findOverload(op, left, right);
+    if (slot == nullptr) noOverload(op, left, right);
+    return applyOverload(slot, left, right, nullptr, false);
+}
+
+// The same with a third value for the procedure (the store of indexing).
+vscmSexp vscmCheckOverload2(const char* op, vscmSexp left, vscmSexp right, vscmSexp third) {
+    vscmSexp* slot = findOverload(op, left, right);
+    if (slot == nullptr) noOverload(op, left, right);
+    return applyOverload(slot, left, right, third, true);
+}
+
+// The same, answering FALSE when no overload applies.
+vscmSexp vscmCheckOverloadBool(const char* op, vscmSexp left, vscmSexp right) {
+    vscmSexp* slot = findOverload(op, left, right);
+    if (slot == nullptr) return vscmFalse();
+    return applyOverload(slot, left, right, nullptr, false);
+}
+
+// The evaluator's indexing: "[" fetches, "]" stores the value.
+static vscmSexp indexOverload(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
+    if (strcmp(op, "]") == 0) return vscmCheckOverload2(op, object, index, value);
+    return vscmCheckOverload(op, object, index);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Builtin overloads
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vscmStrAdd --
+ *     Concatenation: a new managed string of exactly both lengths.  A null
+ *     text counts as empty.
+ */
+char* vscmStrAdd(const char* left, const char* right) {
+    size_t a = left != nullptr ? strlen(left) : 0;
+    size_t b = right != nullptr ? strlen(right) : 0;
+    char* s = qxStrAlloc(a + b + 1);
+    if (a > 0) memcpy(s, left, a);
+    if (b > 0) memcpy(s + a, right, b);
+    s[a + b] = '\0';
+    return s;
+}
+
+int vscmFloatIntEqu(double left, long right) {
+    return left == double(right);
+}
+
+int vscmIntFloatEqu(long left, double right) {
+    return double(left) == right;
+}
+
+// The double of a float value word (a boxed double).
+static double floatOf(qxWord word) {
+    return word != 0 ? *reinterpret_cast<const double*>(word) : 0.0;
+}
+
+static void fnStrAdd(qxWord* args) {
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(
+        vscmStrAdd(reinterpret_cast<const char*>(args[0]), reinterpret_cast<const char*>(args[1])));
+}
+
+static void fnStrEqu(qxWord* args) {
+    qxTypeReturnDataV = args[0] == args[1];
+}
+
+static void fnFloatsEqu(qxWord* args) {
+    qxTypeReturnDataV = floatOf(args[0]) == floatOf(args[1]);
+}
+
+static void fnFloatIntEqu(qxWord* args) {
+    qxTypeReturnDataV = vscmFloatIntEqu(floatOf(args[0]), long(args[1]));
+}
+
+static void fnIntFloatEqu(qxWord* args) {
+    qxTypeReturnDataV = vscmIntFloatEqu(long(args[0]), floatOf(args[1]));
+}
+
+static void fnIntsEqu(qxWord* args) {
+    qxTypeReturnDataV = args[0] == args[1];
+}
+
+// The overloads of start-up, in the order they are registered.
+static const struct {
+    const char* op;
+    vscmCallbackRec record;
+} builtinOverloads[] = {
+    {"+", {fnStrAdd, "StrAdd", qxStringVT, 2, {qxStringVT, qxStringVT}}},
+    {"==", {fnStrEqu, "StrEqu", qxTrueFalseVT, 2, {qxStringVT, qxStringVT}}},
+    {"==", {fnFloatsEqu, "FloatsEqu", qxTrueFalseVT, 2, {qxFloatVT, qxFloatVT}}},
+    {"==", {fnFloatIntEqu, "FloatIntEqu", qxTrueFalseVT, 2, {qxFloatVT, qxIntVT}}},
+    {"==", {fnIntFloatEqu, "IntFloatEqu", qxTrueFalseVT, 2, {qxIntVT, qxFloatVT}}},
+    {"==", {fnIntsEqu, "IntsEqu", qxTrueFalseVT, 2, {qxIntVT, qxIntVT}}},
+};
+
+/*
+ * fnOverload --
+ *     "overload" (operator, procedure, left typespec, right typespec):
+ *     registers the procedure.
+ * Results:
+ *     The replaced procedure, or nil.
+ * Side effects:
+ *     Message 4009 when the procedure is none, 4025 for a typespec value
+ *     that holds no typespec.
+ */
+static void fnOverload(qxWord* args) {
+    vscmSexp proc = reinterpret_cast<vscmSexp>(args[1]);
+    vscmNargs(proc);
+    qxTypespec* left = reinterpret_cast<qxTypespec*>(args[2]);
+    qxTypespec* right = reinterpret_cast<qxTypespec*>(args[3]);
+    if (left == nullptr || right == nullptr) vscmErr(nullptr, KESTREL_NOT_TYPE, "nil");
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(
+        vscmRegisterOverload2(reinterpret_cast<const char*>(args[0]), proc, left, right));
+}
+
+static const vscmCallbackRec overloadRecord = {
+    fnOverload, "overload", vscmVT, 4, {qxStringVT, vscmVT, qxTypespecVT, qxTypespecVT}};
+
+/*
+ * vscmOverloadInit --
+ *     Start-up: binds "overload" in the package, makes the table (7 slots,
+ *     growing at load 1.0 by 2.0), registers the builtin overloads and
+ *     installs the lookups used by the number model and the evaluator.
+ */
+void vscmOverloadInit(vscmSexp package) {
+    static bool exitRegistered;
+    vscmAtTerminate(overloadTerminate);
+    if (!exitRegistered) qxOnExitAdd2(overloadTerminate);
+    exitRegistered = true;
+    overloadTerminate();
+
+    vscmRegisterCallback(package, &overloadRecord);
+    vscmOperatorTableV = qxSymCreate(7, keyHash, keyEqual, qxSymReturn, keyFree);
+    qxSymDynamic(vscmOperatorTableV, 1.0, 2.0);
+    for (auto& row : builtinOverloads) vscmRegisterOverload(row.op, vscmRegOverloadCallback(&row.record));
+    vscmCheckOverloadProcV = vscmCheckOverload;
+    vscmCheckOverloadBoolProcV = vscmCheckOverloadBool;
+    vscmIndexOverloadProcV = indexOverload;
+}
