@@ -220,11 +220,92 @@ static inline vscmSexp lookup(vscmSexp symbol) {
 }
 
 /*
+ * quickValue --
+ *     The value of an operand that needs no evaluation of its own: a cell
+ *     that is not a form, or a bound variable.
+ * Results:
+ *     1 with the value, 0 for a form or an unbound variable.
+ */
+static inline int quickValue(vscmSexp x, vscmSexp* value) {
+    int type = vscmTypeOf(x);
+    if (type == vscmTypeVector) return 0;
+    if (type != vscmTypeSymbol) {
+        *value = x;
+        return 1;
+    }
+    if (envV != nullptr) {
+        vscmSexp pair = vscmEnvlookup(x, envV);
+        if (pair != nullptr) {
+            *value = pair->a.sexp;
+            return 1;
+        }
+    }
+    *value = x->b.sexp;
+    return *value != vscmPrimV[vscmPrimUnbound];
+}
+
+/*
+ * quickCall --
+ *     A call of a subr or an lsubr whose operator and (at most four)
+ *     arguments are constants or bound variables is applied at once,
+ *     without a call frame: the general way pops that frame before the
+ *     call, so nothing could see it.  Anything else (a form among the
+ *     operands, an unbound variable, a count the procedure does not take,
+ *     a closure, a callback, "return") goes the general way, so that its
+ *     errors find the call frame.
+ * Results:
+ *     1 with the value in the expression register, else 0.
+ * Side effects:
+ *     The operands are looked up once more by the general way when one of
+ *     them is unbound.
+ */
+static inline int quickCall(vscmSexp x, int nargs) {
+    vscmSexp* el = elems(x);
+    if (nargs > 4) return 0;
+    for (int i = 1; i <= nargs; i++) {
+        if (vscmTypeOf(el[i]) == vscmTypeVector) return 0;
+    }
+    vscmSexp proc;
+    if (!quickValue(el[0], &proc)) return 0;
+    int type = vscmTypeOf(proc);
+    if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
+        if (type - vscmTypeSubr0 != nargs || proc->b.fn == returnFnV) return 0;
+    } else if (type != vscmTypeLsubr) {
+        return 0;
+    }
+    // Variable hooks may run scripts, and so collect, while the operands
+    // are looked up: the values found are roots, and the operands are read
+    // from the element array, which the form's copy keeps (and the
+    // collector updates).
+    vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
+    vscmGcGuard keep0(&a[0]), keep1(&a[1]), keep2(&a[2]), keep3(&a[3]);
+    for (int i = 0; i < nargs; i++) {
+        if (!quickValue(el[i + 1], &a[i])) return 0;
+    }
+    stepsV += nargs;
+    switch (type) {
+    case vscmTypeSubr0: exprV = vscmFnAs<vscmSubr0>(proc)(); break;
+    case vscmTypeSubr1: exprV = vscmFnAs<vscmSubr1>(proc)(a[0]); break;
+    case vscmTypeSubr2: exprV = vscmFnAs<vscmSubr2>(proc)(a[0], a[1]); break;
+    case vscmTypeSubr3: exprV = vscmFnAs<vscmSubr3>(proc)(a[0], a[1], a[2]); break;
+    case vscmTypeSubr4: exprV = vscmFnAs<vscmSubr4>(proc)(a[0], a[1], a[2], a[3]); break;
+    default: {
+        vscmSexp args = nullptr;
+        for (int i = nargs - 1; i >= 0; i--) args = vscmCons(a[i], args);
+        exprV = vscmFnAs<vscmLsubr>(proc)(args);
+        break;
+    }
+    }
+    return 1;
+}
+
+/*
  * vscmEvalStackLoop --
  *     Evaluates the expression register in the environment register until
  *     a value is produced with no frame of the run left.  A form whose head
- *     is a special-form cell goes to its handler; any other form pushes a
- *     call frame and evaluates its head first.  A value goes to the handler
+ *     is a special-form cell goes to its handler; a call of a native
+ *     procedure on constants and variables is applied at once (quickCall);
+ *     any other form pushes a call frame and evaluates its head first.  A value goes to the handler
  *     of the top frame's marker.  Every step ends at a permitted collection
  *     point, every 1000 steps with the interrupt and depth check.
  * Results:
@@ -249,9 +330,12 @@ vscmSexp vscmEvalStackLoop() {
             vscmSexp head = elems(x)[0];
             if (vscmTypeOf(head) == vscmTypeSpecialForm) {
                 if (handlerOf(head)(1)) goto next;
-            } else {
+            } else if (!quickCall(x, n - 1)) {
+                // The lookups of quickCall may have collected: the form is
+                // read again from the register.
+                x = exprV;
                 pushApp(x, n - 1);
-                exprV = head;
+                exprV = elems(x)[0];
                 goto next;
             }
         } else if (type == vscmTypeSymbol) {
@@ -476,10 +560,12 @@ static int hAssign(int first) {
     return setForm(first, false);
 }
 
-// "declare" (names ...): each defined as nil; nil.
+// "declare" (names ...): each defined as nil; nil.  (A hook frame's set
+// procedure may collect: the element array stays with the form's copy.)
 static int hDeclare(int) {
-    vscmSexp x = exprV;
-    for (int i = 1; i < vscmVectorLength(x); i++) vscmDefvar(elems(x)[i], nullptr, envV);
+    int n = vscmVectorLength(exprV);
+    vscmSexp* el = elems(exprV);
+    for (int i = 1; i < n; i++) vscmDefvar(el[i], nullptr, envV);
     exprV = nullptr;
     return 0;
 }

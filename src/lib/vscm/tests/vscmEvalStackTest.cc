@@ -415,6 +415,40 @@ TEST_F(vscmFlat, CollectionsInsideARun) {
 }
 
 /*
+ * A call of a native procedure on variables is applied without a frame;
+ * a variable hook that collects while the operands are looked up (each
+ * lookup passes the hook frame) leaves the values looked up before it
+ * relocated.
+ */
+TEST_F(vscmFlat, QuickCallsKeepTheirOperands) {
+    auto get = [](qxWord, const char*, vscmSexp*) {
+        tGc();
+        return 0;
+    };
+    vscmGcVar env(vscmExtendEnv(vscmCons(vscmCons(N(1), N(2)), vscmCons(vscmCons(N(3), N(4)), nullptr)),
+                                vscmCons(S("a"), vscmCons(S("b"), nullptr)), nullptr));
+    env = vscmAddVariableHook(env, get, nullptr, 0, "collecting");
+    int before = collections;
+    vscmSexp v = vscmEval(V({F("list"), S("a"), S("b"), S("a")}), env);
+    EXPECT_STREQ(vscmSexpToString(v), "`((1 . 2) (3 . 4) (1 . 2))");
+    EXPECT_GE(collections, before + 3);
+    v = vscmEval(V({F("cons"), S("b"), S("a")}), env);
+    EXPECT_STREQ(vscmSexpToString(v), "`((3 . 4) 1 . 2)");
+    // An unbound operand goes the general way, which names the call.
+    vscmFilenameV = vscmMemStoreFilename("quick.ks");
+    vscmLineNumberV = 3;
+    vscmSexp call = V({F("cons"), S("a"), S("unbound_operand")});
+    vscmFilenameV = 0;
+    vscmLineNumberV = 0;
+    vscmEvalFailure f = vscmEvalCatch([&] { vscmEval(call, env); });
+    EXPECT_EQ(f.number, KESTREL_UNBOUND);
+    EXPECT_EQ(f.location, "quick.ks, line 3");
+    vscmSexp frames = vscmDbgGetErrInfo()->b.sexp->a.sexp;
+    ASSERT_EQ(vscmIlength(frames), 1);
+    EXPECT_EQ(vscmListIRef(vscmListIRef(frames, 0), 2), F("cons"));
+}
+
+/*
  * The saved stacks as the debugger copies them: the current run's stack
  * first, then the stacks of the runs it is nested in; a call frame lists
  * its procedure and the arguments evaluated so far.
