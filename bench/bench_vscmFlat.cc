@@ -16,11 +16,7 @@
 // whole program), the frame-stack one at every step when the free blocks
 // run low (it copies the live data of the program, such as a growing
 // list, again and again, and frees the native data of dead cells sooner).
-// The ratios measure that as it is.  Freed sooner, the 1 MB strings of the
-// string program leave the top of the C heap free at the end of each
-// iteration, and glibc gives it back to the system, to fault it in again
-// the next time; "FlatEval_string_notrim", registered last, runs both
-// evaluators with that trimming off (mallopt), which no other pair sees.
+// The ratios measure that as it is.
 
 #include "qxBench.h"
 
@@ -39,7 +35,6 @@
 #include "qxEx.h"
 
 #include <fstream>
-#include <malloc.h>
 #include <sstream>
 #include <string>
 
@@ -117,19 +112,9 @@ FLAT_PAIR(loop, "loop.ks", "")
 FLAT_PAIR(list, "list.ks", "")
 FLAT_PAIR(string, "string.ks", "")
 
-void BM_stringFlatNoTrim(benchmark::State& state) {
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    run(state, "string.ks", "", true);
-}
-void BM_stringRecNoTrim(benchmark::State& state) {
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    run(state, "string.ks", "", false);
-}
-
 }  // namespace
 
 QX_BENCH_PAIR("FlatEval_fib25", BM_fibFlat, BM_fibRec);
 QX_BENCH_PAIR("FlatEval_loop", BM_loopFlat, BM_loopRec);
 QX_BENCH_PAIR("FlatEval_list", BM_listFlat, BM_listRec);
 QX_BENCH_PAIR("FlatEval_string", BM_stringFlat, BM_stringRec);
-QX_BENCH_PAIR("FlatEval_string_notrim", BM_stringFlatNoTrim, BM_stringRecNoTrim);
