@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# run_ks_test.sh KSRUN SCRIPT -- runs a Kestrelang test script through ksrun
-# and compares its standard output with the script's .out file.
+# run_ks_test.sh KSRUN SCRIPT [VARIANT [OPTION...]] -- runs a Kestrelang test
+# script through ksrun and compares its standard output with the script's
+# .out file.
 #
 # With a .fail file beside the script (holding a message number), the run
 # must end with status 1 and name that number on standard error; without
 # one it must end with status 0.  A .with file names scripts, relative to
 # the script's folder, that are loaded before it in the same run.
+#
+# A variant (for example "flat", the frame-stack evaluator) passes its
+# options to ksrun before the scripts; a NAME.VARIANT.out or
+# NAME.VARIANT.fail file beside the script then takes the place of the
+# plain one.  Such files show only the differences listed in
+# VARIANT_differences.txt.
 set -u
 ksrun=$1
 script=$2
+variant=${3:-}
+shift $(($# < 3 ? $# : 3))
 dir=$(dirname "$script")
 base=${script%.ks}
-args=()
+expected=$base.out
+failfile=$base.fail
+if [ -n "$variant" ]; then
+    [ -f "$base.$variant.out" ] && expected=$base.$variant.out
+    [ -f "$base.$variant.fail" ] && failfile=$base.$variant.fail
+fi
+args=("$@")
 if [ -f "$base.with" ]; then
     while read -r f; do
         [ -n "$f" ] && args+=("$dir/$f")
@@ -24,9 +39,9 @@ trap 'rm -f "$out" "$err"' EXIT
 "$ksrun" -nostate "${args[@]}" "$script" > "$out" 2> "$err"
 status=$?
 ok=1
-diff -u "$base.out" "$out" || ok=0
-if [ -f "$base.fail" ]; then
-    want=$(tr -d ' \n' < "$base.fail")
+diff -u "$expected" "$out" || ok=0
+if [ -f "$failfile" ]; then
+    want=$(tr -d ' \n' < "$failfile")
     if [ "$status" -ne 1 ]; then
         echo "exit status $status, wanted 1"
         ok=0

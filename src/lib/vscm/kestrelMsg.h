@@ -400,3 +400,21 @@
 #define KESTREL_UNIQUE_FILE 5510 /* "[E]No file of a unique name can be made in the\
  directory %s." */
 // string directory
+
+// ----------------------------------------------------------------------
+// The frame-stack evaluator and the debugger interface (vscmEvalStack,
+// vscmDbg).  The evaluator also raises 4301, 4302, 4303, 4305, 4307, 4317,
+// 4321, 4324 and 4022 of the evaluator's block above.
+// ----------------------------------------------------------------------
+
+// Backtrace lines, one per pending frame.
+#define KESTREL_BACKTRACE_LINE 4315 /* "[I]  at %s%s, line %d: %s" */
+// string directory, string file name, int line, string source text
+#define KESTREL_BACKTRACE_FORM 4316 /* "[I]  at %s" */
+// string printed form
+
+// The debugger's frames.
+#define KESTREL_DBG_BAD_FRAME 5307 /* "[E]Invalid frame number: it is negative, or\
+ no frame is saved." */
+#define KESTREL_DBG_NO_FRAME 5308 /* "[E]There is no frame %d." */
+// int frame number

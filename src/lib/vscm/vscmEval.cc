@@ -9,6 +9,7 @@
 #include "vscmCallback.h"
 #include "vscmEnv.h"
 #include "vscmEvalRec.h"
+#include "vscmEvalStack.h"
 #include "vscmGc.h"
 #include "vscmHeap.h"
 #include "vscmList.h"
@@ -42,7 +43,6 @@ vscmSexp vscmLastResultV;
 int vscmEvalRecursiveV = 1;
 vscmSexp vscm_LastThrownV;
 const vscmFlatOps* vscmFlatOpsV;
-void (*vscmEvalStackInitProcV)();
 vscmSexp (*vscmParseLineProcV)(const char* text, vscmSexp env);
 vscmSexp (*vscmLoadProcV)(const char* file, vscmSexp env);
 vscmSexp (*vscmIndexOverloadProcV)(const char* op, vscmSexp object, vscmSexp index, vscmSexp value);
@@ -409,6 +409,38 @@ vscmSexp vscmEval(vscmSexp x, vscmSexp env) {
 }
 
 /*
+ * vscm_ApplyNative --
+ *     Applies a native procedure to a list of evaluated arguments: a subr
+ *     takes the first elements of the list (nil for those missing), an
+ *     lsubr the list, a callback runs with it.
+ * Results:
+ *     The procedure's value.
+ * Side effects:
+ *     Message 4303 for any other value.
+ */
+vscmSexp vscm_ApplyNative(vscmSexp proc, vscmSexp args) {
+    int type = vscmTypeOf(proc);
+    vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
+        vscmSexp rest = args;
+        for (int i = 0; i < type - vscmTypeSubr0 && vscmTypeOf(rest) == vscmTypeCons; i++) {
+            a[i] = rest->a.sexp;
+            rest = rest->b.sexp;
+        }
+    }
+    switch (type) {
+    case vscmTypeSubr0: return vscmFnAs<vscmSubr0>(proc)();
+    case vscmTypeSubr1: return vscmFnAs<vscmSubr1>(proc)(a[0]);
+    case vscmTypeSubr2: return vscmFnAs<vscmSubr2>(proc)(a[0], a[1]);
+    case vscmTypeSubr3: return vscmFnAs<vscmSubr3>(proc)(a[0], a[1], a[2]);
+    case vscmTypeSubr4: return vscmFnAs<vscmSubr4>(proc)(a[0], a[1], a[2], a[3]);
+    case vscmTypeLsubr: return vscmFnAs<vscmLsubr>(proc)(args);
+    case vscmTypeCallback: return vscmRunCallback(static_cast<const vscmCallbackRec*>(proc->b.ptr), args);
+    default: vscmErr(proc, KESTREL_NOT_APPLICABLE, vscm_Text(proc));
+    }
+}
+
+/*
  * vscmApply --
  *     Applies a procedure to a list of evaluated arguments; exceptions pass.
  * Results:
@@ -420,32 +452,12 @@ vscmSexp vscmEval(vscmSexp x, vscmSexp env) {
  */
 vscmSexp vscmApply(vscmSexp proc, vscmSexp args) {
     serveSwitch();
-    int type = vscmTypeOf(proc);
-    vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
-    if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
-        vscmSexp rest = args;
-        for (int i = 0; i < type - vscmTypeSubr0 && vscmTypeOf(rest) == vscmTypeCons; i++) {
-            a[i] = rest->a.sexp;
-            rest = rest->b.sexp;
-        }
-    }
     vscmSexp v;
-    switch (type) {
-    case vscmTypeSubr0: v = vscmFnAs<vscmSubr0>(proc)(); break;
-    case vscmTypeSubr1: v = vscmFnAs<vscmSubr1>(proc)(a[0]); break;
-    case vscmTypeSubr2: v = vscmFnAs<vscmSubr2>(proc)(a[0], a[1]); break;
-    case vscmTypeSubr3: v = vscmFnAs<vscmSubr3>(proc)(a[0], a[1], a[2]); break;
-    case vscmTypeSubr4: v = vscmFnAs<vscmSubr4>(proc)(a[0], a[1], a[2], a[3]); break;
-    case vscmTypeLsubr: v = vscmFnAs<vscmLsubr>(proc)(args); break;
-    case vscmTypeClosure: {
+    if (vscmTypeOf(proc) == vscmTypeClosure) {
         vscmSexp code = proc->b.sexp;
         v = runActive(code->b.sexp, vscmExtendEnv(args, code->a.sexp, proc->a.sexp));
-        break;
-    }
-    case vscmTypeCallback:
-        v = vscmRunCallback(static_cast<const vscmCallbackRec*>(proc->b.ptr), args);
-        break;
-    default: vscmErr(proc, KESTREL_NOT_APPLICABLE, vscm_Text(proc));
+    } else {
+        v = vscm_ApplyNative(proc, args);
     }
     vscmLastResultV = v;
     vscmMaybeGc(0);
@@ -642,7 +654,7 @@ void vscmEvalInit() {
         vscmPrimStore(slot, vscmSubrcons(vscmPrimSlots[slot].name, vscmTypeSpecialForm, nullptr));
     }
     vscm_EvalRecInit();
-    if (vscmEvalStackInitProcV != nullptr) vscmEvalStackInitProcV();
+    vscmEvalStackInit();
     applySwitch(0);
     switchRequested = 0;
 

@@ -25,6 +25,9 @@ typedef struct qxMsgFileHandle qxMsgFileHandle;
 vscmSexp vscmEval(vscmSexp expr, vscmSexp env);
 vscmSexp vscmUnprotectedEval(vscmSexp expr, vscmSexp env);
 vscmSexp vscmApply(vscmSexp proc, vscmSexp args);
+// The application of a native procedure (subr, lsubr, callback) alone:
+// no switch, no collection; 4303 for any other value.
+vscmSexp vscm_ApplyNative(vscmSexp proc, vscmSexp args);
 
 // The interrupt procedure, polled every 1000 evaluation steps; a nonzero
 // answer aborts the evaluation with message 4317.
@@ -74,10 +77,10 @@ void vscmEvalInit();
 void vscmEvalTerminate();
 
 /*
- * The frame-stack evaluator's part.  Its start-up fills the second switch
- * list (vscmEvalAddSwitch with list 1) and installs its operations; until
- * then a requested switch is never served.  vscmEvalInit calls
- * vscmEvalStackInitProcV when it is set.
+ * The frame-stack evaluator's part (vscmEvalStack.h).  Its start-up, which
+ * vscmEvalInit calls, fills the second switch list (vscmEvalAddSwitch with
+ * list 1) and installs its operations; without them a requested switch is
+ * never served.
  */
 typedef struct vscmFlatOps {
     vscmSexp (*run)(vscmSexp expr, vscmSexp env);   // the evaluator's entry
@@ -89,7 +92,6 @@ typedef struct vscmFlatOps {
 } vscmFlatOps;
 
 extern const vscmFlatOps* vscmFlatOpsV;
-extern void (*vscmEvalStackInitProcV)();
 
 // Adds (key cell, implementation cell) to switch list 0 (recursive) or 1
 // (frame-stack).

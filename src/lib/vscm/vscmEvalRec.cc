@@ -631,7 +631,7 @@ static vscmSexp fsCatch(vscmSexp form, vscmSexp env) {
 
 // Chains a caught error behind the one a handler threw, unless the two
 // chains already share an error; the caller's reference goes with it.
-static qxErr* chainBehind(qxErr* newer, qxErr* caught) {
+qxErr* vscm_EvalChainBehind(qxErr* newer, qxErr* caught) {
     if (caught == nullptr) return newer;
     if (newer == nullptr) return caught;
     qxErr* a = newer;
@@ -646,19 +646,26 @@ static qxErr* chainBehind(qxErr* newer, qxErr* caught) {
 }
 
 /*
- * runHandler --
- *     Evaluates a handler or a cleanup while vscmErrObjectV and vscmErrTagV
- *     hold the caught exception.  The globals are restored on every way
- *     out.  A failure of the handler throws on with the caught error
- *     chained behind its own; an exit leaving the handler drops the caught
- *     error and goes on (so it ends neither leaked nor current).
+ * vscm_EvalRunHandler --
+ *     Evaluates a handler or a cleanup with an evaluator's routine while
+ *     vscmErrObjectV and vscmErrTagV hold the caught exception.  The
+ *     globals (and the depth) are restored on every way out.  A failure of
+ *     the handler throws on with the caught error chained behind its own;
+ *     an exit leaving the handler drops the caught error and goes on (so it
+ *     ends neither leaked nor current).
  * Results:
- *     The handler's value, or the exit mark.
+ *     The handler's value, or the evaluator's exit mark.
  * Side effects:
  *     The caller's reference to the caught error is consumed when the
  *     handler fails or exits, and kept otherwise.
  */
-static vscmSexp runHandler(vscmSexp handler, vscmSexp env, qxErr* caught, long tag) {
+vscmSexp vscm_EvalRunHandler(vscmSexp (*run)(vscmSexp, vscmSexp),  // the evaluator's routine
+                             vscmSexp exitMark,                     // its pending-exit value
+                             vscmSexp handler,                      // expression to evaluate
+                             vscmSexp env,                          // its environment
+                             qxErr* caught,                         // the caught error
+                             long tag)                              // and its tag
+{
     qxErr* savedError = vscmErrObjectV;
     long savedTag = vscmErrTagV;
     vscmErrObjectV = caught;
@@ -666,7 +673,7 @@ static vscmSexp runHandler(vscmSexp handler, vscmSexp env, qxErr* caught, long t
     vscmNointerruptV = 0;   // the failure is handled: the handler can be interrupted
     int depth = vscmEvalDepthV;
     vscmSexp v = nullptr;
-    qxExTry(VSCM_EX_ANY | vscmExExits, [&] { v = evalRec(handler, env); }, [&] {
+    qxExTry(VSCM_EX_ANY | vscmExExits, [&] { v = run(handler, env); }, [&] {
         vscmErrObjectV = savedError;
         vscmErrTagV = savedTag;
         vscmEvalDepthV = depth;
@@ -676,16 +683,20 @@ static vscmSexp runHandler(vscmSexp handler, vscmSexp env, qxErr* caught, long t
         }
         qxErr* newer = qxExErrV;
         qxExErrV = nullptr;
-        qxExThrow(qxExTagV, chainBehind(newer, caught));
+        qxExThrow(qxExTagV, vscm_EvalChainBehind(newer, caught));
     });
     vscmErrObjectV = savedError;
     vscmErrTagV = savedTag;
-    if (v == EXIT) qxErrDestroy(caught);
+    if (v == exitMark) qxErrDestroy(caught);
     return v;
 }
 
+static inline vscmSexp runHandler(vscmSexp handler, vscmSexp env, qxErr* caught, long tag) {
+    return vscm_EvalRunHandler(evalRec, EXIT, handler, env, caught, tag);
+}
+
 // True when a caught failure matches the failure list of a "catchexc".
-static bool listMatches(vscmSexp names, qxErr* error) {
+bool vscm_EvalListMatches(vscmSexp names, qxErr* error) {
     vscmSexp thrown = nullptr;
     if (error != nullptr && error->number == KESTREL_THROW && error->tool != nullptr &&
         strcmp(error->tool, VSCM_MSG_FILE) == 0) {
@@ -730,7 +741,7 @@ static vscmSexp fsCatchexc(vscmSexp form, vscmSexp env) {
     });
     if (tag == 0) return v;
     vscmEvalDepthV = depth;
-    if (!listMatches(spec, caught)) qxExThrow(tag, caught);
+    if (!vscm_EvalListMatches(spec, caught)) qxExThrow(tag, caught);
     v = runHandler(el[3], env, caught, tag);
     if (v != EXIT) qxErrDestroy(caught);
     return v;

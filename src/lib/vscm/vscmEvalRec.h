@@ -30,6 +30,8 @@
 
 #include "qxType.h"
 
+typedef struct qxErr qxErr;
+
 // Exception tags of the exits.
 enum : long {
     vscmExBreak = 0x1000000,
@@ -74,6 +76,19 @@ inline int vscmIsFalse(vscmSexp x) {
 // Throws the exit of tag (vscmExBreak, vscmExContinue or vscmExReturn)
 // with an error of its message number located at the cell, text unformatted.
 [[noreturn]] void vscmEvalThrowExit(long tag, vscmSexp at);
+
+// Shared with the frame-stack evaluator's "catchexc" and "unwind": whether
+// a caught failure matches the failure list of a "catchexc", the chain of
+// a handler's failure with the caught error behind it (unless the two
+// chains share an error; the reference to caught goes with it), and the
+// run of a handler.
+bool vscm_EvalListMatches(vscmSexp names, qxErr* error);
+qxErr* vscm_EvalChainBehind(qxErr* newer, qxErr* caught);
+// Runs a "catchexc" handler or an "unwind" cleanup with an evaluator's
+// routine (which gives exitMark for a pending exit) while vscmErrObjectV
+// and vscmErrTagV hold the caught exception.
+vscmSexp vscm_EvalRunHandler(vscmSexp (*run)(vscmSexp, vscmSexp), vscmSexp exitMark, vscmSexp handler,
+                             vscmSexp env, qxErr* caught, long tag);
 
 // Makes the implementation cells of the special forms, bound to their
 // names, and records them in the recursive evaluator's switch list.

@@ -5,6 +5,7 @@
 #include "vscmInit.h"
 
 #include "kestrelMsg.h"
+#include "vscmDbg.h"
 #include "vscmEval.h"
 #include "vscmGc.h"
 #include "vscmLibFile.h"
@@ -175,11 +176,12 @@ static void loadStartupFile(const char* path, vscmSexp env) {
  *     printer, the overload table, lists, vectors and the math functions;
  *     the collector's purge routine and builtins; the registered types;
  *     the evaluators, the parser, the symbol and string builtins, the
- *     library bindings and the loader; then new cells are collected
- *     cells, the frame-stack evaluator is asked for when "debug" or
- *     "flat_eval" is True, and the collector takes its tuning; at last the
- *     library "vscmLib.ks" is loaded into the package "kestrel" and the
- *     preference "load_file", when set, into the global environment.
+ *     library bindings, the debugger interface and the loader; then new
+ *     cells are collected cells, the frame-stack evaluator is asked for
+ *     when "debug" or "flat_eval" is True, and the collector takes its
+ *     tuning; at last the library "vscmLib.ks" is loaded into the package
+ *     "kestrel" and the preference "load_file", when set, into the global
+ *     environment.
  * Side effects:
  *     Words of the command line that name options of known databases or
  *     are the winning state-file switch leave argv, argc lowered.  A
@@ -204,7 +206,7 @@ void vscmInit(int* argc,      // in/out: the argument count
     vscmStrInit();
     vscmLibInit(vscmKestrelPackageV);
     vscmQxlibInit();
-    // The debugger interface comes here once it exists.
+    vscmDbgInit();
     vscmLoadProcV = vscmLoad;
     vscmMemEndStatic();
 

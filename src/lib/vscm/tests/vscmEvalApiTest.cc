@@ -273,7 +273,10 @@ TEST_F(vscmEvalTest, SwitchingEvaluators) {
     vscmSexp recursiveIf = F("if");
     vscmSexp ifForm = V({K(vscmPrimIf), vscmTrue(), N(1), N(2)});
     vscmGcVar keep(ifForm);
-    // Without a frame-stack evaluator a request is never served.
+    // Without a frame-stack evaluator a request is never served; the real
+    // one is replaced by a stub for this test.
+    const vscmFlatOps* real = vscmFlatOpsV;
+    vscmFlatOpsV = nullptr;
     EXPECT_EQ(vscmFlatEval(vscmTrue()), vscmFalse());
     EXPECT_EQ(Num(eval(keep.v)), 1);
     EXPECT_EQ(vscmEvalRecursiveV, 1);
@@ -315,7 +318,7 @@ TEST_F(vscmEvalTest, SwitchingEvaluators) {
     EXPECT_EQ(vscmEvalRecursiveV, 1);
     EXPECT_EQ(F("if"), recursiveIf);
     EXPECT_EQ(vscmEvalErr(V({F("flat_eval"), N(1)})), KESTREL_NOT_TRUTH);
-    vscmFlatOpsV = nullptr;
+    vscmFlatOpsV = real;
 }
 
 TEST_F(vscmEvalTest, PreferencesFromTheDatabase) {
