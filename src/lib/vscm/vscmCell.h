@@ -17,7 +17,7 @@
 //     12    closureVT       environment             (parameters . body)
 //     13    callbackVT      name                    callback record
 //     14    typespecVT      typespec (retained)     datum: the typed value word (owned)
-//     15    complexVT       real part (flonum)      imaginary part (flonum)
+//     15    complexVT       real (flonum)           imaginary (flonum)
 //     16    vectorVT        element array (owned)   element count
 //     17    tableVT         hash table (owned)      -
 //     18    fsubrVT         name                    native function (form, env)

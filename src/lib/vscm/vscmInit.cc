@@ -168,6 +168,23 @@ static void loadStartupFile(const char* path, vscmSexp env) {
     qxExTry(qxExAll, [&] { vscmLoad(path, env); }, reportPending);
 }
 
+void vscm_InitModules() {
+    vscmCoreInit();
+    vscmPrintInit();
+    vscmOverloadInit(vscmKestrelPackageV);
+    vscmListInit();
+    vscmVectorInit();
+    vscmMathInit();
+    vscmGcInit();
+    vscmTypeInit();
+    vscmEvalInit();
+    vscmParseInit();
+    vscmSymInit();
+    vscmStrInit();
+    vscmLibInit(vscmKestrelPackageV);
+    vscmQxlibInit();
+}
+
 /*
  * vscmInit --
  *     Starts the interpreter, in this order: the preferences and the
@@ -191,21 +208,7 @@ void vscmInit(int* argc,      // in/out: the argument count
               char** argv)    // in/out: the arguments
 {
     initPrefs(argc, argv);
-
-    vscmCoreInit();
-    vscmPrintInit();
-    vscmOverloadInit(vscmKestrelPackageV);
-    vscmListInit();
-    vscmVectorInit();
-    vscmMathInit();
-    vscmGcInit();
-    vscmTypeInit();
-    vscmEvalInit();
-    vscmParseInit();
-    vscmSymInit();
-    vscmStrInit();
-    vscmLibInit(vscmKestrelPackageV);
-    vscmQxlibInit();
+    vscm_InitModules();
     vscmDbgInit();
     vscmLoadProcV = vscmLoad;
     vscmMemEndStatic();

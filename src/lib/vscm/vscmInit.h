@@ -51,6 +51,12 @@ extern qxTypespec vscmStateTS;
 
 void vscmInit(int* argc, char** argv);
 
+// Brings up the heaps, the cell layer, the builtins, the evaluators and the
+// library bindings in their order (the middle of vscmInit, without the
+// preferences, the debugger and the script library; tests that set their
+// own heap sizes call it directly).
+void vscm_InitModules();
+
 // 1 when the preference "state" was given a value (ini file, command
 // line, switch or call), 0 while it has its default.
 int vscm_StateExplicit();

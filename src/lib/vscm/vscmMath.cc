@@ -80,9 +80,9 @@ static double roundPart(double d) {
 
 /*
  * vscmRound --
- *     "round": a flonum to the nearest integer; a complex number part by
- *     part, the flonum of the real part when the imaginary part rounds
- *     to 0.
+ *     "round": a flonum to the nearest integer; a complex number component
+ *     by component, the flonum of the real component when the imaginary
+ *     component rounds to 0.
  * Side effects:
  *     4008 for anything else, typed numbers included.
  */

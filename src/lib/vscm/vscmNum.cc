@@ -92,9 +92,9 @@ void vscmTsToFlonum(vscmSexp* x) {
 
 /*
  * vscmComplexcons --
- *     The number of a real and an imaginary part.
+ *     The number of a real and an imaginary component.
  * Results:
- *     The flonum of the real part when the imaginary part is 0.0, else a
+ *     The flonum of the real component when the imaginary component is 0.0, else a
  *     new complex cell (its parts the shared cells when they are 0.0 or 1.0).
  */
 vscmSexp vscmComplexcons(double real, double imag) {
@@ -122,7 +122,7 @@ vscmSexp vscmComplexcons2(vscmSexp real, vscmSexp imag) {
  * vscmMathCoerce --
  *     Brings two operands to a common representation: flonums with number
  *     typespec cells become flonums, a real beside a complex becomes a
- *     complex of imaginary part 0.0.
+ *     complex of imaginary component 0.0.
  * Results:
  *     vscmCoerceReal (2), vscmCoerceComplex (15), vscmCoerceTypespec (14)
  *     for two typespec cells that are not both numbers, vscmCoerceOther
@@ -278,7 +278,7 @@ vscmSexp vscmExpt(vscmSexp x, vscmSexp y) {
 
 /*
  * vscmComplex --
- *     "complex" (real, imaginary): the real part when the imaginary part
+ *     "complex" (real, imaginary): the real component when the imaginary component
  *     is 0.0, else a complex cell.
  * Side effects:
  *     4801 when the parts are not both real.

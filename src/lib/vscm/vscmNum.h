@@ -14,7 +14,7 @@
 //     vscmSexp a = x, b = y;
 //     switch (vscmMathCoerce(&a, &b)) {
 //     case vscmCoerceReal:     ... a->a.num, b->a.num ...
-//     case vscmCoerceComplex:  ... real and imaginary parts ...
+//     case vscmCoerceComplex:  ... real and imaginary components ...
 //     default:                 ... the overload of "+" for x and y ...
 //     }
 
@@ -41,7 +41,7 @@ bool vscmNumberValue(vscmSexp x, double* d);
 
 vscmSexp vscmComplexcons(double re, double im);
 vscmSexp vscmComplexcons2(vscmSexp re, vscmSexp im);
-// A complex of a flonum with imaginary part 0.0.
+// A complex of a flonum with imaginary component 0.0.
 vscmSexp vscmFloToComplex(vscmSexp flonum);
 // Replaces a number typespec cell by the flonum of its value; other values
 // are left alone.

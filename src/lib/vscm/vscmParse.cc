@@ -242,7 +242,7 @@ vscmSexp vscm_ParseField(vscmSexp obj, vscmSexp field) {
 /*
  * vscm_ParseComplex --
  *     (A, B): the complex constant when both parts are numbers (the real
- *     number when the imaginary part is 0), else (complex A B).
+ *     number when the imaginary component is 0), else (complex A B).
  */
 vscmSexp vscm_ParseComplex(vscmSexp re, vscmSexp im) {
     if (vscmTypeOf(re) != vscmTypeFlonum || vscmTypeOf(im) != vscmTypeFlonum) {

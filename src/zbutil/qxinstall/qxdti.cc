@@ -247,7 +247,7 @@ static InstallVolume* dtiVolume(const char* path) {
 
 /*
  * dtiMemberName --
- *     The member name of a file specification (or of one piece of a
+ *     The member name of a file entry (or of one piece of a
  *     joined one): the text after the first ":", else the whole.
  */
 static const char* dtiMemberName(const char* spec) {
@@ -278,14 +278,14 @@ static const char* dtiFlatName(const char* name) {
 
 /*
  * dtiGroupSpecs --
- *     Adds the members of a list of file specifications to the volume.
- *     A plain specification's new name is extracted (and moved when flat);
+ *     Adds the members of a list of file entries to the volume.
+ *     A plain entry's new name is extracted (and moved when flat);
  *     each new piece of a joined one also joins the volume's append list,
  *     the group closed by "#".  A flat group is joined where its pieces
  *     were moved to.
  */
 static void dtiGroupSpecs(InstallVolume* v,       // the entry's volume
-                          qxDlistList* specs,     // file specifications
+                          qxDlistList* specs,     // file entries
                           bool flat)              // moved flat
 {
     if (specs == nullptr) return;

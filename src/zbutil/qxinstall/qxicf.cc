@@ -27,7 +27,7 @@ qxicfExitProc qxicfExitV = icfExitDefault;
 // The reader's state while one file is read.
 static IcfMenu* icfCurMenuV;            // the current menu, or null
 static IcfEntry* icfCurEntryV;          // the current entry, or null
-static qxDlistList* icfPendingV;        // file specifications of the last FILES line
+static qxDlistList* icfPendingV;        // file entries of the last FILES line
 static qxDlistList* icfEntriesV;        // every entry made, for qxicfFree
 static FILE* icfStreamV;                // the file being read by readicf, or null
 
@@ -96,7 +96,7 @@ static void icfFreeStrings(qxDlistList* l) {
 
 /*
  * addFiles --
- *     Ends the current FILES line: its pending specifications become flat
+ *     Ends the current FILES line: its pending file entries become flat
  *     files of the current entry.
  */
 void addFiles(int)   // line number (unused)
@@ -226,7 +226,7 @@ static int32_t icfAddSize(int32_t a, int32_t b) {
 
 /*
  * newFiles --
- *     FILES spec ... [#kbytes]: the specifications before the first "#"
+ *     FILES spec ... [#kbytes]: the file entries before the first "#"
  *     become the pending files; the number after it is added to the
  *     entry's size.  A reference entry has no files: the line is an error.
  */
@@ -396,7 +396,7 @@ IcfMenu* checkMenus() {
 
 /*
  * icfPrintFiles --
- *     Writes "FILES " and each specification of a non-empty list.
+ *     Writes "FILES " and each file entry of a non-empty list.
  */
 static void icfPrintFiles(FILE* out, qxDlistList* files) {
     fputs("FILES ", out);

@@ -44,8 +44,8 @@ typedef struct IcfEntry {
     int selected;               // 1 while the user has picked it
     IcfMenu* submenu;           // the menu titled like the entry, or null
     IcfMenu* parent;            // the menu holding it (the main menu for merged entries)
-    qxDlistList* flatFiles;     // file specifications moved flat; null for references
-    qxDlistList* notFlatFiles;  // file specifications extracted in place; null for references
+    qxDlistList* flatFiles;     // file entries moved flat; null for references
+    qxDlistList* notFlatFiles;  // file entries extracted in place; null for references
     int32_t size;               // sum of the "#" sizes, kbytes
     int picklistIndex;          // its row in the menu's pick list (window interface)
 } IcfEntry;
@@ -53,7 +53,7 @@ typedef struct IcfEntry {
 // Keyword numbers: the rows of zb_keywords.
 enum { IcfMenuKey = 0, IcfEntryKey = 1, IcfHelpKey = 2, IcfFilesKey = 3, IcfNotFlatKey = 4 };
 
-// Longest quoted text, token and file specification kept.
+// Longest quoted text, token and file entry kept.
 #define ICF_TEXT_MAX 255
 
 extern const char* const zb_keywords[5];

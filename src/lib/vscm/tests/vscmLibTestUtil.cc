@@ -17,25 +17,14 @@
 
 #include "qxErr.h"
 
+#include "vscmInit.h"
+
 #include <unistd.h>
 
 void vscmLibTestStart() {
     vscm_GcPrefSet("block_size", 64);
     vscm_GcPrefSet("blocks", 4);
-    vscmCoreInit();
-    vscmPrintInit();
-    vscmOverloadInit(vscmKestrelPackageV);
-    vscmListInit();
-    vscmVectorInit();
-    vscmMathInit();
-    vscmGcInit();
-    vscmTypeInit();
-    vscmEvalInit();
-    vscmParseInit();
-    vscmSymInit();
-    vscmStrInit();
-    vscmLibInit(vscmKestrelPackageV);
-    vscmQxlibInit();
+    vscm_InitModules();
     vscmMemEndStatic();
 }
 

@@ -43,7 +43,7 @@ TEST_F(vscmData, Arithmetic) {
         {[] { return Op("add", Typed(qxFloatVT, 1.5), Ch('A')); }, "66.5"},
         {[] { return Op("add", C(1, 2), Int(3)); }, "(4,2)"},
         {[] { return Op("add", Int(3), C(1, 2)); }, "(4,2)"},
-        {[] { return Op("sub", C(1, 2), C(1, 2)); }, "0"},   // imaginary part 0: a flonum
+        {[] { return Op("sub", C(1, 2), C(1, 2)); }, "0"},   // imaginary component 0: a flonum
         {[] { return Op("sub", N(5), N(7)); }, "-2"},
         {[] { return Op("mul", C(1, 2), C(3, 4)); }, "(-5,10)"},
         {[] { return Op("mul", N(4), Int(-2)); }, "-8"},
