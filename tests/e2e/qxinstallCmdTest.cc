@@ -54,9 +54,12 @@ TEST(qxinstallCommandLine, WordsDevicesAndExitStatuses) {
         for (auto& a : c.args) words += a + " ";
         EXPECT_EQ(r.out, c.out) << words;
         EXPECT_EQ(r.status, c.status) << words << r.err;
+        EXPECT_EQ(r.err.find("state file"), std::string::npos) << words << r.err;
     }
-    // The log is made in the start directory, empty.
+    // The log is made in the start directory, empty; the interpreter's
+    // start-up leaves nothing there.
     EXPECT_EQ(slurp(s.dir / "install.log"), "");
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "52"));
 }
 
 TEST(qxinstallConfiguration, ErrorsEndTheProgramWithTheirText) {

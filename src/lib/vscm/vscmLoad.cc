@@ -25,9 +25,13 @@
 #include <unistd.h>
 
 // The program-wide state files of the start-up window: the one replayed
-// and the one recorded, with their paths; none outside the window.
+// and the one recorded, with their paths; none outside the window.  The
+// recorded file is opened at the first source the window parses, so that
+// a program that loads nothing in its window (or ends inside it) makes no
+// directory and no file and tells of none.
 static vscmDumpFile* windowRead;
 static char* windowReadName;
+static bool windowWritePending;
 static vscmDumpFile* windowWrite;
 static char* windowWriteName;
 // The program's base name.
@@ -38,7 +42,7 @@ int vscm_LoadWindowReading() {
 }
 
 int vscm_LoadWindowWriting() {
-    return windowWrite != nullptr;
+    return windowWritePending || windowWrite != nullptr;
 }
 
 /*
@@ -79,6 +83,7 @@ static void closeWindowRead() {
 }
 
 static void discardWindowWrite() {
+    windowWritePending = false;
     vscmDumpDiscard(windowWrite);
     windowWrite = nullptr;
     qxStrFree(windowWriteName);
@@ -124,7 +129,8 @@ static int tryWdir(qxWord out, const char* dir) {
 
 /*
  * openWindowWrite --
- *     Opens the program-wide file to record: in the first writable
+ *     Opens the program-wide file to record, at the first source the
+ *     window parses: in the first writable
  *     version sub-directory of the search path's directories, then of
  *     ".".  A file of the same name in the current directory is deleted,
  *     so that the search path does not find it instead.
@@ -133,9 +139,10 @@ static int tryWdir(qxWord out, const char* dir) {
  *     opened; no file is recorded then.
  */
 static void openWindowWrite() {
+    windowWritePending = false;
     std::string dir;
     if (vsLoopWdirs2(tryWdir, reinterpret_cast<qxWord>(&dir)) != 0 && !provenWritable(".", &dir)) {
-        qxErrOutBuild(nullptr, qxErrLocationRoutine("vscmParseStartDumps"), VSCM_MSG_FILE, KESTREL_STATE_NO_DIR);
+        qxErrOutBuild(nullptr, qxErrLocationRoutine("vscmLoad"), VSCM_MSG_FILE, KESTREL_STATE_NO_DIR);
         return;
     }
     std::string name = stateFileName(baseName);
@@ -159,7 +166,8 @@ static void openWindowWrite() {
  *     no state file is used in the window) or, without one, the file of
  *     the program's base name found along the search path; a file that is
  *     missing or does not verify makes the window record instead, as for
- *     Write.  Off uses none.
+ *     Write; the recorded file is opened when the first source is parsed.
+ *     Off uses none.
  * Results:
  *     The program's base name: argv[0] without its directory.
  * Side effects:
@@ -188,7 +196,7 @@ const char* vscmParseStartDumps(char** argv)   // the command line; argv[0] name
             state = vscmStateWrite;
         }
     }
-    if (state == vscmStateWrite) openWindowWrite();
+    windowWritePending = state == vscmStateWrite;
     return baseName;
 }
 
@@ -200,6 +208,7 @@ const char* vscmParseStartDumps(char** argv)   // the command line; argv[0] name
  *     5215 when the recorded file could not be put in place.
  */
 void vscmParseEndDumps() {
+    windowWritePending = false;
     if (windowRead != nullptr) closeWindowRead();
     if (windowWrite != nullptr) {
         std::string path(windowWriteName);
@@ -344,6 +353,7 @@ static vscmSexp parseAndWrite(const std::string& source, const std::string& stat
  *     failure (written again) are reported; parse failures pass on.
  */
 static vscmSexp cachedParse(const std::string& source, vscmSexp at) {
+    if (windowWritePending) openWindowWrite();
     if (windowWrite != nullptr) {
         vscmSexp tree = vscmParseFile(source.c_str(), at);
         record(source.c_str(), tree);
@@ -483,7 +493,7 @@ vscmSexp vscmVload(const char* name,   // file to load
         value = vscmEval(tree, env);
         if (vscmGetPrefVal(vscmPrefVERBOSE)) vscm_Note(KESTREL_LOADED, name);
     }, [&] {
-        if (windowWrite != nullptr) discardWindowWrite();
+        if (vscm_LoadWindowWriting()) discardWindowWrite();
         vscmParseReset();
         vscmFilenameV = file;
         vscmLineNumberV = line;

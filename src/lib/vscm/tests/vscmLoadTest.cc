@@ -341,25 +341,46 @@ TEST_F(vscmState, WriteStateRecordsAgain) {
     EXPECT_EQ(vscmTestLoad(src / "r.ks"), "two\n");
 }
 
-// No writable directory for the program-wide file: 5212, and loading goes
-// on without it.
+// No writable directory for the program-wide file: 5212 at the first
+// source, once, and loading goes on without it.
 TEST_F(vscmState, NoWritableDirectory) {
     vscmTestWdir wdir;
     vscmTestDir cwd;
     vscmTestWrite(wdir.dir / "52", "not a directory");
     vscmTestWrite(cwd / "52", "not a directory");
+    vscmTestWrite(cwd / "n.ks", "print(`n);\n");
     char old[VS_PATH_SIZE];
     ASSERT_EQ(vsGetdef(old), vsOk);
     ASSERT_EQ(vsSetdef(cwd.path.c_str()), vsOk);
     vscmTestState(vscmStateWrite);
     vscmTestReported().clear();
     vscmParseStartDumps(program());
+    vscmTestState(vscmStateOff);
+    EXPECT_EQ(vscmTestLoad(cwd / "n.ks"), "n\n");
+    EXPECT_EQ(vscmTestLoad(cwd / "n.ks"), "n\n");
     vsSetdef(old);
     EXPECT_FALSE(vscm_LoadWindowWriting());
     EXPECT_EQ(std::count(vscmTestReported().begin(), vscmTestReported().end(), KESTREL_STATE_NO_DIR), 1);
-    vscmTestWrite(cwd / "n.ks", "print(`n);\n");
-    vscmTestState(vscmStateOff);
-    EXPECT_EQ(vscmTestLoad(cwd / "n.ks"), "n\n");
+    vscmParseEndDumps();
+}
+
+// A window that loads nothing makes no directory, no file and no note:
+// a program may end inside its window.
+TEST_F(vscmState, WindowWithoutSourcesLeavesNothing) {
+    vscmTestWdir wdir;
+    vscmTestDir cwd;
+    char old[VS_PATH_SIZE];
+    ASSERT_EQ(vsGetdef(old), vsOk);
+    ASSERT_EQ(vsSetdef(cwd.path.c_str()), vsOk);
+    vscmTestState(vscmStateWrite);
+    vscmTestReported().clear();
+    vscmParseStartDumps(program());
+    EXPECT_TRUE(vscm_LoadWindowWriting());
+    vscmParseEndDumps();
+    vsSetdef(old);
+    EXPECT_TRUE(vscmTestReported().empty());
+    EXPECT_TRUE(fs::is_empty(wdir.dir.path));
+    EXPECT_TRUE(fs::is_empty(cwd.path));
 }
 
 /*
