@@ -341,46 +341,50 @@ TEST_F(vscmState, WriteStateRecordsAgain) {
     EXPECT_EQ(vscmTestLoad(src / "r.ks"), "two\n");
 }
 
+// The window's start: recording into a search path and a current
+// directory of their own; the current directory is restored afterwards.
+struct vscmTestRecordingWindow {
+    vscmTestWdir wdir;
+    vscmTestDir cwd;
+    char old[VS_PATH_SIZE] = "";
+    explicit vscmTestRecordingWindow(bool unwritable = false) {
+        if (unwritable) {
+            vscmTestWrite(wdir.dir / "52", "not a directory");
+            vscmTestWrite(cwd / "52", "not a directory");
+        }
+        vsGetdef(old);
+        vsSetdef(cwd.path.c_str());
+        vscmTestState(vscmStateWrite);
+        vscmTestReported().clear();
+        vscmParseStartDumps(program());
+    }
+    ~vscmTestRecordingWindow() {
+        vscmParseEndDumps();
+        vsSetdef(old);
+    }
+};
+
 // No writable directory for the program-wide file: 5212 at the first
 // source, once, and loading goes on without it.
 TEST_F(vscmState, NoWritableDirectory) {
-    vscmTestWdir wdir;
-    vscmTestDir cwd;
-    vscmTestWrite(wdir.dir / "52", "not a directory");
-    vscmTestWrite(cwd / "52", "not a directory");
-    vscmTestWrite(cwd / "n.ks", "print(`n);\n");
-    char old[VS_PATH_SIZE];
-    ASSERT_EQ(vsGetdef(old), vsOk);
-    ASSERT_EQ(vsSetdef(cwd.path.c_str()), vsOk);
-    vscmTestState(vscmStateWrite);
-    vscmTestReported().clear();
-    vscmParseStartDumps(program());
+    vscmTestRecordingWindow window(true);
+    vscmTestWrite(window.cwd / "n.ks", "print(`n);\n");
     vscmTestState(vscmStateOff);
-    EXPECT_EQ(vscmTestLoad(cwd / "n.ks"), "n\n");
-    EXPECT_EQ(vscmTestLoad(cwd / "n.ks"), "n\n");
-    vsSetdef(old);
+    EXPECT_EQ(vscmTestLoad(window.cwd / "n.ks"), "n\n");
+    EXPECT_EQ(vscmTestLoad(window.cwd / "n.ks"), "n\n");
     EXPECT_FALSE(vscm_LoadWindowWriting());
     EXPECT_EQ(std::count(vscmTestReported().begin(), vscmTestReported().end(), KESTREL_STATE_NO_DIR), 1);
-    vscmParseEndDumps();
 }
 
 // A window that loads nothing makes no directory, no file and no note:
 // a program may end inside its window.
 TEST_F(vscmState, WindowWithoutSourcesLeavesNothing) {
-    vscmTestWdir wdir;
-    vscmTestDir cwd;
-    char old[VS_PATH_SIZE];
-    ASSERT_EQ(vsGetdef(old), vsOk);
-    ASSERT_EQ(vsSetdef(cwd.path.c_str()), vsOk);
-    vscmTestState(vscmStateWrite);
-    vscmTestReported().clear();
-    vscmParseStartDumps(program());
+    vscmTestRecordingWindow window;
     EXPECT_TRUE(vscm_LoadWindowWriting());
     vscmParseEndDumps();
-    vsSetdef(old);
     EXPECT_TRUE(vscmTestReported().empty());
-    EXPECT_TRUE(fs::is_empty(wdir.dir.path));
-    EXPECT_TRUE(fs::is_empty(cwd.path));
+    EXPECT_TRUE(fs::is_empty(window.wdir.dir.path));
+    EXPECT_TRUE(fs::is_empty(window.cwd.path));
 }
 
 /*
