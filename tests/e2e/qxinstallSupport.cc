@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qxe2e {
@@ -42,9 +43,17 @@ void put(const fs::path& path, const std::string& text, fs::perms mode) {
     fs::permissions(path, mode);
 }
 
+// The file's bytes, as far as they can be read: a file of /proc may
+// vanish in mid-read, which a stream would answer with an exception.
 std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string out;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[8192];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    close(fd);
+    return out;
 }
 
 std::vector<std::string> tree(const fs::path& dir) {
