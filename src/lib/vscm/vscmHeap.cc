@@ -6,6 +6,10 @@
 #include "qxMem.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
 #include <functional>
 
 vscmHeap* vscmSemiV[2];
@@ -80,10 +84,89 @@ static void indexRemoveMarked() {
  * ----------------------------------------------------------------------
  */
 
-// A new zero-filled block on no list.
+/*
+ * Block memory comes in chunks of many blocks, each one allocation of
+ * zero-filled memory laid on huge pages where the system offers them.
+ * Between collections a busy script takes a new block every few hundred
+ * cells, all of it memory never touched before: one fault per huge page,
+ * and no clearing of memory the system hands over cleared, keep that cheap.
+ * A block given back leaves a slot in its chunk for the next new block;
+ * a chunk whose blocks are all given back is freed.
+ */
+typedef struct vscmChunk {
+    struct vscmChunk* next;     // next chunk in existence
+    void* memory;               // the allocation
+    char* carve;                // start of the room never handed out
+    char* end;                  // end of that room
+    vscmBlock* slots;           // blocks given back, linked by next
+    size_t blockSize;           // bytes of each of its blocks
+    int live;                   // blocks handed out and not given back
+} vscmChunk;
+
+static vscmChunk* chunks;
+static const size_t hugePage = size_t(2) << 20;
+
+static size_t blockBytes() {
+    return sizeof(vscmBlock) + size_t(vscmBlockSizeV) * sizeof(vscmCell);
+}
+
+// A new chunk with room for at least one block of the present size, at
+// the head of the list.
+static vscmChunk* chunkNew() {
+    size_t room = std::max(hugePage, blockBytes());
+    room = (room + hugePage - 1) & ~(hugePage - 1);
+    vscmChunk* c = static_cast<vscmChunk*>(qxMemFlAlloc(sizeof(vscmChunk), "Sexp Block chunk"));
+    // A huge page must start on its own boundary: one more of them lets
+    // the room start on one.
+    c->memory = qxMemCalloc(1, room + hugePage, "Sexp Block");
+    uintptr_t at = (reinterpret_cast<uintptr_t>(c->memory) + hugePage - 1) & ~uintptr_t(hugePage - 1);
+    c->carve = reinterpret_cast<char*>(at);
+    c->end = c->carve + room;
+#ifdef MADV_HUGEPAGE
+    madvise(c->carve, room, MADV_HUGEPAGE);
+#endif
+    c->slots = nullptr;
+    c->blockSize = blockBytes();
+    c->live = 0;
+    c->next = chunks;
+    chunks = c;
+    return c;
+}
+
+static void chunkFree(vscmChunk* c) {
+    vscmChunk** at = &chunks;
+    while (*at != c) at = &(*at)->next;
+    *at = c->next;
+    qxMemFree(c->memory);
+    qxMemFlFree(c, sizeof(vscmChunk));
+}
+
+/*
+ * blockNew --
+ *     A new zero-filled block on no list: a slot given back, cleared, when
+ *     there is one, else fresh room of a chunk (cleared by the system).
+ */
 static vscmBlock* blockNew() {
-    size_t size = sizeof(vscmBlock) + size_t(vscmBlockSizeV) * sizeof(vscmCell);
-    vscmBlock* b = static_cast<vscmBlock*>(qxMemCalloc(1, size, "Sexp Block"));
+    size_t size = blockBytes();
+    vscmChunk* c = chunks;
+    while (c != nullptr &&
+           (c->blockSize != size || (c->slots == nullptr && size_t(c->end - c->carve) < size))) {
+        c = c->next;
+    }
+    if (c == nullptr) c = chunkNew();
+    vscmBlock* b;
+    if (c->slots != nullptr) {
+        b = c->slots;
+        c->slots = b->next;
+        memset(static_cast<void*>(b), 0, size);
+    } else {
+        b = reinterpret_cast<vscmBlock*>(c->carve);
+        c->carve += (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    }
+    c->live++;
+    b->next = nullptr;
+    b->heap = nullptr;
+    b->chunk = c;
     b->size = size;
     b->limit = vscmBlockCells(b) + vscmBlockSizeV;
     b->bump = vscmBlockCells(b);
@@ -95,16 +178,19 @@ static vscmBlock* blockNew() {
 
 /*
  * blocksFree --
- *     Frees a chain of blocks linked by next, dropping them from the index
- *     in one pass.
+ *     Gives a chain of blocks linked by next back to their chunks, dropping
+ *     them from the index in one pass; chunks left with no block are freed.
  */
 static void blocksFree(vscmBlock* chain) {
     for (vscmBlock* b = chain; b != nullptr; b = b->next) b->size = 0;
     indexRemoveMarked();
     while (chain != nullptr) {
         vscmBlock* next = chain->next;
+        vscmChunk* c = chain->chunk;
         allocatedBlocks--;
-        qxMemFree(chain);
+        chain->next = c->slots;
+        c->slots = chain;
+        if (--c->live == 0) chunkFree(c);
         chain = next;
     }
 }

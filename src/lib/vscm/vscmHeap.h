@@ -18,6 +18,7 @@
 typedef struct vscmBlock {
     struct vscmBlock* next;     // next block of its heap or of the free list
     struct vscmHeap* heap;      // the heap it belongs to; null on the free list
+    struct vscmChunk* chunk;    // the memory it was carved from
     size_t size;                // bytes of the whole block
     vscmCell* limit;            // end of the cell area
     vscmCell* bump;             // next free cell

@@ -29,6 +29,15 @@ void visitAndGrow(vscmSexp cell) {
     if (visited.size() <= 3) vscmHeapAlloc(growing)->type = vscmTypeNil;
 }
 
+// A dead typespec cell whose datum counts its release in vscmTestFreed.
+void deadCountedCell(vscmHeap* h) {
+    vscmSexp c = vscmHeapAlloc(h);
+    c->gc = vscmGcCollected;
+    c->type = vscmTypeTypespec;
+    c->a.ptr = qxTypeTSCopy(vscmTestCountVT);
+    c->b.word = reinterpret_cast<qxWord>(qxMemMalloc(16, "counted"));
+}
+
 }  // namespace
 
 TEST_F(vscmHeaps, BumpAllocationAcrossBlocks) {
@@ -116,13 +125,7 @@ TEST_F(vscmHeaps, ResizeFreeList) {
     // blocks go, whichever blocks are kept.
     vscmHeap* h = vscmHeapCreate();
     vscmTestFreed = 0;
-    for (int i = 0; i < 8; i++) {
-        vscmSexp c = vscmHeapAlloc(h);
-        c->gc = vscmGcCollected;
-        c->type = vscmTypeTypespec;
-        c->a.ptr = qxTypeTSCopy(vscmTestCountVT);
-        c->b.word = reinterpret_cast<qxWord>(qxMemMalloc(16, "counted"));
-    }
+    for (int i = 0; i < 8; i++) deadCountedCell(h);
     vscmHeapDestroy(h);
     EXPECT_EQ(vscmFreeBlocks(), 6);
     vscmHeapResizeFreeList(2);
@@ -131,4 +134,31 @@ TEST_F(vscmHeaps, ResizeFreeList) {
     EXPECT_EQ(vscmTestFreed, 8);
     vscmHeapResizeFreeList(2);         // already there: nothing
     EXPECT_EQ(vscmFreeBlocks(), 2);
+}
+
+// The memory of freed blocks serves the next new blocks: they read as
+// zero-filled, and the dead cells of the freed blocks are finalised once.
+TEST_F(vscmHeaps, BlocksMadeAgainAfterTheFreeListShrinks) {
+    vscmHeapResizeFreeList(0);
+    vscmHeap* h = vscmHeapCreate();
+    vscmTestFreed = 0;
+    for (int i = 0; i < 12; i++) deadCountedCell(h);
+    vscmHeapDestroy(h);
+    int allocated = vscmAllocatedBlocks();
+    vscmHeapResizeFreeList(0);
+    EXPECT_EQ(vscmTestFreed, 12);
+    EXPECT_EQ(vscmAllocatedBlocks(), allocated - 3);
+
+    h = vscmHeapCreate();
+    for (int i = 0; i < 12; i++) {
+        vscmSexp c = vscmHeapAlloc(h);
+        EXPECT_EQ(c->type, vscmTypeNil) << i;
+        c->type = vscmTypeNil;
+    }
+    visited.clear();
+    vscmPurge(h, visit);
+    EXPECT_TRUE(visited.empty());   // three full blocks, no free one
+    vscmHeapDestroy(h);
+    vscmHeapResizeFreeList(0);
+    EXPECT_EQ(vscmTestFreed, 12);
 }
