@@ -10,7 +10,9 @@
 // fixed cell space cannot hold the list or the loaded definitions; those
 // runs are marked as failed.  Each pair "PROGRAM/ours"
 // (ksrun) and "PROGRAM/peer" (Tcl 8.6, the bytecode engine that is the
-// bar) is compared by the shared main; the other interpreters run as
+// bar) is compared by the shared main; ksrun with the frame-stack
+// evaluator, which collects during an evaluation where the recursive one
+// never does, runs as PROGRAM/ours-flat; the other interpreters run as
 // PROGRAM/lua, /tinyscheme, /guile (compiled, its cache warmed first) and
 // /guile-eval (its evaluator, no compilation).  At exit a table gives the
 // median wall time of every run, ksrun's ratio to each peer and the peak
@@ -49,7 +51,7 @@ struct Interp {
     std::vector<std::string> argv;   // the program; the script path follows
 };
 
-const char* const sides[] = {"ours", "peer", "lua", "tinyscheme", "guile", "guile-eval"};
+const char* const sides[] = {"ours", "ours-flat", "peer", "lua", "tinyscheme", "guile", "guile-eval"};
 
 // The directory of this executable, where ksrun is built too.
 std::string binDir() {
@@ -64,6 +66,9 @@ std::string binDir() {
 Interp interp(const std::string& side) {
     // -nostate: no state files beside the benchmark programs.
     if (side == "ours") return {"ours", KS, {binDir() + "/ksrun", "-nostate"}};
+    if (side == "ours-flat") {
+        return {"ours-flat", KS, {binDir() + "/ksrun", "-nostate", "+kestrel.flat_eval"}};
+    }
     if (side == "peer") return {"peer", TCL, {"tclsh8.6"}};
     if (side == "lua") return {"lua", LUA, {"lua5.4"}};
     if (side == "tinyscheme") return {"tinyscheme", SCHEME, {"tinyscheme"}};
