@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 #include <functional>
+#include <sys/mman.h>
 
 vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
@@ -88,10 +88,11 @@ static void indexRemoveMarked() {
  * Block memory comes in chunks of many blocks, each one allocation of
  * zero-filled memory laid on huge pages where the system offers them.
  * Between collections a busy script takes a new block every few hundred
- * cells, all of it memory never touched before: one fault per huge page,
- * and no clearing of memory the system hands over cleared, keep that cheap.
- * A block given back leaves a slot in its chunk for the next new block;
- * a chunk whose blocks are all given back is freed.
+ * cells, in memory never touched before; carved from a chunk, such a block
+ * costs no clearing of its own (the system hands the memory over cleared)
+ * and a page fault only once per huge page.  A block given back leaves a
+ * slot in its chunk for the next new block; a chunk whose blocks are all
+ * given back is freed.
  */
 typedef struct vscmChunk {
     struct vscmChunk* next;     // next chunk in existence
