@@ -119,7 +119,7 @@ vscmSexp vscmComplexcons2(vscmSexp real, vscmSexp imag) {
 }
 
 /*
- * vscmMathCoerce --
+ * vscmMathCoerce, vscm_MathCoerceMixed --
  *     Brings two operands to a common representation: flonums with number
  *     typespec cells become flonums, a real beside a complex becomes a
  *     complex of imaginary component 0.0.
@@ -130,7 +130,7 @@ vscmSexp vscmComplexcons2(vscmSexp real, vscmSexp imag) {
  * Side effects:
  *     Replaces *a and *b by the new cells.
  */
-int vscmMathCoerce(vscmSexp* a, vscmSexp* b) {
+int vscm_MathCoerceMixed(vscmSexp* a, vscmSexp* b) {
     int ta = vscmTypeOf(*a), tb = vscmTypeOf(*b);
     if (ta == vscmTypeFlonum && tb == vscmTypeFlonum) return vscmCoerceReal;
     bool na = vscmIsNumberTs(*a), nb = vscmIsNumberTs(*b);

@@ -32,7 +32,13 @@ enum {
     vscmCoerceComplex = 15
 };
 
-int vscmMathCoerce(vscmSexp* a, vscmSexp* b);
+int vscm_MathCoerceMixed(vscmSexp* a, vscmSexp* b);
+
+// Two flonums, the common case, are settled without a call.
+inline int vscmMathCoerce(vscmSexp* a, vscmSexp* b) {
+    if (vscmTypeOf(*a) == vscmTypeFlonum && vscmTypeOf(*b) == vscmTypeFlonum) return vscmCoerceReal;
+    return vscm_MathCoerceMixed(a, b);
+}
 
 // True for a typespec cell on qxIntTB (characters included) or qxFloatTB.
 bool vscmIsNumberTs(vscmSexp x);
