@@ -136,6 +136,26 @@ static inline int paramCount(vscmSexp params) {
     return params == nullptr ? n : -2;
 }
 
+/*
+ * evalOperand --
+ *     An operand: a symbol or a constant is settled here, counted and
+ *     checked as an evaluation of its own, without the native call of one;
+ *     a form goes to evalRec.
+ */
+__attribute__((noinline, cold)) static void atomCheck(vscmSexp x) {
+    vscmEvalDepthV++;
+    evalCheck(x);
+    vscmEvalDepthV--;
+}
+
+static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
+    int type = vscmTypeOf(x);
+    if (type == vscmTypeVector) return evalRec(x, env);
+    vscmEvalCallsV++;
+    if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) atomCheck(x);
+    return type == vscmTypeSymbol ? lookup(x, env, nullptr) : x;
+}
+
 static vscmSexp evReturn(vscmSexp value);
 static vscmSexp evBreak();
 static vscmSexp evContinue();
@@ -195,7 +215,7 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
             }
             vscmSexp a[4];
             for (int i = 0; i < want; i++) {
-                a[i] = evalRec(el[i + 1], env);
+                a[i] = evalOperand(el[i + 1], env);
                 if (a[i] == EXIT) goto exit;
             }
             switch (want) {
@@ -246,7 +266,7 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
         // The operands, left to right, into a fresh list.
         vscmSexp args = nullptr, tail = nullptr;
         for (int i = 1; i < n; i++) {
-            vscmSexp a = evalRec(el[i], env);
+            vscmSexp a = evalOperand(el[i], env);
             if (a == EXIT) goto exit;
             vscmSexp cell = vscmCons(a, nullptr);
             if (tail == nullptr) {
@@ -499,14 +519,14 @@ static vscmSexp fsDeclare(vscmSexp form, vscmSexp env) {
 // ":=" and "=" (symbol, expression): the value of the expression.
 static vscmSexp fsDefine(vscmSexp form, vscmSexp env) {
     formCount(form, 2, 2);
-    vscmSexp v = evalRec(operands(form)[2], env);
+    vscmSexp v = evalOperand(operands(form)[2], env);
     if (v != EXIT) vscmDefvar(operands(form)[1], v, env);
     return v;
 }
 
 static vscmSexp fsAssign(vscmSexp form, vscmSexp env) {
     formCount(form, 2, 2);
-    vscmSexp v = evalRec(operands(form)[2], env);
+    vscmSexp v = evalOperand(operands(form)[2], env);
     if (v != EXIT) vscmSetvar(operands(form)[1], v, env);
     return v;
 }
