@@ -15,6 +15,7 @@
 // between evaluations.  All sides are timed in real time.
 
 #include "qxBench.h"
+#include "qxBenchTrees.h"
 
 #include "vscmCell.h"
 #include "vscmEval.h"
@@ -42,24 +43,6 @@
 extern char** environ;
 
 namespace {
-
-vscmSexp S(const char* name) {
-    return vscmStringToSymbol(name);
-}
-
-vscmSexp K(int slot) {
-    return vscmPrimV[slot];
-}
-
-vscmSexp N(double d) {
-    return vscmFlocons(d);
-}
-
-vscmSexp V(std::initializer_list<vscmSexp> elements) {
-    vscmSexp list = nullptr;
-    for (auto it = elements.end(); it != elements.begin();) list = vscmCons(*--it, list);
-    return vscmVectorCons(static_cast<int>(elements.size()), list, 1);
-}
 
 // (while (lt i n) body (= i (add i 1))) after (:= i 0), i the variable named.
 vscmSexp countTo(const char* var, double n, vscmSexp body) {

@@ -11,6 +11,7 @@
 // flonums.
 
 #include "qxBench.h"
+#include "qxBenchTrees.h"
 
 #include "vscmCell.h"
 #include "vscmEval.h"
@@ -36,24 +37,6 @@ vscmSexp benchSub(vscmSexp a, vscmSexp b) {
 
 vscmSexp benchLt(vscmSexp a, vscmSexp b) {
     return vscmBool(a->a.num < b->a.num);
-}
-
-vscmSexp S(const char* name) {
-    return vscmStringToSymbol(name);
-}
-
-vscmSexp K(int slot) {
-    return vscmPrimV[slot];
-}
-
-vscmSexp N(double d) {
-    return vscmFlocons(d);
-}
-
-vscmSexp V(std::initializer_list<vscmSexp> elements) {
-    vscmSexp list = nullptr;
-    for (auto it = elements.end(); it != elements.begin();) list = vscmCons(*--it, list);
-    return vscmVectorCons(static_cast<int>(elements.size()), list, 1);
 }
 
 // Starts the interpreter and defines both functions.

@@ -14,12 +14,9 @@
 #include "vscmDump.h"
 #include "vscmEval.h"
 #include "vscmGc.h"
-#include "vscmList.h"
-#include "vscmMath.h"
+#include "vscmInit.h"
 #include "vscmParse.h"
 #include "vscmPrim.h"
-#include "vscmPrint.h"
-#include "vscmStr.h"
 #include "vscmSym.h"
 #include "vscmVector.h"
 
@@ -66,16 +63,7 @@ void start() {
     static bool started;
     if (started) return;
     started = true;
-    vscmCoreInit();
-    vscmPrintInit();
-    vscmListInit();
-    vscmVectorInit();
-    vscmMathInit();
-    vscmGcInit();
-    vscmEvalInit();
-    vscmParseInit();
-    vscmSymInit();
-    vscmStrInit();
+    vscm_InitModules();
     vscmMemEndStatic();
     vscmGcAlwaysV = 0;
     fixture = new Fixture();

@@ -54,11 +54,16 @@ void keys(Term& t, const std::string& key, int n = 1) {
     for (int i = 0; i < n; i++) t.key(key);
 }
 
+// Types a line: the text, then Return.
+void answer(Term& t, const std::string& text) {
+    t.type(text);
+    t.key("Enter");
+}
+
 // Answers the directory prompt with name.
 void enterDirectory(Term& t, const std::string& name) {
     ASSERT_TRUE(t.waitFor("Directory:")) << t.screen();
-    t.type(name);
-    t.key("Enter");
+    answer(t, name);
 }
 
 int count(const std::string& text, const std::string& what) {
@@ -108,8 +113,7 @@ TEST(qxinstallTerminal, FullInstallationFromTape) {
     keys(t, "Space");
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("y");
-    t.key("Enter");
+    answer(t, "y");
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
     expectSaneTerminal(t);
@@ -151,12 +155,10 @@ TEST(qxinstallTerminal, SampleDistributionFromCdrom) {
     Term t(cd, {"cdrom", "-noxui"});
     enterDirectory(t, (s.dir / "inst").string());
     ASSERT_TRUE(t.waitFor("Enter directory where CDROM is mounted.")) << t.screen();
-    t.type("nowhere");
-    t.key("Enter");
+    answer(t, "nowhere");
     ASSERT_TRUE(t.waitFor(" *** Directory does not exist: nowhere")) << t.screen();
     // A line keeps its first 255 characters.
-    t.type(std::string(300, 'z'));
-    t.key("Enter");
+    answer(t, std::string(300, 'z'));
     ASSERT_TRUE(t.waitFor("Directory does not exist: zzz")) << t.screen();
     std::string joined;
     for (char c : t.screen()) {
@@ -164,8 +166,7 @@ TEST(qxinstallTerminal, SampleDistributionFromCdrom) {
     }
     EXPECT_NE(joined.find("exist: " + std::string(255, 'z') + " "), std::string::npos) << joined;
     EXPECT_EQ(joined.find(std::string(256, 'z')), std::string::npos) << joined;
-    t.type(cd.string());
-    t.key("Enter");
+    answer(t, cd.string());
     ASSERT_TRUE(t.waitFor("Quillamot Sample Distribution")) << t.screen();
     for (int i = 0; i < 5; i++) {
         keys(t, "Space");
@@ -178,8 +179,7 @@ TEST(qxinstallTerminal, SampleDistributionFromCdrom) {
     keys(t, "Space");
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("Y");
-    t.key("Enter");
+    answer(t, "Y");
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed Successfully")) << t.screen();
 
@@ -221,17 +221,13 @@ TEST(qxinstallTerminal, PromptsMenusAndConfirmationPaths) {
     // An existing directory needs a yes; one that cannot be made is asked again.
     enterDirectory(t, "sub1");
     ASSERT_TRUE(t.waitFor("Warning! Directory exists. Overwrite? Yes/[No]:")) << t.screen();
-    t.type("no");
-    t.key("Enter");
+    answer(t, "no");
     ASSERT_TRUE(t.waitFor(" Press RETURN for current directory.\n\n Directory:\n")) << t.screen();
-    t.type("/proc/nope/x");
-    t.key("Enter");
+    answer(t, "/proc/nope/x");
     ASSERT_TRUE(t.waitFor(" *** Cannot create directory /proc/nope/x")) << t.screen();
-    t.type("sub1");
-    t.key("Enter");
+    answer(t, "sub1");
     ASSERT_TRUE(t.waitFor("Overwrite?")) << t.screen();
-    t.type("YES");
-    t.key("Enter");
+    answer(t, "YES");
 
     ASSERT_TRUE(t.waitFor("Test Distribution")) << t.screen();
     keys(t, "Space");
@@ -246,28 +242,23 @@ TEST(qxinstallTerminal, PromptsMenusAndConfirmationPaths) {
                            " Ready ?"),
               std::string::npos)
         << confirm;
-    t.type("x");   // anything else asks again
-    t.key("Enter");
-    t.type("r");
-    t.key("Enter");
+    answer(t, "x");   // anything else asks again
+    answer(t, "r");
     ASSERT_TRUE(t.waitFor("* Flat")) << t.screen();   // selections kept
     EXPECT_EQ(count(t.screen(), "Ready ?"), 0);
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("c");
-    t.key("Enter");
+    answer(t, "c");
     ASSERT_TRUE(t.waitFor("Test Distribution")) << t.screen();
     EXPECT_EQ(t.screen().find('*'), std::string::npos) << t.screen();   // cleared
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor(" You have chosen not to install anything.\n\n Is this correct ?"))
         << t.screen();
-    t.type("n");
-    t.key("Enter");
+    answer(t, "n");
     ASSERT_TRUE(t.waitFor("Test Distribution")) << t.screen();
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Is this correct ?")) << t.screen();
-    t.type("y");
-    t.key("Enter");
+    answer(t, "y");
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
     EXPECT_TRUE(t.waitFor("\n No files being installed...\n\nInstallation Completed With Errors"))
         << t.screen();
@@ -286,8 +277,7 @@ TEST(qxinstallTerminal, QuitControlCAndEndOfInputRestoreTheTerminal) {
         keys(t, "Space");
         keys(t, "Enter");
         ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-        t.type("q");
-        t.key("Enter");
+        answer(t, "q");
         EXPECT_EQ(t.waitExit(), 3) << t.screen();
         EXPECT_TRUE(t.waitFor(" Quillamot Installation Stopped")) << t.screen();
         expectSaneTerminal(t);
@@ -360,8 +350,7 @@ TEST(qxinstallTerminal, TallAndWideMenusStayOnTheScreen) {
     ASSERT_TRUE(t.waitFor("entry101")) << t.screen();
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("q");
-    t.key("Enter");
+    answer(t, "q");
     EXPECT_EQ(t.waitExit(), 3);
 }
 
@@ -387,8 +376,7 @@ TEST(qxinstallTerminal, MemberNamesAreNeverExpanded) {
     keys(t, "Space");
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("y");
-    t.key("Enter");
+    answer(t, "y");
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed Successfully")) << t.screen();
     Names want = odd;
@@ -423,8 +411,7 @@ TEST(qxinstallTerminal, PositioningWithMtOnTheNoRewindDevice) {
     keys(t, "Space");
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("y");
-    t.key("Enter");
+    answer(t, "y");
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed Successfully")) << t.screen();
     std::string norew = (start / "nrst0").string();
@@ -444,8 +431,7 @@ void installFirstEntry(Term& t, const std::string& directory) {
     keys(t, "Space");
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("y");
-    t.key("Enter");
+    answer(t, "y");
 }
 
 }  // namespace
@@ -490,16 +476,14 @@ TEST(qxinstallTerminal, MissingCdromArchiveStopsBeforeAnythingIsDone) {
     Term t(start, {"cdrom", "-noxui"});
     enterDirectory(t, "inst");
     ASSERT_TRUE(t.waitFor("CDROM is mounted")) << t.screen();
-    t.type(cd.string());
-    t.key("Enter");
+    answer(t, cd.string());
     ASSERT_TRUE(t.waitFor("-> move cursor")) << t.screen();
     keys(t, "Space");
     keys(t, "Down", 5);
     keys(t, "Space");
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("y");
-    t.key("Enter");
+    answer(t, "y");
     ASSERT_EQ(t.waitExit(), 1) << t.screen();
     // The first line is wider than the terminal: it shows wrapped.
     std::string shown = t.screen();
@@ -532,8 +516,7 @@ TEST(qxinstallTerminal, InstallationDirectoryThatCannotBeEntered) {
     keys(t, "Space");
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
-    t.type("y");
-    t.key("Enter");
+    answer(t, "y");
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
     EXPECT_EQ(slurp(start / "install.log"),

@@ -388,8 +388,10 @@ static int sfSequence(vscmSexp* form, vscmSexp* env) {
     return 1;
 }
 
-// "&&" (e1 ... en): FALSE at the first false operand, else the last in tail position.
-static int sfAnd(vscmSexp* form, vscmSexp* env) {
+// "&&" (e1 ... en): FALSE at the first false operand, else the last in
+// tail position; "||" (e1 ... en): the first true value, else the last in
+// tail position.  Both are TRUE with no operand.
+static int andOr(vscmSexp* form, vscmSexp* env, bool isAnd) {
     vscmSexp x = *form;
     int n = vscmVectorLength(x) - 1;
     vscmSexp* el = operands(x);
@@ -399,8 +401,8 @@ static int sfAnd(vscmSexp* form, vscmSexp* env) {
     }
     for (int i = 1; i < n; i++) {
         vscmSexp v = evalRec(el[i], *env);
-        if (v == EXIT || vscmIsFalse(v)) {
-            *form = v == EXIT ? EXIT : vscmFalse();
+        if (v == EXIT || vscmIsFalse(v) == isAnd) {
+            *form = v == EXIT || !isAnd ? v : vscmFalse();
             return 0;
         }
     }
@@ -408,24 +410,12 @@ static int sfAnd(vscmSexp* form, vscmSexp* env) {
     return 1;
 }
 
-// "||" (e1 ... en): the first true value, else the last in tail position.
+static int sfAnd(vscmSexp* form, vscmSexp* env) {
+    return andOr(form, env, true);
+}
+
 static int sfOr(vscmSexp* form, vscmSexp* env) {
-    vscmSexp x = *form;
-    int n = vscmVectorLength(x) - 1;
-    vscmSexp* el = operands(x);
-    if (n == 0) {
-        *form = vscmTrue();
-        return 0;
-    }
-    for (int i = 1; i < n; i++) {
-        vscmSexp v = evalRec(el[i], *env);
-        if (v == EXIT || !vscmIsFalse(v)) {
-            *form = v;
-            return 0;
-        }
-    }
-    *form = el[n];
-    return 1;
+    return andOr(form, env, false);
 }
 
 // Enters a closure in tail position with the argument list.

@@ -11,14 +11,11 @@
 #include "vscmDump.h"
 #include "vscmEval.h"
 #include "vscmGc.h"
-#include "vscmList.h"
-#include "vscmMath.h"
+#include "vscmInit.h"
 #include "vscmParse.h"
 #include "vscmPrim.h"
 #include "vscmPrint.h"
-#include "vscmStr.h"
 #include "vscmSym.h"
-#include "vscmVector.h"
 
 #include "qxEx.h"
 #include "qxType.h"
@@ -31,16 +28,7 @@ static void start() {
     static bool started;
     if (started) return;
     started = true;
-    vscmCoreInit();
-    vscmPrintInit();
-    vscmListInit();
-    vscmVectorInit();
-    vscmMathInit();
-    vscmGcInit();
-    vscmEvalInit();
-    vscmParseInit();
-    vscmSymInit();
-    vscmStrInit();
+    vscm_InitModules();
     vscmMemEndStatic();
     qxWord ts = reinterpret_cast<qxWord>(qxIntVT);
     vscmStringToSymbol("qxIntVT")->b.sexp = vscmTypespecConsCopy(qxTypespecVT, &ts);
