@@ -11,6 +11,7 @@
 #include "vsFile.h"
 
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 
@@ -108,6 +109,74 @@ void qxExThrow2(long tag, const char* tool, int severity, const char* text) {
 void qxExThrowBuildVa(long tag, const char* location, const char* msgFile, int number,
                       va_list args) {
     exThrow(tag, qxErrBuildVa(location, msgFile, number, args));
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Failures kept across C frames
+ * ----------------------------------------------------------------------
+ */
+
+// The failure of a callback from C code, until the library has returned.
+static struct {
+    bool kept;
+    long tag;                   // a kept exception of ours: its tag
+    qxErr* error;               //   and its error
+    std::exception_ptr foreign; // any other C++ exception
+} exKeptV;
+
+/*
+ * qxEx_KeepFailure --
+ *     Keeps the exception just caught by a callback's frame (qxExTagV,
+ *     qxExErrV), taking its error off the pending slot.
+ * Side effects:
+ *     A second failure while one is kept is reported and disposed of.
+ */
+void qxEx_KeepFailure(long tag) {   // the caught exception's tag
+    qxErr* error = qxExErrV;
+    qxExErrV = nullptr;
+    if (exKeptV.kept) {
+        if (error != nullptr) qxErrReport(nullptr, error);
+        return;
+    }
+    exKeptV.kept = true;
+    exKeptV.tag = tag;
+    exKeptV.error = error;
+}
+
+/*
+ * qxEx_KeepForeign --
+ *     Keeps a C++ exception that is not one of ours (out of memory in the
+ *     library, say); called inside its catch block.
+ */
+void qxEx_KeepForeign() {
+    if (exKeptV.kept) return;
+    exKeptV.kept = true;
+    exKeptV.foreign = std::current_exception();
+}
+
+bool qxExHasKept() {
+    return exKeptV.kept;
+}
+
+/*
+ * qxExThrowKept --
+ *     Throws the kept failure again, now that no C frame lies between the
+ *     caller and the frames that may catch it.
+ * Side effects:
+ *     The kept slot is empty afterwards.
+ */
+void qxExThrowKept() {
+    if (!exKeptV.kept) return;
+    exKeptV.kept = false;
+    if (exKeptV.foreign) {
+        std::exception_ptr foreign = std::move(exKeptV.foreign);
+        exKeptV.foreign = nullptr;
+        std::rethrow_exception(foreign);
+    }
+    qxErr* error = exKeptV.error;
+    exKeptV.error = nullptr;
+    exThrow(exKeptV.tag, error);
 }
 
 /*

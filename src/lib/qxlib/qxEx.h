@@ -133,6 +133,33 @@ template <class... A>
     qxExThrow(qxExFailed, qxErrBuild(location, msgFile, number, args...));
 }
 const char* qxExTagString(long tag);
+
+/*
+ * Callbacks from C code (Xt timers and input sources, Xlib's error
+ * handler) must not let a C++ exception unwind through the C frames
+ * that called them.  Such a callback runs its body in qxExCallbackFromC:
+ * an exception that leaves the body is caught in a frame of its own and
+ * kept; the loop that called the C library throws it again with
+ * qxExThrowKept once the library has returned.  While one failure is kept,
+ * a later one is reported and disposed of.
+ */
+void qxEx_KeepFailure(long tag);        // inside the callback's catcher
+void qxEx_KeepForeign();                // inside catch (...) of a non-qxEx exception
+
+template <class Body>
+inline void qxExCallbackFromC(Body&& body) {
+    try {
+        qxExTry(qxExAll, body, [] { qxEx_KeepFailure(qxExTagV); });
+    } catch (...) {
+        qxEx_KeepForeign();
+    }
+}
+
+// True when a failure is kept.
+bool qxExHasKept();
+
+// Throws the kept failure again, if there is one; otherwise returns.
+void qxExThrowKept();
 void qxExDbg();
 
 // Library start-up of exceptions: installs the signal handler.  A second

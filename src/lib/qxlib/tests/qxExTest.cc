@@ -403,3 +403,55 @@ TEST(qxEx, FaultsBecomeExceptions) {
     r = qxRunProbe("exNoSignalHandler", {{"ASAN_OPTIONS=handle_segv=0"}});
     EXPECT_EQ(r.signal, SIGSEGV) << r.err;
 }
+
+// A callback called through a C function pointer, as Xt calls a timer.
+extern "C" {
+typedef void (*CCallback)(void*);
+}
+static void callFromC(CCallback cb, void* data) {
+    cb(data);
+}
+
+TEST(qxEx, FailureKeptAcrossCFramesIsThrownAgain) {
+    qxExFrame* below = qxEx_StackV;
+    long caughtTag = 0;
+    std::string caughtText;
+    int afterC = 0;
+    qxExTry(qxExAll, [&] {
+        callFromC([](void*) {
+            qxExCallbackFromC([] { qxExThrow2(qxExUser8, "t", qxErrSevError, "first"); });
+            // The C frame returns normally; a second failure meanwhile is
+            // reported, not kept in place of the first.
+            qxExCallbackFromC([] { qxExThrow2(qxExFailed, "t", qxErrSevNote, "second"); });
+        }, nullptr);
+        afterC = 1;
+        EXPECT_TRUE(qxExHasKept());
+        EXPECT_EQ(qxEx_StackV->prev, below);   // the frame stack is intact
+        qxExThrowKept();
+        afterC = 2;
+    }, [&] {
+        caughtTag = qxExTagV;
+        caughtText = qxExErrV->text;
+        qxExDispose();
+    });
+    EXPECT_EQ(afterC, 1);
+    EXPECT_EQ(caughtTag, qxExUser8);
+    EXPECT_EQ(caughtText, "first");
+    EXPECT_FALSE(qxExHasKept());
+    EXPECT_EQ(qxEx_StackV, below);
+    qxExThrowKept();    // nothing kept: returns
+}
+
+TEST(qxEx, ForeignExceptionKeptAcrossCFrames) {
+    callFromC([](void*) {
+        qxExCallbackFromC([] { throw std::runtime_error("foreign"); });
+    }, nullptr);
+    ASSERT_TRUE(qxExHasKept());
+    try {
+        qxExThrowKept();
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "foreign");
+    }
+    EXPECT_FALSE(qxExHasKept());
+}
