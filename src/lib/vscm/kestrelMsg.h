@@ -209,8 +209,7 @@
 #define KESTREL_PARSE_OPEN_STMT 5217 /* "[E]The input ends inside a statement: %.70s" */
 // string the text read
 #define KESTREL_PARSE_FIELD 5220 /* "[E]The field after \".\" is not a symbol." */
-#define KESTREL_PARSE_DEEP 5230 /* "[E]The program is nested more than %d levels deep." */
-// int levels
+
 // Numbers, strings, characters, lists and vectors (vscmNum, vscmMath,
 // vscmStr, vscmChar, vscmList, vscmVector).  "int2char" raises 4010
 // (KESTREL_NOT_SECONDS) for a value that is not a flonum.

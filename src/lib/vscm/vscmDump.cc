@@ -9,7 +9,6 @@
 #include "vscmEval.h"
 #include "vscmMsg.h"
 #include "vscmNum.h"
-#include "vscmParse.h"
 #include "vscmPrim.h"
 #include "vscmSym.h"
 
@@ -21,7 +20,6 @@
 #include "qxType.h"
 #include "vsPath.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -137,7 +135,6 @@ static void fileFree(vscmDumpFile* file) {
     if (file->shared != nullptr) qxSymDestroy(file->shared, qxSymDummy);
     qxMemFree(file->data);
     qxMemFree(file->objects);
-    qxMemFree(file->depths);
     qxStrFree(file->path);
     qxStrFree(file->tempPath);
     qxMemFree(file);
@@ -676,19 +673,13 @@ static vscmSexp readString(vscmDumpFile* file, vscmSexp at) {
     return vscm_TypespecMake(constant ? qxStringConstVT : qxStringVT, reinterpret_cast<qxWord>(text));
 }
 
-// A vector of objects read before; *depth becomes its nesting.
-static vscmSexp readVector(vscmDumpFile* file, vscmSexp at, int* depth) {
+// A vector of objects read before.
+static vscmSexp readVector(vscmDumpFile* file, vscmSexp at) {
     unsigned n = get<uint16_t>(file, at);
     if (file->size - file->pos < size_t(n) * 2) shortRead(file, at);
     vscmSexp v = vscmVectorCons(int(n), nullptr, 0);
     vscmSexp* elems = vscmVectorElems(v);
-    int deepest = 0;
-    for (unsigned i = 0; i < n; i++) {
-        unsigned index = getIndex(file, at);
-        elems[i] = file->objects[index];
-        if (file->depths[index] > deepest) deepest = file->depths[index];
-    }
-    *depth = deepest + 1;
+    for (unsigned i = 0; i < n; i++) elems[i] = file->objects[getIndex(file, at)];
     return v;
 }
 
@@ -697,15 +688,12 @@ static void tableGrow(vscmDumpFile* file) {
     file->capacity = file->capacity == 0 ? DUMP_TABLE_START : file->capacity * 2;
     size_t n = size_t(file->capacity);
     file->objects = static_cast<vscmSexp*>(qxMemRealloc(file->objects, n * sizeof(vscmSexp), "vscmReadTable"));
-    file->depths = static_cast<uint16_t*>(qxMemRealloc(file->depths, n * sizeof(uint16_t), "vscmReadTable"));
 }
 
 // Frees the object table.
 static void tableFree(vscmDumpFile* file) {
     qxMemFree(file->objects);
-    qxMemFree(file->depths);
     file->objects = nullptr;
-    file->depths = nullptr;
     file->capacity = 0;
 }
 
@@ -727,7 +715,6 @@ int vscmDumpReadObject(vscmDumpFile* file,   // file being read
 {
     int code = get<uint8_t>(file, at);
     vscmSexp x;
-    int depth = 0;   // the nesting of the object, counted as the parser counts it
     switch (code) {
     case codeEnd:
         return code;
@@ -738,7 +725,6 @@ int vscmDumpReadObject(vscmDumpFile* file,   // file being read
         unsigned car = getIndex(file, at);
         unsigned cdr = getIndex(file, at);
         x = vscmCons(file->objects[car], file->objects[cdr]);
-        depth = std::max(file->depths[car] + 1, int(file->depths[cdr]));
         break;
     }
     case vscmTypeFlonum: x = vscmFlocons(get<double>(file, at)); break;
@@ -758,7 +744,7 @@ int vscmDumpReadObject(vscmDumpFile* file,   // file being read
         x = vscmComplexcons(re, get<double>(file, at));
         break;
     }
-    case vscmTypeVector: x = readVector(file, at, &depth); break;
+    case vscmTypeVector: x = readVector(file, at); break;
     case codeString: x = readString(file, at); break;
     case codeChar: {
         unsigned c = get<uint16_t>(file, at);
@@ -769,11 +755,7 @@ int vscmDumpReadObject(vscmDumpFile* file,   // file being read
     default:
         vscmErr(at, KESTREL_DUMP_CODE, static_cast<const char*>(file->path), code);
     }
-    // The evaluators and the printer walk a tree recursively: a file may
-    // not nest it deeper than the parser does.
-    if (depth > VSCM_PARSE_MAX_DEPTH) damaged(file, at, "the code is nested too deeply");
     if (file->nextIndex == file->capacity) tableGrow(file);
-    file->depths[file->nextIndex] = uint16_t(depth);
     file->objects[file->nextIndex++] = x;
     return code;
 }
@@ -801,7 +783,6 @@ static vscmSexp readRecord(vscmDumpFile* file, vscmSexp at, const char* expected
     file->capacity = 0;
     tableGrow(file);
     file->objects[0] = nullptr;
-    file->depths[0] = 0;
     file->nextIndex = 1;
     while (vscmDumpReadObject(file, at) != codeEnd) {}
     return file->objects[file->nextIndex - 1];

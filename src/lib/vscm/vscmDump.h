@@ -84,8 +84,7 @@ typedef struct vscmDumpFile {
     size_t size;
     size_t pos;                 // next byte
     vscmSexp* objects;          // during a record: the objects by index (tag "vscmReadTable")
-    uint16_t* depths;           // their nesting
-    int capacity;               // entries of both
+    int capacity;               // its entries
 } vscmDumpFile;
 
 // The language version that begins every state file, "5.2a".

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 vscmSexp vscmParseResultV;
 
@@ -92,11 +93,6 @@ vscmSexp vscmMakeSequence(vscmSexp list) {
     return vscmCons(vscm_Head(vscmPrimSequence), list);
 }
 
-// A list's nesting beyond what the tree walks accept.
-[[noreturn]] static void tooDeep(vscmSexp at) {
-    vscm_Err(at, KESTREL_PARSE_DEEP, int(VSCM_PARSE_MAX_DEPTH));
-}
-
 /*
  * ----------------------------------------------------------------------
  * Jumps, loops and functions
@@ -108,28 +104,47 @@ enum { jumpBreak = 1, jumpContinue = 2, jumpReturn = 4 };
 /*
  * jumpScan --
  *     The exits a form contains: its elements are walked, and each element
- *     that is a list is scanned in turn; a walk stops at the first break,
- *     continue or return head it meets.  A (catch TAG BODY) form
- *     contributes only its BODY.  Unless enterWhile is set, nested while
- *     loops are not entered: their exits are their own.
+ *     that is a list is scanned in turn; the walk of a list stops at the
+ *     first break, continue or return head it meets, and its enclosing
+ *     list goes on.  A (catch TAG BODY) form contributes only its BODY.
+ *     Unless enterWhile is set, nested while loops are not entered: their
+ *     exits are their own.  The lists being walked wait on a stack of the
+ *     walk's own, so that no nesting reaches the native stack.
  * Results:
  *     jumpBreak, jumpContinue and jumpReturn or-ed together.
  */
-static int jumpScan(vscmSexp form, bool enterWhile, int depth) {
-    if (!isCons(form)) return 0;
-    if (depth > VSCM_PARSE_MAX_DEPTH) tooDeep(form);
-    vscmSexp head = car(form);
-    if (!enterWhile && head == vscmPrimV[vscmPrimWhile]) return 0;
-    if (head == vscmPrimV[vscmPrimCatch] && isCons(cdr(form)) && isCons(cdr(cdr(form)))) {
-        return jumpScan(car(cdr(cdr(form))), enterWhile, depth + 1);
-    }
+static int jumpScan(vscmSexp form, bool enterWhile) {
     int flags = 0;
-    for (vscmSexp p = form; isCons(p); p = cdr(p)) {
+    std::vector<vscmSexp> rests;   // the elements still to walk, per list
+    auto enter = [&](vscmSexp x) {
+        while (isCons(x)) {
+            vscmSexp head = car(x);
+            if (!enterWhile && head == vscmPrimV[vscmPrimWhile]) return;
+            if (head != vscmPrimV[vscmPrimCatch] || !isCons(cdr(x)) || !isCons(cdr(cdr(x)))) {
+                rests.push_back(x);
+                return;
+            }
+            x = car(cdr(cdr(x)));
+        }
+    };
+    enter(form);
+    while (!rests.empty()) {
+        vscmSexp p = rests.back();
+        if (!isCons(p)) {
+            rests.pop_back();
+            continue;
+        }
         vscmSexp e = car(p);
-        if (e == vscmPrimV[vscmPrimBreak]) return flags | jumpBreak;
-        if (e == vscmPrimV[vscmPrimContinue]) return flags | jumpContinue;
-        if (e == vscmPrimV[vscmPrimReturn]) return flags | jumpReturn;
-        flags |= jumpScan(e, enterWhile, depth + 1);
+        rests.back() = cdr(p);
+        int exit = e == vscmPrimV[vscmPrimBreak] ? jumpBreak
+                 : e == vscmPrimV[vscmPrimContinue] ? jumpContinue
+                 : e == vscmPrimV[vscmPrimReturn] ? jumpReturn : 0;
+        if (exit != 0) {
+            flags |= exit;
+            rests.pop_back();
+        } else {
+            enter(e);
+        }
     }
     return flags;
 }
@@ -167,7 +182,7 @@ vscmSexp vscm_ParseLambda(vscmSexp params, vscmSexp body, int returnCatch) {
             body = vscm_Form({vscm_Head(vscmPrimSequence), check, body});
         }
     }
-    if (returnCatch && (jumpScan(body, true, 0) & jumpReturn)) body = catchOf(vscmPrimReturn, body);
+    if (returnCatch && (jumpScan(body, true) & jumpReturn)) body = catchOf(vscmPrimReturn, body);
     return vscm_Form({vscm_Head(vscmPrimLambda), params, body});
 }
 
@@ -177,7 +192,7 @@ vscmSexp vscm_ParseLambda(vscmSexp params, vscmSexp body, int returnCatch) {
  *     the body continues and wrapped in (catch break ...) when it breaks.
  */
 vscmSexp vscm_ParseWhile(vscmSexp cond, vscmSexp body) {
-    int flags = jumpScan(body, false, 0);
+    int flags = jumpScan(body, false);
     if (flags & jumpContinue) body = catchOf(vscmPrimContinue, body);
     vscmSexp loop = vscm_Form({vscm_Head(vscmPrimWhile), cond, body});
     return (flags & jumpBreak) ? catchOf(vscmPrimBreak, loop) : loop;
@@ -191,7 +206,7 @@ vscmSexp vscm_ParseWhile(vscmSexp cond, vscmSexp body) {
  *     continues.
  */
 vscmSexp vscm_ParseFor(vscmSexp init, vscmSexp cond, vscmSexp step, vscmSexp body) {
-    int flags = jumpScan(body, false, 0);
+    int flags = jumpScan(body, false);
     if (flags & jumpContinue) body = catchOf(vscmPrimContinue, body);
     vscmSexp loop = vscm_Form({vscm_Head(vscmPrimWhile), cond,
                                vscm_Form({vscm_Head(vscmPrimSequence), body, step})});
@@ -209,7 +224,7 @@ vscmSexp vscm_ParseFor(vscmSexp init, vscmSexp cond, vscmSexp step, vscmSexp bod
  *     return catch only when the body breaks without continuing.
  */
 vscmSexp vscm_ParseForeach(vscmSexp vars, vscmSexp iter, vscmSexp args, vscmSexp body) {
-    int flags = jumpScan(body, false, 0);
+    int flags = jumpScan(body, false);
     if (flags & jumpContinue) body = catchOf(vscmPrimContinue, body);
     bool returnCatch = (flags & jumpBreak) && !(flags & jumpContinue);
     vscmSexp closure = vscm_ParseLambda(vars, body, returnCatch);
@@ -306,32 +321,50 @@ vscmSexp vscmMakeStruct(vscmSexp fields, vscmSexp names) {
  * ----------------------------------------------------------------------
  */
 
-static vscmSexp convert(vscmSexp x, int depth) {
-    if (!isCons(x)) return x;
-    if (depth > VSCM_PARSE_MAX_DEPTH) tooDeep(x);
-    int n = 0;
-    vscmSexp p = x;
-    for (; isCons(p); p = cdr(p)) n++;
-    if (p != nullptr) vscm_Err(x, KESTREL_NOT_PAIR, vscm_Text(x));
-    vscmFilenameV = x->file;
-    vscmLineNumberV = x->line;
-    vscmSexp v = vscmVectorCons(n, nullptr, 0);
-    int i = 0;
-    for (p = x; isCons(p); p = cdr(p)) vscmVectorElems(v)[i++] = convert(car(p), depth + 1);
-    return v;
-}
-
 /*
  * vscm_ParseConvert --
  *     The tree with every list turned into a vector of its converted
  *     elements; each vector records the file and line of its list's first
- *     pair.
+ *     pair.  Lists are taken in the order of their first pairs; the lists
+ *     whose vectors are being filled wait on a stack of the conversion's
+ *     own, so that no nesting reaches the native stack.
  * Side effects:
  *     Message 4005 for a list that does not end in nil (a typed or rest
- *     parameter of "declare"); 5230 for nesting beyond the walks' limit.
+ *     parameter of "declare").
  */
 vscmSexp vscm_ParseConvert(vscmSexp tree) {
-    return convert(tree, 0);
+    struct Filling {
+        vscmSexp vector;
+        vscmSexp rest;      // the list's elements still to convert
+        int next;           // the element they start at
+    };
+    std::vector<Filling> stack;
+    // The vector of a list, its elements left to fill.
+    auto start = [&](vscmSexp list) {
+        int n = 0;
+        vscmSexp p = list;
+        for (; isCons(p); p = cdr(p)) n++;
+        if (p != nullptr) vscm_Err(list, KESTREL_NOT_PAIR, vscm_Text(list));
+        vscmFilenameV = list->file;
+        vscmLineNumberV = list->line;
+        vscmSexp v = vscmVectorCons(n, nullptr, 0);
+        stack.push_back({v, list, 0});
+        return v;
+    };
+    if (!isCons(tree)) return tree;
+    vscmSexp root = start(tree);
+    while (!stack.empty()) {
+        Filling& top = stack.back();
+        if (!isCons(top.rest)) {
+            stack.pop_back();
+            continue;
+        }
+        vscmSexp e = car(top.rest);
+        vscmSexp* slot = vscmVectorElems(top.vector) + top.next++;
+        top.rest = cdr(top.rest);
+        *slot = isCons(e) ? start(e) : e;
+    }
+    return root;
 }
 
 /*

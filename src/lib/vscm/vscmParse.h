@@ -57,9 +57,6 @@ vscmSexp vscm_ParseString(const char* text);
 vscmSexp vscm_ParseConvert(vscmSexp tree);
 int vscm_ParseRun();
 
-// Nesting of lists that the tree walks accept.
-#define VSCM_PARSE_MAX_DEPTH 10000
-
 vscmSexp vscm_Form(std::initializer_list<vscmSexp> items);
 vscmSexp vscm_Head(int slot);
 vscmSexp vscm_Reverse(vscmSexp list);

@@ -7,6 +7,7 @@
 #include "kestrelMsg.h"
 #include "vscmCallback.h"
 #include "vscmEval.h"
+#include "vscmEvalRec.h"
 #include "vscmGc.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -266,14 +267,15 @@ static void printList(vscmSexp x, vscmWriterProc w, void* ctx, int depth) {
 /*
  * vscmPrintWith --
  *     Writes the printed form of a value through the writer, depth levels
- *     deep at most.  Printing never fails on a value.
+ *     deep at most.  Printing never fails on a value: a depth so large that
+ *     the native stack nears the evaluator's guard is cut there as well.
  */
 void vscmPrintWith(vscmSexp x,              // the value
                    vscmWriterProc w,        // writer of each piece
                    void* ctx,               // its context
                    int depth)               // levels left
 {
-    if (--depth <= 0) {
+    if (--depth <= 0 || static_cast<char*>(__builtin_frame_address(0)) < vscmEvalStackLimitV) {
         w(ctx, "...");
         return;
     }

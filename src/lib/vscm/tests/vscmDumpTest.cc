@@ -222,10 +222,25 @@ TEST_F(vscmState, WriterRefusesWhatDoesNotFit) {
 
 // A damaged or hostile record gives a numbered error, never a read
 // outside the file.
+// The deepest record the indices allow reads back; running it ends with
+// the evaluator's own depth error, not on the native stack.
+TEST_F(vscmState, DeepRecordReadsAndFailsOnlyWhenRun) {
+    Bytes deep = {'x', 0, 0x10, 0, 0};   // 1: [], then i: [i - 1]
+    for (int i = 2; i <= VSCM_DUMP_MAX_INDEX; i++) {
+        deep.insert(deep.end(), {0x10, 1, 0, uint8_t(i - 1), uint8_t((i - 1) >> 8)});
+    }
+    deep.push_back(0x28);
+    int error;
+    vscmGcVar tree(readBytes(header() + deep, &error));
+    ASSERT_EQ(error, 0);
+    int levels = 0;
+    for (vscmSexp v = tree; vscmVectorLength(v) > 0; v = vscmVectorElems(v)[0]) levels++;
+    EXPECT_EQ(levels, VSCM_DUMP_MAX_INDEX - 1);
+    EXPECT_EQ(vscmTestErr([&] { vscmEval(tree, nullptr); }), KESTREL_MAX_STACK);
+}
+
 TEST_F(vscmState, ReaderRefusesDamagedRecords) {
     Bytes name = {'x', 0};
-    Bytes deep = {0x10, 0, 0};   // 1: [], then i: [i - 1], up to 10002 levels
-    for (int i = 2; i <= 10002; i++) deep.insert(deep.end(), {0x10, 1, 0, uint8_t(i - 1), uint8_t((i - 1) >> 8)});
     const struct {
         const char* what;
         Bytes record;   // after the name
@@ -248,7 +263,6 @@ TEST_F(vscmState, ReaderRefusesDamagedRecords) {
         {"character code", {0x21, 0xFF, 0xFF, 0x28}, KESTREL_DUMP_DAMAGED},
         {"unregistered type", {0x0E, 3, 0, 'n', 'o', 't', 1, 0, '1', 0x28}, KESTREL_NO_SUCH_TYPE},
         {"script value type", {0x0E, 6, 0, 'v', 's', 'c', 'm', 'V', 'T', 1, 0, '1', 0x28}, KESTREL_NO_SUCH_TYPE},
-        {"nested too deeply", deep + Bytes{0x28}, KESTREL_DUMP_DAMAGED},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

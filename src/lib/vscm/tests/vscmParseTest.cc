@@ -166,18 +166,30 @@ TEST_F(vscmParseTree, ConversionRefusesImproperLists) {
     EXPECT_EQ(vscmVectorElems(tree)[2]->line, 3);
 }
 
-TEST_F(vscmParseTree, NestingLimit) {
-    // A deep tree is refused by the walks that would recurse through it.
+TEST_F(vscmParseTree, DeepNestingParses) {
+    // The parser's stacks grow, and the walks over the tree keep stacks of
+    // their own: nesting far beyond what the evaluator runs still parses.
+    const int levels = 100000;
     std::string deep;
-    for (int i = 0; i <= VSCM_PARSE_MAX_DEPTH + 5; i++) deep += "a = ";
+    for (int i = 0; i < levels; i++) deep += "a = ";
     deep += "1;";
-    EXPECT_EQ(vscmTestErr([&] { vscmTestTree(deep.c_str()); }), KESTREL_PARSE_DEEP);
+    vscmSexp tree = vscm_ParseConvert(vscm_ParseString(deep.c_str()));
+    int depth = 0;
+    for (vscmSexp v = tree; vscmTypeOf(v) == vscmTypeVector; v = vscmVectorElems(v)[2]) depth++;
+    EXPECT_EQ(depth, levels);
+    // A return under the nested loops still gives the function its catch,
+    // and the loops none of their own.
     std::string loops = "function f() ";
-    for (int i = 0; i <= VSCM_PARSE_MAX_DEPTH + 5; i++) loops += "while (a) ";
-    loops += "b;";
-    EXPECT_EQ(vscmTestErr([&] { vscm_ParseString(loops.c_str()); }), KESTREL_PARSE_DEEP);
-    // Within the limit the same shapes parse.
-    EXPECT_EQ(vscmTestErr([] { vscmTestTree("a = b = c = d = 1;"); }), 0);
+    for (int i = 0; i < levels; i++) loops += "while (a) ";
+    loops += "return b;";
+    tree = vscm_ParseConvert(vscm_ParseString(loops.c_str()));
+    vscmSexp body = vscmVectorElems(vscmVectorElems(tree)[2])[2];
+    ASSERT_EQ(vscmVectorElems(body)[0], vscmPrimV[vscmPrimCatch]);
+    int loopsSeen = 0;
+    vscmSexp x = vscmVectorElems(body)[2];
+    for (; vscmVectorElems(x)[0] == vscmPrimV[vscmPrimWhile]; x = vscmVectorElems(x)[2]) loopsSeen++;
+    EXPECT_EQ(loopsSeen, levels);
+    EXPECT_EQ(vscmVectorElems(x)[0], vscmPrimV[vscmPrimReturn]);
 }
 
 // The field after "." must be a symbol: reported, and the parse goes on.

@@ -6,6 +6,7 @@
 
 #include "vscmCallback.h"
 #include "vscmEnv.h"
+#include "vscmEvalRec.h"
 #include "vscmPkg.h"
 #include "vscmSym.h"
 
@@ -15,6 +16,8 @@
 #include "qxSym.h"
 #include "qxType.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -148,6 +151,19 @@ TEST_F(vscmPrint, Depth) {
     for (int i = 0; i < 30; i++) deep = vscmCons(deep, nullptr);
     std::string text = vscmSexpToString(deep);
     EXPECT_EQ(text, "`(" + std::string(18, '(') + "..." + std::string(19, ')'));
+    // A depth beyond what the native stack holds is cut at the stack guard
+    // (here 1 MB below this frame), balanced, instead of overflowing.
+    vscmSexp tower = vscmFlocons(1);
+    for (int i = 0; i < 200000; i++) tower = vscmCons(tower, nullptr);
+    char* saved = vscmEvalStackLimitV;
+    vscmEvalStackLimitV = static_cast<char*>(__builtin_frame_address(0)) - (1 << 20);
+    text = printedAt(tower, INT_MAX);
+    vscmEvalStackLimitV = saved;
+    size_t opened = size_t(std::count(text.begin(), text.end(), '('));
+    EXPECT_GT(opened, 100u);
+    EXPECT_LT(opened, 200000u);
+    EXPECT_EQ(size_t(std::count(text.begin(), text.end(), ')')), opened);
+    EXPECT_NE(text.find("(...)"), std::string::npos);
     // Message values are cut to 511 characters.
     vscmSexp wide = vscmVectorCons(400, vscmFlocons(12), 0);
     EXPECT_EQ(strlen(vscm_Text(wide)), 511u);
