@@ -19,9 +19,11 @@
 // Facilities.
 #define VCORE_FAC_UNKNOWN 1005 /* "[E]There is no facility named %s." */
 // string name
-#define VCORE_FAC_MENUS_MISSING 1006 /* "[E]Menus cannot be given to facility %s: the\
+#define VCORE_FAC_MENUS_MISSING 1363 /* "[E]Menus cannot be given to facility %s: the\
  menu type is not registered." */
 // string facility name
+#define VCORE_FAC_NOT_PACKAGE 1364 /* "[E]%s is not a package." */
+// string value
 
 // Notification lists.
 #define VCORE_NOTIFY_NOT_PROC 1011 /* "[E]%s is not a procedure: it cannot be called\

@@ -2,6 +2,8 @@
 
 #include "vcTestUtil.h"
 
+#include "vcFac.h"
+
 #include "vscmEnv.h"
 #include "vscmGc.h"
 #include "vscmInit.h"
@@ -18,6 +20,7 @@ void vcTestStart() {
     vscm_GcPrefSet("blocks", 4);
     vscm_InitModules();
     vscmMemEndStatic();
+    vcFacInit();
 }
 
 void vcTestStop() {

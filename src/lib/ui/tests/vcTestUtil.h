@@ -18,7 +18,8 @@
 #include <string>
 
 // Starts the interpreter with every builtin and the framework modules
-// of this library that need no display; vcTestStop ends both.
+// of this library that need no display (the facilities); vcTestStop
+// ends both.
 void vcTestStart();
 void vcTestStop();
 
