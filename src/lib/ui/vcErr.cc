@@ -22,17 +22,19 @@ static void showError(qxErr* error) {
 
 /*
  * reportSteps --
- *     Logs an error and shows it by its severity.
+ *     Logs an error and shows it by its severity; a shown error joins the
+ *     list of the stream given.
  * Side effects:
  *     Fatal and Internal errors end the program; the reference to the
  *     error is consumed.
  */
-static void reportSteps(vcWindow*, qxErrStream*, qxErr* error) {
+static void reportSteps(vcWindow*, qxErrStream* stream, qxErr* error) {
     int severity = qxErrSeverity(error);
     if (severity == qxErrSevFatal || severity == qxErrSevInternal) qxErrFatal(error);   // logs it
     qxErrLog(error);
     if (severity >= 0 && severity < QX_ERR_SEVERITIES && severity != qxErrSevDisabled &&
         qxErrActionV[severity] != qxErrActionDisabled) {
+        if (stream != nullptr) qxErrStreamAdd(stream, error);   // the stream's list
         showError(error);
     }
     qxErrDestroy(error);
