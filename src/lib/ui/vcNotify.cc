@@ -7,6 +7,7 @@
 #include "vcoreMsg.h"
 
 #include "vscmCallback.h"
+#include "vscmEval.h"
 #include "vscmGc.h"
 #include "vscmPrint.h"
 
@@ -88,6 +89,9 @@ void vcNotifyAddKestrel(vcNotify* list,    // the list
     if (list->flags & vcNotifyCalling) return;
     vcNotifyObject* entry = newEntry(list, vcNotifyKestrel);
     entry->proc = proc;
+    // A procedure takes no data word: it keeps the arity of a script
+    // closure there (-3: check at each call).
+    entry->data = vscmTypeOf(proc) == vscmTypeClosure ? vscmNargs(proc) : -3;
     vscmGcSave(&entry->proc);
 }
 
@@ -106,27 +110,62 @@ void vcNotifyAddPair(vcNotify* list, vcNotifyProc fn, qxWord data) {
     vcNotifyAdd(list, fn, data);
 }
 
-// Calls one entry with the pass's arguments.
-static void callEntry(vcNotifyObject* entry, int n, qxTypespec* const* types,
-                      const qxWord* values) {
-    if (entry->kind == vcNotifyNative) {
-        qxWord v[VC_NOTIFY_MAX_ARGS] = {0, 0, 0};
-        for (int i = 0; i < n; i++) v[i] = values[i];
-        entry->fn(entry->data, v[0], v[1], v[2]);
+// The arguments of one pass, converted to script values the first time a
+// script procedure needs them; the values are collector roots.
+typedef struct PassArgs {
+    int n;
+    qxTypespec* const* types;
+    const qxWord* values;
+    int converted;
+    vscmSexp sexps[VC_NOTIFY_MAX_ARGS];
+} PassArgs;
+
+/*
+ * callScript --
+ *     Calls a script procedure with the pass's arguments as script values;
+ *     its result is ignored.  The values are made once per pass (typed
+ *     copies, as a call with vscmFuncall makes them); each callee gets a
+ *     list of its own.
+ */
+static void callScript(vcNotifyObject* entry, PassArgs* args) {
+    vscmSexp proc = entry->proc;
+    if (vscmTypeOf(proc) == vscmTypeCallback) {
+        vscmFuncall(proc, nullptr, qxVoidVT, args->n, args->types, args->values);
         return;
     }
-    vscmFuncall(entry->proc, nullptr, qxVoidVT, n, types, values);
+    if (entry->data != -2 && entry->data != args->n) vscmCheckNargs(proc, args->n);   // throws
+    if (!args->converted) {
+        for (int i = 0; i < args->n; i++) {
+            qxWord word = args->values[i];
+            args->sexps[i] = vscmTypespecConsCopy(args->types[i], &word);
+        }
+        args->converted = 1;
+    }
+    vscmSexp list = nullptr;
+    for (int i = args->n - 1; i >= 0; i--) list = vscmCons(args->sexps[i], list);
+    vscmApply(proc, list);
 }
 
 /*
  * callAll --
- *     Calls the entries from head to tail.  The walk keeps its own place:
- *     no entry can be added or removed while the pass flag is set.
+ *     Calls the entries from head to tail: a native function with its data
+ *     word and the plain value words, a procedure with script values.  The
+ *     walk keeps its own place: no entry can be added or removed while the
+ *     pass flag is set.
  */
 static void callAll(vcNotify* list, int n, qxTypespec* const* types, const qxWord* values) {
+    qxWord v[VC_NOTIFY_MAX_ARGS] = {0, 0, 0};
+    for (int i = 0; i < n; i++) v[i] = values[i];
+    PassArgs args = {n, types, values, 0, {nullptr, nullptr, nullptr}};
+    vscmGcGuard g0(&args.sexps[0]), g1(&args.sexps[1]), g2(&args.sexps[2]);
     qxDlistCell* end = &list->entries->tail;
     for (qxDlistCell* cell = list->entries->head.next; cell != end; cell = cell->next) {
-        callEntry(static_cast<vcNotifyObject*>(cell->element), n, types, values);
+        vcNotifyObject* entry = static_cast<vcNotifyObject*>(cell->element);
+        if (entry->kind == vcNotifyNative) {
+            entry->fn(entry->data, v[0], v[1], v[2]);
+        } else {
+            callScript(entry, &args);
+        }
     }
 }
 

@@ -53,7 +53,8 @@ typedef struct vcNotifyObject {
     int32_t kind;                   // vcNotifyNative or vcNotifyKestrel
     vcNotifyProc fn;                // the native function
     vscmSexp proc;                  // the script procedure: a collector root while listed
-    qxWord data;                    // passed first to a native function
+    qxWord data;                    // passed first to a native function; a
+                                    //   closure's argument count (-2: any)
 } vcNotifyObject;
 
 vcNotify* vcNotifyCreate();

@@ -6,6 +6,7 @@
 #include "vcTestUtil.h"
 
 #include "vscmGc.h"
+#include "vscmPrim.h"
 #include "vscmStr.h"
 
 #include "qxDlist.h"
@@ -153,4 +154,28 @@ TEST_F(vcNotifyTest, PairsFileByTheirFunction) {
     EXPECT_EQ(calls, (std::vector<std::string>{"6:0,0,0"}));
     vcNotifyDestroy(list);
     vcNotifyDestroy(other);
+}
+
+// A procedure called with another number of arguments than it takes is
+// a failure of the pass like any other; a native callback may be listed
+// as a procedure too.
+TEST_F(vcNotifyTest, ProceduresAreCalledWithTheirArgumentCount) {
+    Script("hits := 0; function one(x) hits = hits + x; function any(xs...) hits = hits + 100;");
+    vcNotify* list = vcNotifyCreate();
+    vcNotifyAddKestrel(list, Global("any"));
+    vcNotifyAddKestrel(list, Global("one"));
+    vcNotifyAddKestrel(list, Global("car"));
+    vcReportCapture reports;
+    qxWord two = 2;
+    vcNotifyCall0(list);
+    EXPECT_EQ(Script("hits;"), "100");
+    EXPECT_NE(reports.text(), "");
+    Script("hits = 0;");
+    qxWord pair = reinterpret_cast<qxWord>(vscmCons(vscmStrcons("head"), nullptr));
+    vcNotifyCall1(list, vscmVT, &pair);
+    EXPECT_EQ(Script("hits;"), "100");   // "one" cannot add a list: the pass ends there
+    Script("hits = 0;");
+    vcNotifyCall1(list, qxIntVT, &two);
+    EXPECT_EQ(Script("hits;"), "102");
+    vcNotifyDestroy(list);
 }
