@@ -326,8 +326,9 @@ static void loadFacility(vcFacility* fac, FacProgress* progress) {
  *     Until windows can show it, a progress window asked for by show gives
  *     that terminal line too.
  * Side effects:
- *     A script file that fails to load throws through to the caller; the
- *     facilities after it are not loaded by this call.
+ *     A script file that fails to load throws through to the caller (the
+ *     progress line ended first); the facilities after it are not loaded
+ *     by this call.
  */
 void vcFacLoadScheme(vcBrastile*,           // the shell
                      const char*,           // the title argument of the window
@@ -338,14 +339,21 @@ void vcFacLoadScheme(vcBrastile*,           // the shell
         return;
     }
     FacProgress progress = {0, qxDlistSize(facListV), 0, progressTerminal()};
-    // A facility created by a script being loaded joins the walk at the tail.
-    for (qxDlistCell* cell = facListV->head.next; cell != &facListV->tail; cell = cell->next) {
-        loadFacility(static_cast<vcFacility*>(cell->element), &progress);
-    }
-    if (progress.terminal) {
+    auto endLine = [&] {
+        if (!progress.terminal) return;
         fputc('\n', stdout);
         fflush(stdout);
-    }
+    };
+    // A facility created by a script being loaded joins the walk at the tail.
+    qxExTry(qxExAll, [&] {
+        for (qxDlistCell* cell = facListV->head.next; cell != &facListV->tail; cell = cell->next) {
+            loadFacility(static_cast<vcFacility*>(cell->element), &progress);
+        }
+    }, [&] {
+        endLine();   // the failure is not printed at the end of the progress line
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    endLine();
     vscmPurify();
 }
 
