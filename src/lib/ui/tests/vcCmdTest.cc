@@ -220,6 +220,27 @@ TEST_F(vcCmdTest, BindingsCountKeysNotMouseCodes) {
     vcCmdFree(b);
 }
 
+// A rebind drops the first command's reference and resets its key.
+TEST_F(vcCmdTest, ARebindDropsTheOldCommand) {
+    vcBind* table = vcBindCreate(nullptr, nullptr);
+    vcCmd* a = vcCmd_Create(fac, Global("two"), "a", nullptr, 0);
+    vcCmd* b = vcCmd_Create(fac, Global("two"), "b", nullptr, 0);
+    vcBindSet(table, 5, b);
+    EXPECT_EQ(vcCmdKey(b), 5);
+    EXPECT_EQ(b->refCount, 3u);
+    vcBindSet(table, 5, a);
+    EXPECT_EQ(vcCmdKey(b), -1);
+    EXPECT_EQ(b->refCount, 2u);
+    EXPECT_EQ(vcCmdKey(a), 5);
+    EXPECT_EQ(vcBindKbdCount(table), 1);
+    vcBindSet(table, 5, a);   // the same command again keeps its key
+    EXPECT_EQ(vcCmdKey(a), 5);
+    EXPECT_EQ(a->refCount, 3u);
+    vcBindDestroy(table);
+    vcCmdFree(a);
+    vcCmdFree(b);
+}
+
 TEST_F(vcCmdTest, BindingTablesPrintTheirBindings) {
     vcBind* table = vcBindCreate(nullptr, nullptr);
     vcCmd* a = vcCmd_Create(fac, Global("two"), "open", nullptr, 0);
