@@ -6,6 +6,7 @@
 #include "qxPrefCallbacks.h"
 
 #include "vcScript.h"
+#include "vcoreMsg.h"
 
 #include "vscmCallback.h"
 #include "vscmChar.h"
@@ -13,6 +14,7 @@
 #include "vscmGc.h"
 #include "vscmNum.h"
 #include "vscmPrim.h"
+#include "vscmPrint.h"
 #include "vscmStr.h"
 #include "vscmSym.h"
 
@@ -198,6 +200,10 @@ static int walkOne(qxWord context, qxPrefDB*, const char*, const char* option, c
 }
 
 static void prefWalk(vscmSexp proc, qxPrefDB* db, bool user) {
+    if (!vscmIsFunction(proc)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_NOT_PROCEDURE,
+                       vscmSexpToString(proc));
+    }
     PrefWalk walk = {proc, 0, nullptr};
     vscmGcSave(&walk.proc);
     qxExTry(qxExAll, [&] {

@@ -461,9 +461,14 @@ static void facCopyPrefs(vcFacility* from, vcFacility* to) {
  * facLoop --
  *     "Loop" (procedure): calls the procedure with each facility of the
  *     name table, in strcmp order of the names.  An exception ends the
- *     walk and is thrown on once the procedure is no longer protected.
+ *     walk and is thrown on once the procedure is no longer protected;
+ *     a value that is no procedure is message 1365.
  */
 static void facLoop(vscmSexp proc) {
+    if (!vscmIsFunction(proc)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_NOT_PROCEDURE,
+                       vscmSexpToString(proc));
+    }
     std::vector<vcFacility*> all;
     if (facTableV != nullptr) {
         qxSymLoop(facTableV, [](qxWord value, const void*, qxWord list, qxWord) {

@@ -24,6 +24,8 @@
 // string facility name
 #define VCORE_FAC_NOT_PACKAGE 1364 /* "[E]%s is not a package." */
 // string value
+#define VCORE_NOT_PROCEDURE 1365 /* "[E]%s is not a procedure." */
+// string value
 
 // Notification lists.
 #define VCORE_NOTIFY_NOT_PROC 1011 /* "[E]%s is not a procedure: it cannot be called\

@@ -103,3 +103,26 @@ TEST_F(qxPrefScript, WriteIniWritesTheDatabase) {
     EXPECT_NE(text.str().find("9"), std::string::npos) << text.str();
     std::filesystem::remove(file);
 }
+
+// Arguments of the wrong kind fail with the interpreter's numbered
+// messages and leave the variables as they were.
+TEST_F(qxPrefScript, BadArgumentsAreRefused) {
+    Script("qxPref.Add (d, \"count\", qxIntVT, \"~~how many\", 3);");
+    Script("mixed := list (\"-tooly.count\", 4);");
+    struct Case {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"qxPref.Parse (\"tooly\", 3);", "E4021"},
+        {"qxPref.Parse (\"tooly\", `mixed);", "E4011"},
+        {"qxPref.WriteIni (d, \"/nonexistent/dir/x.ini\", 5);", "E4015"},
+        {"qxPref.Options (7, d);", "E1365"},
+        {"vcFac.Loop (\"no procedure\");", "E1365"},
+    };
+    for (const Case& c : cases) {
+        std::string got = Script(c.line);
+        EXPECT_EQ(got.substr(0, 1), "E") << c.line;
+        EXPECT_NE(got.find(c.error + 1), std::string::npos) << c.line << " gave " << got;
+    }
+    EXPECT_EQ(Script("qxPref.Val (d, \"count\");"), "#<qxIntVT 3>");
+}
