@@ -3,7 +3,13 @@
 
 #include "vcZb.h"
 
+#include "qxPrefCallbacks.h"
+#include "vcErr.h"
+#include "vcFac.h"
+#include "vcGlibTs.h"
+
 #include "vscmInit.h"
+#include "vscmPkg.h"
 #include "vscmLoad.h"
 
 #include "qxErrReport.h"
@@ -48,6 +54,7 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     qxExInit(argc, argv);
     vscmInit(argc, argv);
     vscmParseStartDumps(argv);
+    vcFacInit();
 
     shell->display = nullptr;
     shell->argcPtr = argc;
@@ -61,6 +68,9 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     // command-line preferences of "brastile" and "quillamot" parsed; then
     // each framework module registers its facility, script functions and
     // preferences, in the order in which they build on each other.
+    vcGlibTsInit();
+    // Then the script packages of the libraries.
+    qxPrefRegisterCallbacks(vscmRegisterPackage("qxPref"));
 
     // Every option is known now: the error preferences are read again.
     qxErrGetPrefs();
@@ -95,10 +105,12 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
             fflush(stdout);
             exit(0);
         }
-        // Here plotting starts, the display is opened with the window
-        // layer's event callbacks, the script file of every facility is
-        // loaded, the geometry option applied, a ".vmc" macro argument
-        // taken and error output redirected to the alert path.
+        // Here plotting starts and the display is opened with the window
+        // layer's event callbacks.
+        vcFacLoadScheme(shell, shell->argv[0], 0);
+        // Here the geometry option is applied and a ".vmc" macro argument
+        // taken.
+        vcErrRedirect();
 
         // The program-wide state file ends before the framework's own
         // start-up scripts, which are loaded each through its own.
@@ -106,9 +118,10 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
         char path[VS_PATH_SIZE];
         if (vsGetini("brastile.ks", path) == vsOk) loadStartupScript(path);
         // Here "vtxus.ks" is loaded into the text editor's environment.
+    } else {
+        vcFacLoadScheme(shell, shell->argv[0], 0);
     }
-    // Here the scripts of facilities created since are loaded and the
-    // signal pipe is installed.
+    // Here the signal pipe is installed.
 }
 
 /*

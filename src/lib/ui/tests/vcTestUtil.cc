@@ -1,0 +1,73 @@
+// vcTestUtil.cc -- the interpreter of the framework tests.
+
+#include "vcTestUtil.h"
+
+#include "vcFac.h"
+
+#include "vscmEnv.h"
+#include "vscmGc.h"
+#include "vscmInit.h"
+#include "vscmParse.h"
+#include "vscmPrim.h"
+#include "vscmPrint.h"
+#include "vscmSym.h"
+
+#include "qxErrReport.h"
+
+void vcTestStart() {
+    qxErrLogEnable(0);
+    vscm_GcPrefSet("block_size", 64);
+    vscm_GcPrefSet("blocks", 4);
+    vscm_InitModules();
+    vscmMemEndStatic();
+    vcFacInit();
+}
+
+void vcTestStop() {
+    vscmGcAlwaysV = 0;
+    vscmParseReset();
+    vscmTerminate();
+}
+
+std::string vcTest_Chain() {
+    std::string text = "E";
+    for (qxErr* e = qxExErrV; e != nullptr; e = e->next) {
+        if (e != qxExErrV) text += ",";
+        text += std::to_string(e->number);
+    }
+    qxExDispose();
+    return text;
+}
+
+std::string Script(const char* text) {
+    std::string shown;
+    qxExTry(qxExAll, [&] { shown = vscmSexpToString(vscmParseLine(text, nullptr)); },
+            [&] { shown = vcTest_Chain(); });
+    return shown;
+}
+
+vscmSexp Global(const char* name) {
+    return vscmSymbolValue(vscmStringToSymbol(name));
+}
+
+vcReportCapture::vcReportCapture() {
+    file = tmpfile();
+    saved = qxErrFileV;
+    qxErrFileV = file;
+}
+
+vcReportCapture::~vcReportCapture() {
+    qxErrFileV = saved;
+    fclose(file);
+}
+
+std::string vcReportCapture::text() {
+    fflush(file);
+    std::string all;
+    rewind(file);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, file)) > 0) all.append(buf, n);
+    fseek(file, 0, SEEK_END);
+    return all;
+}

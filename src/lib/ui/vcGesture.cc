@@ -1,0 +1,51 @@
+// vcGesture.cc -- gesture tables: path texts to commands.
+
+#include "vcGesture.h"
+
+#include "vcCmd.h"
+
+#include "vscmCallback.h"
+
+#include "qxStr.h"
+
+static const char* gestureTableFormat(qxWord) {
+    return "vcGestureTable";
+}
+
+static const qxTypePtrOps gestureTableOps = {gestureTableFormat, nullptr, nullptr};
+
+constinit qxTypespec vcGestureTableTS = {"vcGestureTableVT", &qxPointerNoAllocTB, &gestureTableOps,
+                                         1};
+
+/*
+ * vcGestureCreate --
+ *     Makes an empty table that grows by itself; with a name, the table is
+ *     also bound to that script variable of the environment.
+ */
+vcGestureTable* vcGestureCreate(const char* name,   // variable name, static, or null
+                                vscmSexp env)       // where it is bound
+{
+    vcGestureTable* table = qxSymCreate(1, qxSymStHash, qxSymAdapt<qxStrEqu>, qxSymStCpy, qxSymStFree);
+    qxSymDynamic(table, 2.0, 2.0);
+    if (name != nullptr) {
+        qxWord word = reinterpret_cast<qxWord>(table);
+        vscmRegisterVariable(name, vcGestureTableVT, &word, env);
+    }
+    return table;
+}
+
+/*
+ * vcGestureDestroy --
+ *     Frees the table, its keys and the reference of every command in it;
+ *     script values that still hold it read as deleted.
+ */
+void vcGestureDestroy(vcGestureTable* table) {
+    if (table == nullptr) return;
+    vscmTypespecDestroy(table, vcGestureTableVT);
+    qxSymDestroy(table, qxSymAdapt<vcCmdFree>);
+}
+
+// The command bound to a path, or null (borrowed).
+vcCmd* vcGestureGet(vcGestureTable* table, const char* path) {
+    return reinterpret_cast<vcCmd*>(qxSymFetch(table, path));
+}
