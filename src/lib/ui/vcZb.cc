@@ -3,8 +3,14 @@
 
 #include "vcZb.h"
 
+#include "vgRectPkg.h"
+#include "vgSize.h"
+#include "vgXform.h"
+#include "vgXformPkg.h"
 #include "vscmInit.h"
 #include "vscmLoad.h"
+#include "vscmPkg.h"
+#include "vscmType.h"
 
 #include "qxErrReport.h"
 #include "qxEx.h"
@@ -61,6 +67,13 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     // command-line preferences of "brastile" and "quillamot" parsed; then
     // each framework module registers its facility, script functions and
     // preferences, in the order in which they build on each other.
+    vgSizeInit();
+
+    // Here the facilities "vscmEval" and "vcFilePop" are made.  Then the
+    // script-binding packages, each registered and then filled.
+    vgXformRegisterCallbacks(vscmRegisterPackage("vgXform"));
+    vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+    vscmRegisterType(vgXformVT, nullptr);
 
     // Every option is known now: the error preferences are read again.
     qxErrGetPrefs();
