@@ -106,10 +106,11 @@ static void fnCopy(qxWord* args) {
     xformResult(vgXformCopy(xformOf(args[0])));
 }
 
-// The new level holds a reference of the old top: the script value of the
+// A top of nil is the empty stack.  The new level holds a reference of the
+// old top: the script value of the
 // old top may go before the new level does.
 static void fnPush(qxWord* args) {
-    vgXform* top = xformOf(args[0]);
+    vgXform* top = xformOf(vscmOptArg(reinterpret_cast<vscmSexp>(args[0]), vgXformVT));
     vgXform* level = vgXformPush(vgXformRef(top), xformOf(args[1]));
     if (top != nullptr) level->packed |= vgXformOwnsLink;
     xformResult(level);
@@ -118,7 +119,7 @@ static void fnPush(qxWord* args) {
 // The level below, with a reference for its new script value; the popped
 // level itself lives on as long as script values of it do.
 static void fnPop(qxWord* args) {
-    vgXform* top = xformOf(args[0]);
+    vgXform* top = xformOf(vscmOptArg(reinterpret_cast<vscmSexp>(args[0]), vgXformVT));
     if (top == nullptr) {
         xformResult(nullptr);
         return;
@@ -190,8 +191,8 @@ static const vscmCallbackRec xformCallbacks[] = {
     {fnShift, "Shift", XF, 2, {qxIntVT, qxIntVT}},
     {fnRotate, "Rotate", XF, 1, {qxIntVT}},
     {fnCopy, "Copy", XF, 1, {XF}},
-    {fnPush, "Push", XF, 2, {XF, XF}},
-    {fnPop, "Pop", XF, 1, {XF}},
+    {fnPush, "Push", XF, 2, {vscmVT, XF}},
+    {fnPop, "Pop", XF, 1, {vscmVT}},
     {fnInvertInPlace, "InvertInPlace", qxVoidVT, 1, {XF}},
     {fnInvert, "Invert", XF, 1, {XF}},
     {fnPoint, "Point", qxVoidVT, 3, {XF, vscmVT, vscmVT}},
