@@ -284,11 +284,7 @@ struct ArcAxis {
     int64_t userOrigin, deviceOrigin;
 
     // A length in 1/64 units, rounded half away from zero.
-    int64_t scale(int64_t v) const {
-        __int128 n = __int128(v) * device;
-        n += n >= 0 ? user / 2 : -(user / 2);
-        return int64_t(n / user);
-    }
+    int64_t scale(int64_t v) const { return int64_t(vgRect_MulDivRound(v, device, user)); }
     // A position in 1/64 units.
     int64_t place(int64_t v) const { return deviceOrigin * 64 + scale(v - userOrigin * 64); }
 };

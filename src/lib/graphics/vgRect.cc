@@ -193,9 +193,7 @@ int32_t vgDistanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 static int32_t mapOne(int32_t v, int32_t f1, int32_t f2, int32_t t1, int32_t t2) {
     int64_t w = int64_t(f2) - f1;
     if (w == 0) w = 1;
-    __int128 num = __int128(int64_t(v) - f1) * (int64_t(t2) - t1);
-    num += num >= 0 ? w / 2 : -(w / 2);
-    __int128 mapped = t1 + num / w;
+    __int128 mapped = t1 + vgRect_MulDivRound(int64_t(v) - f1, int64_t(t2) - t1, w);
     return mapped < INT32_MIN ? INT32_MIN : mapped > INT32_MAX ? INT32_MAX : int32_t(mapped);
 }
 

@@ -78,3 +78,21 @@ vgRect* vgRectParse(const char* text);
 int32_t vgRectSat(int64_t value);
 // A coordinate clamped to 16 bits.
 int32_t vgRectClamp16(int32_t value);
+
+/*
+ * vgRect_MulDivRound --
+ *     (a * b) / w rounded half away from zero (the half of w added for a
+ *     non-negative product and subtracted for a negative one, then a
+ *     truncating division), in 64 bits when the operands allow, else 128.
+ */
+inline __int128 vgRect_MulDivRound(int64_t a, int64_t b, int64_t w) {
+    if (a > -(int64_t(1) << 31) && a < (int64_t(1) << 31) && b > -(int64_t(1) << 31) &&
+        b < (int64_t(1) << 31) && w > -(int64_t(1) << 32) && w < (int64_t(1) << 32)) {
+        int64_t n = a * b;
+        n += n >= 0 ? w / 2 : -(w / 2);
+        return n / w;
+    }
+    __int128 n = __int128(a) * b;
+    n += n >= 0 ? w / 2 : -(w / 2);
+    return n / w;
+}

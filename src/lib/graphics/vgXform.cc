@@ -72,11 +72,6 @@ static void recomputeShift(vgXform* x) {
     x->packed = uint16_t(shift ? x->packed | vgXformShiftOnly : x->packed & ~vgXformShiftOnly);
 }
 
-int32_t vgXformSat(double value) {
-    if (value >= -2147483648.0 && value <= 2147483647.0) return int32_t(value);
-    return value < 0 ? INT32_MIN : INT32_MAX;
-}
-
 static void checkOrientation(int orientation, const char* routine) {
     if (orientation < 0 || orientation >= vgXOrientCount) {
         qxExThrow2(qxExFailed, "vcore", qxErrSevError,
@@ -90,31 +85,24 @@ static void checkOrientation(int orientation, const char* routine) {
  * ----------------------------------------------------------------------
  */
 
-// A record from the free list, else a new one; one reference, no link.
+// A record from the free list, else a new one; the caller fills it.
 static vgXform* xformAlloc() {
     vgXform* x = xformFreeV;
-    if (x != nullptr) {
+    if (__builtin_expect(x != nullptr, 1)) {
         xformFreeV = x->link;
         xformFreeCountV--;
-    } else {
-        x = static_cast<vgXform*>(qxMemMalloc(sizeof(vgXform), "Xform"));
+        return x;
     }
-    x->link = nullptr;
-    x->refCount = 1;
-    return x;
+    return static_cast<vgXform*>(qxMemMalloc(sizeof(vgXform), "Xform"));
 }
 
 // A new record holding every field of src but the link and references.
 static vgXform* xformDup(const vgXform* src) {
     vgXform* x = xformAlloc();
-    x->tx = src->tx;
-    x->ty = src->ty;
+    *x = *src;
+    x->link = nullptr;
+    x->refCount = 1;
     x->packed = uint16_t(src->packed & ~vgXformOwnsLink);
-    x->a = src->a;
-    x->b = src->b;
-    x->c = src->c;
-    x->d = src->d;
-    x->scale = src->scale;
     return x;
 }
 
@@ -152,7 +140,7 @@ vgXform* vgXformRef(vgXform* x) {
  *     The first call registers vgXformPurge as a purge routine.
  */
 void vgXformFree(vgXform* x) {
-    if (!xformPurgeAddedV) {
+    if (__builtin_expect(!xformPurgeAddedV, 0)) {
         xformPurgeAddedV = true;
         qxAddPurgeRoutine(vgXformPurge);
     }
@@ -469,22 +457,6 @@ vgXform* vgXformSetTranslation(vgXform* x, int32_t tx, int32_t ty) {
  * Application
  * ----------------------------------------------------------------------
  */
-
-/*
- * vgXformPoint --
- *     Maps a point in place: by integer addition when shift-only, else
- *     through the matrix with the result truncated and saturated.
- */
-void vgXformPoint(const vgXform* x, int32_t* px, int32_t* py) {
-    if (x->packed & vgXformShiftOnly) {
-        *px = int32_t(uint32_t(*px) + uint32_t(x->tx));
-        *py = int32_t(uint32_t(*py) + uint32_t(x->ty));
-        return;
-    }
-    double u = *px, v = *py;
-    *px = vgXformSat(x->a * u + x->c * v + x->tx);
-    *py = vgXformSat(x->b * u + x->d * v + x->ty);
-}
 
 /*
  * vgXformBox --

@@ -98,7 +98,6 @@ void vgXformSetScale(vgXform* x, double scale);
 vgXform* vgXformSetTranslation(vgXform* x, int32_t tx, int32_t ty);
 
 // Application.
-void vgXformPoint(const vgXform* x, int32_t* px, int32_t* py);
 void vgXformBox(const vgXform* x, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 void vgXformPoly(const vgXform* x, vgXformPt* list);
 void vgXformCircle(const vgXform* x, int32_t* cx, int32_t* cy, int32_t* r);
@@ -108,9 +107,33 @@ void vgXformEllipse(const vgXform* x, int32_t* cx, int32_t* cy, int32_t* rx, int
 void vgXformFormat(const vgXform* x, qxTypeEmitProc emit, void* context);
 vgXform* vgXformParse(const char* text);
 
-// A double truncated toward zero into 32 bits, saturating; NaN gives the
-// largest value.
-int32_t vgXformSat(double value);
+/*
+ * vgXformSat --
+ *     A double truncated toward zero into 32 bits, saturating; NaN gives
+ *     the largest value.
+ */
+inline int32_t vgXformSat(double value) {
+    if (value >= -2147483648.0 && value <= 2147483647.0) return int32_t(value);
+    return value < 0 ? INT32_MIN : INT32_MAX;
+}
+
+/*
+ * vgXformPoint --
+ *     Maps a point in place: by integer addition (wrapping) when the
+ *     transform is shift-only, else through the matrix with the result
+ *     truncated and saturated.  Inline: it runs once per drawn point.
+ */
+inline void vgXformPoint(const vgXform* __restrict x, int32_t* __restrict px,
+                         int32_t* __restrict py) {
+    if (x->packed & vgXformShiftOnly) {
+        *px = int32_t(uint32_t(*px) + uint32_t(x->tx));
+        *py = int32_t(uint32_t(*py) + uint32_t(x->ty));
+        return;
+    }
+    double u = *px, v = *py;
+    *px = vgXformSat(x->a * u + x->c * v + x->tx);
+    *py = vgXformSat(x->b * u + x->d * v + x->ty);
+}
 
 // Records on the free list (for tests and benchmarks).
 int vgXformFreeCount();
