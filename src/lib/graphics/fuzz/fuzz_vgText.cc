@@ -4,8 +4,8 @@
 //
 // A text that reads is written back and must read again (rectangles and
 // sizes to the same values); a text that does not fails with its own
-// failure: message 1300 of "vcore", or "Invalid size: " or "Invalid
-// xform: " followed by the text.
+// failure: message 1300 of "vcore" naming the text, or "Invalid size: " or
+// "Invalid xform: " followed by the text.
 
 #include "vgRect.h"
 #include "vgSize.h"
@@ -80,7 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (qxExTagV != qxExFailed || qxExErrV == nullptr) abort();
         const char* got = qxExErrV->text;
         if (which == 0) {
-            if (qxExErrV->number != 1300 || strstr(got, text.c_str()) == nullptr) abort();
+            // A long text is cut to the error layer's length (a note saying
+            // so heads the chain): the message shows at least its beginning.
+            qxErr* e = qxExErrV;
+            while (e->next != nullptr && e->number != 1300) e = e->next;
+            std::string start = "Invalid rectangle: " + text.substr(0, 64);
+            if (e->number != 1300 || strncmp(e->text, start.c_str(), start.size()) != 0) abort();
         } else {
             std::string want = (which == 1 ? "Invalid size: " : "Invalid xform: ") + text;
             if (qxExErrV->number != 0 || want != got) abort();
