@@ -11,7 +11,10 @@
 // the record on the module's free list at zero.  The eight standard
 // orientations are static rows that are only ever copied.  On a stack the
 // link is borrowed: vgXformPush hands the caller's reference on the old top
-// to the new record, vgXformPop hands it back.
+// to the new record, vgXformPop hands it back.  A level marked
+// vgXformOwnsLink (the script package's stacks) holds a reference of its
+// own on the level below and drops it when it is freed.  The reference
+// count is a full integer.
 //
 // Conversions of doubles to integers truncate toward zero and saturate at
 // the limits of 32 bits; a NaN gives 2147483647.

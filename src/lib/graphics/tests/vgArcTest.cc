@@ -114,6 +114,7 @@ TEST(vgArc, BoundingBoxes) {
         int32_t p[6];
         const char* mbb;
     } cases[] = {
+        {{10, 0, -10, 0, 10, -2}, "-11,-12,11,10"},      // 2: rounded centre, city-block radius
         {{10, 0, 0, 10, -10, 0}, "-10,-10,10,10"},       // 4: the circle's square
         {{10, 0, -10, 0, 0, -10}, "-10,-10,10,10"},      // 3
         {{10, 0, 7, 7, 0, 10}, "-5,-5,15,15"},           // 5: chord grown by half
