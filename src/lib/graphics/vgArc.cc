@@ -313,7 +313,7 @@ static bool arcGenerate(const vgArc* arc, const vgRect* user, const vgRect* devi
     ArcAxis ay = mapped ? arcAxis(user->y1, user->y2, device->y1, device->y2) : ArcAxis{1, 1, 0, 0};
     int level = arc->kind;
     int64_t length = int64_t(arc->pathLength) * (mapped ? ax.device : 1);
-    int64_t threshold = int64_t(arcThreshold[level]) * (mapped ? ax.user : 1);
+    int64_t threshold = int64_t(arcThreshold[level]) * (mapped ? int64_t(user->x2) - user->x1 : 1);
     if (length < threshold) return false;
     if (length / 2 < threshold) level -= 2;
     else if (length / 4 < threshold) level -= 1;
