@@ -7,10 +7,15 @@
 #include "vcErr.h"
 #include "vcFac.h"
 #include "vcGlibTs.h"
+#include "vgRectPkg.h"
+#include "vgSize.h"
+#include "vgXform.h"
+#include "vgXformPkg.h"
 
 #include "vscmInit.h"
-#include "vscmPkg.h"
 #include "vscmLoad.h"
+#include "vscmPkg.h"
+#include "vscmType.h"
 
 #include "qxErrReport.h"
 #include "qxEx.h"
@@ -69,8 +74,14 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     // each framework module registers its facility, script functions and
     // preferences, in the order in which they build on each other.
     vcGlibTsInit();
-    // Then the script packages of the libraries.
+    vgSizeInit();
+
+    // Here the facilities "vscmEval" and "vcFilePop" are made.  Then the
+    // script-binding packages, each registered and then filled.
     qxPrefRegisterCallbacks(vscmRegisterPackage("qxPref"));
+    vgXformRegisterCallbacks(vscmRegisterPackage("vgXform"));
+    vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+    vscmRegisterType(vgXformVT, nullptr);
 
     // Every option is known now: the error preferences are read again.
     qxErrGetPrefs();

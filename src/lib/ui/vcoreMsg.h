@@ -16,6 +16,11 @@
 // The name under which the framework opens this file.
 #define VCORE_MSG_FILE "vcore"
 
+// Geometry.
+#define VCORE_RECT_INVALID 1300 /* "[E]Invalid rectangle: %s (four integers\
+ x1,y1,x2,y2 are expected)." */
+// string the text given for the rectangle
+
 // Facilities.
 #define VCORE_FAC_UNKNOWN 1005 /* "[E]There is no facility named %s." */
 // string name
