@@ -257,3 +257,13 @@ TEST(vgStk, GeneratedFontsReadBack) {
     }
     EXPECT_GE(vgStkLib(vgStkKanji)->count, 9092);
 }
+
+TEST(vgStk, EnumerationNames) {
+    const qxTypeEnumParams* p = static_cast<const qxTypeEnumParams*>(vgStkVT->params);
+    ASSERT_EQ(p->count, 11);
+    EXPECT_STREQ(p->names[vgStkFixed], "Fixed");
+    EXPECT_STREQ(p->names[vgStkRomanBoldItalic], "RomanBoldItalic");
+    EXPECT_STREQ(p->names[vgStkOldEnglish], "OldEnglish");
+    vgStkVT->base->fromString("ScriptBold", vgStkVT->params);
+    EXPECT_EQ(qxTypeReturnDataV, vgStkScriptBold);
+}
