@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,12 @@ TEST(vgStk, GeneratedFontsReadBack) {
     EXPECT_NE(r.out.find("roman.stk: version 500, 128 characters"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("fixed.stk: version 300, 128 characters"), std::string::npos);
     EXPECT_NE(r.out.find("kanji.stk: version 300, 9092 characters"), std::string::npos);
+
+    // The glyph data's acknowledgement travels beside the fonts.
+    std::ifstream ack(bin + "/hershey-fonts.txt");
+    std::string ackText((std::istreambuf_iterator<char>(ack)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ackText.find("originally created by Dr."), std::string::npos);
+    EXPECT_NE(ackText.find("James Hurt"), std::string::npos);
 
     // The library finds them beside the program.
     vgTestUseBinDir();
