@@ -6,6 +6,7 @@
 #include "qxFl.h"
 #include "qxMem.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,9 @@ static long long stkLength(const vgStkFontRec* font, const stkCodes& codes, int 
         int c = stkCodeAt(codes, i);
         if (c < font->count) sum += font->chars[c].width;
     }
+    // A text too long for 64 bits at this height saturates.
+    if (sum != 0 && std::llabs(charHeight) > LLONG_MAX / sum)
+        return charHeight < 0 ? -LLONG_MAX / stkFontHeight(font) : LLONG_MAX / stkFontHeight(font);
     return sum * charHeight / stkFontHeight(font);
 }
 
