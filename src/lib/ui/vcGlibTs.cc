@@ -3,6 +3,7 @@
 
 #include "vcGlibTs.h"
 
+#include "vgStk.h"
 #include "vscmType.h"
 
 /*
@@ -16,7 +17,8 @@
  *     vgAlignVT is registered with the rectangles' package instead.
  */
 void vcGlibTsInit() {
-    // Not yet defined by the graphics layer, in order: vgLinePatternVT,
-    // vgLineJoinVT, vgLineCapVT, vgFillVT, vgColorVT, vgAllColorVT,
-    // vgCursorVT, vgFontVT, vgStkVT, vgRasteropVT, vgArrowVT.
+    // Not yet defined by the graphics layer: vgLinePatternVT, vgLineJoinVT,
+    // vgLineCapVT, vgFillVT, vgColorVT, vgAllColorVT, vgCursorVT, vgFontVT.
+    vscmRegisterType(vgStkVT, nullptr);
+    // Not yet defined: vgRasteropVT, vgArrowVT.
 }

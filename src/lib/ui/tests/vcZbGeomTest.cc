@@ -1,5 +1,6 @@
 // Start-up makes the geometry packages: "vgSize" (also "vcSize"),
-// "vgXform" with the operator "*", "vgRect", and the global type vgXformVT.
+// "vgXform" with the operator "*", "vgRect", and the global types vgXformVT
+// and the graphics typespecs that exist (vgStkVT).
 
 #include "qxTestProbe.h"
 #include "vcZb.h"
@@ -25,7 +26,8 @@ QX_PROBE(geometryPackages) {
         " && vgXform.GetRotation(vgXform.Rotate(90) * vgXform.Rotate(90)) == 180"
         " && vgXform.GetIndex(convert(vgXformVT, \"[0 1 1 0] [0 0] rot=270 scale=1 mirror=1\"))"
         "    == vgXform.vgXOrient.Mx170"
-        " && vgRect.Xmax(vgRect.Create(9, 8, 1, 2)) == 9;",
+        " && vgRect.Xmax(vgRect.Create(9, 8, 1, 2)) == 9"
+        " && convert(vgStkVT, \"RomanBold\") == vgStk.RomanBold;",
         nullptr);
     vscmSexp ok = vscmSymbolValue(vscmStringToSymbol("geomOk"));
     int status = ok == vscmSymbolValue(vscmStringToSymbol("TRUE")) ? 0 : 1;
