@@ -3,6 +3,8 @@
 
 #include "vscmHeap.h"
 
+#include "vscmGc.h"
+
 #include "qxMem.h"
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <sys/mman.h>
 
 vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
@@ -86,11 +87,13 @@ static void indexRemoveMarked() {
 
 /*
  * Block memory comes in chunks of many blocks, each one allocation of
- * zero-filled memory laid on huge pages where the system offers them.
+ * zero-filled memory.  (Not on huge pages: a heap that collects inside
+ * evaluations gives chunks back and takes new ones often, and the system
+ * clears or compacts a whole huge page for each.)
  * Between collections a busy script takes a new block every few hundred
  * cells, in memory never touched before; carved from a chunk, such a block
- * costs no clearing of its own (the system hands the memory over cleared)
- * and a page fault only once per huge page.  A block given back leaves a
+ * costs no clearing of its own (the system hands the memory over cleared).
+ * A block given back leaves a
  * slot in its chunk for the next new block; a chunk whose blocks are all
  * given back is freed.
  */
@@ -117,15 +120,11 @@ static vscmChunk* chunkNew() {
     size_t room = std::max(hugePage, blockBytes());
     room = (room + hugePage - 1) & ~(hugePage - 1);
     vscmChunk* c = static_cast<vscmChunk*>(qxMemFlAlloc(sizeof(vscmChunk), "Sexp Block chunk"));
-    // A huge page must start on its own boundary: one more of them lets
-    // the room start on one.
+    // The room starts on a 2 MB boundary (one more of them is allocated).
     c->memory = qxMemCalloc(1, room + hugePage, "Sexp Block");
     uintptr_t at = (reinterpret_cast<uintptr_t>(c->memory) + hugePage - 1) & ~uintptr_t(hugePage - 1);
     c->carve = reinterpret_cast<char*>(at);
     c->end = c->carve + room;
-#ifdef MADV_HUGEPAGE
-    madvise(c->carve, room, MADV_HUGEPAGE);
-#endif
     c->slots = nullptr;
     c->blockSize = blockBytes();
     c->live = 0;
@@ -266,6 +265,7 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     }
     heap->current = b;
     heap->blocks++;
+    if (freeCount <= vscmGcUsedBlocksV) vscm_GcWantedV = 1;
     return b->bump++;
 }
 
