@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 
 vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
@@ -211,6 +212,17 @@ static void freePush(vscmBlock* b) {
 void vscmHeapInit(int blockSize,      // cells per block, at least 1
                   int blocks)         // free blocks to start with
 {
+    // Large string texts come and go with the collections: a script that
+    // grows a string makes a slightly larger one each time, which the C
+    // library would map afresh (and the system clear page by page) every
+    // time, for its threshold follows the largest freed mapping.  Texts up
+    // to 32 MB therefore come from the heap, and freed room stays for reuse.
+    static bool tuned;
+    if (!tuned) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        tuned = true;
+    }
     vscmBlockSizeV = blockSize > 0 ? blockSize : 1;
     vscmHeapResizeFreeList(blocks);
 }
