@@ -8,8 +8,9 @@
 // reversed (Lua with arrays, as Lua code would), a 1 MB string joined once
 // from 100,000 pieces, a 1 MB string grown by 1,000 appends of 1 KB, the
 // word frequency of a 5 MiB text (a table of strings; the benchmark writes
-// the text), and the loading of a 10,000-line script of function
-// definitions.  Each pair "PROGRAM/ours" (ksrun) and "PROGRAM/peer"
+// the text), the collector under churn (a million pairs kept live while
+// two million more become garbage), and the loading of a 10,000-line
+// script of function definitions.  Each pair "PROGRAM/ours" (ksrun) and "PROGRAM/peer"
 // (Tcl 8.6, the bytecode engine that is the bar) is compared by the
 // shared main; ksrun with the frame-stack evaluator runs as
 // PROGRAM/ours-flat; the other interpreters run as PROGRAM/lua,
@@ -245,11 +246,11 @@ std::string runChild(const Interp& in, const std::string& path, double& seconds,
 std::map<std::string, std::string>& answers() {
     static std::map<std::string, std::string> table = {
         {"fib25", "75025"}, {"fib30", "832040"}, {"loop", "49999995000000"}, {"list", "100000"},
-        {"join", "1000000"}, {"append", "1000000"}, {"words", ""}, {"load", "10000"}};
+        {"join", "1000000"}, {"append", "1000000"}, {"words", ""}, {"churn", "1000000"}, {"load", "10000"}};
     return table;
 }
 
-const char* const programs[] = {"fib25", "fib30", "loop", "list", "join", "append", "words", "load"};
+const char* const programs[] = {"fib25", "fib30", "loop", "list", "join", "append", "words", "churn", "load"};
 
 // Times and peaks of every run, by "program/side".
 struct Record {
