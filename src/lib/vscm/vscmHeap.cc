@@ -171,6 +171,7 @@ static vscmBlock* blockNew() {
     b->size = size;
     b->limit = vscmBlockCells(b) + vscmBlockSizeV;
     b->bump = vscmBlockCells(b);
+    b->high = b->bump;
     allocatedBlocks++;
     deltaBlocks++;
     indexInsert(b);
@@ -269,6 +270,7 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     }
     b->next = nullptr;
     b->heap = heap;
+    if (b->bump > b->high) b->high = b->bump;
     b->bump = vscmBlockCells(b);
     if (heap->current == nullptr) {
         heap->first = b;
@@ -308,9 +310,12 @@ void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
     }
 }
 
-// Calls proc on every cell from c up to the end of block b.
-static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell)) {
-    for (; c < b->limit; c++) proc(c);
+// Calls proc on every cell from c up to the end of block b; with
+// usedOnly, only up to the end of the cells ever allocated in it (the
+// others are still zero: no type, no data, not even touched).
+static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell), bool usedOnly = false) {
+    vscmCell* end = !usedOnly ? b->limit : b->bump > b->high ? b->bump : b->high;
+    for (; c < end; c++) proc(c);
 }
 
 /*
@@ -321,6 +326,16 @@ static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell)) {
 void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
     if (heap != nullptr && heap->current != nullptr) loopCells(heap->current->bump, heap->current, proc);
     for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, proc);
+}
+
+/*
+ * vscm_PurgeUsed --
+ *     vscmPurge for a finalisation: the cells that were never allocated
+ *     hold nothing to release and are skipped.
+ */
+void vscm_PurgeUsed(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
+    if (heap != nullptr && heap->current != nullptr) loopCells(heap->current->bump, heap->current, proc, true);
+    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, proc, true);
 }
 
 /*
@@ -396,7 +411,7 @@ void vscmHeapResizeFreeList(int blocks) {
     if (blocks < 0) blocks = 0;
     while (freeCount < blocks) freePush(blockNew());
     if (freeCount <= blocks) return;
-    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp);
+    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp, true);
     vscmBlock* chain = freeHead;
     vscmBlock* last = nullptr;
     for (int n = freeCount - blocks; n > 0; n--) last = last == nullptr ? freeHead : last->next;
