@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 qxDlistList* Qxfilelist;            // paths of the configuration files (managed strings)
 char Qxfilename[256];               // the path stop_loop found
@@ -36,12 +37,14 @@ void* w_main;                       // the main window (window interface)
 /*
  * add_filename --
  *     Per-match callback of the configuration file search: appends a copy
- *     of the path to Qxfilelist.
+ *     of the path to Qxfilelist.  Only a regular file is a configuration
+ *     file: a FIFO or a device of that name is passed over, never opened.
  * Results:
  *     1: the search goes on.
  */
 static int add_filename(const char* path, qxWord) {
-    qxDlistAddTail(Qxfilelist, qxStrCpy(path));
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) qxDlistAddTail(Qxfilelist, qxStrCpy(path));
     return 1;
 }
 
