@@ -55,11 +55,16 @@ protected:
     }
 
     IcfRun read(const std::vector<std::string>& texts) {
-        qxDlistList* files = qxDlistCreate();
         std::vector<std::string> paths;
         for (size_t i = 0; i < texts.size(); i++) {
             paths.push_back(write("v" + std::to_string(i + 1) + ".zbicf", texts[i]));
         }
+        return readPaths(paths);
+    }
+
+    // Reads the files of the paths as start-up does.
+    IcfRun readPaths(std::vector<std::string> paths) {
+        qxDlistList* files = qxDlistCreate();
         for (auto& p : paths) qxDlistAddTail(files, p.data());
         IcfRun r;
         testing::internal::CaptureStdout();
@@ -205,19 +210,9 @@ TEST_F(IcfTest, ZeroBytesAndFilesThatAreNotText) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     for (std::string path : {fifo, dir.string(), std::string("/dev/null")}) {
         qxicfFree();
-        qxDlistList* files = qxDlistCreate();
-        qxDlistAddTail(files, path.data());
-        testing::internal::CaptureStdout();
-        int status = -1;
-        try {
-            readicf(files);
-        } catch (const IcfExit& e) {
-            status = e.status;
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ERROR: " + path + " could not be opened for reading\n");
-        EXPECT_EQ(status, 6);
-        qxDlistFreeList(files);
+        IcfRun r = readPaths({path});
+        EXPECT_EQ(r.out, "ERROR: " + path + " could not be opened for reading\n");
+        EXPECT_EQ(r.status, 6);
     }
 }
 
@@ -318,20 +313,10 @@ TEST_F(IcfTest, Errors) {
 }
 
 TEST_F(IcfTest, FileThatCannotBeOpened) {
-    qxDlistList* files = qxDlistCreate();
     std::string missing = (dir / "missing.zbicf").string();
-    qxDlistAddTail(files, missing.data());
-    testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        readicf(files);
-    } catch (const IcfExit& e) {
-        status = e.status;
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: " + missing + " could not be opened for reading\n");
-    EXPECT_EQ(status, 6);
-    qxDlistFreeList(files);
+    IcfRun r = readPaths({missing});
+    EXPECT_EQ(r.out, "ERROR: " + missing + " could not be opened for reading\n");
+    EXPECT_EQ(r.status, 6);
 }
 
 TEST_F(IcfTest, CheckWriterWritesTheFileFormatBack) {
