@@ -15,6 +15,7 @@
 #include "qxcurses.h"
 #include "qxdti.h"
 #include "qxicf.h"
+#include "qxstop.h"
 #include "vcZb.h"
 #include "vsDir.h"
 #include "vsEnv.h"
@@ -168,6 +169,7 @@ void vcMain(int* argc,         // the argument count
             char**,            // the environment (unused)
             vcBrastile*)       // the shell (unused until the window interface)
 {
+    qxStopInit();
     qxBanner("qxinstall", "1.2");
     SelectedEntries = qxDlistCreate();
     if (vsGetdef(ExePath) != vsOk) {
@@ -189,7 +191,7 @@ void vcMain(int* argc,         // the argument count
         o_norew_drive = qxStrCpy("/dev/rmt/0mn");
     }
 
-    LogFile = fopen("install.log", "w");
+    LogFile = qxdtiOpenLog("install.log");
     if (LogFile != nullptr) {
         printf("NOTE: Recording program output in %s\n", "install.log");
     } else {
@@ -216,10 +218,11 @@ void vcMain(int* argc,         // the argument count
         // loop.  Until it exists the terminal interface serves here too.
         Noxui = 1;
     }
+    // The outcome goes to the log too.
     if (runCurses() != 0) {
-        printf("Installation Completed With Errors\n");
+        printMessage(qxStrCpy("Installation Completed With Errors\n"));
     } else {
-        printf("Installation Completed Successfully\n");
+        printMessage(qxStrCpy("Installation Completed Successfully\n"));
     }
     qxClose();
 }
