@@ -262,3 +262,31 @@ TEST(qxinstallHostile, ResizedTerminalIsDrawnAgain) {
     EXPECT_EQ(t.waitExit(), 3) << t.screen();
     EXPECT_TRUE(fs::is_directory(start / "inst"));
 }
+
+// An extraction command too long to be one argument of the shell is read
+// by the shell from a file of a private temporary directory, removed when
+// the command has ended.
+TEST(qxinstallHostile, LongCommandLeavesNoTemporaryFile) {
+    Scratch s;
+    fs::path start = s.dir / "start", src = s.dir / "src", tmp = s.dir / "tmp";
+    fs::create_directories(tmp);
+    std::string files, list;
+    for (int i = 0; i < 2500; i++) {
+        std::string name = "m/" + std::string(56, 'n') + std::to_string(10000 + i);
+        put(src / name, name);
+        files += " " + name;
+        list += name + "\n";
+    }
+    put(s.dir / "list", list);
+    fs::create_directories(start);
+    ASSERT_EQ(sh("tar cf " + quote((start / "tape.tar").string()) + " -C " + quote(src.string()) +
+                 " -T " + quote((s.dir / "list").string())),
+              0);
+    put(start / "l.zbicf", "MENU \"Long\"\nENTRY \"Many\"\nFILES" + files + "\nNOT_FLAT\n");
+    Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1", "TMPDIR=" + tmp.string()});
+    installAll(t, "inst", 1);
+    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    EXPECT_TRUE(t.waitFor("Installation Completed Successfully")) << t.screen();
+    EXPECT_EQ(tree(start / "inst" / "m").size(), 2500u);
+    EXPECT_TRUE(fs::is_empty(tmp));
+}

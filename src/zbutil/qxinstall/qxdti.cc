@@ -562,6 +562,7 @@ static void dtiRemoveDirs(std::string dir, const std::string& root) {
  *     A later file of a name moved before replaces it, and says so.
  */
 static void dtiMoveOne(const std::string& path, const std::string& root) {
+    qxStopCheck();
     std::string target = dtiFlatName(path.c_str());
     if (target == path) return;
     if (!dtiInside(path, root)) {
@@ -704,6 +705,8 @@ static int dtiAppendFile(const char* piece, const char* target) {
     }
     char buf[65536];
     while (why == 0) {
+        if (qxStopSignalV != 0) why = EINTR;   // cut back below, then the installer ends
+        if (why != 0) break;
         ssize_t got = read(in, buf, sizeof buf);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) why = errno;
@@ -1119,6 +1122,10 @@ static bool dtiBuildChain() {
         }
         dtiAddStep("Extraction \"tar xvf " + std::string(archive) + "\"", cmd);
         v->checkFile = dtiCheckFile(v);
+        if (v->checkFile == nullptr) {
+            dtiFailure("ERROR: qxinstall: Cannot create the check list of %s: %s.\n", v->volume,
+                       strerror(errno));
+        }
         qxDlistAddTail(Commands, qxStrCpy(DTI_MISC_MARKER));
         qxDlistAddTail(Commands, v);
         qxDlistAddTail(Commands, qxStrCpy(DTI_CMDFILE_MARKER));
