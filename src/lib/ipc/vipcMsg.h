@@ -25,3 +25,7 @@
 #define VIPC_SUBP_NOTFOUND 1268 /* "[E]%s was not found along PATH." */
 // string program name
 #define VIPC_SUBP_NORECORD 1279 /* "[E]No subprocess record was given." */
+
+// Wire format.
+#define VIPC_WIRE_BADREC 1169 /* "[E]A received record cannot be read: it is missing,\
+ cut short or malformed." */
