@@ -96,9 +96,9 @@ static int readFailed(int how, const vipcFrameErrs* errs) {
     if (how == ReadLATE) {
         errno = ETIMEDOUT;
         vipcErrAdd(errs->readErr, 1);
-        vipcErrAdd(VIPC_CLOSED, 0);
+        vipcErrAdd(VIPC_PEER_CLOSED, 0);
     } else if (how == ReadCLOSED) {
-        vipcErrAdd(VIPC_CLOSED, 0);
+        vipcErrAdd(VIPC_PEER_CLOSED, 0);
     } else {
         vipcErrAdd(errs->readErr, 1);
     }

@@ -97,7 +97,7 @@
 #define VIPC_ISOCK_NBIO 1127 /* "[E]Cannot switch a socket between blocking and\
  non-blocking: %s." */
 // string system error text
-#define VIPC_CLOSED 1204 /* "[E]The connection was closed by its peer." */
+#define VIPC_PEER_CLOSED 1204 /* "[E]The other end has closed the connection." */
 #define VIPC_HS_WRITE 1207 /* "[E]The handshake record could not be sent whole." */
 #define VIPC_HS_READ 1208 /* "[E]The handshake record could not be received." */
 #define VIPC_HS_TIMEOUT 1209 /* "[E]The peer did not answer the handshake in time." */
