@@ -21,16 +21,20 @@
 //     throw TEXT                      the command fails with TEXT
 //     level                           prints "level N" (the loop's nesting)
 //     info NAME                       prints "info NAME XID mapped|hidden"
+//     pref NAME                       prints "pref NAME VALUE" of the group "x"
+//     lefty on|off                    swaps the left and right buttons
 //     quit                            destroys every window
 // The program serves the device tests; it is not installed.
 
 #include "vgDDisplay.h"
+#include "vgDInput.h"
 #include "vgDTimer.h"
 #include "vgDWindow.h"
 
 #include "qxErr.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "qxPref.h"
 #include "qxStr.h"
 
 #include <cstdarg>
@@ -207,6 +211,12 @@ static void command(const std::string& line) {
         vgDWindow* w = windowNamed(name);
         say("info %s %lu %s", name.c_str(), static_cast<unsigned long>(w->xid),
             vgDWindowIsMapped(w) ? "mapped" : "hidden");
+    } else if (verb == "pref") {
+        in >> name;
+        say("pref %s %ld", name.c_str(), static_cast<long>(qxPrefVal(driveDisplay->prefs, name.c_str())));
+    } else if (verb == "lefty") {
+        in >> name;
+        vgDLefty(name == "on");
     } else if (verb == "quit") {
         auto all = driveWindows;
         for (auto& [n, w] : all) vgDDestroyWindow(w);
