@@ -14,6 +14,7 @@
 #include <climits>
 #include <set>
 #include <string>
+#include <vector>
 
 TEST(VgDInput, KeysymsByTheKeyTables) {
     struct Case {
@@ -114,4 +115,93 @@ TEST(VgDWindow, TitleRule) {
         EXPECT_EQ(std::string(t), c.title) << c.name;
         qxStrFree(t);
     }
+}
+
+namespace {
+
+std::vector<int> clickCodes;
+void recordInput(vgDWindow*, int code, int, int, void*, int) {
+    clickCodes.push_back(code);
+}
+
+// A display and a mapped window as records, enough for the input path.
+struct ClickFixture : ::testing::Test {
+    vgDDisplay d{};
+    vgDWindow w{};
+    void SetUp() override {
+        d.input = recordInput;
+        d.lastClickCode = -1;
+        d.clickTimeout = 400;
+        d.clickDistance2 = 9;
+        w.display = &d;
+        w.state = vgDWinMapped;
+        w.height = 100;
+        clickCodes.clear();
+    }
+    void TearDown() override { vgDLefty(0); }
+    void button(int type, unsigned int b, Time t, int x = 10, int y = 10, unsigned int state = 0) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.button = b;
+        e.xbutton.time = t;
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.state = state;
+        vgD_InputEvent(&d, &w, &e);
+    }
+    void click(unsigned int b, Time t, int x = 10, int y = 10) {
+        button(ButtonPress, b, t, x, y);
+        button(ButtonRelease, b, t + 20, x, y);
+    }
+};
+
+}  // namespace
+
+TEST_F(ClickFixture, MultiClickRule) {
+    click(1, 1000);
+    click(1, 1200);
+    click(1, 1300);
+    EXPECT_EQ(clickCodes, (std::vector<int>{291, 290, 291, 290, 303, 291, 290, 303}));
+    // The memory keeps the first click: past its time-out a release is single.
+    clickCodes.clear();
+    click(1, 1500);
+    EXPECT_EQ(clickCodes, (std::vector<int>{291, 290}));
+    // Too far apart (squared distance 9), or another button.
+    clickCodes.clear();
+    click(1, 1600, 13, 10);
+    click(2, 1650, 13, 10);
+    EXPECT_EQ(clickCodes, (std::vector<int>{291, 290, 293, 292}));
+    // A release earlier than the last click is no double click.
+    clickCodes.clear();
+    click(2, 1000, 13, 10);
+    EXPECT_EQ(clickCodes, (std::vector<int>{293, 292}));
+}
+
+TEST_F(ClickFixture, ButtonsFourAndFiveAreDroppedButCountInTheState) {
+    button(ButtonPress, 4, 100);
+    EXPECT_TRUE(clickCodes.empty());
+    EXPECT_EQ(d.pointerState & Button3Mask, static_cast<unsigned>(Button3Mask));
+    button(ButtonPress, 1, 200, 10, 10, ShiftMask | ControlMask);
+    EXPECT_EQ(clickCodes, std::vector<int>{291 + 64 + 128});
+}
+
+TEST_F(ClickFixture, LeftyButtonsSwap) {
+    vgDLefty(1);
+    click(1, 100);
+    click(1, 200);
+    click(3, 1000);
+    EXPECT_EQ(clickCodes, (std::vector<int>{295, 294, 295, 294, 305, 291, 290}));
+    vgDLefty(0);
+    clickCodes.clear();
+    click(1, 5000);
+    EXPECT_EQ(clickCodes, (std::vector<int>{291, 290}));
+}
+
+TEST_F(ClickFixture, HiddenOrDeadWindowGetsNoInput) {
+    w.state = 0;
+    click(1, 100);
+    w.state = vgDWinMapped;
+    w.dead = 1;
+    click(1, 200);
+    EXPECT_TRUE(clickCodes.empty());
 }

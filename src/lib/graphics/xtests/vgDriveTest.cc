@@ -153,3 +153,13 @@ TEST(Drive, TimerWakesTheLoopForItsHook) {
     ASSERT_TRUE(drive.expect("tick t 1"));
     EXPECT_EQ(drive.next(), "hook");
 }
+
+TEST_F(DriveA, PointerAndFocusCrossings) {
+    vgRun({"xdotool", "mousemove", "600", "600"});
+    vgRun({"xdotool", "mousemove", "--window", id(), "30", "40"});
+    EXPECT_TRUE(drive.expect("enter A 30 159"));
+    vgRun({"xdotool", "mousemove", "600", "600"});
+    EXPECT_TRUE(drive.expect("leave A"));
+    vgRun({"xdotool", "windowfocus", "--sync", id()});
+    EXPECT_TRUE(drive.expect("focusin A", 5000, true));
+}
