@@ -156,8 +156,8 @@ TEST(qxinstallHostile, FullDiskLeavesTheJoinedTargetIntact) {
     }
 }
 
-// Control-C on a menu, and control-C, SIGTERM and SIGHUP while a long
-// extraction runs: the installer ends with status 1, its command's whole
+// SIGTERM at a prompt, control-C on a menu, and control-C, SIGTERM and
+// SIGHUP while a long extraction runs: the installer ends with status 1, its command's whole
 // process group ended, no temporary file left, the terminal restored and
 // the interruption on the screen and in the log.
 TEST(qxinstallHostile, SignalsEndTheInstallerCleanly) {
@@ -172,18 +172,20 @@ TEST(qxinstallHostile, SignalsEndTheInstallerCleanly) {
         "cut -d' ' -f5 /proc/$$/stat > \"$TARINFO.tmp\" && mv \"$TARINFO.tmp\" \"$TARINFO\"\n"
         "sleep 300 &\nsleep 300\n",
         fs::perms(0755));
+    enum { AtPrompt, OnMenu, DuringExtraction };
     struct Case {
         const char* name;
         int signal;     // sent with kill; 0: control-C typed
-        bool onMenu;
+        int when;
     } cases[] = {
-        {"SIGINT", 0, true},
-        {"SIGINT", 0, false},
-        {"SIGTERM", SIGTERM, false},
-        {"SIGHUP", SIGHUP, false},
+        {"SIGTERM", SIGTERM, AtPrompt},
+        {"SIGINT", 0, OnMenu},
+        {"SIGINT", 0, DuringExtraction},
+        {"SIGTERM", SIGTERM, DuringExtraction},
+        {"SIGHUP", SIGHUP, DuringExtraction},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.onMenu ? " on a menu" : " during the extraction"));
+        SCOPED_TRACE(std::string(c.name) + " at stage " + std::to_string(c.when));
         fs::path info = s.dir / "tarinfo", inst = start / "inst";
         std::error_code ec;
         fs::remove(info, ec);
@@ -194,23 +196,24 @@ TEST(qxinstallHostile, SignalsEndTheInstallerCleanly) {
                 "TARINFO=" + info.string()},
                {}, "trap : INT; ");
         std::string group;
-        if (c.onMenu) {
+        if (c.when == AtPrompt) {
+            ASSERT_TRUE(t.waitFor("Directory:")) << t.screen();
+        } else if (c.when == OnMenu) {
             enterDirectory(t, "inst");
             ASSERT_TRUE(t.waitFor("-> move cursor")) << t.screen();
-            t.key("C-c");
         } else {
             installAll(t, "inst", 1);
             ASSERT_TRUE(waitForFile(info)) << t.screen();
             ASSERT_TRUE(t.waitFor("extracting")) << t.screen();
             group = slurp(info);
             group.erase(group.find_last_not_of("\n") + 1);
-            if (c.signal == 0) {
-                t.key("C-c");
-            } else {
-                int pid = t.installerPid();
-                ASSERT_GT(pid, 0);
-                kill(pid, c.signal);
-            }
+        }
+        if (c.signal == 0) {
+            t.key("C-c");
+        } else {
+            int pid = t.installerPid();
+            ASSERT_GT(pid, 0);
+            kill(pid, c.signal);
         }
         EXPECT_EQ(t.waitExit(), 1) << t.screen();
         std::string line = std::string("Installation Interrupted (") + c.name + ")";
