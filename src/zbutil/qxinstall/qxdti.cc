@@ -6,6 +6,11 @@
 // command.  A waited start reports the end from inside the start, so the
 // chain is driven by a loop here (dtiAdvance) rather than by nested
 // starts: however long the chain, the stack does not grow.
+//
+// The installer runs each command itself, in a process group of its own,
+// so that a stopping signal ends the command with everything it started;
+// its output is passed on byte for byte and the end of its error output
+// kept for the report of a failure.
 
 #include "qxdti.h"
 
@@ -13,8 +18,8 @@
 #include "qxMem.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
-#include "vipcErr.h"
 #include "qxstop.h"
+#include "vipcErr.h"
 #include "vsDir.h"
 #include "vsFile.h"
 #include "vsPath.h"
