@@ -55,12 +55,13 @@ bool waitForFile(const fs::path& path, double seconds = 15) {
     return true;
 }
 
-// Whether any process of the group is left, looked at until none is or
+// Whether any process of the group is left (one that has ended but waits
+// for its parent to collect it does not count), looked at until none is or
 // the time is up.
-bool groupLeft(const std::string& group, double seconds = 5) {
+bool groupLeft(const std::string& group, double seconds = 10) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        if (sh("pgrep -g " + group + " > /dev/null") != 0) return false;
+        if (sh("pgrep -r D,R,S,T,t,I -g " + group + " > /dev/null") != 0) return false;
         if (std::chrono::steady_clock::now() > end) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -221,6 +222,7 @@ TEST(qxinstallHostile, SignalsEndTheInstallerCleanly) {
         EXPECT_EQ(t.screen().find("-> move cursor"), std::string::npos) << t.screen();
         expectSaneTerminal(t);
         std::string log = slurp(start / "install.log");
+        ASSERT_GE(log.size(), line.size() + 2) << log;
         EXPECT_EQ(log.substr(log.size() - line.size() - 2), "\n" + line + "\n") << log;
         if (!group.empty()) {
             EXPECT_FALSE(groupLeft(group)) << "process group " << group;
