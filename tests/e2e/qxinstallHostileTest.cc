@@ -69,9 +69,9 @@ bool groupLeft(const std::string& group, double seconds = 10) {
 
 }  // namespace
 
-// A distribution whose archive reaches outside through links, and names a
-// member like its own global command file, installed into its start
-// directory: nothing outside changes, each refusal is named, and the run
+// A distribution whose archive reaches outside through links, and names
+// members like its own global command file, configuration file and the
+// log, installed into its start directory: nothing outside changes, each refusal is named, and the run
 // ends with errors.
 TEST(qxinstallHostile, NothingOutsideTheInstallationDirectoryChanges) {
     Scratch s;
@@ -88,14 +88,16 @@ TEST(qxinstallHostile, NothingOutsideTheInstallationDirectoryChanges) {
     put(src / "jn/second", "appended\n");
     fs::create_directory_symlink(decoy, src / "nl");
     put(src / "x/global.zbiff", "#!/bin/sh\ntouch hostile.ran\n", fs::perms(0755));
+    put(src / "y/install.log", "not the log\n");
+    put(src / "y/h.zbicf", "MENU \"Replaced\"\n");
     fs::create_directories(start);
-    archive(start, src, "fd jn nl x");
+    archive(start, src, "fd jn nl x y");
     put(start / "h.zbicf",
         "MENU \"Hostile\"\n"
         "ENTRY \"Flat links\"\nFILES fd/\n"
         "ENTRY \"Joined link\"\nFILES jn/first+jn/second\nNOT_FLAT\n"
         "ENTRY \"Link directory\"\nFILES nl\nNOT_FLAT\nFILES nl/victim.txt\n"
-        "ENTRY \"Command\"\nFILES x/global.zbiff\n");
+        "ENTRY \"Distribution's own\"\nFILES x/global.zbiff y/install.log y/h.zbicf\n");
     std::string global = "#!/bin/sh\necho global ran\nprintf 'nul\\000byte\\nnext\\n'\n";
     put(start / "global.zbiff", global, fs::perms(0755));
 
@@ -109,6 +111,7 @@ TEST(qxinstallHostile, NothingOutsideTheInstallationDirectoryChanges) {
     EXPECT_EQ(fs::read_symlink(start / "abs"), decoy);
     EXPECT_EQ(slurp(start / "ok.txt"), "ok\n");
     EXPECT_EQ(slurp(start / "global.zbiff"), global);
+    EXPECT_EQ(slurp(start / "h.zbicf").find("Replaced"), std::string::npos);
     EXPECT_FALSE(fs::exists(start / "hostile.ran"));
     std::string log = slurp(start / "install.log");
     for (const std::string& line : Names{
@@ -116,6 +119,10 @@ TEST(qxinstallHostile, NothingOutsideTheInstallationDirectoryChanges) {
           "ERROR: qxinstall: nl/victim.txt lies outside the installation directory: not moved.\n",
           "ERROR: qxinstall: x/global.zbiff not moved: it would replace the command file " +
               (start / "global.zbiff").string() + ".\n",
+          "ERROR: qxinstall: y/install.log not moved: it would replace the log " +
+              (start / "install.log").string() + ".\n",
+          "ERROR: qxinstall: y/h.zbicf not moved: it would replace the configuration file " +
+              (start / "h.zbicf").string() + ".\n",
           // The command file's output, a zero byte and all, line by line.
           std::string("global ran\nnul\0byte\nnext\nInstallation Completed With Errors\n", 53)}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;

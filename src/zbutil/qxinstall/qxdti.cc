@@ -35,6 +35,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -395,15 +396,17 @@ void qxdtiGroup(IcfEntry* entry)   // a plain entry
  * ----------------------------------------------------------------------
  */
 
-// A command file of the chain, resolved before anything is extracted.
+// A file that no step may replace, resolved before anything is extracted:
+// a command file of the chain (the one run), a configuration file, the log.
 typedef struct DtiCmdFile {
-    char* path;     // its real path (managed string)
-    int present;    // 1: it existed then; 0: it is not run
-    dev_t dev;      // what it was then
+    char* path;         // its real path (managed string)
+    int present;        // 1: it existed then (a command file is run); 0: not
+    dev_t dev;          // what it was then
     ino_t ino;
+    const char* kind;   // "command file", "configuration file" or "log"
 } DtiCmdFile;
 
-static std::vector<DtiCmdFile*>* dtiCmdFilesV;           // the chain's command files
+static std::vector<DtiCmdFile*>* dtiCmdFilesV;           // the files kept from replacing
 static std::map<std::string, std::string>* dtiMovedV;    // flat name -> where it came from
 
 // printMessage of a formatted failure, counted.
@@ -461,11 +464,15 @@ static bool dtiInside(const std::string& path, const std::string& root) {
 
 /*
  * dtiResolveCmdFile --
- *     Resolves a command file of the chain before anything is extracted:
- *     its real path and what it is.  Only the file found now is ever run.
+ *     Resolves a file that no step may replace (for a command file of the
+ *     chain, before anything is extracted): its real path and what it is.
+ *     Only the command file found now is ever run.
  */
-static DtiCmdFile* dtiResolveCmdFile(const char* path) {
+static DtiCmdFile* dtiResolveCmdFile(const char* path,    // the file
+                                     const char* kind)    // what it is, for messages
+{
     DtiCmdFile* f = static_cast<DtiCmdFile*>(qxMemCalloc(1, sizeof(DtiCmdFile), "DtiCmdFile"));
+    f->kind = kind;
     char real[PATH_MAX];
     struct stat st;
     if (realpath(path, real) != nullptr && stat(real, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -483,7 +490,7 @@ static DtiCmdFile* dtiResolveCmdFile(const char* path) {
 
 /*
  * dtiCmdFileAt --
- *     The command file that a name of the installation directory would
+ *     The kept file that a name of the installation directory would
  *     replace, or null.
  */
 static DtiCmdFile* dtiCmdFileAt(const std::string& name, const std::string& root) {
@@ -576,8 +583,8 @@ static void dtiMoveOne(const std::string& path, const std::string& root) {
         return;
     }
     if (DtiCmdFile* f = dtiCmdFileAt(target, root)) {
-        dtiFailure("ERROR: qxinstall: %s not moved: it would replace the command file %s.\n",
-                   path.c_str(), f->path);
+        dtiFailure("ERROR: qxinstall: %s not moved: it would replace the %s %s.\n",
+                   path.c_str(), f->kind, f->path);
         return;
     }
     if (rename(path.c_str(), target.c_str()) != 0) {
@@ -1076,6 +1083,31 @@ static void dtiAddStep(const std::string& label, const std::string& command) {
 }
 
 /*
+ * dtiKeepDistribution --
+ *     Keeps every configuration file read, and the log, from being
+ *     replaced by a step (the installation directory may be the start
+ *     directory).
+ */
+static void dtiKeepDistribution() {
+    std::set<std::string> seen;
+    for (qxDlistCell* mc = MenuList != nullptr ? MenuList->head.next : nullptr;
+         mc != nullptr && mc != &MenuList->tail; mc = mc->next) {
+        qxDlistList* entries = static_cast<IcfMenu*>(mc->element)->entries;
+        for (qxDlistCell* ec = entries->head.next; ec != &entries->tail; ec = ec->next) {
+            const char* path = static_cast<IcfEntry*>(ec->element)->path;
+            if (seen.insert(path).second) dtiResolveCmdFile(path, "configuration file");
+        }
+    }
+    struct stat st;
+    if (LogFile != nullptr && fstat(fileno(LogFile), &st) == 0) {
+        DtiCmdFile* log = dtiResolveCmdFile((std::string(ExePath) + "/install.log").c_str(), "log");
+        log->present = 1;
+        log->dev = st.st_dev;
+        log->ino = st.st_ino;
+    }
+}
+
+/*
  * dtiBuildChain --
  *     Fills Commands for every volume: positioning, extraction, the steps
  *     (marker and record), the command file; then "global.zbiff".  The
@@ -1092,10 +1124,12 @@ static bool dtiBuildChain() {
     for (void* p = qxDlistHead(InstallFiles); p != nullptr; p = qxDlistNxtElement(InstallFiles)) {
         InstallVolume* v = static_cast<InstallVolume*>(p);
         char* cmdFile = generateFilename(v->volume, "zbiff", 0, 0);
-        v->cmdFile = dtiResolveCmdFile(cmdFile);
+        v->cmdFile = dtiResolveCmdFile(cmdFile, "command file");
         qxStrFree(cmdFile);
     }
-    DtiCmdFile* global = dtiResolveCmdFile((std::string(ExePath) + "/global.zbiff").c_str());
+    DtiCmdFile* global =
+        dtiResolveCmdFile((std::string(ExePath) + "/global.zbiff").c_str(), "command file");
+    dtiKeepDistribution();
     if (vsSetdef(o_rootpath) != vsOk) {
         dtiFailure("ERROR: qxinstall: Cannot enter installation directory \"%s\".\n", o_rootpath);
         return false;
@@ -1275,6 +1309,8 @@ void disktape(void* installCmd,   // the window interface's commands, or null
     Commands = qxDlistCreate();
     delete dtiMovedV;
     dtiMovedV = nullptr;
+    delete dtiCmdFilesV;
+    dtiCmdFilesV = nullptr;
     SymTab = qxSymCreate(1011, qxSymStHash, qxSymAdapt<qxStrEqu>, qxSymStCpy, qxSymStFree);
     for (void* p = qxDlistHead(SelectedEntries); p != nullptr;
          p = qxDlistNxtElement(SelectedEntries)) {
