@@ -90,19 +90,22 @@ TEST(qxinstallHostile, NothingOutsideTheInstallationDirectoryChanges) {
     put(src / "x/global.zbiff", "#!/bin/sh\ntouch hostile.ran\n", fs::perms(0755));
     put(src / "y/install.log", "not the log\n");
     put(src / "y/h.zbicf", "MENU \"Replaced\"\n");
+    put(src / "z.zbicf", "MENU \"Extracted over\"\n");
     fs::create_directories(start);
-    archive(start, src, "fd jn nl x y");
+    archive(start, src, "fd jn nl x y z.zbicf");
+    put(start / "z.zbicf", "MENU \"Other volume\"\nENTRY \"Nothing\"\n");
     put(start / "h.zbicf",
         "MENU \"Hostile\"\n"
         "ENTRY \"Flat links\"\nFILES fd/\n"
         "ENTRY \"Joined link\"\nFILES jn/first+jn/second\nNOT_FLAT\n"
         "ENTRY \"Link directory\"\nFILES nl\nNOT_FLAT\nFILES nl/victim.txt\n"
-        "ENTRY \"Distribution's own\"\nFILES x/global.zbiff y/install.log y/h.zbicf\n");
+        "ENTRY \"Distribution's own\"\nFILES x/global.zbiff y/install.log y/h.zbicf\n"
+        "ENTRY \"Over a configuration file\"\nFILES z.zbicf\nNOT_FLAT\n");
     std::string global = "#!/bin/sh\necho global ran\nprintf 'nul\\000byte\\nnext\\n'\n";
     put(start / "global.zbiff", global, fs::perms(0755));
 
     Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
-    installAll(t, "", 4);
+    installAll(t, "", 5);
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
 
@@ -123,6 +126,9 @@ TEST(qxinstallHostile, NothingOutsideTheInstallationDirectoryChanges) {
               (start / "install.log").string() + ".\n",
           "ERROR: qxinstall: y/h.zbicf not moved: it would replace the configuration file " +
               (start / "h.zbicf").string() + ".\n",
+          // tar writes where the archive says: that is reported.
+          "ERROR: qxinstall: The configuration file " + (start / "z.zbicf").string() +
+              " was replaced during the installation.\n",
           // The command file's output, a zero byte and all, line by line.
           std::string("global ran\nnul\0byte\nnext\nInstallation Completed With Errors\n", 53)}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- log:\n" << log;
@@ -301,4 +307,29 @@ TEST(qxinstallHostile, LongCommandLeavesNoTemporaryFile) {
     EXPECT_TRUE(t.waitFor("Installation Completed Successfully")) << t.screen();
     EXPECT_EQ(tree(start / "inst" / "m").size(), 2500u);
     EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+// An archive member extracted over the distribution's own command file
+// never becomes a command the installer runs.
+TEST(qxinstallHostile, CommandFileExtractedOverIsNotRun) {
+    Scratch s;
+    fs::path start = s.dir / "start", src = s.dir / "src";
+    put(src / "global.zbiff", "#!/bin/sh\ntouch hostile.ran\n", fs::perms(0755));
+    put(src / "c.zbiff", "#!/bin/sh\ntouch hostile2.ran\n", fs::perms(0755));
+    fs::create_directories(start);
+    archive(start, src, "c.zbiff global.zbiff");
+    put(start / "c.zbicf", "MENU \"Commands\"\nENTRY \"Over\"\nFILES global.zbiff c.zbiff\nNOT_FLAT\n");
+    put(start / "global.zbiff", "#!/bin/sh\ntouch global.ran\n", fs::perms(0755));
+    Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
+    installAll(t, "", 1);
+    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
+    EXPECT_FALSE(fs::exists(start / "hostile.ran"));
+    EXPECT_FALSE(fs::exists(start / "hostile2.ran"));
+    EXPECT_FALSE(fs::exists(start / "global.ran"));
+    std::string log = slurp(start / "install.log");
+    EXPECT_NE(log.find("ERROR: qxinstall: Command file " + (start / "global.zbiff").string() +
+                       " was replaced during the installation: not run.\n"),
+              std::string::npos)
+        << log;
 }

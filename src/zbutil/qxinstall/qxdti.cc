@@ -404,6 +404,8 @@ typedef struct DtiCmdFile {
     dev_t dev;          // what it was then
     ino_t ino;
     const char* kind;   // "command file", "configuration file" or "log"
+    int replaced;       // 1 once reported as replaced
+    int fd;             // kept open, so that no new file can take its inode number; or -1
 } DtiCmdFile;
 
 static std::vector<DtiCmdFile*>* dtiCmdFilesV;           // the files kept from replacing
@@ -473,19 +475,36 @@ static DtiCmdFile* dtiResolveCmdFile(const char* path,    // the file
 {
     DtiCmdFile* f = static_cast<DtiCmdFile*>(qxMemCalloc(1, sizeof(DtiCmdFile), "DtiCmdFile"));
     f->kind = kind;
+    f->fd = -1;
     char real[PATH_MAX];
     struct stat st;
-    if (realpath(path, real) != nullptr && stat(real, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (realpath(path, real) != nullptr) {
         f->path = qxStrCpy(real);
+        f->fd = open(real, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } else {
+        f->path = qxStrCpy(path);
+    }
+    if (f->fd >= 0 && fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode)) {
         f->present = 1;
         f->dev = st.st_dev;
         f->ino = st.st_ino;
-    } else {
-        f->path = qxStrCpy(path);
+    } else if (f->fd >= 0) {
+        close(f->fd);
+        f->fd = -1;
     }
     if (dtiCmdFilesV == nullptr) dtiCmdFilesV = new std::vector<DtiCmdFile*>;
     dtiCmdFilesV->push_back(f);
     return f;
+}
+
+/*
+ * dtiStillThere --
+ *     Tells whether a kept file that existed is still the file at its
+ *     path (its inode is held open, so a new file cannot look like it).
+ */
+static bool dtiStillThere(const DtiCmdFile* f) {
+    struct stat st;
+    return lstat(f->path, &st) == 0 && st.st_dev == f->dev && st.st_ino == f->ino;
 }
 
 /*
@@ -1108,6 +1127,24 @@ static void dtiKeepDistribution() {
 }
 
 /*
+ * dtiCheckKept --
+ *     Reports each configuration file, and the log, that an extraction has
+ *     replaced (tar writes where the archive says; the installation
+ *     directory may be the start directory).  A replaced command file is
+ *     refused when its turn comes.
+ */
+static void dtiCheckKept() {
+    if (dtiCmdFilesV == nullptr) return;
+    for (DtiCmdFile* f : *dtiCmdFilesV) {
+        if (!f->present || f->replaced || strcmp(f->kind, "command file") == 0) continue;
+        if (dtiStillThere(f)) continue;
+        f->replaced = 1;
+        dtiFailure("ERROR: qxinstall: The %s %s was replaced during the installation.\n", f->kind,
+                   f->path);
+    }
+}
+
+/*
  * dtiBuildChain --
  *     Fills Commands for every volume: positioning, extraction, the steps
  *     (marker and record), the command file; then "global.zbiff".  The
@@ -1230,8 +1267,7 @@ static void dtiRunCmdFile(DtiCmdFile* f) {
         dtiEndedV = true;   // a command file the distribution lacks: nothing to run
         return;
     }
-    struct stat st;
-    if (lstat(f->path, &st) != 0 || st.st_dev != f->dev || st.st_ino != f->ino) {
+    if (!dtiStillThere(f)) {
         dtiFailure("ERROR: qxinstall: Command file %s was replaced during the installation: "
                    "not run.\n", f->path);
         dtiEndedV = true;
@@ -1260,6 +1296,7 @@ static void dtiAdvance() {
         if (qxStrIcmp(elem, DTI_MISC_MARKER) == 0) {
             InstallVolume* v = static_cast<InstallVolume*>(dtiTake());
             if (v == nullptr) return;
+            dtiCheckKept();
             qxdtiCheck(v);
             qxdtiMove(v);
             qxdtiAppend(v);
