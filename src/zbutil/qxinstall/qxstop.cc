@@ -68,11 +68,12 @@ void qxStopInit() {
     sigaction(SIGWINCH, &sa, nullptr);
 }
 
-// Blocks the stopping signals; saved receives the mask before.
+// Blocks the stopping signals and the size changes; saved receives the
+// mask before.
 void qxStopBlock(sigset_t* saved) {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, saved);
 }
 
