@@ -852,7 +852,7 @@ vipcSubp* vipcSystem(const char* command, qxWord reserved, int flags, vipcExitPr
 
 /*
  * ----------------------------------------------------------------------
- * Dumps and the exec record
+ * Dumps
  * ----------------------------------------------------------------------
  */
 
@@ -881,19 +881,4 @@ void vipcSubpOutput(vipcSubp* s, vipcOutputProc output, qxWord data) {
 void vipcSubpLog(int level, vipcSubp* s) {
     if (level > vipcLogLevelV) return;
     vipcSubpOutput(s, vipcLogOutput, level);
-}
-
-vipcExec* vipcExecMalloc() {
-    return static_cast<vipcExec*>(qxMemCalloc(1, sizeof(vipcExec), "Ipc Exec"));
-}
-
-// Frees the record with its texts and lists.
-void vipcExecDestroy(vipcExec* exec) {
-    if (exec == nullptr) return;
-    for (char* text : exec->text) qxMemFree(text);
-    for (char** list : exec->list) {
-        for (char** t = list; t != nullptr && *t != nullptr; t++) qxMemFree(*t);
-        qxMemFree(list);
-    }
-    qxMemFree(exec);
 }

@@ -52,14 +52,6 @@ typedef struct vipcSubp {
     int raw;                    // the start put the caller's terminal into raw mode
 } vipcSubp;
 
-// The exec record (the data of message type 16): three texts, two
-// NULL-terminated text lists and a word, all owned.
-typedef struct vipcExec {
-    char* text[3];
-    char** list[2];
-    int32_t word;
-} vipcExec;
-
 extern vipcSubp* vipcSubpLst;
 
 // What a waited start returns: its exit function may have freed the
@@ -104,5 +96,3 @@ void vipcRestoreIexec();
 // The self-pipe of SIGCHLD: its read end, or -1 while the module is idle.
 int vipcSubpSelfPipe();
 
-vipcExec* vipcExecMalloc();
-void vipcExecDestroy(vipcExec* exec);
