@@ -125,6 +125,9 @@
  reply time-out." */
 #define VIPC_ISOCK_DRAINSEL 1327 /* "[E]Cannot wait for a socket to take output: %s." */
 // string system error text
+// The error chain.
+#define VIPC_NO_REASON 1324 /* "[E]An inter-tool call failed without giving a reason." */
+
 // Channels and end points.
 #define VIPC_CHAN_READNULL 1048 /* "[E]No channel was given to read or write." */
 #define VIPC_CHAN_READTYPE 1049 /* "[E]Cannot read a channel of this end-point type." */
