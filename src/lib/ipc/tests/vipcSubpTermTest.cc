@@ -232,10 +232,13 @@ struct Driver {
     bool expect(const std::string& want) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
-            size_t at = 0;
-            while ((at = seen.find(want + "\r\n", at)) != std::string::npos) {
-                if (at == 0 || seen[at - 1] == '\n') return true;
-                at++;
+            // A line ends in "\r\n", or in "\n" alone while the terminal is raw.
+            for (const char* end : {"\r\n", "\n"}) {
+                size_t at = 0;
+                while ((at = seen.find(want + end, at)) != std::string::npos) {
+                    if (at == 0 || seen[at - 1] == '\n') return true;
+                    at++;
+                }
             }
             if (std::chrono::steady_clock::now() > end) return false;
             pollfd p{out, POLLIN, 0};
@@ -280,4 +283,18 @@ TEST(vipcDrive, EchoOffOnTheChildsTerminalAndTimersBesideAFullOne) {
     ASSERT_TRUE(d.expect("wrote 1048576")) << d.seen;
     d.send("timer 50 t1");
     EXPECT_TRUE(d.expect("tick t1")) << d.seen;
+}
+
+TEST(vipcDrive, RawModeWhileTheChildRunsThenTheModeBack) {
+    Driver d;
+    d.send("exec -raw /bin/sh -c sleep\t1;exit\t5");   // the driver splits at blanks only
+    // The driver's own terminal, seen by a command that shares it.
+    d.send("system stty -a | grep -o -- '-\\?icanon'");
+    ASSERT_TRUE(d.expect("system returned")) << d.seen;
+    EXPECT_NE(d.seen.find("out -icanon\\n"), std::string::npos) << d.seen;
+    ASSERT_TRUE(d.expect("exit 0 5")) << d.seen;
+    d.seen.clear();
+    d.send("system stty -a | grep -o -- '-\\?icanon'");
+    ASSERT_TRUE(d.expect("system returned")) << d.seen;
+    EXPECT_NE(d.seen.find("out icanon\\n"), std::string::npos) << d.seen;
 }
