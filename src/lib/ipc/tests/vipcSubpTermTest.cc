@@ -298,3 +298,59 @@ TEST(vipcDrive, RawModeWhileTheChildRunsThenTheModeBack) {
     ASSERT_TRUE(d.expect("system returned")) << d.seen;
     EXPECT_NE(d.seen.find("out icanon\\n"), std::string::npos) << d.seen;
 }
+
+TEST_F(vipcSubpTerm, QueuedInputReachesTheChildInOrder) {
+    char dir[] = "/tmp/vipcQueueXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/got";
+    std::string script = "stty raw -echo; echo ready; head -c 1500000 > " + file;
+    TermRun r;
+    vipcSubp* s = startSh(script.c_str(), FlgSTDIO, &r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(loopUntil([&] { return joined(r.out).find("ready") != std::string::npos; }));
+    std::string sent;
+    for (int i = 0; i < 3; i++) {   // three writes, the later ones queued behind
+        std::string part(500000, 'a');
+        for (size_t k = 0; k < part.size(); k++) part[k] = char('a' + (k * 7 + size_t(i)) % 26);
+        EXPECT_EQ(vipcSubpWrite(s, part.c_str()), 500000);
+        sent += part;
+    }
+    ASSERT_TRUE(loopUntil([&] { return r.exits == 1; }));
+    EXPECT_EQ(r.code, 0);
+    FILE* f = fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string got(sent.size() + 1, '\0');
+    got.resize(fread(got.data(), 1, got.size(), f));
+    fclose(f);
+    EXPECT_TRUE(got == sent) << got.size() << " bytes";
+    unlink(file.c_str());
+    rmdir(dir);
+}
+
+TEST_F(vipcSubpTerm, ListFormsAndTheDump) {
+    TermRun r;
+    char* env[] = {const_cast<char*>("CODE=42"), nullptr};
+    EXPECT_EQ(vipcExecle("/bin/sh", "sh", "-c", "exit $CODE", nullptr, env, qxWord(0), FlgWAIT,
+                         onExit, qxWord(&r), nullptr, qxWord(0), nullptr, qxWord(0)),
+              vipcSubpWaitedV);
+    EXPECT_EQ(r.code, 42);
+    EXPECT_EQ(vipcExeclp("sh", "sh", "-c", "exit 6", nullptr, qxWord(0), FlgWAIT, onExit,
+                         qxWord(&r), nullptr, qxWord(0), nullptr, qxWord(0)),
+              vipcSubpWaitedV);
+    EXPECT_EQ(r.code, 6);
+    EXPECT_EQ(vipcExecl("/bin/sh", "sh", "-c", "kill -9 $$", nullptr, qxWord(0), FlgWAIT,
+                        onExit, qxWord(&r), nullptr, qxWord(0), nullptr, qxWord(0)),
+              vipcSubpWaitedV);
+    EXPECT_EQ(r.kind, ModeSIGNALED);
+    EXPECT_EQ(r.code, 9);
+    vipcSubp record{};
+    record.pid = 77;
+    record.kind = ModeSIGNALED;
+    record.code = 9;
+    std::string dump;
+    vipcSubpOutput(&record, [](qxWord d, const char* line) {
+        reinterpret_cast<std::string*>(d)->append(line);
+    }, qxWord(&dump));
+    EXPECT_EQ(dump, "Ipc subp:\n  Process Id:                   77\n"
+                    "  Status:                       Signaled Exit on Signal 9\n");
+}
