@@ -416,6 +416,22 @@ void vipcSubpIoHandler(qxWord data) {
 }
 
 /*
+ * vitcToolStatus --
+ *     A tool reports the status of a subprocess: the record of that process
+ *     id gets its exit function called with its recorded end.  Other data
+ *     types and unknown process ids are ignored.
+ */
+void vitcToolStatus(const char*, vipcCntx*, vipcCntx*, int, int type, qxWord data, qxWord) {
+    if (type != 11) return;
+    for (vipcSubp* s = vipcSubpLst; s != nullptr; s = s->next) {
+        if (s->pid == int(data)) {
+            s->exitFn(s, s->pid, s->scratch, s->kind, s->code, s->exitData);
+            return;
+        }
+    }
+}
+
+/*
  * vipcSubpWrite --
  *     Writes text to the child's standard input, without blocking: what the
  *     terminal does not take at once waits in the channel's output buffer

@@ -86,6 +86,11 @@ void vipcSubpDefaultExit(vipcSubp* subp, int pid, char* scratch, int kind, int c
 int vipcSubpWait(int pid, int* status, int options);
 void vipcSubpDecode(int status, int* kind, int* code);
 int vipcSubpWrite(vipcSubp* subp, const char* text);
+// The handler of the message "Tool Status", with the arguments of every
+// dispatch handler: (message id, source, match, data length, data type,
+// data, private data).  Data type 11 carries a process id.
+void vitcToolStatus(const char* id, vipcCntx* src, vipcCntx* match, int length, int type,
+                    qxWord data, qxWord priv);
 void vipcSubpSigChld(int sig);
 void vipcSubpSigHandler(qxWord data);
 void vipcSubpIoHandler(qxWord chan);

@@ -354,3 +354,21 @@ TEST_F(vipcSubpTerm, ListFormsAndTheDump) {
     EXPECT_EQ(dump, "Ipc subp:\n  Process Id:                   77\n"
                     "  Status:                       Signaled Exit on Signal 9\n");
 }
+
+TEST_F(vipcSubpTerm, ToolStatusReportsTheRecordedEnd) {
+    TermRun r;
+    vipcSubp* s = startSh("sleep 30", 0, &r);
+    ASSERT_NE(s, nullptr);
+    s->kind = ModeSTOPPED;
+    s->code = 19;
+    vitcToolStatus("Tool Status", nullptr, nullptr, 0, 12, s->pid, 0);   // not an integer
+    vitcToolStatus("Tool Status", nullptr, nullptr, 0, 11, s->pid + 100000, 0);
+    EXPECT_EQ(r.exits, 0);
+    int pid = s->pid;
+    vitcToolStatus("Tool Status", nullptr, nullptr, 0, 11, pid, 0);   // destroys the record
+    EXPECT_EQ(r.exits, 1);
+    EXPECT_EQ(r.kind, ModeSTOPPED);
+    EXPECT_EQ(r.code, 19);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
