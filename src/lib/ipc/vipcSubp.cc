@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -376,6 +377,13 @@ void vipcSubpSigHandler(qxWord) {
     vipcFdNonBlock(subpPipeV[0], 1);
     while (read(subpPipeV[0], bytes, sizeof bytes) > 0) {}
     vipcFdNonBlock(subpPipeV[0], 0);
+    // An exit function that throws leaves the other ended children to the
+    // next step: wake it again.
+    struct WakeAgain {
+        ~WakeAgain() {
+            if (std::uncaught_exceptions() > 0) vipcSubpSigChld(SIGCHLD);
+        }
+    } wakeAgain;
     int raws = 0;   // raw-mode records met in this run
     for (;;) {
         int status = 0;

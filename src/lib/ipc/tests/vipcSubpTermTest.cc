@@ -2,6 +2,7 @@
 // the SIGCHLD self-pipe by the standalone loop; the driver ipcdrive under
 // a controlling terminal of its own (script).
 
+#include "qxEx.h"
 #include "qxTestProbe.h"
 #include "vipcErr.h"
 #include "vipcEvent.h"
@@ -371,4 +372,34 @@ TEST_F(vipcSubpTerm, ToolStatusReportsTheRecordedEnd) {
     EXPECT_EQ(r.code, 19);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+namespace {
+int throwingExits;
+void throwingExit(vipcSubp* s, int, char*, int, int, qxWord) {
+    throwingExits++;
+    vipcSubpDestroy(s);
+    qxExThrow2(qxExFailed, "test", qxErrSevError, "exit function failed");
+}
+}  // namespace
+
+TEST_F(vipcSubpTerm, AnExitFunctionThatThrowsLosesNoOtherEnd) {
+    char* argv[] = {const_cast<char*>("true"), nullptr};
+    for (int i = 0; i < 5; i++) {
+        ASSERT_NE(vipcExecv("/bin/true", argv, 0, 0, throwingExit, 0, nullptr, 0, nullptr, 0),
+                  nullptr);
+    }
+    int failures = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (throwingExits < 5 && std::chrono::steady_clock::now() < end) {
+        qxExTry(qxExFailed, [] {
+            timeval limit{0, 100000};
+            vipcEvSaStep(&limit);
+        }, [&] {
+            failures++;
+            qxExDispose();
+        });
+    }
+    EXPECT_EQ(throwingExits, 5);
+    EXPECT_EQ(failures, 5);
 }
