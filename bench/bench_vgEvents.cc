@@ -91,6 +91,24 @@ void waitMapped(Display* dpy, Window w) {
     while (e.type != Expose);
 }
 
+// The window of a peer: 300x200, keys and exposures, mapped and exposed.
+Window peerWindow(Display* dpy) {
+    XSetWindowAttributes a;
+    a.event_mask = KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask;
+    Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 300, 200, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, CWEventMask, &a);
+    waitMapped(dpy, w);
+    return w;
+}
+
+// A peer's count: 1 for a press of the key "a".
+int isKeyA(XEvent* e) {
+    if (e->type != KeyPress) return 0;
+    char buffer[10];
+    KeySym sym;
+    return XLookupString(&e->xkey, buffer, sizeof buffer, &sym, nullptr) == 1 && buffer[0] == 'a';
+}
+
 /*
  * Ours: the device display with a counting input handler.
  */
@@ -155,11 +173,7 @@ struct RawXt {
         char name[] = "rawxt";
         char* argv[] = {name, nullptr};
         dpy = XtOpenDisplay(app, nullptr, "rawxt", "RawXt", nullptr, 0, &argc, argv);
-        XSetWindowAttributes a;
-        a.event_mask = KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask;
-        w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 300, 200, 0, CopyFromParent,
-                          InputOutput, CopyFromParent, CWEventMask, &a);
-        waitMapped(dpy, w);
+        w = peerWindow(dpy);
     }
 };
 
@@ -172,14 +186,7 @@ void BM_KeysXt(benchmark::State& state) {
         while (count < kPairs) {
             XEvent e;
             XtAppNextEvent(x.app, &e);
-            if (e.type == KeyPress) {
-                char buffer[10];
-                KeySym sym;
-                if (XLookupString(&e.xkey, buffer, sizeof buffer, &sym, nullptr) == 1 &&
-                    buffer[0] == 'a') {
-                    count++;
-                }
-            }
+            count += isKeyA(&e);
         }
     }
 }
@@ -192,11 +199,7 @@ struct RawXlib {
     Window w = 0;
     RawXlib() {
         dpy = XOpenDisplay(nullptr);
-        XSetWindowAttributes a;
-        a.event_mask = KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask;
-        w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 300, 200, 0, CopyFromParent,
-                          InputOutput, CopyFromParent, CWEventMask, &a);
-        waitMapped(dpy, w);
+        w = peerWindow(dpy);
     }
 };
 
@@ -209,14 +212,7 @@ void BM_KeysXlib(benchmark::State& state) {
         while (count < kPairs) {
             XEvent e;
             XNextEvent(x.dpy, &e);
-            if (e.type == KeyPress) {
-                char buffer[10];
-                KeySym sym;
-                if (XLookupString(&e.xkey, buffer, sizeof buffer, &sym, nullptr) == 1 &&
-                    buffer[0] == 'a') {
-                    count++;
-                }
-            }
+            count += isKeyA(&e);
         }
     }
 }
