@@ -17,6 +17,8 @@
 #include "qxPref.h"
 #include "qxStr.h"
 #include "qxSym.h"
+#include "vipcEvXt.h"
+#include "vipcEvent.h"
 #include "vsPath.h"
 
 #include <X11/cursorfont.h>
@@ -35,6 +37,7 @@ static void displayStep(vgDDisplay* d);
 static void processStructure(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void processClientMessage(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void focusProcess(vgDWindow* w, XEvent* e);
+static void displayWakeFromIpc(XtPointer wrapper, int* source, XtInputId* id);
 
 /*
  * ----------------------------------------------------------------------
@@ -47,7 +50,6 @@ static int displayNesting;             // nesting level of vgDLoop
 static int displayExitLevel;           // the level that is to run
 vgDGeometry vgD_GeometryV;
 
-vgDXtHandOverProc vgDXtHandOverV;
 const vgDContextOps* vgDContextOpsV;
 const vgDSelectionOps* vgDSelectionOpsV;
 const vgDClientOps* vgDClientOpsV;
@@ -201,7 +203,8 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     d->toplevel = XtAppInitialize(&d->app, "Brastile", nullptr, 0, argc, argv, nullptr,
                                   nullptr, 0);
     displayCurrent = d;
-    if (vgDXtHandOverV != nullptr) vgDXtHandOverV(d->app, vgD_GenDummyEvent);
+    vipcEvXtEventGenerator = displayWakeFromIpc;
+    vipcEventEnvXt(d->app);
 
     // Steps 3 to 7.
     d->dpy = XtDisplay(d->toplevel);
@@ -397,6 +400,12 @@ void vgDDestroyDisplay(vgDDisplay* d)   // display to destroy
     qxDlistFreeList(d->timers);
     qxDlistFreeList(d->bitmaps);
     if (displayCurrent == d) displayCurrent = nullptr;
+    // The inter-tool layer goes back to its own loop: the context dies here.
+    if (vipcEvXtAppContextV == d->app) {
+        vipcEvXtEventGenerator = qxDummyProcAs<vipcEvXtGenProc>();
+        vipcEvXtAppContextV = nullptr;
+        vipcEventEnvSa();
+    }
     XtDestroyWidget(d->toplevel);
     XtDestroyApplicationContext(d->app);
     qxPrefDestroy(d->prefs);
@@ -623,6 +632,12 @@ void vgD_GenDummyEvent() {
     XSendEvent(d->dpy, target, False, 0, &e);
     if (temporary != None) XDestroyWindow(d->dpy, temporary);
     XFlush(d->dpy);
+}
+
+// The inter-tool layer's event generator: the wake-up event after each of
+// its input handlers.
+static void displayWakeFromIpc(XtPointer, int*, XtInputId*) {
+    vgD_GenDummyEvent();
 }
 
 /*

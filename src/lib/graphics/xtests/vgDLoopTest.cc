@@ -12,11 +12,13 @@
 #include "qxDlist.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "vipcEvent.h"
 
 #include <X11/keysym.h>
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -201,4 +203,30 @@ TEST_F(DisplayTest, DestroyingTheDisplayCancelsArmedTimersAndReleasesWindows) {
     d = nullptr;
     EXPECT_EQ(trace, std::vector<std::string>{"released"});
     // The sanitizer's leak check at exit sees whatever was left.
+}
+
+namespace {
+int pipeReads;
+void readPipe(qxWord fd) {
+    char c;
+    if (read(static_cast<int>(fd), &c, 1) == 1) pipeReads++;
+}
+}  // namespace
+
+TEST_F(DisplayTest, InterToolInputIsServedInTheWaitAndWakesTheLoop) {
+    vgDCreateWindow(d, "A", vgDWinHidden, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
+    vgDProcessPending(d);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    qxWord id = vipcEventAdd(fds[0], ModeREAD, readPipe, fds[0]);
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    alarm(10);   // without the wake-up event the step would wait for ever
+    vgDProcess(d);
+    alarm(0);
+    EXPECT_EQ(pipeReads, 1);
+    vipcEventDel(id);
+    close(fds[0]);
+    close(fds[1]);
 }
