@@ -4,6 +4,8 @@
 
 #include "vgDriveUtil.h"
 
+#include "qxTestProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -162,4 +164,20 @@ TEST_F(DriveA, PointerAndFocusCrossings) {
     EXPECT_TRUE(drive.expect("leave A"));
     vgRun({"xdotool", "windowfocus", "--sync", id()});
     EXPECT_TRUE(drive.expect("focusin A", 5000, true));
+}
+
+TEST(Drive, ObsoleteBackingStorePreferenceWarnsOnceAndActsAsWhenMapped) {
+    qxTestProbeResult r = qxRunCommand({vgBin("vgdrive"), "+x.backingstore"},
+                                       "win A 100 100\nwin B 100 100\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    size_t first = r.err.find("The preference \"x.backingstore\" is obsolete.");
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("is obsolete", first + 50), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Backing-store will be used for all mapped windows."), std::string::npos);
+
+    vgDrive drive({"+x.backingstore"});
+    drive.send("win A 100 100");
+    ASSERT_TRUE(drive.expect("expose A 0 0 99 99"));
+    std::string a = vgRun({"xwininfo", "-id", std::to_string(drive.xid("A"))});
+    EXPECT_NE(a.find("Backing Store State: WhenMapped"), std::string::npos) << a;
 }
