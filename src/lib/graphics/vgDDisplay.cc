@@ -555,7 +555,8 @@ void vgDProcessPendingAll(vgDDisplay* d)   // display
  *     level goes, every remaining window gets the close request, and the
  *     loop runs until the window table is empty.
  * Side effects:
- *     An exception that leaves a step resets the nesting level to 0.
+ *     An exception that leaves a step resets the nesting level to 0; a
+ *     normal return lowers it by one, so that an outer loop goes on.
  */
 void vgDLoop(vgDDisplay* d)   // display
 {
@@ -580,6 +581,9 @@ void vgDLoop(vgDDisplay* d)   // display
                 vgDProcess(d);
             }
         }
+        // Back to the level of the caller, whose loop goes on.
+        displayNesting--;
+        displayExitLevel = displayNesting;
     }, [&] {
         displayNesting = 0;
         qxExThrow(qxExTagV, qxExErrV);

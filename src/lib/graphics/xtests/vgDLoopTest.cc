@@ -25,6 +25,13 @@ namespace {
 
 std::vector<std::string> trace;
 bool throwOnExpose;
+bool nestOnExpose;                  // the first exposure runs a nested loop
+std::vector<int> nestedLevels;      // levels seen by popLoop and after the nested loop
+vgDDisplay* timerDisplay;
+void popLoop(qxWord) {
+    nestedLevels.push_back(vgDLoopLevel());
+    vgDLoopPop();
+}
 bool destroyOnExpose;
 int levelAtExpose;
 
@@ -40,6 +47,13 @@ void onExpose(vgDWindow* w, const vgRect*, void*) {
         qxExThrow2(qxExFailed, "test", qxErrSevError, "expose failed");
     }
     if (destroyOnExpose) vgDDestroyWindow(w);
+    if (nestOnExpose) {
+        nestOnExpose = false;
+        vgDTimerRegister(timerDisplay, 30, popLoop, 0, 0);
+        vgDLoop(timerDisplay);
+        nestedLevels.push_back(vgDLoopLevel());
+        vgDTimerRegister(timerDisplay, 30, popLoop, 0, 0);
+    }
 }
 void onPoint(vgDWindow*, int, int, void*) {}
 void onData(vgDWindow*, void*) {}
@@ -167,7 +181,6 @@ TEST_F(DisplayTest, PendingFindsAQueuedCodeAndMovesItToTheHead) {
 }
 
 namespace {
-vgDDisplay* timerDisplay;
 vgDTimer* oneShot;
 bool oneShotListed = true;
 int oneShotCalls;
@@ -229,4 +242,15 @@ TEST_F(DisplayTest, InterToolInputIsServedInTheWaitAndWakesTheLoop) {
     vipcEventDel(id);
     close(fds[0]);
     close(fds[1]);
+}
+
+TEST_F(DisplayTest, LoopPopEndsTheInnermostLoopAndTheOuterOneGoesOn) {
+    vgDCreateWindow(d, "A", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    timerDisplay = d;
+    nestOnExpose = true;
+    nestedLevels.clear();
+    vgDLoop(d);
+    // Popped at level 2; back at level 1 after the inner loop; popped at 1.
+    EXPECT_EQ(nestedLevels, (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(vgDLoopLevel(), 0);
 }
