@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static void displayPrefs(vgDDisplay* d, int* argc, char** argv);
@@ -182,9 +183,9 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     char node[VS_PATH_SIZE], dir[VS_PATH_SIZE], name[VS_PATH_SIZE], ext[VS_PATH_SIZE];
     const char* path = (argv != nullptr && argv[0] != nullptr) ? argv[0] : "";
     if (vsParse(path, node, dir, name, ext) != 0) {
-        char text[VS_PATH_SIZE + 64];
-        snprintf(text, sizeof text, "Unable to parse program name: %s\n", path);
-        qxErrReport2("vgD", qxErrSevFatal, text);
+        // The path is too long to parse: the text holds all of it.
+        std::string text = std::string("Unable to parse program name: ") + path + "\n";
+        qxErrReport2("vgD", qxErrSevFatal, text.c_str());
     }
     auto* d = static_cast<vgDDisplay*>(qxMemCalloc(1, sizeof(vgDDisplay), "vgDDisplay"));
     d->programName = qxStrCpy(name);
@@ -731,6 +732,18 @@ int vgDPending(vgDDisplay* d,                // display, or null for the window'
 {
     if (d == nullptr) d = w != nullptr ? w->display : nullptr;
     if (d == nullptr || XPending(d->dpy) == 0) return 0;
+    // The predicate translates keys, which must not ask the server for the
+    // keyboard map in the middle of the queue scan: load it first.
+    int minCode, maxCode;
+    XDisplayKeycodes(d->dpy, &minCode, &maxCode);
+    XKeyEvent probe;
+    memset(&probe, 0, sizeof probe);
+    probe.type = KeyPress;
+    probe.display = d->dpy;
+    probe.keycode = static_cast<unsigned int>(minCode);
+    char text[10];
+    KeySym sym;
+    XLookupString(&probe, text, sizeof text, &sym, nullptr);
     displayPendingArgs args = {d, w, globalSet, windowSet};
     XEvent e;
     if (!XCheckIfEvent(d->dpy, &e, pendingMatch, reinterpret_cast<XPointer>(&args))) return 0;

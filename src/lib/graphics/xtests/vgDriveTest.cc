@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -180,4 +182,29 @@ TEST(Drive, ObsoleteBackingStorePreferenceWarnsOnceAndActsAsWhenMapped) {
     ASSERT_TRUE(drive.expect("expose A 0 0 99 99"));
     std::string a = vgRun({"xwininfo", "-id", std::to_string(drive.xid("A"))});
     EXPECT_NE(a.find("Backing Store State: WhenMapped"), std::string::npos) << a;
+}
+
+TEST(Drive, UnparsableProgramPathIsFatal) {
+    std::string path = vgBin("vgdrive");
+    std::string longName(300, 'p');
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err[1], 2);
+        close(err[0]);
+        char* argv[] = {longName.data(), nullptr};
+        execv(path.c_str(), argv);
+        _exit(127);
+    }
+    close(err[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_NE(text.find("Unable to parse program name: " + longName), std::string::npos) << text;
 }
