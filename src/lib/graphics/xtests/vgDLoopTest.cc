@@ -254,3 +254,23 @@ TEST_F(DisplayTest, LoopPopEndsTheInnermostLoopAndTheOuterOneGoesOn) {
     EXPECT_EQ(nestedLevels, (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(vgDLoopLevel(), 0);
 }
+
+namespace {
+void countCall(qxWord counter) {
+    ++*reinterpret_cast<int*>(counter);
+}
+}  // namespace
+
+TEST_F(DisplayTest, ProcessPendingAllServesEventsAndTimersWithoutBlocking) {
+    vgDCreateWindow(d, "A", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    int calls = 0;
+    vgDTimerRegister(d, 1, countCall, reinterpret_cast<qxWord>(&calls), 0);
+    for (int i = 0; i < 400 && (calls == 0 || trace.empty()); i++) {
+        XSync(d->dpy, False);
+        vgDProcessPendingAll(d);
+        usleep(5000);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(trace, std::vector<std::string>{"expose"});
+    vgDProcessPendingAll(d);   // nothing pending: returns at once
+}
