@@ -176,3 +176,40 @@ TEST_F(WindowTest, TranslateRoundTrip) {
     EXPECT_EQ(px, 10);
     EXPECT_EQ(py, 20);
 }
+
+TEST_F(WindowTest, PlacedAtThePointer) {
+    XWarpPointer(d->dpy, None, DefaultRootWindow(d->dpy), 0, 0, 0, 0, 600, 500);
+    XSync(d->dpy, False);
+    vgSize* s = vgSizeCreate(200, 100, 1, 1, 200, 100);
+    // Centred on the pointer.
+    vgDWindow* a = make("A", vgDWinAtPointer, nullptr, s);
+    EXPECT_EQ(a->x, 500);
+    EXPECT_EQ(a->y, 450);
+    // The given point (device coordinates) under the pointer, less the
+    // decorations of an unknown window manager (2, 25) that relocates.
+    int x = 10, y = 20;
+    vgDWindow* b = vgDCreateWindow(d, "B", vgDWinAtPointer, const_cast<char*>("B"), nullptr, s,
+                                   nullptr, nullptr, &x, &y);
+    EXPECT_EQ(b->x, 600 - 10 - 2);
+    EXPECT_EQ(b->y, 500 + 20 + 1 - 100 - 25);
+    vgSizeFree(s);
+}
+
+TEST_F(WindowTest, CursorAndBusy) {
+    vgDWindow* a = make("A");
+    EXPECT_EQ(vgDCursorSet(a, vgDCursorSlash), vgDCursorArrow);
+    vgDWindowBusy(a, 1);
+    EXPECT_EQ(vgDCursorSet(a, vgDCursorHand), vgDCursorSlash);
+    EXPECT_EQ(a->cursor, vgDCursorHand);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(d->dpy, a->xid, d->atoms[vgDAtomOlWinBusy], 0, 1, False,
+                                 AnyPropertyType, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(*reinterpret_cast<long*>(data), 1);
+    XFree(data);
+    EXPECT_TRUE(a->state & vgDWinBusy);
+}
