@@ -510,10 +510,12 @@ static void displayStep(vgDDisplay* d) {
 /*
  * displayFilter --
  *     Whether an event goes on to the dispatch: a live known window, the
- *     DestroyNotify of any known window, or crossing and focus events of
- *     the root window (without a device window).
+ *     DestroyNotify of any known window, crossing and focus events of
+ *     the root window (without a device window), and MappingNotify, which
+ *     has no window at all but must refresh the keyboard map.
  */
 static int displayFilter(vgDDisplay* d, vgDWindow* w, XEvent* e) {
+    if (e->type == MappingNotify) return 1;
     if (w != nullptr) return !w->dead || e->type == DestroyNotify;
     if (e->xany.window != DefaultRootWindow(d->dpy)) return 0;
     return e->type == EnterNotify || e->type == LeaveNotify || e->type == FocusIn ||

@@ -274,3 +274,39 @@ TEST_F(DisplayTest, ProcessPendingAllServesEventsAndTimersWithoutBlocking) {
     EXPECT_EQ(trace, std::vector<std::string>{"expose"});
     vgDProcessPendingAll(d);   // nothing pending: returns at once
 }
+
+TEST_F(DisplayTest, KeyboardMapChangesReachTheTranslation) {
+    vgDWindow* w = vgDCreateWindow(d, "A", 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+    while (trace.empty()) vgDProcess(d);   // mapped and exposed
+    int minCode, maxCode;
+    XDisplayKeycodes(d->dpy, &minCode, &maxCode);
+    KeySym before = XK_q;
+    sendKey(w, before);   // loads our map before the change
+    XSync(d->dpy, False);
+    vgDProcessPending(d);
+
+    // Another client gives the highest keycode the keysym "ssharp" (0xDF).
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    KeySym sym = XK_ssharp;
+    XChangeKeyboardMapping(other, maxCode, 1, &sym, 1);
+    XSync(other, False);
+    XCloseDisplay(other);
+    for (int i = 0; i < 20; i++) {
+        XSync(d->dpy, False);
+        vgDProcessPending(d);
+    }
+    trace.clear();
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xkey.type = KeyPress;
+    e.xkey.display = d->dpy;
+    e.xkey.window = w->xid;
+    e.xkey.keycode = static_cast<unsigned int>(maxCode);
+    e.xkey.same_screen = True;
+    XSendEvent(d->dpy, w->xid, False, KeyPressMask, &e);
+    XSync(d->dpy, False);
+    vgDProcessPending(d);
+    EXPECT_EQ(trace, std::vector<std::string>{"input -33"});   // byte 0xDF
+}
