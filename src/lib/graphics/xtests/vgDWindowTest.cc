@@ -213,3 +213,36 @@ TEST_F(WindowTest, CursorAndBusy) {
     XFree(data);
     EXPECT_TRUE(a->state & vgDWinBusy);
 }
+
+TEST_F(WindowTest, MoveKeepsTheWindowOnTheScreenAndResetSizeResizes) {
+    vgSize* s = vgSizeCreate(200, 100, 1, 1, 2000, 2000);
+    vgDWindow* a = make("A", 0, nullptr, s);
+    serveUntil([&] { return (a->state & vgDWinSized) != 0; });
+    vgDWindowMove(a, -50, 5000);
+    EXPECT_EQ(a->x, 0);
+    EXPECT_EQ(a->y, 1024 - 25 - 2 - 100);
+    EXPECT_FALSE(a->state & vgDWinSized);
+    vgSizeSet(s, 250, 150, 1, 1, 2000, 2000);
+    vgDWindowResetSize(a, s, 1);
+    serveUntil([&] { return a->width == 250; });
+    EXPECT_EQ(a->width, 250);
+    EXPECT_EQ(a->height, 150);
+    vgSizeFree(s);
+}
+
+TEST_F(WindowTest, DecorateTurnsAnUndecoratedWindowIntoADecoratedOne) {
+    vgDWindow* owner = make("Owner");
+    vgDWindow* a = make("A", vgDWinNoDecoration);
+    serveUntil([&] { return (a->state & vgDWinSized) != 0; });
+    EXPECT_FALSE(vgDWindowIsDecorated(a));
+    vgDWindowDecorate(a, owner);
+    EXPECT_TRUE(vgDWindowIsDecorated(a));
+    EXPECT_EQ(a->parent, owner);
+    XWindowAttributes attrs;
+    XGetWindowAttributes(d->dpy, a->xid, &attrs);
+    EXPECT_FALSE(attrs.override_redirect);
+    // The expected unmap does not iconify it.
+    serveUntil([&] { return (a->state & vgDWinSized) != 0; });
+    EXPECT_FALSE(vgDWindowIsIconified(a));
+    EXPECT_TRUE(vgDWindowIsMapped(a));
+}
