@@ -45,7 +45,7 @@ TEST_F(DriveA, CloseRequestArrivesAsCode515AtTheCentreAndEndsTheRun) {
 }
 
 TEST_F(DriveA, QueuedExposuresGiveOneUnionExpose) {
-    drive.send("pause 1000");
+    drive.send("pause 2500");
     vgRun({vgBin("x11tool"), "expose", id(), "10", "20", "30", "40"});
     vgRun({vgBin("x11tool"), "expose", id(), "100", "150", "50", "30"});
     vgRun({vgBin("x11tool"), "expose", id(), "0", "0", "1", "1"});
@@ -54,7 +54,7 @@ TEST_F(DriveA, QueuedExposuresGiveOneUnionExpose) {
 }
 
 TEST_F(DriveA, ExposuresAndAResizeGiveOneConfigureAndOneExpose) {
-    drive.send("pause 1000");
+    drive.send("pause 2500");
     vgRun({vgBin("x11tool"), "expose", id(), "10", "20", "30", "40"});
     vgRun({vgBin("x11tool"), "expose", id(), "100", "150", "50", "30"});
     vgRun({vgBin("x11tool"), "expose", id(), "0", "0", "1", "1"});
