@@ -505,7 +505,10 @@ TEST(qxinstallTerminal, MissingCdromArchiveStopsBeforeAnythingIsDone) {
               std::string::npos)
         << shown;
     EXPECT_TRUE(fs::is_empty(start / "inst"));
-    EXPECT_EQ(slurp(start / "install.log"), "");
+    EXPECT_EQ(slurp(start / "install.log"),
+              "ERROR: qxinstall: Unable to find file \"" + cd.string() + "/B.TAR\" for "
+              "installation.\n\nPlease restart 'qxinstall' with the correct CD-ROM installation "
+              "directory.\n\n");
 }
 
 // An installation directory that is gone when the chain starts stops the
