@@ -44,6 +44,18 @@ static void stopResizeHandler(int) {
 }
 
 /*
+ * stopAtExit --
+ *     Once the program ends, no signal is taken any more: a hang-up that
+ *     comes while the exit handlers run (the terminal's end brings SIGHUP
+ *     and SIGCONT) waits until the process is gone.
+ */
+static void stopAtExit() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+}
+
+/*
  * qxStopInit --
  *     Catches SIGINT, SIGTERM and SIGHUP, and the terminal's size changes.
  *     A call that waits is interrupted by them (no restart), so every wait
@@ -51,6 +63,7 @@ static void stopResizeHandler(int) {
  *     curses keeps its hands off these signals.
  */
 void qxStopInit() {
+    atexit(stopAtExit);
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
