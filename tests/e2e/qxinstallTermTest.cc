@@ -293,6 +293,16 @@ TEST(qxinstallTerminal, QuitControlCAndEndOfInputRestoreTheTerminal) {
         t.hangUp();
         EXPECT_EQ(t.waitExit(10), 3);
     }
+    {
+        // Otherwise a hung-up terminal ends it as interrupted, as its
+        // SIGHUP does (the shell around it outlives the hang-up here).
+        Term t(start, {"tape.tar", "-noxui"}, 80, 24, {}, {}, "trap : HUP; ");
+        enterDirectory(t, "");
+        ASSERT_TRUE(t.waitFor("Test Distribution")) << t.screen();
+        t.hangUp();
+        EXPECT_EQ(t.waitExit(10), 1);
+        EXPECT_EQ(slurp(start / "install.log"), "\nInstallation Interrupted (SIGHUP)\n");
+    }
 }
 
 TEST(qxinstallTerminal, TerminalSmallerThan70x24IsRefused) {
