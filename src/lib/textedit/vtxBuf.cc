@@ -241,6 +241,9 @@ static void freePaste() {
  */
 void vtxInit() {
     vtxFacV = vcFacCreate("vtx", vtxVT);
+    // The editor's script library is loaded into its package by name at
+    // start-up, not as a facility script file.
+    vcFacKestrelFile(vtxFacV, nullptr);
     vtx_MsgFileV = qxMsgFileOpen(VTX_MSG_FILE, nullptr, nullptr, nullptr, nullptr);
     struct Pref {
         const char* name;

@@ -11,6 +11,7 @@
 #include "vgSize.h"
 #include "vgXform.h"
 #include "vgXformPkg.h"
+#include "vtxBuf.h"
 
 #include "vscmInit.h"
 #include "vscmLoad.h"
@@ -75,6 +76,7 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     // preferences, in the order in which they build on each other.
     vcGlibTsInit();
     vgSizeInit();
+    vtxInit();
 
     // Here the facilities "vscmEval" and "vcFilePop" are made.  Then the
     // script-binding packages, each registered and then filled.
