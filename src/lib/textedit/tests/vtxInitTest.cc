@@ -5,26 +5,15 @@
 #include "vtxBuf.h"
 
 #include "vcFac.h"
+#include "vcTestUtil.h"
 
-#include "vscmGc.h"
-#include "vscmInit.h"
-#include "vscmParse.h"
-#include "vscmPrim.h"
-
-#include "qxErrReport.h"
 #include "qxPref.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-TEST(vtxInit, MakesTheFacilityWithItsPreferences) {
-    qxErrLogEnable(0);
-    vscm_GcPrefSet("block_size", 64);
-    vscm_GcPrefSet("blocks", 4);
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vcFacInit();
+TEST_F(vcUi, vtxInitMakesTheFacilityWithItsPreferences) {
     vtxInit();
     ASSERT_NE(vtxFacV, nullptr);
     EXPECT_EQ(vcFacFind("vtx"), vtxFacV);
@@ -67,8 +56,4 @@ TEST(vtxInit, MakesTheFacilityWithItsPreferences) {
     vtxVT->base->freeValue(copy, vtxVT->params);
     EXPECT_EQ(e->refcount, 1u);
     vtxDestroy(e);
-
-    vscmGcAlwaysV = 0;
-    vscmParseReset();
-    vscmTerminate();
 }
