@@ -182,7 +182,7 @@ const bool sideRegistered = [] {
 }  // namespace
 
 #define VTX_BENCH(name, fn) \
-    BENCHMARK(fn)->Name(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+    BENCHMARK(fn)->Name(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
 
 VTX_BENCH("vtxFile50M-vim/ours", BM_vs_vim_ours);
 VTX_BENCH("vtxFile50M-vim/peer", BM_vs_vim_peer);

@@ -240,7 +240,8 @@ static bool writeInPlace(vtx* e, const std::string& target) {
 /*
  * vtx_FileWrite --
  *     Writes the text to a file: to a temporary beside the file (beside a
- *     symbolic link's target), with the file's mode, renamed over it once
+ *     symbolic link's target), with the file's mode (and owner where the
+ *     writer may set it), renamed over it once
  *     every write, the flush and the close succeeded.  When no file can be
  *     made in the directory but the file is writable, it is written in
  *     place.
@@ -274,6 +275,10 @@ int vtx_FileWrite(vtx* e,              // the editor
         umask(mask);
         return static_cast<mode_t>(0666 & ~mask);
     }();
+    // The owner and group are kept where the writer may keep them.
+    if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+        (void)!fchown(fd, st.st_uid, st.st_gid);
+    }
     bool ok = fchmod(fd, mode) == 0 && writeLines(e, fd);
     int saved = errno;
     if (close(fd) != 0 && ok) ok = false, saved = errno;

@@ -154,7 +154,7 @@ TEST_F(vtxTest, AWriteFailingPartWayLeavesTheOldFile) {
     EXPECT_EQ(files, 2);                          // the editor's file and "kept": no temporary
 }
 
-TEST_F(vtxTest, WritesFollowLinksAndKeepTheMode) {
+TEST_F(vtxTest, WritesFollowLinksAndKeepModeAndOwner) {
     std::string real = File("real", "old\n");
     chmod(real.c_str(), 0640);
     fs::create_symlink("real", dir / "link");
@@ -166,6 +166,14 @@ TEST_F(vtxTest, WritesFollowLinksAndKeepTheMode) {
     struct stat st;
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Written by root, another user's file stays that user's.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(real.c_str(), 4321, 4322), 0);
+        EXPECT_EQ(vtx_FileWrite(e, real.c_str()), 1);
+        ASSERT_EQ(stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
     // A link to a file not there yet makes the file.
     fs::create_symlink("later", dir / "dangling");
     EXPECT_EQ(vtx_FileWrite(e, (dir / "dangling").c_str()), 1);
