@@ -241,8 +241,8 @@ static bool writeInPlace(vtx* e, const std::string& target) {
  * vtx_FileWrite --
  *     Writes the text to a file: to a temporary beside the file (beside a
  *     symbolic link's target), with the file's mode (and owner where the
- *     writer may set it), renamed over it once
- *     every write, the flush and the close succeeded.  When no file can be
+ *     writer may set it), renamed over it once every write, the flush to
+ *     the disk and the close succeeded.  When no file can be
  *     made in the directory but the file is writable, it is written in
  *     place.
  * Results:
@@ -279,7 +279,9 @@ int vtx_FileWrite(vtx* e,              // the editor
     if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
         (void)!fchown(fd, st.st_uid, st.st_gid);
     }
-    bool ok = fchmod(fd, mode) == 0 && writeLines(e, fd);
+    // The data reaches the disk before the name moves to it, so that a
+    // crash leaves either the old file or the new one.
+    bool ok = fchmod(fd, mode) == 0 && writeLines(e, fd) && fdatasync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) ok = false, saved = errno;
     if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false, saved = errno;
