@@ -105,7 +105,7 @@ static int readLines(vtx* e, int fd, LineList* list, bool* nul) {
  *     cannot be opened, the text is one empty line.
  * Results:
  *     1 read; 0 refused (a read-only editor, 1031; a name too long or a
- *     failing read, 1014), with nothing changed.
+ *     failing read, 1016), with nothing changed.
  * Side effects:
  *     Sets file_name, the line list, its count and line 1; a file holding
  *     NUL bytes makes the editor read only (1015).  The caller frees any
@@ -119,7 +119,7 @@ int vtx_FileRead(vtx* e,              // the editor
         return 0;
     }
     if (name != nullptr && strlen(name) >= VTX_NAME_SIZE) {
-        vtx_Err(e, 0, VTX_READ_FAILED, name, "the name is longer than 255 characters");
+        vtx_ErrFile(e, VTX_READ_FAILED, name, "The name is longer than 255 characters.");
         return 0;
     }
     LineList list;
@@ -135,7 +135,7 @@ int vtx_FileRead(vtx* e,              // the editor
         close(fd);
         if (err != 0) {
             vtx_LineListFree(list.head);
-            vtx_Err(e, 0, VTX_READ_FAILED, path.c_str(), strerror(err));
+            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), strerror(err));
             return 0;
         }
     } else {

@@ -76,11 +76,14 @@ TEST_F(vtxTest, UnreadableFilesLeaveTheEditorAsItWas) {
     EXPECT_EQ(e->line_count, 1u);
     // A directory cannot be read: refused and reported.
     EXPECT_EQ(vtx_BufCreate(dir.c_str()), nullptr);
-    EXPECT_NE(Reported().find("1014"), std::string::npos);
+    std::string shown = Reported();
+    EXPECT_NE(shown.find("vtx: Error 1016: Cannot read " + dir.string() +
+                         "; the editor keeps its text.\nIs a directory"),
+              std::string::npos) << shown;
     // A name too long to keep.
     std::string longName(300, 'n');
     EXPECT_EQ(vtx_FileRead(e, longName.c_str()), 0);
-    EXPECT_NE(Reported().find("1014"), std::string::npos);
+    EXPECT_NE(Reported().find("1016"), std::string::npos);
     // A read-only editor reads nothing.
     e->flags |= vtxFlagReadOnly;
     EXPECT_EQ(vtx_FileRead(e, nullptr), 0);
