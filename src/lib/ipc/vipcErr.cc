@@ -231,10 +231,11 @@ void vipcFputs(FILE* stream, const char* text) {
  * ----------------------------------------------------------------------
  */
 
-static void dumpLine(vipcOutputProc output, qxWord data, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
-static void dumpLine(vipcOutputProc output, qxWord data, const char* format, ...) {
+/*
+ * vipcDumpLine --
+ *     Formats one line of a dump and hands it to the output procedure.
+ */
+void vipcDumpLine(vipcOutputProc output, qxWord data, const char* format, ...) {
     char line[1024];
     va_list args;
     va_start(args, format);
@@ -247,7 +248,7 @@ void vipcStrOutput(const char* text, vipcOutputProc output, qxWord data) {
     if (text == nullptr) {
         output(data, "String: (NULL)\n");
     } else {
-        dumpLine(output, data, "String: %s\n", text);
+        vipcDumpLine(output, data, "String: %s\n", text);
     }
 }
 
@@ -263,17 +264,17 @@ void qxErrOutputDmf(qxErr* e, vipcOutputProc output, qxWord data) {
     }
     auto orNull = [](const char* s) { return s ? s : "(null)"; };
     output(data, "Err Object:\n");
-    dumpLine(output, data, "  Address:                    0x%lx\n",
+    vipcDumpLine(output, data, "  Address:                    0x%lx\n",
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e)));
-    dumpLine(output, data, "  Application Name:           %s\n", orNull(e->tool));
-    dumpLine(output, data, "  Message Number:             %d\n", e->number);
-    dumpLine(output, data, "  Severity:                   %s\n",
+    vipcDumpLine(output, data, "  Application Name:           %s\n", orNull(e->tool));
+    vipcDumpLine(output, data, "  Message Number:             %d\n", e->number);
+    vipcDumpLine(output, data, "  Severity:                   %s\n",
              qxErrSeverityToString(e->severity));
-    dumpLine(output, data, "  Location:                   %s\n", orNull(e->location));
-    dumpLine(output, data, "  Text:                       %s\n", orNull(e->text));
-    dumpLine(output, data, "  Next:                       0x%lx\n",
+    vipcDumpLine(output, data, "  Location:                   %s\n", orNull(e->location));
+    vipcDumpLine(output, data, "  Text:                       %s\n", orNull(e->text));
+    vipcDumpLine(output, data, "  Next:                       0x%lx\n",
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e->next)));
-    dumpLine(output, data, "  Reference Count:            %d\n", e->refCount);
+    vipcDumpLine(output, data, "  Reference Count:            %d\n", e->refCount);
 }
 
 void qxErrLogDmf(int level, qxErr* error) {

@@ -3,7 +3,6 @@
 
 #include "qxicf.h"
 
-#include "qxDufs.h"
 #include "qxMem.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
@@ -12,7 +11,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 const char* const zb_keywords[5] = {"menu", "entry", "help", "files", "not_flat"};
 
@@ -30,6 +34,11 @@ static IcfEntry* icfCurEntryV;          // the current entry, or null
 static qxDlistList* icfPendingV;        // file entries of the last FILES line
 static qxDlistList* icfEntriesV;        // every entry made, for qxicfFree
 static FILE* icfStreamV;                // the file being read by readicf, or null
+
+// The entries that no menu is linked to yet, by their name upper-cased,
+// each queue in reading order: linking a menu takes the first of its
+// title's queue, so reading is linear in the number of menus.
+static std::unordered_map<std::string, std::deque<IcfEntry*>>* icfUnlinkedV;
 
 /*
  * ----------------------------------------------------------------------
@@ -109,24 +118,37 @@ void addFiles(int)   // line number (unused)
     icfPendingV = nullptr;
 }
 
+// The key of a name in icfUnlinkedV: upper-cased as qxStrIcmp compares.
+static std::string icfLinkKey(const char* name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return key;
+}
+
+// Forgets every entry waiting for its menu.
+static void icfLinkReset() {
+    delete icfUnlinkedV;
+    icfUnlinkedV = nullptr;
+}
+
 /*
  * icfLink --
  *     Makes menu the submenu of the first entry, among the menus read
  *     before it, whose name is its title and that has no submenu yet.
+ *     Entries join only the menu read last, so the first entry read of
+ *     that name is the first one in menu order.
  */
 static void icfLink(IcfMenu* menu) {
-    for (qxDlistCell* mc = MenuList->head.next; mc != &MenuList->tail; mc = mc->next) {
-        IcfMenu* m = static_cast<IcfMenu*>(mc->element);
-        if (m == menu) return;
-        for (qxDlistCell* ec = m->entries->head.next; ec != &m->entries->tail; ec = ec->next) {
-            IcfEntry* e = static_cast<IcfEntry*>(ec->element);
-            if (e->submenu == nullptr && qxStrIcmp(e->name, menu->title) == 0) {
-                e->submenu = menu;
-                menu->parent = m;
-                return;
-            }
-        }
-    }
+    if (icfUnlinkedV == nullptr) return;
+    auto found = icfUnlinkedV->find(icfLinkKey(menu->title));
+    if (found == icfUnlinkedV->end()) return;
+    IcfEntry* e = found->second.front();
+    found->second.pop_front();
+    if (found->second.empty()) icfUnlinkedV->erase(found);
+    e->submenu = menu;
+    menu->parent = e->parent;
 }
 
 /*
@@ -180,8 +202,14 @@ void newEntry(int line,            // line number
         e->flatFiles = qxDlistCreate();
         e->notFlatFiles = qxDlistCreate();
     }
+    // The menu holding the entry until checkMenus sets its parent for good.
+    e->parent = icfCurMenuV;
     qxDlistAddTail(icfEntriesV, e);
     qxDlistAddTail(icfCurMenuV->entries, e);
+    if (icfUnlinkedV == nullptr) {
+        icfUnlinkedV = new std::unordered_map<std::string, std::deque<IcfEntry*>>;
+    }
+    (*icfUnlinkedV)[icfLinkKey(e->name)].push_back(e);
     icfCurEntryV = e;
 }
 
@@ -301,6 +329,25 @@ static void icfLine(int line,            // line number
 }
 
 /*
+ * icfGetLine --
+ *     Reads the next line, whatever its length, without its newline; a
+ *     carriage return before the newline is dropped.  A zero byte is kept
+ *     in the line, so that it neither ends nor splits it.
+ * Results:
+ *     False at the end of the file when nothing was read.
+ */
+static bool icfGetLine(FILE* stream,         // the file read
+                       std::string& line)    // out: the line
+{
+    line.clear();
+    int c;
+    while ((c = getc_unlocked(stream)) != EOF && c != '\n') line += char(c);
+    if (c == EOF && line.empty()) return false;
+    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+/*
  * qxicfReadStream --
  *     Reads one configuration file.  It starts with no current menu and
  *     no current entry; at its end the pending files go to the current
@@ -316,12 +363,35 @@ void qxicfReadStream(FILE* stream,        // open for reading
     icfCurMenuV = nullptr;
     icfCurEntryV = nullptr;
     int line = 0;
-    for (char* text; (text = qxDufsFgetline(stream)) != nullptr;) {
-        icfLine(++line, text, path);
+    for (std::string text; icfGetLine(stream, text);) {
+        ++line;
+        // A zero byte has no place in a text file: the line is refused
+        // whole, so nothing after it can pass for a line of its own.
+        if (text.find('\0') != std::string::npos) icfBadFormat(line);
+        text += '\n';
+        icfLine(line, text.c_str(), path);
     }
     addFiles(line);
     icfCurMenuV = nullptr;
     icfCurEntryV = nullptr;
+}
+
+/*
+ * icfOpen --
+ *     Opens a configuration file for reading.  Only a regular file is
+ *     one: a FIFO or a device is not read (opening does not wait for a
+ *     writer).
+ * Results:
+ *     The stream, or null.
+ */
+static FILE* icfOpen(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    FILE* stream = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) stream = fdopen(fd, "r");
+    if (stream == nullptr) close(fd);
+    return stream;
 }
 
 /*
@@ -336,9 +406,10 @@ void qxicfReadStream(FILE* stream,        // open for reading
 IcfMenu* readicf(qxDlistList* files)   // paths of the configuration files
 {
     MenuList = qxDlistCreate();
+    icfLinkReset();
     for (qxDlistCell* c = files->head.next; c != &files->tail; c = c->next) {
         const char* path = static_cast<const char*>(c->element);
-        icfStreamV = fopen(path, "r");
+        icfStreamV = icfOpen(path);
         if (icfStreamV == nullptr) {
             printf("ERROR: %s could not be opened for reading\n", path);
             icfFail(6);
@@ -454,6 +525,7 @@ int PrintIcf() {
 void qxicfFree() {
     if (icfStreamV != nullptr) fclose(icfStreamV);
     icfStreamV = nullptr;
+    icfLinkReset();
     icfFreeStrings(icfPendingV);
     icfPendingV = nullptr;
     icfCurMenuV = nullptr;

@@ -15,6 +15,7 @@
 #include "qxcurses.h"
 #include "qxdti.h"
 #include "qxicf.h"
+#include "qxstop.h"
 #include "vcZb.h"
 #include "vsDir.h"
 #include "vsEnv.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 qxDlistList* Qxfilelist;            // paths of the configuration files (managed strings)
 char Qxfilename[256];               // the path stop_loop found
@@ -36,12 +38,14 @@ void* w_main;                       // the main window (window interface)
 /*
  * add_filename --
  *     Per-match callback of the configuration file search: appends a copy
- *     of the path to Qxfilelist.
+ *     of the path to Qxfilelist.  Only a regular file is a configuration
+ *     file: a FIFO or a device of that name is passed over, never opened.
  * Results:
  *     1: the search goes on.
  */
 static int add_filename(const char* path, qxWord) {
-    qxDlistAddTail(Qxfilelist, qxStrCpy(path));
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) qxDlistAddTail(Qxfilelist, qxStrCpy(path));
     return 1;
 }
 
@@ -165,6 +169,7 @@ void vcMain(int* argc,         // the argument count
             char**,            // the environment (unused)
             vcBrastile*)       // the shell (unused until the window interface)
 {
+    qxStopInit();
     qxBanner("qxinstall", "1.2");
     SelectedEntries = qxDlistCreate();
     if (vsGetdef(ExePath) != vsOk) {
@@ -186,7 +191,7 @@ void vcMain(int* argc,         // the argument count
         o_norew_drive = qxStrCpy("/dev/rmt/0mn");
     }
 
-    LogFile = fopen("install.log", "w");
+    LogFile = qxdtiOpenLog("install.log");
     if (LogFile != nullptr) {
         printf("NOTE: Recording program output in %s\n", "install.log");
     } else {
@@ -213,10 +218,11 @@ void vcMain(int* argc,         // the argument count
         // loop.  Until it exists the terminal interface serves here too.
         Noxui = 1;
     }
+    // The outcome goes to the log too.
     if (runCurses() != 0) {
-        printf("Installation Completed With Errors\n");
+        printMessage(qxStrCpy("Installation Completed With Errors\n"));
     } else {
-        printf("Installation Completed Successfully\n");
+        printMessage(qxStrCpy("Installation Completed Successfully\n"));
     }
     qxClose();
 }

@@ -465,3 +465,30 @@ TEST(vscmStartup, KsrunTakesTheOptionsAndSwitches) {
     r = qxRunCommand({ksrun, "-writestate", script});
     EXPECT_NE(r.err.find("5610"), std::string::npos) << r.err;               // written again
 }
+
+// A damaged message file on the search path makes the state-file notes
+// impossible to print: the script still runs, no state file is kept (not
+// even a temporary one), and the damage is reported once.
+TEST(vscmStartup, DamagedMessageFileDoesNotStopAScript) {
+    vscmTestDir dir;
+    std::string script = dir / "k.ks";
+    vscmTestWrite(script, "print(`k);\n");
+    std::string catalogue = vscmTestSlurp(qxTestBinDir() + "/kestrel.vmb");
+    std::string ksrun = qxTestBinDir() + "/ksrun";
+    for (size_t keep : {size_t(0), size_t(100), catalogue.size() / 2}) {
+        vscmTestWrite(dir / "kestrel.vmb", catalogue.substr(0, keep));
+        qxTestProbeOpts opts;
+        opts.env = {"WDIR=" + dir.path.string(), "QX_LOGDIR=" + dir.path.string()};
+        qxTestProbeResult r = qxRunCommand({ksrun, script}, {}, opts);
+        EXPECT_EQ(r.status, 0) << keep << r.err;
+        EXPECT_EQ(r.out, "k\n") << keep;
+        size_t first = r.err.find("kestrel.vmb");
+        EXPECT_NE(first, std::string::npos) << keep << r.err;
+        EXPECT_EQ(r.err.find("kestrel.vmb", first + 1), std::string::npos) << keep << r.err;
+        if (fs::exists(dir / "52")) {
+            for (const auto& entry : fs::directory_iterator(dir / "52")) {
+                ADD_FAILURE() << keep << ": left behind: " << entry.path();
+            }
+        }
+    }
+}

@@ -172,10 +172,13 @@ TEST_F(StepTest, MoveFlatensFilesAndTreesAndRemovesEmptiedDirectories) {
     make("tree/sub/b", "b");
     make("tree/sub/deeper/c", "c");
     make("top", "top");
-    fs::create_directories("../qxdtiOutside");
-    make("../qxdtiOutside/o");
-    qxdtiMove(vol({"d/x/f", "keep/y/g", "tree/", "top", "absent", "/top", "../qxdtiOutside/o"},
-                  {}));
+    // A sibling of the installation directory, made afresh for this run.
+    char outsideTmpl[] = "/tmp/qxdtiOutsideXXXXXX";
+    ASSERT_NE(mkdtemp(outsideTmpl), nullptr);
+    fs::path outside = outsideTmpl;
+    std::string escaping = "../" + outside.filename().string() + "/o";
+    make(escaping);
+    qxdtiMove(vol({"d/x/f", "keep/y/g", "tree/", "top", "absent", "/top", escaping}, {}));
     EXPECT_EQ(read("f"), "f");
     EXPECT_FALSE(fs::exists("d"));
     EXPECT_EQ(read("g"), "g");
@@ -184,9 +187,9 @@ TEST_F(StepTest, MoveFlatensFilesAndTreesAndRemovesEmptiedDirectories) {
     EXPECT_EQ(read("a") + read("b") + read("c"), "abc");
     EXPECT_FALSE(fs::exists("tree"));
     EXPECT_EQ(read("top"), "top");
-    EXPECT_TRUE(fs::exists("../qxdtiOutside/o"));
+    EXPECT_TRUE(fs::exists(outside / "o"));
     EXPECT_FALSE(fs::exists("o"));
-    fs::remove_all("../qxdtiOutside");
+    fs::remove_all(outside);
 }
 
 TEST_F(StepTest, AppendJoinsEachGroupAndReportsMissingFiles) {

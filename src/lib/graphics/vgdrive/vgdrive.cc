@@ -1,0 +1,276 @@
+// vgdrive.cc -- drives the device layer from commands on standard input
+// and prints one flushed line per handler call, so that tests can watch
+// the event loop on a real X server.  The ten handlers stand in for the
+// window layer: each prints its name, the window's name (its client data)
+// and its values in order ("input A 515 150 99", "expose A 0 0 299 199",
+// "released A"); input code 515 destroys the window, as the window layer
+// does.  The loop runs as the framework's main runs it: a failure that
+// leaves it prints "error TEXT" and the loop is entered again; its normal
+// end ends the program with status 0.
+//
+// Commands, one per line, read through an input source of the toolkit:
+//     win NAME W H [FLAGS [PARENT]]   a window of that ideal size
+//     show|hide|destroy NAME
+//     title NAME TEXT
+//     geometry-next                   the next window takes -geometry
+//     timer ID MS once|repeat N       prints "tick ID K"; a repeating one
+//                                     cancels itself in call N
+//     cancel ID
+//     hook on|off                     the before-blocking hook prints "hook"
+//     pause MS                        blocks without serving events
+//     throw TEXT                      the command fails with TEXT
+//     level                           prints "level N" (the loop's nesting)
+//     info NAME                       prints "info NAME XID mapped|hidden"
+//     pref NAME                       prints "pref NAME VALUE" of the group "x"
+//     lefty on|off                    swaps the left and right buttons
+//     quit                            destroys every window
+// The program serves the device tests; it is not installed.
+
+#include "vgDDisplay.h"
+#include "vgDInput.h"
+#include "vgDTimer.h"
+#include "vgDWindow.h"
+
+#include "qxErr.h"
+#include "qxErrReport.h"
+#include "qxEx.h"
+#include "qxPref.h"
+#include "qxStr.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+static vgDDisplay* driveDisplay;
+static std::map<std::string, vgDWindow*> driveWindows;
+static std::string driveInput;
+static bool driveStarted;   // a window was made: the loop may run
+
+struct DriveTimer {
+    vgDTimer* timer;
+    int calls;      // calls so far
+    int last;       // the call that cancels a repeating timer
+    bool repeat;
+};
+static std::map<std::string, DriveTimer> driveTimers;
+
+static void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    putchar('\n');
+    fflush(stdout);
+}
+
+static const char* nameOf(void* data) {
+    return static_cast<const char*>(data);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The ten handlers
+ * ----------------------------------------------------------------------
+ */
+
+static void onInput(vgDWindow* w, int code, int x, int y, void* data, int) {
+    say("input %s %d %d %d", nameOf(data), code, x, y);
+    if (code == 515) vgDDestroyWindow(w);
+}
+static void onConfigure(vgDWindow*, int width, int height, void* data) {
+    say("configure %s %d %d", nameOf(data), width, height);
+}
+static void onExpose(vgDWindow*, const vgRect* r, void* data) {
+    say("expose %s %d %d %d %d", nameOf(data), r->x1, r->y1, r->x2, r->y2);
+}
+static void onEnter(vgDWindow*, int x, int y, void* data) {
+    say("enter %s %d %d", nameOf(data), x, y);
+}
+static void onLeave(vgDWindow*, void* data) {
+    say("leave %s", nameOf(data));
+}
+static void onFocusIn(vgDWindow*, int x, int y, void* data) {
+    say("focusin %s %d %d", nameOf(data), x, y);
+}
+static void onFocusOut(vgDWindow*, void* data) {
+    say("focusout %s", nameOf(data));
+}
+static void onDrop(vgDWindow*, const char* text, int x, int y, void* data) {
+    say("drop %s %s %d %d", nameOf(data), text, x, y);
+}
+static void onReleased(vgDWindow*, void* data) {
+    say("released %s", nameOf(data));
+    driveWindows.erase(nameOf(data));
+    qxStrFree(static_cast<char*>(data));
+}
+static void onLost(vgDWindow*, void* data) {
+    say("lost %s", nameOf(data));
+}
+static void onHook(qxWord) {
+    say("hook");
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Commands
+ * ----------------------------------------------------------------------
+ */
+
+static vgDWindow* windowNamed(const std::string& name) {
+    auto it = driveWindows.find(name);
+    if (it == driveWindows.end() || it->second->dead) {
+        qxExThrow2(qxExFailed, "vgdrive", qxErrSevError, ("no window " + name).c_str());
+    }
+    return it->second;
+}
+
+static void onTick(qxWord arg) {
+    std::string id = reinterpret_cast<const char*>(arg);
+    auto it = driveTimers.find(id);
+    if (it == driveTimers.end()) return;
+    DriveTimer& t = it->second;
+    t.calls++;
+    say("tick %s %d", id.c_str(), t.calls);
+    if (!t.repeat) {
+        driveTimers.erase(it);   // the handle is gone once a one-shot fires
+    } else if (t.calls == t.last) {
+        vgDTimerCancel(t.timer);
+        driveTimers.erase(it);
+    }
+}
+
+static void command(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb, name;
+    in >> verb;
+    if (verb.empty()) return;
+    if (verb == "win") {
+        int width = 0, height = 0, flags = 0;
+        std::string parent;
+        in >> name >> width >> height >> flags >> parent;
+        vgSize* size = vgSizeAlloc();
+        size->idealWidth = width;
+        size->idealHeight = height;
+        size->set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
+        vgDWindow* p = parent.empty() ? nullptr : windowNamed(parent);
+        vgDWindow* w = vgDCreateWindow(driveDisplay, name.c_str(), flags, qxStrCpy(name.c_str()),
+                                       p, size, nullptr, nullptr, nullptr, nullptr);
+        vgSizeFree(size);
+        driveWindows[name] = w;
+        driveStarted = true;
+    } else if (verb == "show" || verb == "hide" || verb == "destroy") {
+        in >> name;
+        vgDWindow* w = windowNamed(name);
+        if (verb == "show") vgDWindowShow(w);
+        if (verb == "hide") vgDWindowHide(w);
+        if (verb == "destroy") vgDDestroyWindow(w);
+    } else if (verb == "title") {
+        in >> name;
+        std::string text;
+        std::getline(in >> std::ws, text);
+        vgDWindowSetTitle(windowNamed(name), text.c_str());
+    } else if (verb == "geometry-next") {
+        vgDUseGeometrySpec();
+    } else if (verb == "timer") {
+        std::string ms, mode;
+        int last = 0;
+        in >> name >> ms >> mode >> last;
+        auto [it, fresh] = driveTimers.try_emplace(name);
+        if (!fresh) vgDTimerCancel(it->second.timer);
+        it->second = DriveTimer{nullptr, 0, last, mode == "repeat"};
+        it->second.timer = vgDTimerRegister(driveDisplay, strtoul(ms.c_str(), nullptr, 10), onTick,
+                                            reinterpret_cast<qxWord>(it->first.c_str()),
+                                            mode == "repeat");
+    } else if (verb == "cancel") {
+        in >> name;
+        auto it = driveTimers.find(name);
+        if (it != driveTimers.end()) {
+            vgDTimerCancel(it->second.timer);
+            driveTimers.erase(it);
+        }
+    } else if (verb == "hook") {
+        in >> name;
+        vgDCallBeforeBlocking(driveDisplay, name == "on" ? onHook : nullptr, 0);
+    } else if (verb == "pause") {
+        int ms = 0;
+        in >> ms;
+        usleep(static_cast<useconds_t>(ms) * 1000);
+    } else if (verb == "throw") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        qxExThrow2(qxExFailed, "vgdrive", qxErrSevError, text.c_str());
+    } else if (verb == "level") {
+        say("level %d", vgDLoopLevel());
+    } else if (verb == "info") {
+        in >> name;
+        vgDWindow* w = windowNamed(name);
+        say("info %s %lu %s", name.c_str(), static_cast<unsigned long>(w->xid),
+            vgDWindowIsMapped(w) ? "mapped" : "hidden");
+    } else if (verb == "pref") {
+        in >> name;
+        say("pref %s %ld", name.c_str(), static_cast<long>(qxPrefVal(driveDisplay->prefs, name.c_str())));
+    } else if (verb == "lefty") {
+        in >> name;
+        vgDLefty(name == "on");
+    } else if (verb == "quit") {
+        auto all = driveWindows;
+        for (auto& [n, w] : all) vgDDestroyWindow(w);
+        driveStarted = true;
+    } else {
+        qxExThrow2(qxExFailed, "vgdrive", qxErrSevError, ("unknown command " + verb).c_str());
+    }
+}
+
+/*
+ * onStdin --
+ *     The input source of standard input: runs every complete line.  End
+ *     of file acts as "quit".  A failure is kept for the loop; the wake-up
+ *     event follows every call.
+ */
+static void onStdin(XtPointer, int* fd, XtInputId* id) {
+    qxExCallbackFromC([&] {
+        char buffer[4096];
+        ssize_t n = read(*fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            XtRemoveInput(*id);
+            driveInput += "\nquit\n";
+        } else {
+            driveInput.append(buffer, static_cast<size_t>(n));
+        }
+        for (size_t end = driveInput.find('\n'); end != std::string::npos;
+             end = driveInput.find('\n')) {
+            std::string line = driveInput.substr(0, end);
+            driveInput.erase(0, end + 1);
+            command(line);
+        }
+    });
+    vgD_GenDummyEvent();
+}
+
+int main(int argc, char** argv) {
+    qxErrInit(&argc, argv);
+    qxExInit(&argc, argv);
+    driveDisplay = vgDCreateDisplay(&argc, argv, onInput, onConfigure, onExpose, onEnter,
+                                    onLeave, onFocusIn, onFocusOut, onDrop, onReleased, onLost);
+    XtAppAddInput(driveDisplay->app, 0, reinterpret_cast<XtPointer>(XtInputReadMask), onStdin,
+                  nullptr);
+    say("ready");
+    bool ended = false;
+    while (!ended) {
+        qxExTry(~static_cast<uint32_t>(qxExPreCond), [&] {
+            while (!driveStarted) vgDProcess(driveDisplay);
+            vgDLoop(driveDisplay);
+            ended = true;
+        }, [&] {
+            say("error %s", qxExErrV != nullptr ? qxExErrV->text : qxExTagString(qxExTagV));
+            qxExDispose();
+        });
+    }
+    vgDDestroyDisplay(driveDisplay);
+    return 0;
+}

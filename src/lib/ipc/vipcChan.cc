@@ -1,0 +1,384 @@
+// vipcChan.cc -- channels and end points: records, lists, match lists,
+// accessors, dumps, and reading, writing and closing by end-point type.
+
+#include "vipcChan.h"
+
+#include "qxMem.h"
+#include "vipcBuff.h"
+#include "vipcName.h"
+#include "vipcPseudo.h"
+
+#include <unistd.h>
+
+vipcChan* vipcChanLst;
+vipcChan* vipcChanServerLst;
+
+/*
+ * ----------------------------------------------------------------------
+ * End-point types: what each type does with its address and its bytes
+ * ----------------------------------------------------------------------
+ */
+
+typedef struct EndpntOps {
+    int (*read)(vipcChan* chan, char* buffer, int size, int flags);
+    int (*write)(vipcChan* chan, const char* data, int length, int flags);
+    void (*close)(vipcChan* chan);
+    void* (*addrCopy)(void* addr);
+    void (*addrDestroy)(void* addr);
+    void (*addrOutput)(void* addr, vipcOutputProc output, qxWord data);
+} EndpntOps;
+
+static void* pseudoAddrCopy(void* a) { return vipcPseudoAddrCopy(static_cast<char*>(a)); }
+static void pseudoAddrDestroy(void* a) { vipcPseudoAddrDestroy(static_cast<char*>(a)); }
+static void pseudoAddrOutput(void* a, vipcOutputProc output, qxWord data) {
+    vipcPseudoAddrOutput(static_cast<char*>(a), output, data);
+}
+static int stubRead(vipcChan*, char*, int, int) { return 0; }
+static int stubWrite(vipcChan*, const char*, int, int) { return 0; }
+
+// Indexed by type.  Sockets and named pipes get their operations with
+// their modules; until then reading and writing them reports an unknown
+// type.  Types 2, 5 and 6 have no working end points.
+static const EndpntOps endpntOpsV[8] = {
+    {},
+    {},                                                             // Internet socket
+    {stubRead, stubWrite, nullptr, nullptr, nullptr, nullptr},      // Unix domain socket
+    {},                                                             // FIFO
+    {vipcPseudoRead, vipcPseudoWrite, vipcPseudoClose, pseudoAddrCopy, pseudoAddrDestroy,
+     pseudoAddrOutput},                                             // pseudo terminal
+    {stubRead, stubWrite, nullptr, nullptr, nullptr, nullptr},      // file
+    {stubRead, stubWrite, nullptr, nullptr, nullptr, nullptr},      // standard I/O
+    {vipcPseudoRead, vipcPseudoWrite, nullptr, nullptr, nullptr, nullptr},   // subprocess
+};
+
+static const EndpntOps* endpntOps(int type) {
+    return type >= EndpntISOCK && type <= EndpntSUBP ? &endpntOpsV[type] : nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * End points
+ * ----------------------------------------------------------------------
+ */
+
+vipcEndpnt* vipcEndpntMalloc() {
+    return static_cast<vipcEndpnt*>(qxMemCalloc(1, sizeof(vipcEndpnt), "Ipc End Point"));
+}
+
+/*
+ * vipcEndpntCreate --
+ *     An end point owning addr.
+ * Results:
+ *     The end point, or NULL with error 1166 (bad type, mode or descriptor,
+ *     or no address).
+ */
+vipcEndpnt* vipcEndpntCreate(int type, int mode, int fd, FILE* stream, void* addr) {
+    if (type < EndpntISOCK || type > EndpntSUBP || mode < ModeSERVER || mode > ModeCLIENT ||
+        fd < 0 || addr == nullptr) {
+        vipcErrAdd(1166, 0);
+        return nullptr;
+    }
+    vipcEndpnt* e = vipcEndpntMalloc();
+    e->type = type;
+    e->mode = mode;
+    e->fd = fd;
+    e->stream = stream;
+    e->addr = addr;
+    return e;
+}
+
+vipcEndpnt* vipcEndpntCopy(vipcEndpnt* e) {
+    if (e == nullptr) return nullptr;
+    const EndpntOps* ops = endpntOps(e->type);
+    void* addr = ops != nullptr && ops->addrCopy != nullptr ? ops->addrCopy(e->addr) : nullptr;
+    vipcEndpnt* copy = vipcEndpntCreate(e->type, e->mode, e->fd, e->stream, addr);
+    if (copy == nullptr) vipcErrAdd(1167, 0);
+    return copy;
+}
+
+// Closes the descriptor (0 stays open) and the stream.
+void vipcEndpntClose(vipcEndpnt* e) {
+    if (e == nullptr) return;
+    if (e->stream != nullptr) {
+        fclose(e->stream);   // closes the descriptor too
+    } else if (e->fd > 0) {
+        close(e->fd);
+    }
+    e->stream = nullptr;
+}
+
+void vipcEndpntDestroy(vipcEndpnt* e) {
+    if (e == nullptr) return;
+    const EndpntOps* ops = endpntOps(e->type);
+    if (ops != nullptr && ops->addrDestroy != nullptr) {
+        ops->addrDestroy(e->addr);
+    } else {
+        qxMemFree(e->addr);
+    }
+    qxMemFree(e);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Channels
+ * ----------------------------------------------------------------------
+ */
+
+vipcChan* vipcChanMalloc() {
+    return static_cast<vipcChan*>(qxMemCalloc(1, sizeof(vipcChan), "Ipc Channel"));
+}
+
+/*
+ * vipcChanCreate --
+ *     A channel owning the context, end point and handler, version 520,
+ *     one reference.
+ * Results:
+ *     The channel, or NULL with error 1069 without context or end point.
+ */
+vipcChan* vipcChanCreate(vipcCntx* cntx, vipcEndpnt* endpnt, vipcHndlr* hndlr) {
+    if (cntx == nullptr || endpnt == nullptr) {
+        vipcErrAdd(1069, 0);
+        return nullptr;
+    }
+    vipcChan* chan = vipcChanMalloc();
+    chan->version = 520;
+    chan->cntx = cntx;
+    chan->endpnt = endpnt;
+    chan->hndlr = hndlr;
+    chan->refCount = 1;
+    chan->matchLst = qxDlistCreate();
+    return chan;
+}
+
+/*
+ * vipcChanDestroy --
+ *     Drops one reference; the last frees the channel with its context, end
+ *     point, handler and pending output, and unbinds its matching contexts.
+ */
+void vipcChanDestroy(vipcChan* chan) {
+    if (chan == nullptr || --chan->refCount > 0) return;
+    vipcChanDestroyMatchLst(chan);
+    vipcBufferDestroy(chan);
+    vipcCntxDestroy(chan->cntx);
+    vipcEndpntDestroy(chan->endpnt);
+    vipcHndlrDestroy(chan->hndlr);
+    qxMemFree(chan);
+}
+
+vipcChan* vipcChanCopy(vipcChan* chan) {
+    if (chan == nullptr) {
+        vipcErrAdd(1061, 0);
+        return nullptr;
+    }
+    chan->refCount++;
+    return chan;
+}
+
+vipcChan* vipcChanHardCopy(vipcChan* chan) {
+    vipcCntx* cntx = chan != nullptr ? vipcCntxCopy(chan->cntx) : nullptr;
+    vipcEndpnt* endpnt = chan != nullptr ? vipcEndpntCopy(chan->endpnt) : nullptr;
+    vipcChan* copy = vipcChanCreate(cntx, endpnt, nullptr);
+    if (copy == nullptr) {
+        vipcCntxDestroy(cntx);
+        vipcEndpntDestroy(endpnt);
+        vipcErrAdd(1063, 0);
+        return nullptr;
+    }
+    if (cntx != nullptr) cntx->chan = nullptr;
+    copy->hndlr = chan->hndlr != nullptr ? vipcHndlrCopy(chan->hndlr) : nullptr;
+    copy->version = chan->version;
+    return copy;
+}
+
+void vipcChanAddToMatchLst(vipcChan* chan, vipcCntx* cntx) {
+    if (chan == nullptr || cntx == nullptr) return;
+    qxDlistAddTail(chan->matchLst, cntx);
+    cntx->chan = chan;
+}
+
+void vipcChanDelFromMatchLst(vipcChan* chan, vipcCntx* cntx) {
+    if (chan == nullptr || cntx == nullptr || chan->matchLst == nullptr) return;
+    if (qxDlistDelElement(chan->matchLst, cntx)) cntx->chan = nullptr;
+}
+
+void vipcChanDestroyMatchLst(vipcChan* chan) {
+    if (chan == nullptr || chan->matchLst == nullptr) return;
+    for (void* e = qxDlistHead(chan->matchLst); e != nullptr;
+         e = qxDlistNxtElement(chan->matchLst)) {
+        static_cast<vipcCntx*>(e)->chan = nullptr;
+    }
+    qxDlistFreeList(chan->matchLst);
+    chan->matchLst = nullptr;
+}
+
+void vipcChanLink(vipcChan** list, vipcChan* chan) {
+    chan->prev = nullptr;
+    chan->next = *list;
+    if (*list != nullptr) (*list)->prev = chan;
+    *list = chan;
+}
+
+void vipcChanUnlink(vipcChan** list, vipcChan* chan) {
+    if (chan->prev != nullptr) {
+        chan->prev->next = chan->next;
+    } else if (*list == chan) {
+        *list = chan->next;
+    } else {
+        return;   // not in this list
+    }
+    if (chan->next != nullptr) chan->next->prev = chan->prev;
+    chan->next = chan->prev = nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Accessors
+ * ----------------------------------------------------------------------
+ */
+
+vipcCntx* vipcChanGetCntx(vipcChan* chan) {
+    if (chan == nullptr) {
+        vipcErrAdd(1055, 0);
+        return nullptr;
+    }
+    return chan->cntx;
+}
+
+vipcEndpnt* vipcChanGetEndpnt(vipcChan* chan) {
+    if (chan == nullptr) {
+        vipcErrAdd(1056, 0);
+        return nullptr;
+    }
+    return chan->endpnt;
+}
+
+int vipcChanGetEndpntFd(vipcChan* chan) {
+    if (chan == nullptr || chan->endpnt == nullptr) {
+        vipcErrAdd(1057, 0);
+        return -1;
+    }
+    return chan->endpnt->fd;
+}
+
+qxWord vipcChanGetInputId(vipcChan* chan) {
+    int number = chan == nullptr              ? 1058
+                 : chan->hndlr == nullptr      ? 1059
+                 : chan->hndlr->inputId == 0   ? 1060
+                                               : 0;
+    if (number != 0) {
+        vipcErrAdd(number, 0);
+        return 0;
+    }
+    return chan->hndlr->inputId;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Reading, writing, closing
+ * ----------------------------------------------------------------------
+ */
+
+int vipcChanRead(vipcChan* chan, char* buffer, int size, int flags) {
+    if (chan == nullptr || chan->endpnt == nullptr) {
+        vipcErrAdd(1048, 0);
+        return -1;
+    }
+    const EndpntOps* ops = endpntOps(chan->endpnt->type);
+    if (ops == nullptr || ops->read == nullptr) {
+        vipcErrAdd(1049, 0);
+        return -1;
+    }
+    return ops->read(chan, buffer, size, flags);
+}
+
+int vipcChanWrite(vipcChan* chan, const char* data, int length, int flags) {
+    if (chan == nullptr || chan->endpnt == nullptr) {
+        vipcErrAdd(1048, 0);
+        return -1;
+    }
+    const EndpntOps* ops = endpntOps(chan->endpnt->type);
+    if (ops == nullptr || ops->write == nullptr) {
+        vipcErrAdd(1050, 0);
+        return -1;
+    }
+    return ops->write(chan, data, length, flags);
+}
+
+// Closes by type; types without a close of their own are left as they are.
+void vipcRealChanClose(vipcChan* chan) {
+    if (chan == nullptr || chan->endpnt == nullptr) return;
+    const EndpntOps* ops = endpntOps(chan->endpnt->type);
+    if (ops != nullptr && ops->close != nullptr) ops->close(chan);
+}
+
+// Terminal channels are never registered with a name server, so closing
+// them never unregisters.
+void vipcChanClose(vipcChan* chan) {
+    vipcRealChanClose(chan);
+}
+
+void vipcRestoreIchan() {
+    while (vipcChanLst != nullptr) {
+        vipcChan* chan = vipcChanLst;
+        vipcChanUnlink(&vipcChanLst, chan);
+        vipcChanDestroy(chan);
+    }
+    while (vipcChanServerLst != nullptr) {
+        vipcChan* chan = vipcChanServerLst;
+        vipcChanUnlink(&vipcChanServerLst, chan);
+        vipcChanDestroy(chan);
+    }
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Dumps
+ * ----------------------------------------------------------------------
+ */
+
+void vipcEndpntOutput(vipcEndpnt* e, vipcOutputProc output, qxWord data) {
+    if (e == nullptr) {
+        output(data, "Ipc End Point: vipcEndpntNULL\n");
+        return;
+    }
+    bool knownType = e->type >= EndpntISOCK && e->type <= EndpntSUBP;
+    bool knownMode = e->mode >= 0 && e->mode < 3;
+    output(data, "Ipc End Point:\n");
+    vipcDumpLine(output, data, "  Type:                       %d (%s)\n", e->type,
+                 knownType ? vipcEndpntStrV[e->type] : "Unknown end point type");
+    vipcDumpLine(output, data, "  Mode:                       %d (%s)\n", e->mode,
+                 knownMode ? vipcModeStrV[e->mode] : "Unknown end point mode");
+    vipcDumpLine(output, data, "  File Descriptor:            %d\n", e->fd);
+    vipcDumpLine(output, data, "  File Pointer:               (%p)\n",
+                 static_cast<void*>(e->stream));
+    const EndpntOps* ops = endpntOps(e->type);
+    if (ops != nullptr && ops->addrOutput != nullptr) {
+        ops->addrOutput(e->addr, output, data);
+    } else {
+        output(data, "  Address:               Unknown type\n");
+    }
+}
+
+void vipcEndpntLog(int level, vipcEndpnt* e) {
+    if (level > vipcLogLevelV) return;
+    vipcEndpntOutput(e, vipcLogOutput, level);
+}
+
+void vipcChanOutput(vipcChan* chan, vipcOutputProc output, qxWord data) {
+    if (chan == nullptr) {
+        output(data, "Ipc Channel: vipcChanNULL\n");
+        return;
+    }
+    output(data, "Ipc Channel:\n");
+    vipcIndentV++;
+    vipcCntxOutput(chan->cntx, output, data);
+    vipcEndpntOutput(chan->endpnt, output, data);
+    vipcHndlrOutput(chan->hndlr, output, data);
+    vipcIndentV--;
+    vipcDumpLine(output, data, "Reference Count:              %d\n", chan->refCount);
+}
+
+void vipcChanLog(int level, vipcChan* chan) {
+    if (level > vipcLogLevelV) return;
+    vipcChanOutput(chan, vipcLogOutput, level);
+}
