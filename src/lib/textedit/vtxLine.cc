@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -17,14 +18,21 @@ static long roundUp(long bytes) {
     return (bytes + VTX_GRANULE - 1) / VTX_GRANULE * VTX_GRANULE;
 }
 
+// Columns saturate at this value instead of overflowing.
+static const long kColMax = LONG_MAX / 2;
+
+static long addCols(long a, long b) {
+    return a >= kColMax - b ? kColMax : a + b;
+}
+
 // The next tab stop after a column.
 static long tabStop(long col) {
     long tabs = vtx_TabsV > 0 ? vtx_TabsV : 8;
-    return (col / tabs + 1) * tabs;
+    return col >= kColMax - tabs ? kColMax : (col / tabs + 1) * tabs;
 }
 
 static long advance(char ch, long col) {
-    return ch == '\t' ? tabStop(col) : col + 1;
+    return ch == '\t' ? tabStop(col) : addCols(col, 1);
 }
 
 static bool isWordChar(int ch) {
@@ -343,7 +351,7 @@ long vtx_LineColOfIndex(const vtxLine* line, long index) {
     long c = 0;
     long i = 0;
     for (const char* p = line->text; *p != '\0' && i < index; p++, i++) c = advance(*p, c);
-    return c + (index - i);
+    return addCols(c, std::min(index - i, kColMax));
 }
 
 long vtx_LineColEol(const vtxLine* line) {
@@ -355,11 +363,11 @@ long vtx_LineIndexEol(const vtxLine* line) {
 }
 
 long vtx_LineColNextChar(const vtxLine* line, long col) {
-    return vtx_LineColOfIndex(line, vtx_LineIndexOfCol(line, col) + 1);
+    return vtx_LineColOfIndex(line, addCols(vtx_LineIndexOfCol(line, std::min(col, kColMax)), 1));
 }
 
 long vtx_LineColPrevChar(const vtxLine* line, long col) {
-    return vtx_LineColOfIndex(line, vtx_LineIndexOfCol(line, col - 1));
+    return col <= 0 ? 0 : vtx_LineColOfIndex(line, vtx_LineIndexOfCol(line, col - 1));
 }
 
 // The column reached after the whole text, starting at a column.
@@ -390,6 +398,7 @@ long vtx_LineColCharAdd(const vtxLine* line, int ch, long col) {
     long n = vtx_LineLength(line);
     long i = vtx_LineIndexOfCol(line, col);
     if (i < 0) i = 0, col = 0;
+    col = std::min(col, kColMax);
     long kept = std::min(i, n);
     long c = line != nullptr ? vtx_LineColSpan(line->text, 0, kept, 0) : kept;
     c = std::max(c, col);   // the spaces that fill up to the column

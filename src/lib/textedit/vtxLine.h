@@ -7,6 +7,10 @@
 #include "vtx.h"
 
 #include <cstddef>
+#include <cstdint>
+
+// The most characters a line holds: its block's size is a 32-bit count.
+#define VTX_MAX_TEXT (INT32_MAX - 4 * VTX_GRANULE)
 
 // Allocation and lists.
 vtxLine* vtx_LineAlloc(vtx* e, long bytes);
