@@ -500,12 +500,23 @@ static std::vector<Element> parsePattern(const char* pattern) {
  *     Fills row with the length that the whole pattern consumes from each
  *     text position in [from, length] (kFail for none).
  */
+namespace {
+// The rows of one search, kept from line to line.
+struct Rows {
+    std::vector<long> row, next;
+    std::vector<long> lastOk;                      // greatest p <= q with next[p] ok
+};
+}  // namespace
+
 static void matchRows(const std::vector<Element>& elems, const char* text, size_t length,
-                      size_t from, std::vector<long>& row) {
+                      size_t from, Rows& rows) {
     size_t span = length - from + 1;
+    std::vector<long>& row = rows.row;
+    std::vector<long>& next = rows.next;
+    std::vector<long>& lastOk = rows.lastOk;
     row.assign(span, 0);                           // the empty rest consumes nothing
-    std::vector<long> next(span);
-    std::vector<long> lastOk(span);                // greatest p <= q with next[p] ok
+    next.resize(span);
+    lastOk.resize(span);
     for (size_t k = elems.size(); k-- > 0;) {
         const Element& el = elems[k];
         next.swap(row);
@@ -547,9 +558,9 @@ long vtx_PatternMatch(const char* pattern,   // the wildcard pattern
                       size_t at)             // the position tried
 {
     if (at > length) return 0;
-    std::vector<long> row;
-    matchRows(parsePattern(pattern), text, length, at, row);
-    return row[0] > 0 ? row[0] : 0;
+    Rows rows;
+    matchRows(parsePattern(pattern), text, length, at, rows);
+    return rows.row[0] > 0 ? rows.row[0] : 0;
 }
 
 /*
@@ -572,13 +583,14 @@ vtxLine* vtx_LineSearch(const char* pattern,   // the pattern
     *steps = 0;
     if (pattern == nullptr || pattern[0] == '\0') return nullptr;
     std::vector<Element> elems = parsePattern(pattern);
-    std::vector<long> row;
+    Rows rows;
+    const std::vector<long>& row = rows.row;
     long stepped = 0;
     long start = std::max(vtx_LineIndexOfCol(line, col), 0L);
     for (vtxLine* l = line; l != nullptr; l = l->next, stepped++, start = 0) {
         size_t length = strlen(l->text);
         if (static_cast<size_t>(start) > length) continue;
-        matchRows(elems, l->text, length, static_cast<size_t>(start), row);
+        matchRows(elems, l->text, length, static_cast<size_t>(start), rows);
         for (size_t q = 0; q < row.size(); q++) {
             if (row[q] > 0) {
                 long at = start + static_cast<long>(q);
