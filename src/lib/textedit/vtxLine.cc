@@ -227,6 +227,13 @@ long vtx_LineListFree(vtxLine* first) {
     return count;
 }
 
+// The number of lines of a list.
+long vtx_LineListCount(const vtxLine* first) {
+    long count = 0;
+    for (; first != nullptr; first = first->next) count++;
+    return count;
+}
+
 /*
  * vtx_LineOffset --
  *     Walks count lines forward (backward when negative), stopping at the

@@ -22,6 +22,7 @@ void vtx_LineCopyList(vtx* e, const vtxLine* first, vtxLine** head, vtxLine** ta
 void vtx_LineGetBlanks(vtx* e, long count, vtxLine** head);
 void vtx_LineSinglet(vtxLine* line);
 long vtx_LineListFree(vtxLine* first);
+long vtx_LineListCount(const vtxLine* first);
 void vtx_LineFree(vtxLine* line);
 vtxLine* vtx_LineOffset(vtxLine* first, long count, long* steps);
 void vtx_LineSetVisible(vtx* e);

@@ -212,9 +212,12 @@ void vtx_TextDelrange(vtx* e,            // the editor
     if (count != nullptr) *count = n;
 }
 
-// Links the list head..tail after prev (at the front when prev is null).
-void vtx_TextInsrange(vtx* e, vtxLine* head, vtxLine* tail, vtxLine* prev, long count) {
+// Links the list head..tail after prev (at the front when prev is null);
+// the lines are counted as linked, whatever count the caller expects.
+void vtx_TextInsrange(vtx* e, vtxLine* head, vtxLine* tail, vtxLine* prev, long) {
     if (head == nullptr) return;
+    long count = 1;
+    for (const vtxLine* l = head; l != tail && l->next != nullptr; l = l->next) count++;
     vtxLine* next = prev != nullptr ? prev->next : e->first_line;
     head->prev = prev;
     tail->next = next;
