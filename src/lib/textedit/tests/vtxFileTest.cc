@@ -80,6 +80,16 @@ TEST_F(vtxTest, UnreadableFilesLeaveTheEditorAsItWas) {
     EXPECT_NE(shown.find("vtx: Error 1016: Cannot read " + dir.string() +
                          "; the editor keeps its text.\nIs a directory"),
               std::string::npos) << shown;
+    // Neither a named pipe nor an endless device is waited for.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(vtx_BufCreate((dir / "fifo").c_str()), nullptr);
+    EXPECT_EQ(vtx_BufCreate("/dev/zero"), nullptr);
+    EXPECT_NE(Reported().find("It is not a regular file."), std::string::npos);
+    // A file there that cannot be opened is not taken for a new one.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    EXPECT_EQ(vtx_BufCreate((dir / "loop-a").c_str()), nullptr);
+    EXPECT_NE(Reported().find("1016"), std::string::npos);
     // A name too long to keep.
     std::string longName(300, 'n');
     EXPECT_EQ(vtx_FileRead(e, longName.c_str()), 0);
