@@ -5,6 +5,8 @@
 
 #include "qxMem.h"
 #include "vipcBuff.h"
+#include "vipcFifo.h"
+#include "vipcIsock.h"
 #include "vipcName.h"
 #include "vipcPseudo.h"
 
@@ -33,6 +35,16 @@ static void pseudoAddrDestroy(void* a) { vipcPseudoAddrDestroy(static_cast<char*
 static void pseudoAddrOutput(void* a, vipcOutputProc output, qxWord data) {
     vipcPseudoAddrOutput(static_cast<char*>(a), output, data);
 }
+static void* isockAddrCopy(void* a) { return vipcIsockAddrCopy(static_cast<vipcIsockAddr*>(a)); }
+static void isockAddrDestroy(void* a) { vipcIsockAddrDestroy(static_cast<vipcIsockAddr*>(a)); }
+static void isockAddrOutput(void* a, vipcOutputProc output, qxWord data) {
+    vipcIsockAddrOutput(static_cast<vipcIsockAddr*>(a), output, data);
+}
+static void* fifoAddrCopy(void* a) { return vipcFifoAddrCopy(static_cast<char*>(a)); }
+static void fifoAddrDestroy(void* a) { vipcFifoAddrDestroy(static_cast<char*>(a)); }
+static void fifoAddrOutput(void* a, vipcOutputProc output, qxWord data) {
+    vipcFifoAddrOutput(static_cast<char*>(a), output, data);
+}
 static int stubRead(vipcChan*, char*, int, int) { return 0; }
 static int stubWrite(vipcChan*, const char*, int, int) { return 0; }
 
@@ -41,9 +53,10 @@ static int stubWrite(vipcChan*, const char*, int, int) { return 0; }
 // type.  Types 2, 5 and 6 have no working end points.
 static const EndpntOps endpntOpsV[8] = {
     {},
-    {},                                                             // Internet socket
+    {vipcIsockRead, vipcIsockWrite, vipcIsockClose, isockAddrCopy, isockAddrDestroy,
+     isockAddrOutput},                                              // Internet socket
     {stubRead, stubWrite, nullptr, nullptr, nullptr, nullptr},      // Unix domain socket
-    {},                                                             // FIFO
+    {nullptr, nullptr, nullptr, fifoAddrCopy, fifoAddrDestroy, fifoAddrOutput},      // FIFO
     {vipcPseudoRead, vipcPseudoWrite, vipcPseudoClose, pseudoAddrCopy, pseudoAddrDestroy,
      pseudoAddrOutput},                                             // pseudo terminal
     {stubRead, stubWrite, nullptr, nullptr, nullptr, nullptr},      // file
@@ -302,6 +315,24 @@ int vipcChanWrite(vipcChan* chan, const char* data, int length, int flags) {
         return -1;
     }
     return ops->write(chan, data, length, flags);
+}
+
+/*
+ * vipcChan_Release --
+ *     The common end of a channel's close: removes its watch and pending
+ *     output, unlinks it from vipcChanLst, closes its descriptor and drops
+ *     the channel.
+ */
+void vipcChan_Release(vipcChan* chan) {
+    if (chan == nullptr) return;
+    if (chan->hndlr != nullptr && chan->hndlr->inputId != 0) {
+        vipcEventDel(chan->hndlr->inputId);
+        chan->hndlr->inputId = 0;
+    }
+    vipcBufferDestroy(chan);
+    vipcChanUnlink(&vipcChanLst, chan);
+    vipcEndpntClose(chan->endpnt);
+    vipcChanDestroy(chan);
 }
 
 // Closes by type; types without a close of their own are left as they are.

@@ -75,6 +75,7 @@ int vipcChanRead(vipcChan* chan, char* buffer, int size, int flags);
 int vipcChanWrite(vipcChan* chan, const char* data, int length, int flags);
 void vipcChanClose(vipcChan* chan);
 void vipcRealChanClose(vipcChan* chan);
+void vipcChan_Release(vipcChan* chan);   // what every type's close ends with
 
 // End points.
 vipcEndpnt* vipcEndpntCreate(int type, int mode, int fd, FILE* stream, void* addr);

@@ -97,6 +97,7 @@ static int readFailed(int how, const vipcFrameErrs* errs) {
         errno = ETIMEDOUT;
         vipcErrAdd(errs->readErr, 1);
         vipcErrAdd(VIPC_PEER_CLOSED, 0);
+        return vipcFrameLATE;
     } else if (how == ReadCLOSED) {
         vipcErrAdd(VIPC_PEER_CLOSED, 0);
     } else {
@@ -111,8 +112,9 @@ static int readFailed(int how, const vipcFrameErrs* errs) {
  *     record longer than size is read and dropped, so that the stream stays
  *     in step.
  * Results:
- *     The record's length, or -1 with an error on the pending chain: 1204
- *     for a peer that closed or stalled, errs->tooLong for a record that was
+ *     The record's length, or -1 with an error on the pending chain
+ *     (vipcFrameLATE for a stalled peer): 1204 for a peer that closed or
+ *     stalled, errs->tooLong for a record that was
  *     dropped, errs->readErr for a failed read.
  */
 int vipcFrameRead(int fd,                      // a stream socket, FIFO or terminal

@@ -205,3 +205,8 @@
 // string system error text
 #define VIPC_TTY_RAWSET 1201 /* "[E]Cannot set raw mode on the terminal: %s." */
 // string system error text
+
+// Dispatch entries.
+#define VIPC_DSPTCH_BADCREATE 1037 /* "[E]A dispatch entry needs a message id and its own\
+ context." */
+#define VIPC_DSPTCH_NOCOPY 1038 /* "[E]The dispatch entry could not be copied." */
