@@ -65,7 +65,7 @@ static int readSome(int fd, char* dest, size_t n, vipc_Deadline* d) {
             deadlineArm(d);
             return int(got);
         }
-        if (got == 0) return ReadCLOSED;
+        if (got == 0 || (got < 0 && errno == EIO)) return ReadCLOSED;   // EIO: a terminal's end
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return ReadERROR;
     }
 }
