@@ -4,6 +4,8 @@
 
 #include "vipcStub.h"
 
+#include "qxMem.h"
+
 vipcEndpnt* vipcUsockCreate(int, const char*) { return nullptr; }
 int vipcUsockRead(vipcChan*, char*, int, int) { return 0; }
 int vipcUsockWrite(vipcChan*, const char*, int, int) { return 0; }
@@ -23,7 +25,8 @@ void* vipcFileAddrCreate(const char*) { return nullptr; }
 void* vipcFileAddrCopy(void*) { return nullptr; }
 void* vipcFileAddrMalloc() { return nullptr; }
 void vipcFileAddrClose(void*) {}
-void vipcFileAddrDestroy(void*) {}
+// A file end point read from the wire holds its path: free it.
+void vipcFileAddrDestroy(void* addr) { qxMemFree(addr); }
 void vipcFileAddrOutput(void*, vipcOutputProc, qxWord) {}
 void vipcFileAddrLog(int, void*) {}
 
