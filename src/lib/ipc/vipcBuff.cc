@@ -125,7 +125,8 @@ int vipcBufferWriteData(vipcChan* chan) {
     BuffChunk* c;
     while ((c = static_cast<BuffChunk*>(qxDlistHead(e->chunks))) != nullptr) {
         // A socket whose peer has gone gives EPIPE, never SIGPIPE.
-        ssize_t put = send(fd, c->data + c->off, size_t(c->len - c->off), MSG_NOSIGNAL);
+        ssize_t put = send(fd, c->data + c->off, size_t(c->len - c->off),
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
         if (put < 0 && errno == ENOTSOCK) put = write(fd, c->data + c->off, size_t(c->len - c->off));
         if (put < 0) {
             if (errno == EINTR) continue;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,30 +44,45 @@ enum { ReadCLOSED = 0, ReadERROR = -1, ReadLATE = -2 };
 
 /*
  * readSome --
- *     Reads at most n bytes once the descriptor is readable, within the
- *     deadline, which starts running with the first byte.
+ *     Reads at most n bytes within the deadline, which starts running with
+ *     the first byte.  Before that the read itself waits; after it a socket
+ *     is read without waiting and polled only when it has nothing.
  * Results:
  *     The bytes read (above 0), ReadCLOSED at end of file, ReadERROR with
  *     errno, ReadLATE when the deadline passed.
  */
 static int readSome(int fd, char* dest, size_t n, vipc_Deadline* d) {
+    bool mustPoll = false;
     for (;;) {
-        struct pollfd p = {fd, POLLIN, 0};
-        int left = deadlineLeft(d);
-        if (left == 0) return ReadLATE;
-        int ready = poll(&p, 1, left);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return ReadERROR;
+        ssize_t got;
+        if (mustPoll) {
+            struct pollfd p = {fd, POLLIN, 0};
+            int left = deadlineLeft(d);
+            if (left == 0) return ReadLATE;
+            int ready = poll(&p, 1, left);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return ReadERROR;
+            }
+            if (ready == 0) return ReadLATE;
+            got = read(fd, dest, n);
+        } else if (!d->armed) {
+            got = read(fd, dest, n);
+        } else {
+            got = recv(fd, dest, n, MSG_DONTWAIT);
+            if (got < 0 && errno == ENOTSOCK) {
+                mustPoll = true;
+                continue;
+            }
         }
-        if (ready == 0) return ReadLATE;
-        ssize_t got = read(fd, dest, n);
         if (got > 0) {
             deadlineArm(d);
             return int(got);
         }
-        if (got == 0 || (got < 0 && errno == EIO)) return ReadCLOSED;   // EIO: a terminal's end
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return ReadERROR;
+        if (got == 0 || errno == EIO) return ReadCLOSED;   // EIO: a terminal's end
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return ReadERROR;
+        mustPoll = true;
     }
 }
 

@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static int vipc_HostKept;             // vipc_HostAddr holds this host's address
@@ -701,10 +702,12 @@ static int waitDrained(vipcChan* chan) {
  *     length) without blocking: what the socket does not take at once waits
  *     in the channel's output buffer, behind what waits already, and counts
  *     as written; with FlgCALL the write waits until the buffer is empty.
- *     An unconnected socket sends to its peer address.
+ *     An unconnected socket sends to its peer address.  Sends never block
+ *     (MSG_DONTWAIT), so the descriptor itself stays blocking, and never
+ *     raise SIGPIPE.
  * Results:
  *     length, or -1 with an error (1100 bad arguments, 1117 a datagram
- *     over 4096 bytes, 1127, 1204 the peer has gone, 1326, 1327).
+ *     over 4096 bytes, 1204 the peer has gone, 1326, 1327).
  */
 int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
     if (chan == nullptr || chan->endpnt == nullptr || chan->endpnt->addr == nullptr ||
@@ -719,64 +722,45 @@ int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
         vipcErrAdd(VIPC_ISOCK_DGRAMLONG, 0);
         return -1;
     }
-    if (vipcFdNonBlock(fd, 1) != 0) {
-        vipcErrAdd(VIPC_ISOCK_NBIO, 1);
+    // The record: an optional length prefix, then the data.
+    uint32_t net = __builtin_bswap32(uint32_t(length));
+    struct iovec iov[2] = {{&net, 4}, {const_cast<char*>(data), size_t(length)}};
+    struct msghdr msg = {};
+    msg.msg_iov = stream && (flags & FlgRECORD) != 0 ? iov : iov + 1;
+    msg.msg_iovlen = msg.msg_iov == iov ? 2 : 1;
+    size_t prefix = msg.msg_iovlen == 2 ? 4 : 0;
+    if (a->state != IsockCONNECTED) {
+        msg.msg_name = &a->peer;
+        msg.msg_namelen = sizeof a->peer;
+    }
+    ssize_t put = 0;
+    int state = a->state == IsockCONNECTED ? vipcBufferWriteData(chan) : 1;
+    if (state == 2) {
+        vipcBufferDestroy(chan);
+        vipcErrAdd(VIPC_PEER_CLOSED, 0);
         return -1;
     }
-    const char* block = data;
-    size_t n = size_t(length);
-    char* staged = nullptr;
-    if (stream && (flags & FlgRECORD) != 0) {
-        staged = static_cast<char*>(qxMemMalloc(n + 4, "Ipc Write Buf"));
-        uint32_t net = __builtin_bswap32(uint32_t(length));
-        memcpy(staged, &net, 4);
-        memcpy(staged + 4, data, n);
-        block = staged;
-        n += 4;
-    }
-    int rc = length;
-    bool gone = false;
-    if (a->state != IsockCONNECTED) {
-        ssize_t put;
-        while ((put = sendto(fd, block, n, MSG_NOSIGNAL, reinterpret_cast<struct sockaddr*>(&a->peer),
-                             sizeof a->peer)) < 0 && errno == EINTR) {}
-        gone = put < ssize_t(n) && (errno == EPIPE || errno == ECONNREFUSED);
-        if (put < 0 && !gone) {
-            vipcErrAdd(VIPC_ISOCK_RECV, 1);
-            rc = -1;
-        }
-    } else {
-        int state = vipcBufferWriteData(chan);
-        if (state == 2) {
+    if (state == 1) {
+        while ((put = sendmsg(fd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
+        if (put < 0 && (errno == EPIPE || errno == ECONNREFUSED)) {
             vipcBufferDestroy(chan);
             vipcErrAdd(VIPC_PEER_CLOSED, 0);
-            rc = -1;
-        } else if (state == 0) {
-            vipcBufferData(chan, block, int(n));
-        } else {
-            ssize_t put;
-            while ((put = send(fd, block, n, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
-            if (put < 0 && errno == EPIPE) {
-                vipcBufferDestroy(chan);
-                gone = true;
-            } else {
-                size_t sent = put > 0 ? size_t(put) : 0;
-                gone = put < 0 && errno == ECONNREFUSED;
-                if (!gone && sent < n) vipcBufferData(chan, block + sent, int(n - sent));
-            }
+            return -1;
         }
-        if (rc > 0 && !gone && (flags & FlgCALL) != 0 && waitDrained(chan) != 0) rc = -1;
+        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            vipcErrAdd(VIPC_ISOCK_RECV, 1);
+            return -1;
+        }
+        if (put < 0) put = 0;
+        if (a->state != IsockCONNECTED) return length;   // a datagram goes whole or not at all
     }
-    qxMemFree(staged);
-    if (gone) {
-        vipcErrAdd(VIPC_PEER_CLOSED, 0);
-        rc = -1;
-    }
-    if (vipcFdNonBlock(fd, 0) != 0 && rc > 0) {
-        vipcErrAdd(VIPC_ISOCK_NBIO, 1);
-        rc = -1;
-    }
-    return rc;
+    // What the socket did not take waits, in order, behind what waits already.
+    size_t sent = size_t(put);
+    if (sent < prefix) vipcBufferData(chan, reinterpret_cast<char*>(&net) + sent, int(prefix - sent));
+    size_t fromData = sent > prefix ? sent - prefix : 0;
+    if (fromData < size_t(length)) vipcBufferData(chan, data + fromData, int(size_t(length) - fromData));
+    if ((flags & FlgCALL) != 0 && waitDrained(chan) != 0) return -1;
+    return length;
 }
 
 /*
