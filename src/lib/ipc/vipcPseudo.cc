@@ -312,7 +312,6 @@ vipcChan* vitcPseudoOpen(const char* tid,        // the peer's tool id
     return chan;
 }
 
-
 // The error of a failed terminal read: 1204 when the other side has gone.
 static int pseudoReadFailed() {
     vipcErrAdd(errno == EIO ? 1204 : 1138, errno == EIO ? 0 : 1);
@@ -336,15 +335,14 @@ int vipcPseudoRead(vipcChan* chan, char* buffer, int size, int flags) {
     }
     if (size == 0) return 0;
     int fd = chan->endpnt->fd;
-    size_t want = size_t(size);
     if (flags & FlgRECORD) {
         static const vipcFrameErrs errs = {1138, 1139};
-        int n = vipcFrameRead(fd, buffer, size, 0, &errs);
-        if (n >= 0) buffer[n] = '\0';
-        return n;
+        int length = vipcFrameRead(fd, buffer, size, 0, &errs);
+        if (length >= 0) buffer[length] = '\0';
+        return length;
     }
     ssize_t r;
-    while ((r = read(fd, buffer, want)) < 0 && errno == EINTR) {}
+    while ((r = read(fd, buffer, size_t(size))) < 0 && errno == EINTR) {}
     if (r < 0) return pseudoReadFailed();
     buffer[r] = '\0';
     return int(r);

@@ -651,7 +651,7 @@ static bool inSockaddr(vipc_In* in, struct sockaddr_in* sin) {
 static vipcIsockAddr* inIsockAddr(vipc_In* in) {
     if (inLeft(in) < 32) return nullptr;
     vipcIsockAddr* a = vipcIsockAddrMalloc();
-    int32_t length, kind, state;
+    int32_t length = 0, kind = 0, state = 0;
     inSockaddr(in, &a->local);
     inSockaddr(in, &a->peer);
     inInt(in, &length);
