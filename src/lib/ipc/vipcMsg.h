@@ -270,3 +270,20 @@
  above 0 are needed." */
 #define VIPC_FIFO_WRITE 1298 /* "[E]Cannot write the whole record to the FIFO: %s." */
 // string system error text
+
+// Opening channels through the name server.
+#define VIPC_CHAN_OPENARGS 1039 /* "[E]Cannot open a channel: a type of 1 to 6, a mode of 0\
+ or 1, a handler for a server and flags of 0 or 64 are needed." */
+#define VIPC_CHAN_NOSERVER 1041 /* "[E]No name server knows a server channel of the\
+ tool." */
+#define VIPC_CHAN_OPENFAIL 1044 /* "[E]The channel could not be opened." */
+#define VIPC_CHAN_REGNOREPLY 1046 /* "[E]The name server did not answer the channel's\
+ registration." */
+#define VIPC_CHAN_REGREFUSED 1047 /* "[E]The name server refused the channel's\
+ registration." */
+#define VIPC_CHAN_GETSRVARGS 1066 /* "[E]Cannot ask for a server channel: a context and\
+ flags of 0 or 64, with or without 0x40000, are needed." */
+#define VIPC_CHAN_GETSRVNOREPLY 1067 /* "[E]The name server did not answer the request for a\
+ server channel." */
+#define VIPC_CHAN_GETSRVNOCHAN 1068 /* "[E]The name server's answer carried no channel." */
+#define VIPC_CHAN_REMOTEVNSD 1303 /* "[E]Cannot reach the name server on the other host." */

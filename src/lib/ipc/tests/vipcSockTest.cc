@@ -224,6 +224,20 @@ TEST(vipcSock, ConnectingSideHandshakeGolden) {
 
 TEST(vipcSock, HandshakeRecordsWithoutTheTagAreRefused) {
     vipcErrClear(0);
+    // The golden record of the internal context, cut at every length.
+    vipcCntx* c = vitcCntxCreate(10, 20, 30, "qxinstall", "vitcNameDFLT", "vm", 77, 4);
+    std::string record = handshakeRecord(c);
+    ASSERT_EQ(record.size(), 0x44u);
+    for (size_t n = 0; n < record.size(); n++) {
+        EXPECT_EQ(vipcIsockHandshakeCntx(record.data(), int(n)), nullptr) << n;
+        EXPECT_EQ(pendingError(), 1210) << n;
+    }
+    vipcCntx* whole = vipcIsockHandshakeCntx(record.data(), int(record.size()));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(vipcCntxCmp(c, whole), 255);
+    vipcCntxDestroy(whole);
+    vipcCntxDestroy(c);
+
     EXPECT_EQ(vipcIsockHandshakeCntx("5.01....", 8), nullptr);
     EXPECT_EQ(pending(), std::vector<int>{1210});
     EXPECT_EQ(vipcIsockHandshakeCntx("5.20", 4), nullptr);

@@ -320,9 +320,11 @@ TEST(vipcWireRecords, EveryDataTypeRoundTrips) {
         {6, reinterpret_cast<qxWord>(d), "  Message Type:                 Pong\n"},
         {16, reinterpret_cast<qxWord>(exec), "(Unknown data types can't be displayed!)\n"},
         {7, reinterpret_cast<qxWord>(qxStrOldCopy("text")), "\ntext\n"},
+        {1, reinterpret_cast<qxWord>(qxStrOldCopy("raw\001\377")), "(Raw data!)\n"},
     };
     for (const auto& c : cases) {
         vipcMsg* m = bareMsg("Data", c.dtype, c.data);
+        if (c.dtype == 1) m->length = 5;   // raw data carries no length of its own
         std::string bytes = written(m);
         vipcMsg* back = readBack(bytes);
         ASSERT_NE(back, nullptr) << c.dtype;
@@ -341,6 +343,11 @@ TEST(vipcWireRecords, EveryDataTypeRoundTrips) {
             EXPECT_EQ(ntohs(a->local.sin_port), 1234);
             EXPECT_EQ(a->peer.sin_addr.s_addr, htonl(0x0A000002));
             EXPECT_EQ(a->state, IsockCONNECTED);
+        }
+        if (c.dtype == 1) {
+            EXPECT_EQ(back->length, 5);
+            EXPECT_EQ(memcmp(reinterpret_cast<char*>(back->data), "raw\001\377", 5), 0);
+            EXPECT_EQ(toHex(bytes.substr(bytes.size() - 9, 5)), "72617701 FF");
         }
         if (c.dtype == 16) {
             vipcExec* e = reinterpret_cast<vipcExec*>(back->data);
