@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
@@ -308,22 +309,31 @@ TEST(vipcSock, SlowReaderBehindTheOutputBuffer) {
     vipcChan* chan = vipcChanLst;
     const int count = 256, size = 4096;
     std::string expected;
-    std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        peer.record();   // the handshake's answer
-        std::string got;
-        for (int i = 0; i < count; i++) got += peer.record();
-        EXPECT_EQ(got, expected);
-    });
     for (int i = 0; i < count; i++) {
         std::string rec(size, char('a' + i % 26));
         rec.replace(0, 4, std::to_string(1000 + i));
         expected += rec;
-        auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(vipcChanWrite(chan, rec.data(), size, FlgRECORD), size) << i;
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
     }
-    EXPECT_TRUE(stepUntil([&] { return vipcBufferPending(chan) == 0; }));
+    expected += "done";
+    std::atomic<bool> reading{false};
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        reading = true;
+        peer.record();   // the handshake's answer
+        std::string got;
+        for (int i = 0; i <= count; i++) got += peer.record();
+        EXPECT_EQ(got, expected);
+    });
+    for (int i = 0; i < count; i++) {
+        std::string rec = expected.substr(size_t(i) * size, size);
+        EXPECT_EQ(vipcChanWrite(chan, rec.data(), size, FlgRECORD), size) << i;
+    }
+    // Every write returned while the reader was still idle.
+    EXPECT_FALSE(reading);
+    // A call's write waits until everything queued has gone out.
+    std::string last = "done";
+    EXPECT_EQ(vipcChanWrite(chan, last.data(), 4, int(FlgRECORD) | int(FlgCALL)), 4);
+    EXPECT_EQ(vipcBufferPending(chan), 0);
     reader.join();
     vipcCntxDestroy(c);
 }
