@@ -11,6 +11,7 @@
 
 #include "qxMem.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -354,7 +355,7 @@ int vipcFifoWrite(vipcChan* chan, const char* data, int length, int flags) {
     char* staged = nullptr;
     if (flags & FlgRECORD) {
         staged = static_cast<char*>(qxMemMalloc(n + 4, "Ipc Write Buf"));
-        uint32_t net = __builtin_bswap32(uint32_t(length));
+        uint32_t net = htonl(uint32_t(length));
         memcpy(staged, &net, 4);
         memcpy(staged + 4, data, n);
         block = staged;

@@ -6,6 +6,7 @@
 #include "vipcErr.h"
 #include "vipcMsg.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -144,7 +145,7 @@ int vipcFrameRead(int fd,                      // a stream socket, FIFO or termi
     uint32_t net;
     int how = readFull(fd, reinterpret_cast<char*>(&net), 4, &d);
     if (how <= 0) return readFailed(how, errs);
-    uint32_t length = __builtin_bswap32(net);
+    uint32_t length = ntohl(net);
     if (size < 0 || length > uint32_t(size)) {
         while (length > 0) {
             size_t piece = size > 0 && uint32_t(size) < length ? size_t(size) : length;

@@ -723,7 +723,7 @@ int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
         return -1;
     }
     // The record: an optional length prefix, then the data.
-    uint32_t net = __builtin_bswap32(uint32_t(length));
+    uint32_t net = htonl(uint32_t(length));
     struct iovec iov[2] = {{&net, 4}, {const_cast<char*>(data), size_t(length)}};
     struct msghdr msg = {};
     msg.msg_iov = stream && (flags & FlgRECORD) != 0 ? iov : iov + 1;

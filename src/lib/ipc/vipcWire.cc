@@ -15,6 +15,7 @@
 #include "qxMem.h"
 #include "qxStr.h"
 
+#include <arpa/inet.h>
 #include <climits>
 #include <cstring>
 
@@ -55,7 +56,7 @@ static inline void outBytes(vipc_Out* o, const void* bytes, size_t n) {
 }
 
 static inline void outWord(vipc_Out* o, uint32_t value) {
-    uint32_t net = __builtin_bswap32(value);
+    uint32_t net = htonl(value);
     outBytes(o, &net, 4);
 }
 
@@ -129,7 +130,7 @@ static inline bool inWord(vipc_In* in, uint32_t* value) {
     if (inLeft(in) < 4) return false;
     uint32_t net;
     memcpy(&net, in->p + in->pos, 4);
-    *value = __builtin_bswap32(net);
+    *value = ntohl(net);
     in->pos += 4;
     return true;
 }
