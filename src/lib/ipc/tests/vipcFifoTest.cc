@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -164,4 +165,21 @@ TEST(vipcFifo, NewNamesAndEndPointsThatReachAChannel) {
     EXPECT_EQ(pendingError(), 1065);
     EXPECT_EQ(vipcChanWait(nullptr, ModeREAD, 0), -1);
     EXPECT_EQ(pendingError(), 1051);
+}
+
+// A writer whose reader has gone fails with 1204 (never SIGPIPE) and its
+// channel closes.
+TEST(vipcFifo, ReaderGoneClosesTheWriter) {
+    TempDir dir;
+    std::string path = dir / "pipe";
+    vipcChan* reader = vipcFifoOpen("peer", "r", 9, ModeSERVER, path.c_str(), nullptr, 0, 0);
+    ASSERT_NE(reader, nullptr);
+    vipcChan* writer = vipcFifoOpen("peer", "w", 9, ModeCLIENT, path.c_str(), nullptr, 0, 0);
+    ASSERT_NE(writer, nullptr);
+    vipcChanClose(reader);
+    signal(SIGPIPE, SIG_DFL);
+    vipcErrClear(0);
+    EXPECT_EQ(vipcChanWrite(writer, "x", 1, FlgRECORD), -1);
+    EXPECT_EQ(pendingError(), 1204);
+    EXPECT_FALSE(inChanLst(writer));
 }

@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <string>
@@ -335,5 +336,31 @@ TEST(vipcSock, SlowReaderBehindTheOutputBuffer) {
     EXPECT_EQ(vipcChanWrite(chan, last.data(), 4, int(FlgRECORD) | int(FlgCALL)), 4);
     EXPECT_EQ(vipcBufferPending(chan), 0);
     reader.join();
+    vipcCntxDestroy(c);
+}
+
+// A peer that has gone: writes fail with 1204 (never SIGPIPE, whatever its
+// disposition), reads see the close.
+TEST(vipcSock, PeerGoneIsAFailedWriteAndRead) {
+    REQUIRE_LOOPBACK();
+    Server srv(readHandler);
+    ASSERT_NE(srv.chan, nullptr);
+    vipcCntx* c = peerCntx("gone", 5);
+    {
+        Raw peer;
+        ASSERT_TRUE(peer.connectTo(srv.port));
+        peer.send(frame(handshakeRecord(c)));
+        ASSERT_TRUE(stepUntil([] { return vipcChanLst != nullptr; }));
+        peer.record();
+    }
+    vipcChan* chan = vipcChanLst;
+    signal(SIGPIPE, SIG_DFL);
+    vipcErrClear(0);
+    int rc = 0;
+    for (int i = 0; i < 100000 && rc >= 0; i++) rc = vipcChanWrite(chan, "x", 1, FlgRECORD);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(pendingError(), 1204);
+    char buf[16];
+    EXPECT_EQ(vipcChanRead(chan, buf, sizeof buf, FlgRECORD), -1);
     vipcCntxDestroy(c);
 }
