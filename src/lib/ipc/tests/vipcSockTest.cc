@@ -146,6 +146,14 @@ vipcCntx* peerCntx(const char* tid, int pid) {
     return vitcCntxCreate(11, 22, 33, tid, "peer", "vm", pid, 0);
 }
 
+// Connects the raw peer, sends its handshake and runs the loop until the
+// server has accepted it.
+vipcChan* acceptPeer(Raw& peer, int port, vipcCntx* c) {
+    if (!peer.connectTo(port)) return nullptr;
+    peer.send(frame(handshakeRecord(c)));
+    return stepUntil([] { return vipcChanLst != nullptr; }) ? vipcChanLst : nullptr;
+}
+
 }  // namespace
 
 TEST(vipcSock, AcceptingSideHandshakeAndRecords) {
@@ -304,10 +312,8 @@ TEST(vipcSock, SlowReaderBehindTheOutputBuffer) {
     ASSERT_NE(srv.chan, nullptr);
     vipcCntx* c = peerCntx("slow", 3);
     Raw peer;
-    ASSERT_TRUE(peer.connectTo(srv.port));
-    peer.send(frame(handshakeRecord(c)));
-    ASSERT_TRUE(stepUntil([] { return vipcChanLst != nullptr; }));
-    vipcChan* chan = vipcChanLst;
+    vipcChan* chan = acceptPeer(peer, srv.port, c);
+    ASSERT_NE(chan, nullptr);
     const int count = 256, size = 4096;
     std::string expected;
     for (int i = 0; i < count; i++) {
@@ -346,14 +352,13 @@ TEST(vipcSock, PeerGoneIsAFailedWriteAndRead) {
     Server srv(readHandler);
     ASSERT_NE(srv.chan, nullptr);
     vipcCntx* c = peerCntx("gone", 5);
+    vipcChan* chan;
     {
         Raw peer;
-        ASSERT_TRUE(peer.connectTo(srv.port));
-        peer.send(frame(handshakeRecord(c)));
-        ASSERT_TRUE(stepUntil([] { return vipcChanLst != nullptr; }));
+        chan = acceptPeer(peer, srv.port, c);
+        ASSERT_NE(chan, nullptr);
         peer.record();
     }
-    vipcChan* chan = vipcChanLst;
     signal(SIGPIPE, SIG_DFL);
     vipcErrClear(0);
     int rc = 0;
