@@ -69,10 +69,15 @@ static void outString(vipc_Out* o, const char* text) {
     if (text == nullptr) text = "";
     size_t n = strlen(text) + 1;
     size_t padded = (n + 3) & ~size_t(3);
-    outWord(o, uint32_t(padded));
-    if (o->data != nullptr && size_t(o->pos) + padded > o->cap) outGrow(o, padded);
-    outBytes(o, text, n);
-    outBytes(o, vipc_Zeros, padded - n);
+    if (o->data != nullptr) {
+        if (size_t(o->pos) + 4 + padded > o->cap) outGrow(o, 4 + padded);
+        char* p = o->data + o->pos;
+        uint32_t net = htonl(uint32_t(padded));
+        memcpy(p, &net, 4);
+        memset(p + padded, 0, 4);   // the last word: NUL and padding
+        memcpy(p + 4, text, n);
+    }
+    o->pos += uint32_t(4 + padded);
 }
 
 static void outStrArray(vipc_Out* o, char* const* list) {
@@ -191,8 +196,9 @@ static char* inString(vipc_In* in) {
         memcpy(block, vipc_NullString, sizeof vipc_NullString);
         return block;
     }
-    char* block = static_cast<char*>(qxMemCalloc(1, n, "Ipc Network String"));
-    strcpy(block, text);
+    // The whole of L: the text, its NUL and what follows it.
+    char* block = static_cast<char*>(qxMemMalloc(n, "Ipc Network String"));
+    memcpy(block, text, n);
     return block;
 }
 
