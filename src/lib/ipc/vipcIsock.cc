@@ -377,7 +377,17 @@ vipcEndpnt* vipcIsockCreate(int mode,             // ModeSERVER, ModeCLIENT
             int rc;
             while ((rc = connect(fd, reinterpret_cast<struct sockaddr*>(&a->peer),
                                  sizeof a->peer)) != 0 && errno == EINTR) {}
-            if (rc != 0) failed = VIPC_ISOCK_CONNECT;
+            // A connect that a signal interrupted goes on by itself.
+            if (rc != 0 && errno == EALREADY) {
+                struct pollfd p = {fd, POLLOUT, 0};
+                int err = 0;
+                socklen_t errLen = sizeof err;
+                while (poll(&p, 1, -1) < 0 && errno == EINTR) {}
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen);
+                errno = err;
+                rc = err == 0 ? 0 : -1;
+            }
+            if (rc != 0 && errno != EISCONN) failed = VIPC_ISOCK_CONNECT;
             a->state = IsockCONNECTED;
         }
     }

@@ -369,3 +369,31 @@ TEST(vipcSock, PeerGoneIsAFailedWriteAndRead) {
     EXPECT_EQ(vipcChanRead(chan, buf, sizeof buf, FlgRECORD), -1);
     vipcCntxDestroy(c);
 }
+
+// Nothing listens: the open fails with the end point's error on top of the
+// connect's, and leaves no channel.
+TEST(vipcSock, RefusedConnectLeavesNoChannel) {
+    REQUIRE_LOOPBACK();
+    int port;
+    {
+        Raw probe;
+        probe.fd = socket(AF_INET, SOCK_STREAM, 0);
+        struct sockaddr_in sin = {};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = loopback;
+        socklen_t len = sizeof sin;
+        bind(probe.fd, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin);
+        getsockname(probe.fd, reinterpret_cast<struct sockaddr*>(&sin), &len);
+        port = ntohs(sin.sin_port);
+    }
+    vipcErrClear(0);
+    EXPECT_EQ(vitcIsockOpen("none", "*", 5, ModeCLIENT, 0, 0, port, loopback, IsockSTREAM,
+                            nullptr, 0, 0),
+              nullptr);
+    EXPECT_EQ(pending(), (std::vector<int>{1082, 1091}));
+    EXPECT_EQ(vipcChanLst, nullptr);
+    EXPECT_EQ(vitcIsockOpen("bad", "*", 0, ModeCLIENT, 0, 0, port, loopback, IsockSTREAM,
+                            nullptr, 0, 0),
+              nullptr);
+    EXPECT_EQ(pending(), std::vector<int>{1080});
+}
