@@ -19,7 +19,9 @@
 // they read and return a new record, block or value.  Whatever does not fit
 // the record or the field it fills, a missing buffer included, fails: error
 // 1169 on the pending chain, the position unmoved, nothing left allocated,
-// and null (the scalar readers -1, vipcXtractUShort 65535).
+// and null (the scalar readers -1, vipcXtractUShort 65535).  A message of
+// another protocol version is null without an error of its own; nested in
+// a message it leaves that message's data empty.
 
 #pragma once
 
