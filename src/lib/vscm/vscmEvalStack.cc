@@ -1128,14 +1128,14 @@ int vscmEvalStack_SaveForDebugger() {
 }
 
 /*
- * sourceLine --
+ * vscmEvalStack_SourceLine --
  *     The text of a line of a file, read 512 bytes at a time (a longer
  *     line gives its first 511 bytes), trimmed.
  * Results:
  *     The text, inside buffer; null when the file cannot be read, has no
  *     such line or the line is blank.
  */
-static const char* sourceLine(const char* path, int line, char* buffer) {
+const char* vscmEvalStack_SourceLine(const char* path, int line, char* buffer) {
     buffer[0] = '\0';
     FILE* file = fopen(path, "r");
     if (file == nullptr) return nullptr;
@@ -1168,7 +1168,7 @@ void vscmEvalStack_Backtrace() {
         char dir[256], name[256], buffer[512];
         const char* text = nullptr;
         if (vscmEvalHasGoodInfo(f->form, &file, &line) && vsParse2(file, nullptr, dir, name) == 0) {
-            text = sourceLine(file, line, buffer);
+            text = vscmEvalStack_SourceLine(file, line, buffer);
         }
         qxErr* message;
         if (text != nullptr) {

@@ -343,6 +343,10 @@ static const char* dtiLocalName(const char* name) {
     return name;
 }
 
+const char* qxdti_LocalName(const char* name) {
+    return dtiLocalName(name);
+}
+
 /*
  * qxdtiCheck --
  *     Reports each member of the volume's check list that is missing after
