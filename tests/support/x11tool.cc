@@ -6,6 +6,8 @@
 //     x11tool client WIN TYPE FORMAT DATA...    a client message
 //     x11tool set-prop WIN NAME TYPE FORMAT DATA...   a property (replace)
 //     x11tool pixel WIN X Y                     prints the pixel value in hex
+//     x11tool click WIN BUTTON TIME X Y         a synthetic press at server time
+//                                               TIME and its release 10 ms later
 //
 // WIN is a window id (decimal or 0x hex); TYPE, NAME and every DATA item
 // that is not a number are atom names.  Status 0 when done, 2 on a usage
@@ -26,7 +28,7 @@ static Display* dpy;
 static int usage() {
     fputs("usage: x11tool delete WIN | expose WIN X Y W H [--count N] | "
           "client WIN TYPE FORMAT DATA... | set-prop WIN NAME TYPE FORMAT DATA... | "
-          "pixel WIN X Y\n",
+          "pixel WIN X Y | click WIN BUTTON TIME X Y\n",
           stderr);
     return 2;
 }
@@ -130,6 +132,25 @@ int main(int argc, char** argv) {
                 : format == 16 ? static_cast<int>(shorts.size())
                                : static_cast<int>(items.size());
         XChangeProperty(dpy, w, name, type, static_cast<int>(format), PropModeReplace, data, n);
+    } else if (op == "click" && argc == 7) {
+        long v[4];
+        for (int i = 0; i < 4; i++) {
+            if (!number(argv[3 + i], &v[i])) return usage();
+        }
+        XEvent e;
+        memset(&e, 0, sizeof e);
+        e.xbutton.type = ButtonPress;
+        e.xbutton.window = w;
+        e.xbutton.root = DefaultRootWindow(dpy);
+        e.xbutton.button = static_cast<unsigned int>(v[0]);
+        e.xbutton.time = static_cast<Time>(v[1]);
+        e.xbutton.x = static_cast<int>(v[2]);
+        e.xbutton.y = static_cast<int>(v[3]);
+        e.xbutton.same_screen = True;
+        XSendEvent(dpy, w, False, ButtonPressMask, &e);
+        e.xbutton.type = ButtonRelease;
+        e.xbutton.time += 10;
+        XSendEvent(dpy, w, False, ButtonReleaseMask, &e);
     } else if (op == "pixel" && argc == 5) {
         long x, y;
         if (!number(argv[3], &x) || !number(argv[4], &y)) return usage();

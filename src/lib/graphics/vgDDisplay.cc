@@ -20,6 +20,8 @@
 #include "qxPref.h"
 #include "qxStr.h"
 #include "qxSym.h"
+#include "vipcEvXt.h"
+#include "vipcEvent.h"
 #include "vsPath.h"
 
 #include <X11/cursorfont.h>
@@ -27,6 +29,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static void displayPrefs(vgDDisplay* d, int* argc, char** argv);
@@ -38,6 +41,7 @@ static void displayStep(vgDDisplay* d);
 static void processStructure(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void processClientMessage(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void focusProcess(vgDWindow* w, XEvent* e);
+static void displayWakeFromIpc(XtPointer wrapper, int* source, XtInputId* id);
 
 /*
  * ----------------------------------------------------------------------
@@ -50,7 +54,6 @@ static int displayNesting;             // nesting level of vgDLoop
 static int displayExitLevel;           // the level that is to run
 vgDGeometry vgD_GeometryV;
 
-vgDXtHandOverProc vgDXtHandOverV;
 const vgDContextOps* vgDContextOpsV;
 const vgDSelectionOps* vgDSelectionOpsV;
 const vgDClientOps* vgDClientOpsV;
@@ -183,9 +186,9 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     char node[VS_PATH_SIZE], dir[VS_PATH_SIZE], name[VS_PATH_SIZE], ext[VS_PATH_SIZE];
     const char* path = (argv != nullptr && argv[0] != nullptr) ? argv[0] : "";
     if (vsParse(path, node, dir, name, ext) != 0) {
-        char text[VS_PATH_SIZE + 64];
-        snprintf(text, sizeof text, "Unable to parse program name: %s\n", path);
-        qxErrReport2("vgD", qxErrSevFatal, text);
+        // The path is too long to parse: the text holds all of it.
+        std::string text = std::string("Unable to parse program name: ") + path + "\n";
+        qxErrReport2("vgD", qxErrSevFatal, text.c_str());
     }
     auto* d = static_cast<vgDDisplay*>(qxMemCalloc(1, sizeof(vgDDisplay), "vgDDisplay"));
     d->programName = qxStrCpy(name);
@@ -204,7 +207,8 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     d->toplevel = XtAppInitialize(&d->app, "Brastile", nullptr, 0, argc, argv, nullptr,
                                   nullptr, 0);
     displayCurrent = d;
-    if (vgDXtHandOverV != nullptr) vgDXtHandOverV(d->app, vgD_GenDummyEvent);
+    vipcEvXtEventGenerator = displayWakeFromIpc;
+    vipcEventEnvXt(d->app);
 
     // Steps 3 to 7.
     d->dpy = XtDisplay(d->toplevel);
@@ -394,6 +398,12 @@ void vgDDestroyDisplay(vgDDisplay* d)   // display to destroy
     qxDlistFreeList(d->timers);
     qxDlistFreeList(d->bitmaps);
     if (displayCurrent == d) displayCurrent = nullptr;
+    // The inter-tool layer goes back to its own loop: the context dies here.
+    if (vipcEvXtAppContextV == d->app) {
+        vipcEvXtEventGenerator = qxDummyProcAs<vipcEvXtGenProc>();
+        vipcEvXtAppContextV = nullptr;
+        vipcEventEnvSa();
+    }
     XtDestroyWidget(d->toplevel);
     XtDestroyApplicationContext(d->app);
     qxPrefDestroy(d->prefs);
@@ -497,10 +507,12 @@ static void displayStep(vgDDisplay* d) {
 /*
  * displayFilter --
  *     Whether an event goes on to the dispatch: a live known window, the
- *     DestroyNotify of any known window, or crossing and focus events of
- *     the root window (without a device window).
+ *     DestroyNotify of any known window, crossing and focus events of
+ *     the root window (without a device window), and MappingNotify, which
+ *     has no window at all but must refresh the keyboard map.
  */
 static int displayFilter(vgDDisplay* d, vgDWindow* w, XEvent* e) {
+    if (e->type == MappingNotify) return 1;
     if (w != nullptr) return !w->dead || e->type == DestroyNotify;
     if (e->xany.window != DefaultRootWindow(d->dpy)) return 0;
     return e->type == EnterNotify || e->type == LeaveNotify || e->type == FocusIn ||
@@ -543,7 +555,8 @@ void vgDProcessPendingAll(vgDDisplay* d)   // display
  *     level goes, every remaining window gets the close request, and the
  *     loop runs until the window table is empty.
  * Side effects:
- *     An exception that leaves a step resets the nesting level to 0.
+ *     An exception that leaves a step resets the nesting level to 0; a
+ *     normal return lowers it by one, so that an outer loop goes on.
  */
 void vgDLoop(vgDDisplay* d)   // display
 {
@@ -568,6 +581,9 @@ void vgDLoop(vgDDisplay* d)   // display
                 vgDProcess(d);
             }
         }
+        // Back to the level of the caller, whose loop goes on.
+        displayNesting--;
+        displayExitLevel = displayNesting;
     }, [&] {
         displayNesting = 0;
         qxExThrow(qxExTagV, qxExErrV);
@@ -620,6 +636,12 @@ void vgD_GenDummyEvent() {
     XSendEvent(d->dpy, target, False, 0, &e);
     if (temporary != None) XDestroyWindow(d->dpy, temporary);
     XFlush(d->dpy);
+}
+
+// The inter-tool layer's event generator: the wake-up event after each of
+// its input handlers.
+static void displayWakeFromIpc(XtPointer, int*, XtInputId*) {
+    vgD_GenDummyEvent();
 }
 
 /*
@@ -709,6 +731,18 @@ int vgDPending(vgDDisplay* d,                // display, or null for the window'
 {
     if (d == nullptr) d = w != nullptr ? w->display : nullptr;
     if (d == nullptr || XPending(d->dpy) == 0) return 0;
+    // The predicate translates keys, which must not ask the server for the
+    // keyboard map in the middle of the queue scan: load it first.
+    int minCode, maxCode;
+    XDisplayKeycodes(d->dpy, &minCode, &maxCode);
+    XKeyEvent probe;
+    memset(&probe, 0, sizeof probe);
+    probe.type = KeyPress;
+    probe.display = d->dpy;
+    probe.keycode = static_cast<unsigned int>(minCode);
+    char text[10];
+    KeySym sym;
+    XLookupString(&probe, text, sizeof text, &sym, nullptr);
     displayPendingArgs args = {d, w, globalSet, windowSet};
     XEvent e;
     if (!XCheckIfEvent(d->dpy, &e, pendingMatch, reinterpret_cast<XPointer>(&args))) return 0;

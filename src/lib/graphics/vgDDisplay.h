@@ -7,11 +7,12 @@
 // call of one of those handlers, with device coordinates (y grows upwards
 // from the window's bottom edge) and the window's client data last.
 //
+// Set-up hands the application context to the inter-tool layer's X
+// Toolkit event environment and installs the wake-up event as its event
+// generator, so that one wait serves sockets, pipes and ptys too.
+//
 // Seams for modules that come later, each a process-wide hook that is
 // null (or does nothing) until its module fills it:
-//   vgDXtHandOverV     the inter-tool layer's X Toolkit event environment:
-//                      called at set-up with the application context and
-//                      the wake-up routine (vgD_GenDummyEvent)
 //   vgDContextOpsV     drawing contexts: flushing batched output, clipping
 //   vgDSelectionOpsV   selections: SelectionClear / SelectionRequest,
 //                      giving up the selection when a window dies
@@ -146,12 +147,6 @@ extern qxTypespec vgDDisplayTS, vgDWindowTS, vgCursorTS, vgDPasteFromTS, vgDBack
 /*
  * Seams filled by later modules.
  */
-
-// The inter-tool layer's hand-over: called once per display set-up with the
-// application context and the wake-up routine to install as its event
-// generator.  Null: nothing is handed over.
-typedef void (*vgDXtHandOverProc)(XtAppContext app, void (*wake)());
-extern vgDXtHandOverProc vgDXtHandOverV;
 
 // Drawing contexts of a window (its contexts list holds them).
 typedef struct vgDContextOps {

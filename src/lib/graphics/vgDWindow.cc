@@ -233,8 +233,7 @@ vgDWindow* vgDCreateWindow(vgDDisplay* d,         // display
 
     char* title = vgD_Title(name, parent != nullptr);
     int depth = (flags & vgDWinDepth1) ? 1 : d->colors.depth;
-    Visual* visual = d->colors.visual;
-    if ((flags & vgDWinDepth1) && parent != nullptr) visual = CopyFromParent;
+    Visual* visual = (flags & vgDWinDepth1) ? CopyFromParent : d->colors.visual;
 
     XSetWindowAttributes a;
     memset(&a, 0, sizeof a);

@@ -12,17 +12,26 @@
 #include "qxDlist.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "vipcEvent.h"
 
 #include <X11/keysym.h>
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 std::vector<std::string> trace;
 bool throwOnExpose;
+bool nestOnExpose;                  // the first exposure runs a nested loop
+std::vector<int> nestedLevels;      // levels seen by popLoop and after the nested loop
+vgDDisplay* timerDisplay;
+void popLoop(qxWord) {
+    nestedLevels.push_back(vgDLoopLevel());
+    vgDLoopPop();
+}
 bool destroyOnExpose;
 int levelAtExpose;
 
@@ -38,6 +47,13 @@ void onExpose(vgDWindow* w, const vgRect*, void*) {
         qxExThrow2(qxExFailed, "test", qxErrSevError, "expose failed");
     }
     if (destroyOnExpose) vgDDestroyWindow(w);
+    if (nestOnExpose) {
+        nestOnExpose = false;
+        vgDTimerRegister(timerDisplay, 30, popLoop, 0, 0);
+        vgDLoop(timerDisplay);
+        nestedLevels.push_back(vgDLoopLevel());
+        vgDTimerRegister(timerDisplay, 30, popLoop, 0, 0);
+    }
 }
 void onPoint(vgDWindow*, int, int, void*) {}
 void onData(vgDWindow*, void*) {}
@@ -165,7 +181,6 @@ TEST_F(DisplayTest, PendingFindsAQueuedCodeAndMovesItToTheHead) {
 }
 
 namespace {
-vgDDisplay* timerDisplay;
 vgDTimer* oneShot;
 bool oneShotListed = true;
 int oneShotCalls;
@@ -201,4 +216,97 @@ TEST_F(DisplayTest, DestroyingTheDisplayCancelsArmedTimersAndReleasesWindows) {
     d = nullptr;
     EXPECT_EQ(trace, std::vector<std::string>{"released"});
     // The sanitizer's leak check at exit sees whatever was left.
+}
+
+namespace {
+int pipeReads;
+void readPipe(qxWord fd) {
+    char c;
+    if (read(static_cast<int>(fd), &c, 1) == 1) pipeReads++;
+}
+}  // namespace
+
+TEST_F(DisplayTest, InterToolInputIsServedInTheWaitAndWakesTheLoop) {
+    vgDCreateWindow(d, "A", vgDWinHidden, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
+    vgDProcessPending(d);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    qxWord id = vipcEventAdd(fds[0], ModeREAD, readPipe, fds[0]);
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    alarm(10);   // without the wake-up event the step would wait for ever
+    vgDProcess(d);
+    alarm(0);
+    EXPECT_EQ(pipeReads, 1);
+    vipcEventDel(id);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST_F(DisplayTest, LoopPopEndsTheInnermostLoopAndTheOuterOneGoesOn) {
+    vgDCreateWindow(d, "A", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    timerDisplay = d;
+    nestOnExpose = true;
+    nestedLevels.clear();
+    vgDLoop(d);
+    // Popped at level 2; back at level 1 after the inner loop; popped at 1.
+    EXPECT_EQ(nestedLevels, (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(vgDLoopLevel(), 0);
+}
+
+namespace {
+void countCall(qxWord counter) {
+    ++*reinterpret_cast<int*>(counter);
+}
+}  // namespace
+
+TEST_F(DisplayTest, ProcessPendingAllServesEventsAndTimersWithoutBlocking) {
+    vgDCreateWindow(d, "A", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    int calls = 0;
+    vgDTimerRegister(d, 1, countCall, reinterpret_cast<qxWord>(&calls), 0);
+    for (int i = 0; i < 400 && (calls == 0 || trace.empty()); i++) {
+        XSync(d->dpy, False);
+        vgDProcessPendingAll(d);
+        usleep(5000);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(trace, std::vector<std::string>{"expose"});
+    vgDProcessPendingAll(d);   // nothing pending: returns at once
+}
+
+TEST_F(DisplayTest, KeyboardMapChangesReachTheTranslation) {
+    vgDWindow* w = vgDCreateWindow(d, "A", 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+    while (trace.empty()) vgDProcess(d);   // mapped and exposed
+    int minCode, maxCode;
+    XDisplayKeycodes(d->dpy, &minCode, &maxCode);
+    KeySym before = XK_q;
+    sendKey(w, before);   // loads our map before the change
+    XSync(d->dpy, False);
+    vgDProcessPending(d);
+
+    // Another client gives the highest keycode the keysym "ssharp" (0xDF).
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    KeySym sym = XK_ssharp;
+    XChangeKeyboardMapping(other, maxCode, 1, &sym, 1);
+    XSync(other, False);
+    XCloseDisplay(other);
+    for (int i = 0; i < 20; i++) {
+        XSync(d->dpy, False);
+        vgDProcessPending(d);
+    }
+    trace.clear();
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xkey.type = KeyPress;
+    e.xkey.display = d->dpy;
+    e.xkey.window = w->xid;
+    e.xkey.keycode = static_cast<unsigned int>(maxCode);
+    e.xkey.same_screen = True;
+    XSendEvent(d->dpy, w->xid, False, KeyPressMask, &e);
+    XSync(d->dpy, False);
+    vgDProcessPending(d);
+    EXPECT_EQ(trace, std::vector<std::string>{"input -33"});   // byte 0xDF
 }

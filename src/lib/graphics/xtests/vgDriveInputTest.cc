@@ -78,17 +78,21 @@ TEST_F(DriveInput, ThreeQuickClicksAreOneClickThenDoubleClicks) {
     EXPECT_EQ(codes(), std::vector<int>{});
 }
 
+// Clicks 450 ms apart by their server times: two single clicks by default
+// (400 ms), a double click with "MultiClickTimeout" 5 (500 ms).
 TEST_F(DriveInput, MultiClickTimeoutComesFromOpenWindowsDefaults) {
-    // 450 ms apart: two single clicks by default (400 ms), a double click
-    // with "MultiClickTimeout" 5 (500 ms).
     args = {"-xrm", "OpenWindows.MultiClickTimeout: 5"};
     start();
-    vgRun({"xdotool", "click", "--repeat", "2", "--delay", "450", "1"});
+    std::string id = std::to_string(drive->xid("A"));
+    vgRun({vgBin("x11tool"), "click", id, "1", "100000", "20", "20"});
+    vgRun({vgBin("x11tool"), "click", id, "1", "100450", "20", "20"});
     EXPECT_EQ(codes(), (std::vector<int>{291, 290, 291, 290, 303}));
 }
 
 TEST_F(DriveInput, ClicksFurtherApartThanTheTimeoutAreSingle) {
     start();
-    vgRun({"xdotool", "click", "--repeat", "2", "--delay", "450", "1"});
+    std::string id = std::to_string(drive->xid("A"));
+    vgRun({vgBin("x11tool"), "click", id, "1", "100000", "20", "20"});
+    vgRun({vgBin("x11tool"), "click", id, "1", "100450", "20", "20"});
     EXPECT_EQ(codes(), (std::vector<int>{291, 290, 291, 290}));
 }

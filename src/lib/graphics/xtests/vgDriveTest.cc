@@ -4,9 +4,13 @@
 
 #include "vgDriveUtil.h"
 
+#include "qxTestProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -41,7 +45,7 @@ TEST_F(DriveA, CloseRequestArrivesAsCode515AtTheCentreAndEndsTheRun) {
 }
 
 TEST_F(DriveA, QueuedExposuresGiveOneUnionExpose) {
-    drive.send("pause 1000");
+    drive.send("pause 2500");
     vgRun({vgBin("x11tool"), "expose", id(), "10", "20", "30", "40"});
     vgRun({vgBin("x11tool"), "expose", id(), "100", "150", "50", "30"});
     vgRun({vgBin("x11tool"), "expose", id(), "0", "0", "1", "1"});
@@ -50,7 +54,7 @@ TEST_F(DriveA, QueuedExposuresGiveOneUnionExpose) {
 }
 
 TEST_F(DriveA, ExposuresAndAResizeGiveOneConfigureAndOneExpose) {
-    drive.send("pause 1000");
+    drive.send("pause 2500");
     vgRun({vgBin("x11tool"), "expose", id(), "10", "20", "30", "40"});
     vgRun({vgBin("x11tool"), "expose", id(), "100", "150", "50", "30"});
     vgRun({vgBin("x11tool"), "expose", id(), "0", "0", "1", "1"});
@@ -162,4 +166,45 @@ TEST_F(DriveA, PointerAndFocusCrossings) {
     EXPECT_TRUE(drive.expect("leave A"));
     vgRun({"xdotool", "windowfocus", "--sync", id()});
     EXPECT_TRUE(drive.expect("focusin A", 5000, true));
+}
+
+TEST(Drive, ObsoleteBackingStorePreferenceWarnsOnceAndActsAsWhenMapped) {
+    qxTestProbeResult r = qxRunCommand({vgBin("vgdrive"), "+x.backingstore"},
+                                       "win A 100 100\nwin B 100 100\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    size_t first = r.err.find("The preference \"x.backingstore\" is obsolete.");
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("is obsolete", first + 50), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Backing-store will be used for all mapped windows."), std::string::npos);
+
+    vgDrive drive({"+x.backingstore"});
+    drive.send("win A 100 100");
+    ASSERT_TRUE(drive.expect("expose A 0 0 99 99"));
+    std::string a = vgRun({"xwininfo", "-id", std::to_string(drive.xid("A"))});
+    EXPECT_NE(a.find("Backing Store State: WhenMapped"), std::string::npos) << a;
+}
+
+TEST(Drive, UnparsableProgramPathIsFatal) {
+    std::string path = vgBin("vgdrive");
+    std::string longName(300, 'p');
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err[1], 2);
+        close(err[0]);
+        char* argv[] = {longName.data(), nullptr};
+        execv(path.c_str(), argv);
+        _exit(127);
+    }
+    close(err[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_NE(text.find("Unable to parse program name: " + longName), std::string::npos) << text;
 }
