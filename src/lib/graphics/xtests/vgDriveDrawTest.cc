@@ -162,6 +162,30 @@ TEST(DriveColors, MonochromeTablesByTheBlackPixel) {
     }
 }
 
+TEST(DriveColors, AFullDefaultMapEndsTheRunOrTakesAPrivateMap) {
+    // Another client holds every free cell: read-only colours fail (status
+    // 1); with "pseudo" the palette goes to a private colour map.
+    std::string hog = vgBin("x11tool") + " hog-cells 0 >/dev/null; ";
+    std::string out = onServer({"--screen", "640x480x8"},
+                               hog + "echo colors | ASAN_OPTIONS=detect_leaks=0 $D; echo status $?");
+    EXPECT_NE(out.find("vcore: Fatal: Unable to allocate color "), std::string::npos) << out;
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+    EXPECT_TRUE(colorsIn(out).empty());
+    out = onServer({"--screen", "640x480x8"},
+                   hog + "echo colors | $D +x.pseudo; xprop -root QX_COLOR_MAP; "
+                         "xdpyinfo | grep 'default colormap'");
+    std::vector<Colors> runs = colorsIn(out);
+    ASSERT_EQ(runs.size(), 1u) << out;
+    EXPECT_EQ(runs[0].how, "cells");
+    size_t at = out.find("QX_COLOR_MAP(STRING) = \"");
+    ASSERT_NE(at, std::string::npos) << out;
+    unsigned long privateMap = std::stoul(out.substr(at + 24), nullptr, 16);
+    size_t dflt = out.find("default colormap:");
+    ASSERT_NE(dflt, std::string::npos) << out;
+    unsigned long defaultMap = std::stoul(out.substr(out.find("0x", dflt)), nullptr, 16);
+    EXPECT_NE(privateMap, defaultMap) << out;
+}
+
 TEST(DriveColors, FourPlanesOnAnEightPlaneScreen) {
     std::string out = onServer({"--screen", "640x480x8"}, "echo colors | X4PLANE=1 $D");
     std::vector<Colors> runs = colorsIn(out);
