@@ -213,6 +213,26 @@ void vgDX_FormatColorMap(const vgDColorMapText* m, char* buffer, size_t size, in
     *length = n + 1;
 }
 
+// Whether the colour map and pixels of a property exist on the server: a
+// property left by a client whose cells are gone, or written by anyone,
+// must not lead every window into a colour map that is not there.
+static int sharedMapErrors;
+static int sharedMapError(Display*, XErrorEvent*) {
+    sharedMapErrors++;
+    return 0;
+}
+static int sharedMapExists(vgDDisplay* d, const vgDColorMapText* m) {
+    XColor colors[16];
+    for (int i = 0; i < 16; i++) colors[i].pixel = m->pixels[i];
+    XSync(d->dpy, False);
+    sharedMapErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(sharedMapError);
+    XQueryColors(d->dpy, m->colormap, colors, 16);
+    XSync(d->dpy, False);
+    XSetErrorHandler(previous);
+    return sharedMapErrors == 0;
+}
+
 // Reads "QX_COLOR_MAP" from the root window.  Results: 1 with the colour
 // map, plane mask and pixels stored when it is usable.
 static int readSharedMap(vgDDisplay* d, vgDColorMapText* m) {
@@ -235,7 +255,7 @@ static int readSharedMap(vgDDisplay* d, vgDColorMapText* m) {
         text[n] = '\0';
         char message[VGD_COLOR_MAP_MAX + 64];
         if (format == 8 && after == 0) {
-            if (vgDX_ScanColorMap(text, n, m) == 18) {
+            if (vgDX_ScanColorMap(text, n, m) == 18 && sharedMapExists(d, m)) {
                 usable = 1;
             } else {
                 snprintf(message, sizeof message,

@@ -88,24 +88,29 @@ TEST(DriveColors, EightPlanesWriteTheSharedMapThatALaterRunUses) {
 }
 
 TEST(DriveColors, AMalformedSharedMapIsReportedAndReplaced) {
-    std::string seventeen = "20 f 80 81 82 83 84 85 86 87 88 89 90 91 92 93 94";
-    std::string out = onServer({"--screen", "640x480x8"},
-                               "xprop -root -f QX_COLOR_MAP 8s -set QX_COLOR_MAP '" + seventeen +
-                                   "'; " + kColors + "xprop -root QX_COLOR_MAP");
-    EXPECT_NE(out.find("vcore: Warning: Unable to parse shared color information - `" + seventeen +
-                       "'."),
-              std::string::npos)
-        << out;
-    std::vector<Colors> runs = colorsIn(out);
-    ASSERT_EQ(runs.size(), 1u) << out;
-    EXPECT_EQ(runs[0].how, "cells");
-    size_t at = out.find("QX_COLOR_MAP(STRING) = \"");
-    ASSERT_NE(at, std::string::npos);
-    std::istringstream items(out.substr(at + 24, out.find('"', at + 24) - at - 24));
-    int n = 0;
-    std::string word;
-    while (items >> word) n++;
-    EXPECT_EQ(n, 18);
+    // 17 numbers; 18 naming a colour map the server does not have.
+    for (std::string text : {"20 f 80 81 82 83 84 85 86 87 88 89 90 91 92 93 94",
+                             "7654321 f 80 81 82 83 84 85 86 87 88 89 90 91 92 93 94 95"}) {
+        std::string out = onServer({"--screen", "640x480x8"},
+                                   "xprop -root -f QX_COLOR_MAP 8s -set QX_COLOR_MAP '" + text +
+                                       "'; " + kColors + "xprop -root QX_COLOR_MAP");
+        EXPECT_NE(out.find("vcore: Warning: Unable to parse shared color information - `" + text + "'."),
+                  std::string::npos)
+            << out;
+        std::vector<Colors> runs = colorsIn(out);
+        ASSERT_EQ(runs.size(), 1u) << out;
+        EXPECT_EQ(runs[0].how, "cells");
+        size_t at = out.find("QX_COLOR_MAP(STRING) = \"");
+        ASSERT_NE(at, std::string::npos);
+        std::istringstream items(out.substr(at + 24, out.find('"', at + 24) - at - 24));
+        int n = 0;
+        std::string word, first;
+        while (items >> word) {
+            if (n++ == 0) first = word;
+        }
+        EXPECT_EQ(n, 18);
+        EXPECT_NE(first, "7654321");
+    }
 }
 
 TEST(DriveColors, TrueColorAllocatesReadOnlyAndWritesNoProperty) {
