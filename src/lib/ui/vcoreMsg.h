@@ -73,3 +73,29 @@
 // Start-up.
 #define VCORE_FAC_LOADING 5000 /* "[S]Starting %s" */
 // string program
+
+// The application shell.
+#define VCORE_ERRFILE_UNREADABLE 1001 /* "[E]The error file %s cannot be read." */
+// string file name
+#define VCORE_TIMER_CANCELLED 1307 /* "[E]The timer has already been cancelled." */
+#define VCORE_TIMER_FIRED 1308 /* "[E]The timer has already fired: a one-shot timer\
+ cannot be cancelled afterwards." */
+#define VCORE_CLOCK_FAILED 1309 /* "[E]The clock cannot be read." */
+#define VCORE_MAC_NO_REPLAY 1395 /* "[S]Macro file %s cannot be replayed: macro replay is\
+ not available." */
+// string file name
+
+// Help texts of the application preferences.
+#define VCORE_HELP_BINDINGS_TIMEOUT 2340 /* "Milliseconds after a key or button before the\
+ bindings display is brought up to date" */
+#define VCORE_HELP_GC_TIMEOUT 2341 /* "Milliseconds of quiet after input before script\
+ memory is collected" */
+#define VCORE_HELP_LEFTY 2342 /* "Swap the left and right mouse buttons" */
+#define VCORE_HELP_METRIC 2343 /* "Show lengths in metric units" */
+#define VCORE_HELP_FILENAME_COMPAT 2344 /* "Keep file names compatible with older\
+ releases" */
+#define VCORE_HELP_COUNTDOWN_INIT 2345 /* "Show the progress of loading the script files\
+ at start-up" */
+#define VCORE_HELP_UI 2346 /* "Look of the widgets: OpenLook or Motif" */
+#define VCORE_HELP_FOCUS_CURSOR 2347 /* "Show the focus cursor in the window that has the\
+ keyboard" */
