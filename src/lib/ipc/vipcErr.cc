@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 qxErr* vipcErrV;
 int vipcLogLevelV;
@@ -167,6 +169,20 @@ const char* vipcIndentStr() {
 }
 
 /*
+ * logOpen --
+ *     Opens a log file for append, close-on-exec.  The shared fall-back in
+ *     /tmp is never reached through a link and is created private.
+ */
+static FILE* logOpen(const char* path, bool shared) {
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (shared ? O_NOFOLLOW : 0);
+    int fd = open(path, flags, shared ? 0600 : 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, "a");
+    if (stream == nullptr) close(fd);
+    return stream;
+}
+
+/*
  * vipcLogFile --
  *     Opens the log stream for append when it is not open (falling back to
  *     "/tmp/vnsd.log"), or closes it.
@@ -180,14 +196,14 @@ FILE* vipcLogFile(int close) {
         return nullptr;
     }
     if (vipcLogStream != nullptr || vipcLogFileV[0] == '\0') return vipcLogStream;
-    vipcLogStream = fopen(vipcLogFileV, "a");
+    vipcLogStream = logOpen(vipcLogFileV, false);
     if (vipcLogStream != nullptr) return vipcLogStream;
     if (vipcForegroundV) {
         fprintf(stderr, "Failed opening logfile %s for append!\n%s\n", vipcLogFileV,
                 vipcErrSysMsg());
         fputs("Using /tmp/vnsd.log instead\n", stderr);
     }
-    vipcLogStream = fopen("/tmp/vnsd.log", "a");
+    vipcLogStream = logOpen("/tmp/vnsd.log", true);
     if (vipcLogStream == nullptr && vipcForegroundV) {
         fputs("Failed opening logfile ", stderr);
         fprintf(stderr, "/tmp/vnsd.log for append!\n%s", vipcErrSysMsg());

@@ -418,14 +418,15 @@ static short evPollEvents(int cond) {
  *     Calls the handler of every watch that the wait found ready, from the
  *     highest descriptor down, exception before read before write.
  */
-static void evDispatch(std::vector<pollfd>& fds) {
-    for (const pollfd& p : fds) {
-        if (p.revents & POLLNVAL) evFatal(EBADF);
+static void evDispatch(const pollfd* fds, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        if (fds[i].revents & POLLNVAL) evFatal(EBADF);
     }
-    for (const pollfd& p : fds) {
+    static const short ready[3] = {short(POLLIN | POLLHUP | POLLERR),
+                                   short(POLLOUT | POLLHUP | POLLERR), POLLPRI};
+    for (size_t i = 0; i < n; i++) {
+        const pollfd& p = fds[i];
         if (p.revents == 0) continue;
-        const short ready[3] = {short(POLLIN | POLLHUP | POLLERR),
-                                short(POLLOUT | POLLHUP | POLLERR), POLLPRI};
         for (int cond : {ModeEXCEPT, ModeREAD, ModeWRITE}) {
             if (!(p.events & evPollEvents(cond)) || !(p.revents & ready[cond])) continue;
             vipcEvent* e = evFind(p.fd, cond);
@@ -433,6 +434,14 @@ static void evDispatch(std::vector<pollfd>& fds) {
         }
     }
 }
+
+// The descriptors of one wait: on the stack for the usual few watches.
+struct EvPollSet {
+    pollfd local[16];
+    std::vector<pollfd> heap;
+    pollfd* fds = local;
+    size_t n = 0;
+};
 
 /*
  * evWait --
@@ -442,25 +451,32 @@ static void evDispatch(std::vector<pollfd>& fds) {
  *     The descriptors, highest first, with what is ready; false when a
  *     signal interrupted the wait.
  */
-static bool evWait(long long usec, std::vector<pollfd>& fds) {
-    fds.clear();
-    for (vipcEvent* e = vipcEventLst; e != nullptr; e = e->next) {
-        fds.push_back({e->fd, evPollEvents(e->cond), 0});
+static bool evWait(long long usec, EvPollSet& set) {
+    size_t count = 0;
+    for (vipcEvent* e = vipcEventLst; e != nullptr; e = e->next) count++;
+    if (count > sizeof set.local / sizeof set.local[0]) {
+        set.heap.resize(count);
+        set.fds = set.heap.data();
+    } else {
+        set.fds = set.local;
     }
-    std::sort(fds.begin(), fds.end(), [](const pollfd& a, const pollfd& b) {
-        return a.fd > b.fd;
-    });
+    pollfd* fds = set.fds;
+    size_t k = 0;
+    for (vipcEvent* e = vipcEventLst; e != nullptr; e = e->next) {
+        fds[k++] = {e->fd, evPollEvents(e->cond), 0};
+    }
+    std::sort(fds, fds + k, [](const pollfd& a, const pollfd& b) { return a.fd > b.fd; });
     size_t n = 0;   // merge the conditions of one descriptor
-    for (size_t i = 0; i < fds.size(); i++) {
+    for (size_t i = 0; i < k; i++) {
         if (n > 0 && fds[n - 1].fd == fds[i].fd) {
             fds[n - 1].events |= fds[i].events;
         } else {
             fds[n++] = fds[i];
         }
     }
-    fds.resize(n);
+    set.n = n;
     timespec limit{time_t(usec / 1000000), long(usec % 1000000) * 1000};
-    int got = ppoll(fds.data(), nfds_t(fds.size()), usec < 0 ? nullptr : &limit, nullptr);
+    int got = ppoll(fds, nfds_t(n), usec < 0 ? nullptr : &limit, nullptr);
     if (got < 0) {
         if (errno == EINTR) return false;
         evFatal(errno);
@@ -482,7 +498,9 @@ void vipcEvSaStep(struct timeval* longest)   // NULL: no limit; {0, 0}: poll onc
     vipcSigServe();
     bool poll0 = longest != nullptr && longest->tv_sec == 0 && longest->tv_usec == 0;
     timeval now;
-    bool clock = gettimeofday(&now, nullptr) == 0;
+    // Without timers or a longest wait the time of day is not needed.
+    bool clock = (vipcTimerLst != nullptr || longest != nullptr) &&
+                 gettimeofday(&now, nullptr) == 0;
     timeval deadline{};
     if (clock && longest != nullptr) {
         deadline.tv_sec = now.tv_sec + longest->tv_sec + longest->tv_usec / 1000000;
@@ -492,7 +510,7 @@ void vipcEvSaStep(struct timeval* longest)   // NULL: no limit; {0, 0}: poll onc
             deadline.tv_sec++;
         }
     }
-    std::vector<pollfd> fds;
+    EvPollSet set;
     for (;;) {
         long long usec = poll0 ? 0 : -1;
         if (clock && gettimeofday(&now, nullptr) == 0) {
@@ -512,10 +530,10 @@ void vipcEvSaStep(struct timeval* longest)   // NULL: no limit; {0, 0}: poll onc
                 }
             }
         }
-        if (evWait(usec, fds)) break;
+        if (evWait(usec, set)) break;
         vipcSigServe();
     }
-    evDispatch(fds);
+    evDispatch(set.fds, set.n);
 }
 
 void vipcEvSaLoop() {

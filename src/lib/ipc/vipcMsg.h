@@ -15,6 +15,23 @@
 // Child processes.
 #define VIPC_SUBP_NOSTART 1232 /* "[E]Cannot start the child process: %s." */
 // string system error text
+#define VIPC_SUBP_SIGCHLD 1241 /* "[E]Cannot catch the end of child processes: %s." */
+// string system error text
+#define VIPC_SUBP_STDIO 1257 /* "[E]Cannot open a terminal for the standard input and\
+ output of %s." */
+// string program path
+#define VIPC_SUBP_STDERR 1263 /* "[E]Cannot open a terminal for the error output of %s." */
+// string program path
+#define VIPC_SUBP_NOOUTFN 1276 /* "[E]%s cannot have a terminal without an output\
+ function." */
+// string program path
+#define VIPC_SUBP_NOERRFN 1277 /* "[E]%s cannot have an error terminal without an error\
+ function." */
+// string program path
+#define VIPC_SUBP_PIPE 1280 /* "[E]Cannot make the pipe that reports the end of %s." */
+// string program path
+#define VIPC_SUBP_PIPEWATCH 1281 /* "[E]Cannot watch the pipe that reports the end of %s." */
+// string program path
 #define VIPC_SUBP_NOWAIT 1235 /* "[E]No child process had ended when it was waited for." */
 #define VIPC_SUBP_NOPATH 1266 /* "[E]Cannot search for %s: the environment variable\
  PATH is not set." */
@@ -108,6 +125,9 @@
  reply time-out." */
 #define VIPC_ISOCK_DRAINSEL 1327 /* "[E]Cannot wait for a socket to take output: %s." */
 // string system error text
+// The error chain.
+#define VIPC_NO_REASON 1324 /* "[E]An inter-tool call failed without giving a reason." */
+
 // Channels and end points.
 #define VIPC_CHAN_READNULL 1048 /* "[E]No channel was given to read or write." */
 #define VIPC_CHAN_READTYPE 1049 /* "[E]Cannot read a channel of this end-point type." */

@@ -8,6 +8,7 @@
 
 #include "qxMem.h"
 #include "vipcBuff.h"
+#include "vipcFrame.h"
 
 #include <cerrno>
 #include <csignal>
@@ -311,19 +312,6 @@ vipcChan* vitcPseudoOpen(const char* tid,        // the peer's tool id
     return chan;
 }
 
-// Reads exactly n bytes unless the end or a failure comes first.
-static ssize_t pseudoReadFull(int fd, char* buffer, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = read(fd, buffer + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return got > 0 ? ssize_t(got) : -1;
-        if (r == 0) break;
-        got += size_t(r);
-    }
-    return ssize_t(got);
-}
-
 // The error of a failed terminal read: 1204 when the other side has gone.
 static int pseudoReadFailed() {
     vipcErrAdd(errno == EIO ? 1204 : 1138, errno == EIO ? 0 : 1);
@@ -347,34 +335,14 @@ int vipcPseudoRead(vipcChan* chan, char* buffer, int size, int flags) {
     }
     if (size == 0) return 0;
     int fd = chan->endpnt->fd;
-    size_t want = size_t(size);
     if (flags & FlgRECORD) {
-        unsigned char prefix[4];
-        errno = 0;
-        if (pseudoReadFull(fd, reinterpret_cast<char*>(prefix), 4) != 4) {
-            if (errno == 0) errno = EIO;
-            return pseudoReadFailed();
-        }
-        uint32_t length = uint32_t(prefix[0]) << 24 | uint32_t(prefix[1]) << 16 |
-                          uint32_t(prefix[2]) << 8 | prefix[3];
-        if (length > uint32_t(size)) {
-            while (length > 0) {
-                size_t piece = length < uint32_t(size) ? length : size_t(size);
-                ssize_t r = pseudoReadFull(fd, buffer, piece);
-                if (r <= 0) break;
-                length -= uint32_t(r);
-            }
-            vipcErrAdd(1139, 0);
-            return -1;
-        }
-        want = length;
-        ssize_t r = pseudoReadFull(fd, buffer, want);
-        if (r < 0) return pseudoReadFailed();
-        buffer[r] = '\0';
-        return int(r);
+        static const vipcFrameErrs errs = {1138, 1139};
+        int length = vipcFrameRead(fd, buffer, size, 0, &errs);
+        if (length >= 0) buffer[length] = '\0';
+        return length;
     }
     ssize_t r;
-    while ((r = read(fd, buffer, want)) < 0 && errno == EINTR) {}
+    while ((r = read(fd, buffer, size_t(size))) < 0 && errno == EINTR) {}
     if (r < 0) return pseudoReadFailed();
     buffer[r] = '\0';
     return int(r);
