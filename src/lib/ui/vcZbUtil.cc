@@ -357,7 +357,8 @@ char* vcZbCharToString(char* buffer,   // out: the name
     if (code >= keySpecial && (code & keyCtrl)) {
         text += "Ctrl+";
         code &= ~keyCtrl;
-    } else if (code >= 0 && code < 32) {
+    } else if (code >= 0 && code < 32 && code != 27) {
+        // Escape keeps its own name rather than "Ctrl+[".
         text += "Ctrl+";
         code += 64;
     }
@@ -513,7 +514,7 @@ static int zbMouseState(vcBrastile* shell) {
 }
 static char* zbCompatibleVersion(vcBrastile* shell) { return qxStrCpy(vcZbCompatibleVersion(shell)); }
 static char* zbCurrentVersion(vcBrastile* shell) { return qxStrCpy(vcZbCurrentVersion(shell)); }
-static char* zbSaveState(vcBrastile*, const char*, int) {
+static char* zbSaveState(vcBrastile*, vscmSexp, vscmSexp) {
     qxExThrow2(qxExFailed, "vcore", qxErrSevNote, "Save-and-restore is not enabled.");
 }
 
@@ -525,7 +526,7 @@ static const vscmCallbackRec shellCallbacks[] = {
     {vcScriptFn<vcZbOS>, "OS", vcOsVT, 1, {vcBrastileVT}},
     {vcScriptFn<zbCompatibleVersion>, "CompatibleVersion", qxStringVT, 1, {vcBrastileVT}},
     {vcScriptFn<zbCurrentVersion>, "CurrentVersion", qxStringVT, 1, {vcBrastileVT}},
-    {vcScriptFn<zbSaveState>, "SaveState", qxStringVT, 3, {vcBrastileVT, qxStringVT, qxTrueFalseVT}},
+    {vcScriptFn<zbSaveState>, "SaveState", qxStringVT, 3, {vcBrastileVT, vscmVT, vscmVT}},
 };
 
 // Registered by vcZbUtilInit, in this order.  (The click, error-file,

@@ -3,13 +3,15 @@
 // loads each ".ks" argument into the facility's package.
 //
 // A script prints to standard output, which is line-buffered here so that
-// a driver sees each line as it is written.  The script of a scenario
+// a driver sees each line as it is written (a preloaded stdbuf does not
+// mix with the address sanitizer).  The script of a scenario
 // prints "ready" when its windows and timers are set up.
 
 #include "vcFac.h"
 #include "vcZb.h"
 
 #include "vscmLoad.h"
+#include "vscmPrint.h"
 #include "vscmPrim.h"
 
 #include <cstdio>
@@ -29,6 +31,7 @@ void vcMain(int* argc,        // in/out: the argument count
             vcBrastile* shell)
 {
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    vscmSetStdout();
     vcFacility* fac = vcFacCreate("zbtest", vscmVT);
     vcFacKestrelFile(fac, nullptr);
     vcZbFinishInit(shell);
