@@ -193,8 +193,9 @@ int vcZb_PipeMade() {
     return pipeMadeV;
 }
 
-int vcZb_PipeWriteFd() {
-    return pipeMadeV ? pipeWriteV : -1;
+int vcZb_PipeFd(int end) {
+    if (!pipeMadeV) return -1;
+    return end == 0 ? pipeReadV : pipeWriteV;
 }
 
 // The streams lost their terminal: standard input, output and error are
@@ -460,6 +461,31 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
         vcFacLoadScheme(shell, shell->argv[0], 0);
     }
     vcZbInstallSignals(shell);
+}
+
+/*
+ * vcZb_Loop --
+ *     main's event loop: the display's loop inside a frame that catches
+ *     every tag but the pre-condition tag (and bits 0x4, 0x8 and those
+ *     above bit 23).  An exception that escapes the loop is handed to the
+ *     error output and the loop entered again with the same display, so
+ *     that a script error in a callback never ends the program.  Returns
+ *     when the loop returns normally.
+ */
+void vcZb_Loop(vcBrastile* shell)   // the shell, its display open
+{
+    bool done = false;
+    while (!done) {
+        qxExTry(0xfffff2, [&] {
+            vgDLoop(shell->display);
+            done = true;
+        }, [] {
+            qxErr* error = qxExErrV;
+            qxExErrV = nullptr;
+            qxExTagV = 0;
+            qxErrOut(nullptr, error);   // the error output consumes it
+        });
+    }
 }
 
 /*

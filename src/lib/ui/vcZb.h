@@ -58,16 +58,17 @@ extern vcBrastile* vcBrastileV;
 vcBrastile* vcZbInit(int* argc, char** argv, char** envp);
 void vcZbFinishInit(vcBrastile* shell);
 void vcZbTerminate(vcBrastile* shell);
+void vcZb_Loop(vcBrastile* shell);
 void vcZbInstallSignals(vcBrastile* shell);
 void vcZbClosePipe();
 void vcZbSignalInputProc(qxWord shell);
 int vcZbDumpLoaded();
 qxWord vcZbDumpEnable(qxWord x);
 
-// The signal pipe: whether it is made, and its write end (for tests that
-// feed it bytes as a handler would).
+// The signal pipe: whether it is made, and its read (0) or write (1) end,
+// -1 when it is not made (for tests that feed it as a handler would).
 int vcZb_PipeMade();
-int vcZb_PipeWriteFd();
+int vcZb_PipeFd(int end);
 
 // The application's start hook, defined by each program: called by main
 // with the address of the argument count, the arguments, the environment

@@ -2,12 +2,6 @@
 // around the application's hook vcMain, the event loop and shut-down.
 
 #include "vcZb.h"
-#include "vcZbUtil.h"
-
-#include "vgDDisplay.h"
-
-#include "qxErrReport.h"
-#include "qxEx.h"
 
 /*
  * main --
@@ -21,23 +15,10 @@ int main(int argc, char** argv, char** envp) {
     vcMain(&argc, argv, envp, shell);
     vcZbFinishInit(shell);
 
-    // The loop runs in a frame that catches every tag but the
-    // pre-condition tag and bits 0x4, 0x8 and those above bit 23: an
-    // exception that escapes it is reported and the loop entered again,
-    // so that a script error in a callback never ends the program.  The
-    // device layer lets no exception unwind through the toolkit's frames.
-    bool done = false;
-    while (!done) {
-        qxExTry(0xfffff2, [&] {
-            vgDLoop(vcZbDdisplay(shell));
-            done = true;
-        }, [] {
-            qxErr* error = qxExErrV;
-            qxExErrV = nullptr;
-            qxExTagV = 0;
-            qxErrOut(nullptr, error);   // the error output consumes it
-        });
-    }
+    // The event loop, re-entered after an escaped exception, until it
+    // returns normally.  The device layer lets no exception unwind through
+    // the toolkit's frames.
+    vcZb_Loop(shell);
     vcZbTerminate(shell);
     return 0;
 }
