@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -165,6 +166,33 @@ TEST(vcZbInstallSignals, ASignalWithoutThePipeOnlyWarns) {
     qxTestProbeResult r = qxRunProbe("termWithoutPipe");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Internal warning: Unexpected signal.\nInternal warning: Unexpected signal.\n");
+}
+
+// A pipe that cannot be made (no descriptor left): reported, nothing
+// registered, and the handlers only warn.
+QX_PROBE(noPipe) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = '\0';
+    char* argv[] = {self, nullptr};
+    int argc = 1;
+    vcBrastile* shell = vcZbInit(&argc, argv, nullptr);
+    int lowest = dup(0);
+    close(lowest);
+    rlimit limit = {rlim_t(lowest), rlim_t(lowest)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 40;
+    vcZbInstallSignals(shell);
+    if (vcZb_PipeMade() || vcZb_PipeFd(0) != -1) return 41;
+    raise(SIGTERM);
+    // Without descriptors the test program's own exit cannot run.
+    fflush(nullptr);
+    _exit(0);
+}
+
+TEST(vcZbInstallSignals, APipeThatCannotBeMadeLeavesTheHandlersWarning) {
+    qxTestProbeResult r = qxRunProbe("noPipe");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Could not create pipe: -1\nInternal warning: Unexpected signal.\n");
 }
 
 // main's loop frame: an error that escapes the loop is reported and the
