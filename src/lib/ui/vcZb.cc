@@ -378,9 +378,12 @@ static void loadStartupScript(const char* name, vscmSexp env) {
     });
 }
 
-// Binds "args" in the shell facility's environment: the arguments as a
-// list of strings, in order.
-static void bindArgs(vcBrastile* shell) {
+/*
+ * vcZb_BindArgs --
+ *     Binds "args" in the shell facility's environment: the arguments as
+ *     a list of strings, in order.
+ */
+void vcZb_BindArgs(vcBrastile* shell) {
     vscmGcVar list;
     for (int i = *shell->argcPtr - 1; i >= 0; i--) {
         vscmGcVar text(vscmStrcons(shell->argv[i]));
@@ -435,7 +438,7 @@ static void takeMacroArgument(vcBrastile* shell) {
  */
 void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
 {
-    bindArgs(shell);
+    vcZb_BindArgs(shell);
     if (!(shell->flags & vcZbFinished)) {
         shell->flags |= vcZbFinished;
         if (qxPrefUsage(shell->argcPtr, shell->argv)) {

@@ -270,6 +270,27 @@ TEST(vcZbFinishInit, TakesTheFirstMacroArgument) {
     }
 }
 
+// qxPref.Parse on the shell: its own arguments are parsed for the tool and
+// "args" bound anew to the words left.
+QX_PROBE(parseShell) {
+    vcBrastile* shell = startShell();
+    printf("%s\n", Script("d := qxPref.Create (\"demo\");"
+                          "qxPref.Add (d, \"size\", qxIntVT, \"~~the size\", 1);"
+                          "qxPref.Parse (\"demo\", zb);"
+                          "list (qxPref.Val (d, \"size\"), cdr (vcZb.args));").c_str());
+    printf("%d\n", *shell->argcPtr);
+    vcZbTerminate(shell);
+    return 0;
+}
+
+TEST(qxPrefParse, OnTheShellParsesItsArguments) {
+    qxTestProbeOpts opts;
+    opts.env = {"ZB_ARGS=-demo.size 5 keep"};
+    qxTestProbeResult r = qxRunProbe("parseShell", opts);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "`(#<qxIntVT 5> (\"keep\"))\n2\n") << r.err;
+}
+
 // Script timers, served by the loop's pending work.
 static std::string serveUntil(vcBrastile* shell, const char* test) {
     for (int i = 0; i < 400; i++) {
