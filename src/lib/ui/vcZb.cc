@@ -393,9 +393,14 @@ void vcZb_BindArgs(vcBrastile* shell) {
     vscmRegisterVariable("args", vscmVT, &word, vcFacEnv(shell->fac));
 }
 
-// The interpreter's interrupt poll: an interrupt key of the shell
-// facility is queued on the display.
-static int interruptProc() {
+/*
+ * vcZbInterruptProc --
+ *     The interpreter's interrupt poll during long evaluations.
+ * Results:
+ *     Nonzero when an input event with one of the shell facility's
+ *     interrupt key codes is queued on the display.
+ */
+int vcZbInterruptProc() {
     vcBrastile* shell = vcBrastileV;
     if (shell == nullptr || shell->display == nullptr) return 0;
     return vgDPending(shell->display, nullptr, vcFacInterrupts(shell->fac), nullptr);
@@ -447,7 +452,7 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
         }
         vspPlotInit(vscmRegisterPackage("vsp"));
         shell->display = vcWinCreateDisplay(shell->argcPtr, shell->argv);
-        vscmRegisterInterruptProc(interruptProc);
+        vscmRegisterInterruptProc(vcZbInterruptProc);
         qxPrefDB* prefs = vcFacPreferences(shell->fac);
         vcFacLoadScheme(shell, shell->argv[0], int(qxPrefVal(prefs, "countdown_init")));
         vgDUseGeometrySpec();

@@ -62,6 +62,7 @@ void vcZb_Loop(vcBrastile* shell);
 void vcZbInstallSignals(vcBrastile* shell);
 void vcZbClosePipe();
 void vcZbSignalInputProc(qxWord shell);
+int vcZbInterruptProc();
 void vcZb_BindArgs(vcBrastile* shell);
 int vcZbDumpLoaded();
 qxWord vcZbDumpEnable(qxWord x);
