@@ -19,6 +19,17 @@
 //                                               taken or after a minute
 //     x11tool motif-offset WIN DX DY            the Motif window manager's offset
 //                                               message
+//     x11tool dnd-source (--file PATH|--text T)... --at RX RY --target WIN
+//                        [--no-ack] [--no-filename]
+//                                               an OpenWindows drag source: owns a
+//                                               private selection, sends the drop
+//                                               trigger and answers the conversions
+//                                               (_SUN_DRAGDROP_ACK, FILE_NAME or a
+//                                               refusal, STRING); with --no-ack it
+//                                               ends, silent, at the first request
+//     x11tool old-drop WIN PROP TEXT            the older drop: TEXT in PROP of a
+//                                               window of its own, announced to WIN;
+//                                               ends when PROP is read
 //
 // WIN is a window id (decimal or 0x hex); TYPE, NAME and every DATA item
 // that is not a number are atom names.  Status 0 when done, 2 on a usage
@@ -45,7 +56,9 @@ static int usage() {
     fputs("usage: x11tool delete WIN | expose WIN X Y W H [--count N] | "
           "client WIN TYPE FORMAT DATA... | set-prop WIN NAME TYPE FORMAT DATA... | "
           "pixel WIN X Y | click WIN BUTTON TIME X Y | convert SELECTION TARGET | "
-          "own SELECTION TEXT [--format32|--silent] | motif-offset WIN DX DY\n",
+          "own SELECTION TEXT [--format32|--silent] | motif-offset WIN DX DY | "
+          "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] "
+          "[--no-filename] | old-drop WIN PROP TEXT\n",
           stderr);
     return 2;
 }
@@ -146,8 +159,8 @@ static int convert(const char* selection, const char* target) {
     return 0;
 }
 
-// Answers one request for the held selection.
-static void answer(XSelectionRequestEvent* r, const std::string& text, bool format32) {
+// The notification that answers a request, naming its property.
+static XEvent notification(const XSelectionRequestEvent* r) {
     XEvent reply;
     memset(&reply, 0, sizeof reply);
     reply.xselection.type = SelectionNotify;
@@ -156,6 +169,12 @@ static void answer(XSelectionRequestEvent* r, const std::string& text, bool form
     reply.xselection.target = r->target;
     reply.xselection.time = r->time;
     reply.xselection.property = r->property != None ? r->property : r->target;
+    return reply;
+}
+
+// Answers one request for the held selection.
+static void answer(XSelectionRequestEvent* r, const std::string& text, bool format32) {
+    XEvent reply = notification(r);
     if (r->target == XA_STRING || r->target == XInternAtom(dpy, "UTF8_STRING", False)) {
         if (format32) {
             std::vector<long> words(text.begin(), text.end());
@@ -216,6 +235,103 @@ static int own(const char* selection, const std::string& text, const std::string
     _exit(0);
 }
 
+// A property of format 8 on the requestor, and the notification.
+static void answerWith(XSelectionRequestEvent* r, Atom type, const std::string* text) {
+    XEvent reply = notification(r);
+    if (text == nullptr) {
+        reply.xselection.property = None;
+    } else {
+        XChangeProperty(dpy, r->requestor, reply.xselection.property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text->data()),
+                        static_cast<int>(text->size()));
+    }
+    XSendEvent(dpy, r->requestor, False, 0, &reply);
+    XFlush(dpy);
+}
+
+static int dndSource(int argc, char** argv) {
+    std::string file, text;
+    bool haveFile = false, ack = true, fileName = true;
+    long rx = -1, ry = -1, target = 0;
+    for (int i = 2; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--file" && i + 1 < argc) {
+            file = argv[++i];
+            haveFile = true;
+        } else if (a == "--text" && i + 1 < argc) {
+            text = argv[++i];
+        } else if (a == "--at" && i + 2 < argc) {
+            if (!number(argv[i + 1], &rx) || !number(argv[i + 2], &ry)) return usage();
+            i += 2;
+        } else if (a == "--target" && i + 1 < argc) {
+            if (!number(argv[++i], &target)) return usage();
+        } else if (a == "--no-ack") {
+            ack = false;
+        } else if (a == "--no-filename") {
+            fileName = false;
+        } else {
+            return usage();
+        }
+    }
+    if (target == 0 || rx < 0 || ry < 0) return usage();
+    Window w = smallWindow();
+    Atom sel = XInternAtom(dpy, ("X11TOOL_DRAG_" + std::to_string(getpid())).c_str(), False);
+    Atom ackAtom = XInternAtom(dpy, "_SUN_DRAGDROP_ACK", False);
+    Atom fileAtom = XInternAtom(dpy, "FILE_NAME", False);
+    XSetSelectionOwner(dpy, sel, w, CurrentTime);
+    if (XGetSelectionOwner(dpy, sel) != w) return 1;
+    sendClient(static_cast<Window>(target), XInternAtom(dpy, "_SUN_DRAGDROP_TRIGGER", False), 32,
+               {static_cast<long>(sel), CurrentTime, (rx << 16) | ry, 0, 0});
+    XFlush(dpy);
+    for (;;) {
+        XEvent e;
+        if (!awaitEvent(w, SelectionRequest, &e, 3000)) {
+            puts("timeout");
+            return 1;
+        }
+        XSelectionRequestEvent* r = &e.xselectionrequest;
+        if (r->target == ackAtom) {
+            if (!ack) {
+                puts("ack ignored");
+                return 0;
+            }
+            std::string none;
+            answerWith(r, XA_STRING, &none);
+        } else if (r->target == fileAtom) {
+            bool give = haveFile && fileName;
+            answerWith(r, XA_STRING, give ? &file : nullptr);
+            if (give) break;
+        } else if (r->target == XA_STRING) {
+            answerWith(r, XA_STRING, &text);
+            break;
+        } else {
+            answerWith(r, None, nullptr);
+        }
+    }
+    puts("dropped");
+    return 0;
+}
+
+static int oldDrop(Window target, const char* name, const char* text) {
+    Window w = smallWindow();
+    XSelectInput(dpy, w, PropertyChangeMask);
+    Atom property = XInternAtom(dpy, name, False);
+    XChangeProperty(dpy, w, property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text), static_cast<int>(strlen(text)));
+    sendClient(target, XInternAtom(dpy, "_XV_DO_DRAG_LOAD", False), 32,
+               {0, 0, 0, static_cast<long>(w), static_cast<long>(property)});
+    XFlush(dpy);
+    XEvent e;
+    while (awaitEvent(w, PropertyNotify, &e, 3000)) {
+        if (e.xproperty.atom == property && e.xproperty.state == PropertyDelete) {
+            puts("read");
+            return 0;
+        }
+    }
+    puts("timeout");
+    return 1;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
     dpy = XOpenDisplay(nullptr);
@@ -225,6 +341,7 @@ int main(int argc, char** argv) {
     }
     std::string op = argv[1];
     if (op == "convert" && argc == 4) return convert(argv[2], argv[3]);
+    if (op == "dnd-source") return dndSource(argc, argv);
     if (op == "own" && (argc == 4 || argc == 5)) {
         std::string mode = argc == 5 ? argv[4] : "";
         if (!mode.empty() && mode != "--format32" && mode != "--silent") return usage();
@@ -310,6 +427,8 @@ int main(int argc, char** argv) {
         e.xbutton.type = ButtonRelease;
         e.xbutton.time += 10;
         XSendEvent(dpy, w, False, ButtonReleaseMask, &e);
+    } else if (op == "old-drop" && argc == 5) {
+        status = oldDrop(w, argv[3], argv[4]);
     } else if (op == "motif-offset" && argc == 5) {
         long dx, dy;
         if (!number(argv[3], &dx) || !number(argv[4], &dy)) return usage();

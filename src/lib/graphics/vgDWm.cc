@@ -4,6 +4,7 @@
 
 #include "vgDWm.h"
 
+#include "vgDDnd.h"
 #include "vgDWindow.h"
 
 #include "qxPref.h"
@@ -293,4 +294,8 @@ void vgDWmProcessMotifWmMessages(vgDDisplay* d,             // display
     qxPrefSetval(d->prefs, "decobottom", qxTypeLongToTypedata(&v, dy));
 }
 
-const vgDClientOps vgDWmClientOps = {vgDWmProcessMotifWmMessages, nullptr, nullptr};
+const vgDClientOps vgDWmClientOps = {
+    vgDWmProcessMotifWmMessages,
+    [](vgDDisplay*, vgDWindow* w, XClientMessageEvent* e) { vgDDndProcessOpenwinDrop(w, e); },
+    [](vgDDisplay*, vgDWindow* w, XClientMessageEvent* e) { vgDDndProcessOldOpenwinDrop(w, e); },
+};
