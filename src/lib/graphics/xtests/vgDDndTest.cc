@@ -49,6 +49,10 @@ TEST(DriveDnd, FileNameOrTextAtTheDropPoint) {
     EXPECT_TRUE(drive.expect("drop A \"hello\" 198 51"));
     EXPECT_EQ(source(id, {"--text", "plain"}), "dropped");
     EXPECT_TRUE(drive.expect("drop A \"plain\" 198 51"));
+    // A name longer than a drop takes is cut at 1024 bytes.
+    std::string longName = "/" + std::string(1999, 'n');
+    EXPECT_EQ(source(id, {"--file", longName}), "dropped");
+    EXPECT_TRUE(drive.expect("drop A \"" + longName.substr(0, 1024) + "\" 198 51"));
     rmdir(dir.c_str());
 }
 
