@@ -9,6 +9,7 @@
 #include "vgDContext.h"
 
 #include "vgDInput.h"
+#include "vgDSeln.h"
 #include "vgDTimer.h"
 #include "vgDWindow.h"
 #include "vgDWm.h"
@@ -55,8 +56,8 @@ static int displayExitLevel;           // the level that is to run
 vgDGeometry vgD_GeometryV;
 
 const vgDContextOps* vgDContextOpsV;
-const vgDSelectionOps* vgDSelectionOpsV;
-const vgDClientOps* vgDClientOpsV;
+const vgDSelectionOps* vgDSelectionOpsV = &vgDSelnOps;
+const vgDClientOps* vgDClientOpsV = &vgDWmClientOps;
 
 /*
  * ----------------------------------------------------------------------

@@ -291,8 +291,10 @@ vgDWindow* vgDCreateWindow(vgDDisplay* d,         // display
                            static_cast<unsigned>(hints.width), static_cast<unsigned>(hints.height),
                            static_cast<unsigned>(w->border), depth, InputOutput, visual, mask_, &a);
 
+    w->width = hints.width;
+    w->height = hints.height;
     vgDWmSetInitialProperties(w, parent, parent != nullptr, startIconic, title, icon, mask, &hints);
-    vgD_WmProtocols(w);
+    vgDWmSetProperties(w, parent, parent != nullptr, size, 0, 0);
     qxStrFree(title);
 
     if (parent != nullptr && parent->children != nullptr) qxDlistAddHead(parent->children, w);
@@ -302,8 +304,6 @@ vgDWindow* vgDCreateWindow(vgDDisplay* d,         // display
     }
     w->x = hints.x;
     w->y = hints.y;
-    w->width = hints.width;
-    w->height = hints.height;
     w->data = data;
     w->contexts = qxDlistCreate();
     w->children = qxDlistCreate();

@@ -10,6 +10,7 @@
 //
 // Commands, one per line, read through an input source of the toolkit:
 //     win NAME W H [FLAGS [PARENT]]   a window of that ideal size
+//     winfixed NAME W H               a window whose size is fixed
 //     show|hide|destroy NAME
 //     title NAME TEXT
 //     geometry-next                   the next window takes -geometry
@@ -42,6 +43,13 @@
 //     invalidate NAME RECT
 //     reqs                            prints "reqs K": requests since the last mark
 //     sync                            flushes and waits for the server, prints "synced"
+//     store NAME TEXT                 stores TEXT as the window's selection
+//     fetch                           prints "fetch LEN TEXT", the paste text
+//     owner                           prints "owner NAME" or "owner none"
+//     wm                              prints "wm KIND W H R B PASTE": the window
+//                                     manager, the four decoration sizes and
+//                                     "paste_from"
+//     wmprops NAME REMOVE ADD         the window-manager properties again
 //     quit                            destroys every window
 // The program serves the device tests; it is not installed.
 
@@ -49,8 +57,10 @@
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
 #include "vgDInput.h"
+#include "vgDSeln.h"
 #include "vgDTimer.h"
 #include "vgDWindow.h"
+#include "vgDWm.h"
 
 #include "qxErr.h"
 #include "qxErrReport.h"
@@ -138,7 +148,12 @@ static void onFocusOut(vgDWindow*, void* data) {
     say("focusout %s", nameOf(data));
 }
 static void onDrop(vgDWindow*, const char* text, int x, int y, void* data) {
-    say("drop %s %s %d %d", nameOf(data), text, x, y);
+    // The text in quotes; a drop without text says null.
+    if (text == nullptr) {
+        say("drop %s null %d %d", nameOf(data), x, y);
+    } else {
+        say("drop %s \"%s\" %d %d", nameOf(data), text, x, y);
+    }
 }
 static void onReleased(vgDWindow*, void* data) {
     say("released %s", nameOf(data));
@@ -147,7 +162,7 @@ static void onReleased(vgDWindow*, void* data) {
     qxStrFree(static_cast<char*>(data));
 }
 static void onLost(vgDWindow*, void* data) {
-    say("lost %s", nameOf(data));
+    say("sellost %s", nameOf(data));
 }
 static void onHook(qxWord) {
     say("hook");
@@ -306,7 +321,7 @@ static void command(const std::string& line) {
     std::string verb, name;
     in >> verb;
     if (verb.empty()) return;
-    if (verb == "win") {
+    if (verb == "win" || verb == "winfixed") {
         int width = 0, height = 0, flags = 0;
         std::string parent;
         in >> name >> width >> height >> flags >> parent;
@@ -314,6 +329,12 @@ static void command(const std::string& line) {
         size->idealWidth = width;
         size->idealHeight = height;
         size->set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
+        if (verb == "winfixed") {
+            size->minWidth = size->maxWidth = width;
+            size->minHeight = size->maxHeight = height;
+            size->set |= vgSizeMinWidthSet | vgSizeMaxWidthSet | vgSizeMinHeightSet |
+                         vgSizeMaxHeightSet;
+        }
         vgDWindow* p = parent.empty() ? nullptr : windowNamed(parent);
         vgDWindow* w = vgDCreateWindow(driveDisplay, name.c_str(), flags, qxStrCpy(name.c_str()),
                                        p, size, nullptr, nullptr, nullptr, nullptr);
@@ -375,6 +396,33 @@ static void command(const std::string& line) {
     } else if (verb == "lefty") {
         in >> name;
         vgDLefty(name == "on");
+    } else if (verb == "store") {
+        in >> name;
+        std::string text;
+        std::getline(in >> std::ws, text);
+        vgDStoreCutBuffer(windowNamed(name), text.c_str(), static_cast<int>(text.size()));
+    } else if (verb == "fetch") {
+        int length = -1;
+        char* text = vgDFetchCutBuffer(driveDisplay, &length);
+        say("fetch %d %s", length, text);
+        vgDFreeCutBuffer(driveDisplay, text);
+    } else if (verb == "owner") {
+        vgDWindow* w = vgDSelectionOwner(driveDisplay);
+        say("owner %s", w != nullptr ? nameOf(w->data) : "none");
+    } else if (verb == "wm") {
+        static const char* const kinds[] = {"OpenLook", "Motif", "other"};
+        static const char* const pastes[] = {"clipboardOnly", "clipboardFirst", "primaryFirst",
+                                             "primaryFirstIgnoreClipboard"};
+        qxPrefDB* p = driveDisplay->prefs;
+        say("wm %s %ld %ld %ld %ld %s", kinds[driveDisplay->wmKind],
+            static_cast<long>(qxPrefVal(p, "decowidth")), static_cast<long>(qxPrefVal(p, "decoheight")),
+            static_cast<long>(qxPrefVal(p, "decoright")), static_cast<long>(qxPrefVal(p, "decobottom")),
+            pastes[qxPrefVal(p, "paste_from") & 3]);
+    } else if (verb == "wmprops") {
+        int remove = 0, add = 0;
+        in >> name >> remove >> add;
+        vgDWindow* w = windowNamed(name);
+        vgDWmSetProperties(w, w->parent, w->parent != nullptr, nullptr, remove, add);
     } else if (drawCommand(verb, in)) {
         // done
     } else if (verb == "quit") {
