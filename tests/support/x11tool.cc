@@ -63,7 +63,7 @@ static int usage() {
           "pixel WIN X Y | click WIN BUTTON TIME X Y | convert SELECTION TARGET | "
           "own SELECTION TEXT [--format32|--silent] | motif-offset WIN DX DY | "
           "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] "
-          "[--no-filename] | old-drop WIN PROP TEXT\n",
+          "[--no-filename] | old-drop WIN PROP TEXT | hog-cells 0 | hold-slots 0\n",
           stderr);
     return 2;
 }
