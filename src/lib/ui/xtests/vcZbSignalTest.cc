@@ -270,6 +270,39 @@ TEST(vcZbFinishInit, TakesTheFirstMacroArgument) {
     }
 }
 
+// The interpreter's interrupt poll: a queued key of the shell facility's
+// interrupt set, and no other, interrupts.
+static void queueKey(vgDDisplay* d, vgDWindow* w, KeySym sym) {
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xkey.type = KeyPress;
+    e.xkey.display = d->dpy;
+    e.xkey.window = w->xid;
+    e.xkey.root = DefaultRootWindow(d->dpy);
+    e.xkey.keycode = XKeysymToKeycode(d->dpy, sym);
+    e.xkey.same_screen = True;
+    XSendEvent(d->dpy, w->xid, False, KeyPressMask, &e);
+    XSync(d->dpy, False);
+}
+
+QX_PROBE(interruptKey) {
+    vcBrastile* shell = startShell();
+    vgDWindow* w = vgDCreateWindow(shell->display, "A", 0, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    vgDProcessPendingAll(shell->display);
+    vcFacAddInterrupt(shell->fac, 'c');
+    queueKey(shell->display, w, XK_d);
+    if (vcZbInterruptProc() != 0) return 40;
+    queueKey(shell->display, w, XK_c);
+    if (vcZbInterruptProc() != 1) return 41;
+    return 0;
+}
+
+TEST(vcZbInterruptProc, AnswersForAQueuedInterruptKey) {
+    qxTestProbeResult r = qxRunProbe("interruptKey");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 // qxPref.Parse on the shell: its own arguments are parsed for the tool and
 // "args" bound anew to the words left.
 QX_PROBE(parseShell) {
