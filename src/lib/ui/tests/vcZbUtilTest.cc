@@ -2,6 +2,7 @@
 // file, the printable names of key codes and the key-code forms.
 
 #include "vcCmdtable.h"
+#include "vcTestUtil.h"
 #include "vcZbUtil.h"
 
 #include <gtest/gtest.h>
@@ -89,12 +90,7 @@ static void onRefresh(qxWord data, qxWord shell, qxWord, qxWord) {
 }
 
 QX_PROBE(refreshOnce) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = '\0';
-    char* argv[] = {self, nullptr};
-    int argc = 1;
-    vcBrastile* shell = refreshShell = vcZbInit(&argc, argv, nullptr);
+    vcBrastile* shell = refreshShell = vcTestInitShell();
     vcZbCallOnRefresh(shell, onRefresh, 7);
     vcZbIncrementRefreshCount(shell);
     vcZbIncrementRefreshCount(shell);
@@ -122,12 +118,7 @@ TEST(vcZbDecrementRefreshCount, TheRefreshNotifiersRunOnce) {
 #include "qxStr.h"
 
 QX_PROBE(macroOnRefresh) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = '\0';
-    char* argv[] = {self, nullptr};
-    int argc = 1;
-    vcBrastile* shell = vcZbInit(&argc, argv, nullptr);
+    vcBrastile* shell = vcTestInitShell();
     shell->macroFile = qxStrCpy("start.vmc");
     vcZbCallOnRefresh(shell, vcZbRunMacroFile, 0);
     vcZbIncrementRefreshCount(shell);
