@@ -61,7 +61,7 @@
 #include "vh.h"
 #include "vjLabel.h"
 #include "vspPlot.h"
-#include "vtxFac.h"
+#include "vtx.h"
 
 #include "vgDDisplay.h"
 #include "vgDInput.h"
@@ -70,6 +70,7 @@
 #include "vgSize.h"
 #include "vgXform.h"
 #include "vgXformPkg.h"
+#include "vtxBuf.h"
 #include "vipcEvent.h"
 
 #include "vscmCallback.h"
