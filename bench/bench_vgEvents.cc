@@ -13,6 +13,7 @@
 //     --xlib-window).
 
 #include "qxBench.h"
+#include "vgBenchX.h"
 
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
@@ -39,13 +40,6 @@
 namespace {
 
 const int kPairs = 1000;
-
-std::string selfDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
 
 /*
  * The injector: a second connection that types through XTest into the
@@ -116,32 +110,9 @@ long oursCount;
 void oursInput(vgDWindow*, int code, int, int, void*, int) {
     if (code == 'a') oursCount++;
 }
-void oursNothing(vgDWindow*, void*) {}
-void oursConfigure(vgDWindow*, int, int, void*) {}
-void oursExpose(vgDWindow*, const vgRect*, void*) {}
-void oursPoint(vgDWindow*, int, int, void*) {}
-void oursDrop(vgDWindow*, const char*, int, int, void*) {}
-
 struct Ours {
-    vgDDisplay* d = nullptr;
-    vgDWindow* w = nullptr;
-    Ours() {
-        static int argc = 1;
-        static char name[] = "bench_vgEvents";
-        static char* argv[] = {name, nullptr};
-        qxErrInit(&argc, argv);
-        qxExInit(&argc, argv);
-        d = vgDCreateDisplay(&argc, argv, oursInput, oursConfigure, oursExpose, oursPoint,
-                             oursNothing, oursPoint, oursNothing, oursDrop, oursNothing,
-                             oursNothing);
-        vgSize* size = vgSizeCreate(300, 200, 300, 200, 300, 200);
-        w = vgDCreateWindow(d, "bench", 0, nullptr, nullptr, size, nullptr, nullptr, nullptr,
-                            nullptr);
-        vgSizeFree(size);
-        vgDProcessPending(d);
-        XSync(d->dpy, False);
-        vgDProcessPending(d);
-    }
+    vgDWindow* w = vgBenchDisplay("bench_vgEvents", oursInput);
+    vgDDisplay* d = w->display;
 };
 
 Ours& ours() {
@@ -222,43 +193,19 @@ void BM_KeysXlib(benchmark::State& state) {
  * prints at its first exposure.
  */
 double openWindow(const std::vector<std::string>& args, const std::string& input) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return -1;
+    int to, from;
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[1]);
-        close(out[0]);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    ssize_t written = write(in[1], input.data(), input.size());
-    (void)written;
+    pid_t pid = vgBenchSpawn(args, input, &to, &from);
+    if (pid < 0) return -1;
     std::string seen;
     double elapsed = -1;
-    for (;;) {
-        pollfd p = {out[0], POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) break;
-        char buffer[512];
-        ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, size_t(n));
-        if (seen.find("expose") != std::string::npos) {
-            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            break;
-        }
+    if (vgBenchRead(from, &seen, "expose", 10000)) {
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    close(in[1]);
-    close(out[0]);
+    close(to);
+    close(from);
     return elapsed;
 }
 
@@ -275,7 +222,7 @@ void openBench(benchmark::State& state, const std::vector<std::string>& args,
 }
 
 void BM_OpenOurs(benchmark::State& state) {
-    openBench(state, {selfDir() + "vgdrive"}, "win A 300 200\n");
+    openBench(state, {vgBenchSelfDir() + "vgdrive"}, "win A 300 200\n");
 }
 
 void BM_OpenWish(benchmark::State& state) {
@@ -284,7 +231,7 @@ void BM_OpenWish(benchmark::State& state) {
 }
 
 void BM_OpenXlib(benchmark::State& state) {
-    openBench(state, {selfDir() + "bench_vgEvents", "--xlib-window"}, "");
+    openBench(state, {vgBenchSelfDir() + "bench_vgEvents", "--xlib-window"}, "");
 }
 
 // The plain Xlib program of the comparison.
@@ -314,32 +261,9 @@ int xlibWindow() {
  */
 struct Startup {
     Startup() {
-        std::vector<std::string> args;
-        FILE* f = fopen("/proc/self/cmdline", "r");
-        if (f != nullptr) {
-            std::string arg;
-            for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
-                if (c == 0) {
-                    args.push_back(arg);
-                    arg.clear();
-                } else {
-                    arg += char(c);
-                }
-            }
-            fclose(f);
-        }
+        std::vector<std::string> args = vgBenchArgs();
         if (args.size() > 1 && args[1] == "--xlib-window") exit(xlibWindow());
-        if (getenv("QX_BENCH_ON_X") != nullptr) return;
-        setenv("QX_BENCH_ON_X", "1", 1);
-        std::vector<std::string> run = {selfDir() + "qxxrun", "--"};
-        run.push_back(selfDir() + "bench_vgEvents");
-        run.insert(run.end(), args.begin() + 1, args.end());
-        std::vector<char*> v;
-        for (auto& a : run) v.push_back(a.data());
-        v.push_back(nullptr);
-        execv(v[0], v.data());
-        perror("bench_vgEvents: qxxrun");
-        exit(1);
+        vgBenchOnOwnServer("bench_vgEvents", args);
     }
 } startup;
 

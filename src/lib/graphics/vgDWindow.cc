@@ -244,7 +244,7 @@ vgDWindow* vgDCreateWindow(vgDDisplay* d,         // display
     a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | LeaveWindowMask | PointerMotionMask | PointerMotionHintMask |
                    ExposureMask | VisibilityChangeMask | StructureNotifyMask | FocusChangeMask;
-    a.colormap = DefaultColormap(dpy, screen);
+    a.colormap = (flags & vgDWinDepth1) ? DefaultColormap(dpy, screen) : d->colors.colormap;
     a.override_redirect = (flags & vgDWinNoDecoration) ? True : False;
     int decorated = !(flags & vgDWinNoDecoration);
     w->border = decorated ? 1 : 0;
@@ -291,8 +291,10 @@ vgDWindow* vgDCreateWindow(vgDDisplay* d,         // display
                            static_cast<unsigned>(hints.width), static_cast<unsigned>(hints.height),
                            static_cast<unsigned>(w->border), depth, InputOutput, visual, mask_, &a);
 
+    w->width = hints.width;
+    w->height = hints.height;
     vgDWmSetInitialProperties(w, parent, parent != nullptr, startIconic, title, icon, mask, &hints);
-    vgD_WmProtocols(w);
+    vgDWmSetProperties(w, parent, parent != nullptr, size, 0, 0);
     qxStrFree(title);
 
     if (parent != nullptr && parent->children != nullptr) qxDlistAddHead(parent->children, w);
@@ -302,8 +304,6 @@ vgDWindow* vgDCreateWindow(vgDDisplay* d,         // display
     }
     w->x = hints.x;
     w->y = hints.y;
-    w->width = hints.width;
-    w->height = hints.height;
     w->data = data;
     w->contexts = qxDlistCreate();
     w->children = qxDlistCreate();

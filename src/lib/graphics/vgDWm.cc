@@ -4,6 +4,7 @@
 
 #include "vgDWm.h"
 
+#include "vgDDnd.h"
 #include "vgDWindow.h"
 
 #include "qxPref.h"
@@ -129,12 +130,172 @@ void vgDWmSetInitialProperties(vgDWindow* w,          // the new window
 }
 
 /*
- * vgD_WmProtocols --
- *     Asks for close requests instead of a killed connection.
+ * ----------------------------------------------------------------------
+ * Window properties
+ * ----------------------------------------------------------------------
  */
-void vgD_WmProtocols(vgDWindow* w)   // the new window
+
+// Motif hint words: flags (functions and decorations given), functions,
+// decorations, input mode.
+enum {
+    wmMotifFlags = 3,
+    wmMotifFunctionsAll = 62,       // resize, move, minimize, maximize, close
+    wmMotifFunctionsFixed = 44,     // move, minimize, close
+    wmMotifDecorAll = 126,          // border, resize, title, menu, minimize, maximize
+    wmMotifDecorPopup = 94,         // the same without minimize
+    wmMotifDecorNoHeader = 120,     // title, menu, minimize, maximize
+    wmMotifDecorNoResize = 68,      // resize handles, maximize
+    wmMotifDecorAllFlag = 1         // "all decorations"
+};
+
+// The OpenLook window-attribute form, settled on the first pop-up.
+enum { wmOlFormUnknown, wmOlFormThree, wmOlFormFive };
+static int wmOlForm = wmOlFormUnknown;
+
+static void wmChange(vgDDisplay* d, Window w, Atom property, Atom type, int mode,
+                     const long* words, int count) {
+    XChangeProperty(d->dpy, w, property, type, 32, mode,
+                    reinterpret_cast<const unsigned char*>(words), count);
+}
+
+/*
+ * wmOlSettleForm --
+ *     Reads the root window's _SUN_WM_PROTOCOLS (at most 256 atoms) once:
+ *     the five-word attribute form when it lists _SUN_OL_WIN_ATTR_5.
+ */
+static void wmOlSettleForm(vgDDisplay* d) {
+    if (wmOlForm != wmOlFormUnknown) return;
+    wmOlForm = wmOlFormThree;
+    Atom five = wmAtom(d->dpy, "_SUN_OL_WIN_ATTR_5");
+    Atom protocols = wmAtom(d->dpy, "_SUN_WM_PROTOCOLS");
+    if (five == None || protocols == None) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(d->dpy, DefaultRootWindow(d->dpy), protocols, 0, 256, False,
+                                    XA_ATOM, &type, &format, &count, &after, &data);
+    if (status == Success && type == XA_ATOM && format == 32 && data != nullptr) {
+        const auto* atoms = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count && i < 256; i++) {
+            if (static_cast<Atom>(atoms[i]) == five) wmOlForm = wmOlFormFive;
+        }
+    }
+    if (data != nullptr) XFree(data);
+}
+
+// _OL_DECOR_DEL or _OL_DECOR_ADD from decoration flags.
+static void wmOlDecor(vgDDisplay* d, Window w, Atom property, int flags) {
+    long atoms[2];
+    int n = 0;
+    if (flags & vgDWmHeader) atoms[n++] = static_cast<long>(d->atoms[vgDAtomOlDecorHeader]);
+    if (flags & vgDWmResize) atoms[n++] = static_cast<long>(d->atoms[vgDAtomOlDecorResize]);
+    if (n > 0) wmChange(d, w, property, XA_ATOM, PropModeAppend, atoms, n);
+}
+
+/*
+ * vgDWmSetProperties --
+ *     Writes the window-manager properties of a window in the dialect of
+ *     the window manager that runs.
+ * Side effects:
+ *     Properties of the X window; the OpenLook attribute form is settled
+ *     on the first pop-up of the run.
+ */
+void vgDWmSetProperties(vgDWindow* w,          // the window
+                        vgDWindow* parent,     // its owner, or null
+                        int hasParent,         // the window has an owner
+                        const vgSize* size,    // its size record, or null
+                        int remove,            // vgDWmHeader | vgDWmResize to take away
+                        int add)               // and to add
 {
     vgDDisplay* d = w->display;
-    XChangeProperty(d->dpy, w->xid, d->atoms[vgDAtomWmProtocols], XA_ATOM, 32, PropModeAppend,
-                    reinterpret_cast<unsigned char*>(&d->atoms[vgDAtomWmDeleteWindow]), 1);
+    Display* dpy = d->dpy;
+    const uint8_t widths = vgSizeMinWidthSet | vgSizeMaxWidthSet;
+    const uint8_t heights = vgSizeMinHeightSet | vgSizeMaxHeightSet;
+    if (size != nullptr && (size->set & widths) == widths && (size->set & heights) == heights &&
+        size->minWidth == size->maxWidth && size->minHeight == size->maxHeight) {
+        remove |= vgDWmResize;
+    }
+
+    if (d->wmKind != vgDWmOpenLook) {
+        long hints[4] = {wmMotifFlags, wmMotifFunctionsAll,
+                         hasParent ? wmMotifDecorPopup : wmMotifDecorAll, 0};
+        if (remove & vgDWmHeader) hints[2] &= ~static_cast<long>(wmMotifDecorNoHeader);
+        if (remove & vgDWmResize) {
+            hints[2] &= ~static_cast<long>(wmMotifDecorNoResize);
+            hints[1] = wmMotifFunctionsFixed;
+        }
+        if (hints[2] == wmMotifDecorAll) hints[2] = wmMotifDecorAllFlag;
+        Atom motif = d->atoms[vgDAtomMotifWmHints];
+        wmChange(d, w->xid, motif, motif, PropModeReplace, hints, 4);
+    } else {
+        long interest[11] = {0, 1, static_cast<long>(w->xid), 0, 4, 0, 1, 0, 0, w->width, w->height};
+        Atom site = d->atoms[vgDAtomSunDragdropInterest];
+        wmChange(d, w->xid, site, site, PropModeReplace, interest, 11);
+        if (hasParent) {
+            wmOlSettleForm(d);
+            Atom attr = d->atoms[vgDAtomOlWinAttr];
+            long cmd = static_cast<long>(d->atoms[vgDAtomOlWtCmd]);
+            if (wmOlForm == wmOlFormFive) {
+                long words[5] = {5, cmd, 0, 1, 0};
+                wmChange(d, w->xid, attr, attr, PropModeReplace, words, 5);
+            } else {
+                long words[3] = {cmd, static_cast<long>(d->atoms[vgDAtomOlMenuLimited]), 1};
+                wmChange(d, w->xid, attr, attr, PropModeReplace, words, 3);
+            }
+        }
+        wmOlDecor(d, w->xid, d->atoms[vgDAtomOlDecorDel], remove);
+        wmOlDecor(d, w->xid, d->atoms[vgDAtomOlDecorAdd], add);
+    }
+
+    if (hasParent && parent != nullptr && qxPrefVal(d->prefs, "transients") != 0 &&
+        (parent->state & vgDWinMapped) && !(parent->state & vgDWinIconified)) {
+        XSetTransientForHint(dpy, w->xid, parent->xid);
+    }
+
+    long protocols[2] = {static_cast<long>(d->atoms[vgDAtomWmDeleteWindow]),
+                         static_cast<long>(d->atoms[vgDAtomMotifWmMessages])};
+    wmChange(d, w->xid, d->atoms[vgDAtomWmProtocols], XA_ATOM, PropModeAppend, protocols,
+             d->wmKind == vgDWmMotif ? 2 : 1);
+    if (d->wmKind == vgDWmMotif) {
+        long offset = static_cast<long>(d->atoms[vgDAtomMotifWmOffset]);
+        wmChange(d, w->xid, d->atoms[vgDAtomMotifWmMessages], XA_ATOM, PropModeAppend, &offset, 1);
+    }
 }
+
+/*
+ * ----------------------------------------------------------------------
+ * Motif messages
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vgDWmProcessMotifWmMessages --
+ *     The offset message of a Motif window manager gives the real
+ *     decoration sizes: the first one sets "decowidth" and "decoright" to
+ *     its second datum and "decoheight" and "decobottom" to its third,
+ *     while the sizes are still the detected defaults.  Any client can
+ *     send the message, and the sizes keep every window on the screen:
+ *     values outside 0..200 are ignored.
+ */
+void vgDWmProcessMotifWmMessages(vgDDisplay* d,             // display
+                                 vgDWindow*,                // window the message came to
+                                 XClientMessageEvent* e)    // the message
+{
+    if (e->format != 32 || static_cast<Atom>(e->data.l[0]) != d->atoms[vgDAtomMotifWmOffset]) return;
+    if (!(d->decoAuto & 0x80)) return;
+    long dx = e->data.l[1], dy = e->data.l[2];
+    if (dx < 0 || dx > 200 || dy < 0 || dy > 200) return;
+    d->decoAuto &= static_cast<uint8_t>(~0x80);
+    qxWord v;
+    qxPrefSetval(d->prefs, "decowidth", qxTypeLongToTypedata(&v, dx));
+    qxPrefSetval(d->prefs, "decoright", qxTypeLongToTypedata(&v, dx));
+    qxPrefSetval(d->prefs, "decoheight", qxTypeLongToTypedata(&v, dy));
+    qxPrefSetval(d->prefs, "decobottom", qxTypeLongToTypedata(&v, dy));
+}
+
+const vgDClientOps vgDWmClientOps = {
+    vgDWmProcessMotifWmMessages,
+    [](vgDDisplay*, vgDWindow* w, XClientMessageEvent* e) { vgDDndProcessOpenwinDrop(w, e); },
+    [](vgDDisplay*, vgDWindow* w, XClientMessageEvent* e) { vgDDndProcessOldOpenwinDrop(w, e); },
+};

@@ -533,6 +533,10 @@ static DtiCmdFile* dtiCmdFileAt(const std::string& name, const std::string& root
  * ----------------------------------------------------------------------
  */
 
+const char* qxdti_LocalName(const char* name) {
+    return dtiLocalName(name);
+}
+
 /*
  * qxdtiCheck --
  *     Reports each member of the volume's check list that is missing after

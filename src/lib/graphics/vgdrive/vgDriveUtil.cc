@@ -141,3 +141,9 @@ int vgDrive::wait(int ms) {
     }
     return -1;
 }
+
+std::string vgDrive::ask(const std::string& command, const std::string& head, int ms) {
+    send(command);
+    if (!expect(head, ms, true)) return "(none)";
+    return seen.back();
+}

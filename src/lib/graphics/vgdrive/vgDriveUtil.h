@@ -32,6 +32,10 @@ struct vgDrive {
     bool expect(const std::string& line, int ms = 5000, bool prefix = false,
                 std::vector<std::string>* skipped = nullptr);
 
+    // Sends a command and returns the first line that begins with head
+    // ("(none)" when none came within ms milliseconds).
+    std::string ask(const std::string& command, const std::string& head, int ms = 5000);
+
     // The window id of a named window of the driver.
     unsigned long xid(const std::string& name);
 
