@@ -49,23 +49,6 @@ void makeDistribution(const fs::path& start, bool commandFiles = true) {
     put(start / "global.zbiff", "#!/bin/sh\necho global ran\ntouch global.ran\n", exec);
 }
 
-// Presses key n times.
-void keys(Term& t, const std::string& key, int n = 1) {
-    for (int i = 0; i < n; i++) t.key(key);
-}
-
-// Types a line: the text, then Return.
-void answer(Term& t, const std::string& text) {
-    t.type(text);
-    t.key("Enter");
-}
-
-// Answers the directory prompt with name.
-void enterDirectory(Term& t, const std::string& name) {
-    ASSERT_TRUE(t.waitFor("Directory:")) << t.screen();
-    answer(t, name);
-}
-
 // The tar the installer finds along PATH (its error lines carry its path).
 std::string tarPath() {
     return qxRunCommand({"/bin/sh", "-c", "command -v tar | tr -d '\\n'"}).out;
@@ -75,14 +58,6 @@ int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
     return n;
-}
-
-// The terminal's modes after the installer: line editing and echo back on.
-void expectSaneTerminal(Term& t) {
-    std::string modes = " " + t.sttyAfter();
-    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
-    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
 }
 
 }  // namespace

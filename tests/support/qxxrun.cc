@@ -2,7 +2,9 @@
 // display number the server picks itself, optionally a window manager, runs
 // the command with DISPLAY set and takes the server down again.
 //
-//     qxxrun [--wm] [--screen WxHxD] [--timeout SECS] [--] command [args...]
+//     qxxrun [--wm] [--screen WxHxD] [--black1] [--timeout SECS] [--] command [args...]
+//
+// --black1 makes the server's black pixel 1 and its white pixel 0.
 //
 // The exit status is the command's (128+N when a signal N ended it); 125
 // when the server or the window manager could not be started, 127 when the
@@ -37,6 +39,7 @@ constexpr int kExecFailed = 127;
 volatile sig_atomic_t gServerPid = 0;
 volatile sig_atomic_t gWmPid = 0;
 volatile sig_atomic_t gCommandPid = 0;
+bool gBlack1 = false;   // --black1
 
 /*
  * forwardSignal --
@@ -113,9 +116,10 @@ std::string startServer(const std::string& screen,  // WxHxD of screen 0
     int fds[2];
     *pid = 0;
     if (pipe2(fds, O_CLOEXEC) != 0) return "";
-    *pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                  "-nolisten", "tcp", "-noreset"},
-                 fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     screen, "-nolisten", "tcp", "-noreset"};
+    if (gBlack1) args.insert(args.end(), {"-blackpixel", "1", "-whitepixel", "0"});
+    *pid = spawn(args, fds[1]);
     close(fds[1]);
     if (*pid < 0) {
         close(fds[0]);
@@ -198,7 +202,7 @@ bool startWm(const std::string& display, int timeoutSecs, pid_t* pid) {
 }
 
 void usage() {
-    fprintf(stderr, "usage: qxxrun [--wm] [--screen WxHxD] [--timeout SECS] [--] command [args...]\n");
+    fprintf(stderr, "usage: qxxrun [--wm] [--screen WxHxD] [--black1] [--timeout SECS] [--] command [args...]\n");
     exit(2);
 }
 
@@ -216,6 +220,8 @@ int main(int argc, char** argv) {
             break;
         } else if (a == "--wm") {
             wm = true;
+        } else if (a == "--black1") {
+            gBlack1 = true;
         } else if (a == "--screen" && i + 1 < argc) {
             screen = argv[++i];
         } else if (a == "--timeout" && i + 1 < argc) {

@@ -8,6 +8,8 @@
 //     x11tool pixel WIN X Y                     prints the pixel value in hex
 //     x11tool click WIN BUTTON TIME X Y         a synthetic press at server time
 //                                               TIME and its release 10 ms later
+//     x11tool hog-cells 0                       takes every free cell of the default
+//                                               colour map for good; prints the count
 //     x11tool convert SELECTION TARGET          prints the answer's property (text,
 //                                               or numbers and atom names) or None
 //     x11tool own SELECTION TEXT [--format32|--silent]
@@ -373,6 +375,13 @@ int main(int argc, char** argv) {
         e.xexpose.height = static_cast<int>(v[3]);
         e.xexpose.count = static_cast<int>(count);
         XSendEvent(dpy, w, False, ExposureMask, &e);
+    } else if (op == "hog-cells" && argc == 3) {
+        Colormap map = DefaultColormap(dpy, DefaultScreen(dpy));
+        unsigned long pixel;
+        int n = 0;
+        while (XAllocColorCells(dpy, map, False, nullptr, 0, &pixel, 1)) n++;
+        XSetCloseDownMode(dpy, RetainPermanent);
+        printf("%d\n", n);
     } else if (op == "client" && argc >= 5) {
         long format;
         if (!number(argv[4], &format) || (format != 8 && format != 16 && format != 32)) {

@@ -5,6 +5,9 @@
 
 #include "vgDDisplay.h"
 
+#include "vgColor.h"
+#include "vgDContext.h"
+
 #include "vgDInput.h"
 #include "vgDSeln.h"
 #include "vgDTimer.h"
@@ -219,17 +222,9 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     XSetErrorHandler(displayXError);
     if (qxPrefVal(d->prefs, "debug") != 0) XSynchronize(d->dpy, True);
 
-    // Step 8: fonts empty (calloc); colours: root visual, default map,
-    // black and white until the colour module lands.
+    // Step 8: fonts empty (calloc); colours.
     int screen = DefaultScreen(d->dpy);
-    d->colors.visual = DefaultVisual(d->dpy, screen);
-    d->colors.depth = DefaultDepth(d->dpy, screen);
-    d->colors.colormap = DefaultColormap(d->dpy, screen);
-    d->colors.windowBg = WhitePixel(d->dpy, screen);
-    d->colors.bg = WhitePixel(d->dpy, screen);
-    d->colors.fg = BlackPixel(d->dpy, screen);
-    d->colors.white = WhitePixel(d->dpy, screen);
-    d->colors.red = BlackPixel(d->dpy, screen);
+    vgDX_InitColors(d, qxPrefVal(d->prefs, "pseudo") != 0);
 
     // Steps 9 to 11.
     d->windows = qxSymCreate(29, qxSymPtrHash, qxSymPtrCmp, qxSymReturn, qxSymDummy);
@@ -314,6 +309,7 @@ static void displayPrefs(vgDDisplay* d,    // display being set up
     qxPrefAdd(p, "saveunder_limit", qxIntVT,
               "Maximum number of square pixels in window to get save-under",
               qxTypeLongToTypedata(&w, 100000));
+    vgDX_InitColorPrefs(d, argc, argv);
     qxPrefAdd(p, "paste_from", vgDPasteFromVT,
               "This controls how we obtain data for paste operations -- clipboardOnly = only "
               "look for data in the clipboard; clipboardFirst = look for data in the clipboard "
@@ -388,6 +384,7 @@ static std::vector<vgDWindow*> displayWindows(vgDDisplay* d) {
  */
 void vgDDestroyDisplay(vgDDisplay* d)   // display to destroy
 {
+    vgD_ContextDisplayGone(d);
     qxStrFree(d->programName);
     qxMemFree(d->atoms);
     for (vgDWindow* w : displayWindows(d)) {

@@ -47,8 +47,8 @@ typedef void (*vgDDropProc)(vgDWindow* w, const char* text, int x, int y, void* 
 // The before-blocking hook; qxDummyProc (never called) when none is set.
 typedef void (*vgDHookProc)(qxWord arg);
 
-// Colour state.  Until the colour module lands: the root visual, the
-// default colour map, black and white.
+// Colour state, filled by the colour module (vgColor.h).
+#define VGD_COLOR_COUNT 22
 typedef struct vgDColors {
     Visual* visual;             // for new windows
     int depth;                  // of that visual
@@ -56,6 +56,11 @@ typedef struct vgDColors {
     unsigned long windowBg;     // window background and border pixel
     unsigned long fg, bg;       // default foreground and background
     unsigned long red, white;   // the Slash cursor's colours
+    int count;                  // usable colour indices (vgDNumColors)
+    int source;                 // how the palette was got (vgDColorSource*)
+    unsigned long planeMask;    // the palette cells' planes, or all planes
+    unsigned long pixels[VGD_COLOR_COUNT];   // by colour index
+    int rasterOps[8];           // X function of each raster operation
 } vgDColors;
 
 // Window-manager kinds.

@@ -244,7 +244,7 @@ vgDWindow* vgDCreateWindow(vgDDisplay* d,         // display
     a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | LeaveWindowMask | PointerMotionMask | PointerMotionHintMask |
                    ExposureMask | VisibilityChangeMask | StructureNotifyMask | FocusChangeMask;
-    a.colormap = DefaultColormap(dpy, screen);
+    a.colormap = (flags & vgDWinDepth1) ? DefaultColormap(dpy, screen) : d->colors.colormap;
     a.override_redirect = (flags & vgDWinNoDecoration) ? True : False;
     int decorated = !(flags & vgDWinNoDecoration);
     w->border = decorated ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #define BUFF_SLOTS 67
@@ -123,7 +124,10 @@ int vipcBufferWriteData(vipcChan* chan) {
     int fd = chan->endpnt->fd;
     BuffChunk* c;
     while ((c = static_cast<BuffChunk*>(qxDlistHead(e->chunks))) != nullptr) {
-        ssize_t put = write(fd, c->data + c->off, size_t(c->len - c->off));
+        // A socket whose peer has gone gives EPIPE, never SIGPIPE.
+        ssize_t put = send(fd, c->data + c->off, size_t(c->len - c->off),
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put < 0 && errno == ENOTSOCK) put = write(fd, c->data + c->off, size_t(c->len - c->off));
         if (put < 0) {
             if (errno == EINTR) continue;
             if (errno == EPIPE || errno == EIO) e->broken = 1;

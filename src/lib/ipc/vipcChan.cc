@@ -5,9 +5,19 @@
 
 #include "qxMem.h"
 #include "vipcBuff.h"
+#include "vipcFifo.h"
+#include "vipcIsock.h"
 #include "vipcName.h"
 #include "vipcPseudo.h"
+#include "vipcStub.h"
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 vipcChan* vipcChanLst;
@@ -33,21 +43,33 @@ static void pseudoAddrDestroy(void* a) { vipcPseudoAddrDestroy(static_cast<char*
 static void pseudoAddrOutput(void* a, vipcOutputProc output, qxWord data) {
     vipcPseudoAddrOutput(static_cast<char*>(a), output, data);
 }
-static int stubRead(vipcChan*, char*, int, int) { return 0; }
-static int stubWrite(vipcChan*, const char*, int, int) { return 0; }
+static void* isockAddrCopy(void* a) { return vipcIsockAddrCopy(static_cast<vipcIsockAddr*>(a)); }
+static void isockAddrDestroy(void* a) { vipcIsockAddrDestroy(static_cast<vipcIsockAddr*>(a)); }
+static void isockAddrOutput(void* a, vipcOutputProc output, qxWord data) {
+    vipcIsockAddrOutput(static_cast<vipcIsockAddr*>(a), output, data);
+}
+static void* fifoAddrCopy(void* a) { return vipcFifoAddrCopy(static_cast<char*>(a)); }
+static void fifoAddrDestroy(void* a) { vipcFifoAddrDestroy(static_cast<char*>(a)); }
+static void fifoAddrOutput(void* a, vipcOutputProc output, qxWord data) {
+    vipcFifoAddrOutput(static_cast<char*>(a), output, data);
+}
 
 // Indexed by type.  Sockets and named pipes get their operations with
 // their modules; until then reading and writing them reports an unknown
 // type.  Types 2, 5 and 6 have no working end points.
 static const EndpntOps endpntOpsV[8] = {
     {},
-    {},                                                             // Internet socket
-    {stubRead, stubWrite, nullptr, nullptr, nullptr, nullptr},      // Unix domain socket
-    {},                                                             // FIFO
+    {vipcIsockRead, vipcIsockWrite, vipcIsockClose, isockAddrCopy, isockAddrDestroy,
+     isockAddrOutput},                                              // Internet socket
+    {vipcUsockRead, vipcUsockWrite, nullptr, vipcUsockAddrCopy, vipcUsockAddrDestroy,
+     vipcUsockAddrOutput},                                          // Unix domain socket
+    {vipcFifoRead, vipcFifoWrite, vipcFifoClose, fifoAddrCopy, fifoAddrDestroy,
+     fifoAddrOutput},                                               // FIFO
     {vipcPseudoRead, vipcPseudoWrite, vipcPseudoClose, pseudoAddrCopy, pseudoAddrDestroy,
      pseudoAddrOutput},                                             // pseudo terminal
-    {stubRead, stubWrite, nullptr, nullptr, nullptr, nullptr},      // file
-    {stubRead, stubWrite, nullptr, nullptr, nullptr, nullptr},      // standard I/O
+    {vipcFileRead, vipcFileWrite, nullptr, vipcFileAddrCopy, vipcFileAddrDestroy,
+     vipcFileAddrOutput},                                           // file
+    {vipcStdioRead, vipcStdioWrite, nullptr, nullptr, nullptr, nullptr},   // standard I/O
     {vipcPseudoRead, vipcPseudoWrite, nullptr, nullptr, nullptr, nullptr},   // subprocess
 };
 
@@ -304,6 +326,24 @@ int vipcChanWrite(vipcChan* chan, const char* data, int length, int flags) {
     return ops->write(chan, data, length, flags);
 }
 
+/*
+ * vipcChan_Release --
+ *     The common end of a channel's close: removes its watch and pending
+ *     output, unlinks it from vipcChanLst, closes its descriptor and drops
+ *     the channel.
+ */
+void vipcChan_Release(vipcChan* chan) {
+    if (chan == nullptr) return;
+    if (chan->hndlr != nullptr && chan->hndlr->inputId != 0) {
+        vipcEventDel(chan->hndlr->inputId);
+        chan->hndlr->inputId = 0;
+    }
+    vipcBufferDestroy(chan);
+    vipcChanUnlink(&vipcChanLst, chan);
+    vipcEndpntClose(chan->endpnt);
+    vipcChanDestroy(chan);
+}
+
 // Closes by type; types without a close of their own are left as they are.
 void vipcRealChanClose(vipcChan* chan) {
     if (chan == nullptr || chan->endpnt == nullptr) return;
@@ -381,4 +421,119 @@ void vipcChanOutput(vipcChan* chan, vipcOutputProc output, qxWord data) {
 void vipcChanLog(int level, vipcChan* chan) {
     if (level > vipcLogLevelV) return;
     vipcChanOutput(chan, vipcLogOutput, level);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Waiting and new end points
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vipcChanWait --
+ *     Waits until the channel's descriptor is readable (ModeREAD),
+ *     writable (ModeWRITE) or has an exception (ModeEXCEPT); a descriptor
+ *     in non-blocking mode is blocking for the wait.  A negative time
+ *     waits without limit, 0 polls.
+ * Results:
+ *     0 when ready; -1 with error 1051 (bad arguments), 1052 (the
+ *     descriptor's mode), 1053 (time-out) or 1054 (the wait failed).
+ */
+int vipcChanWait(vipcChan* chan,   // the channel
+                 int cond,         // ModeREAD, ModeWRITE, ModeEXCEPT
+                 int seconds)      // the limit in whole seconds, negative for none
+{
+    if (chan == nullptr || chan->endpnt == nullptr || cond < ModeREAD || cond > ModeEXCEPT) {
+        vipcErrAdd(1051, 0);
+        return -1;
+    }
+    int fd = chan->endpnt->fd;
+    int fl = fcntl(fd, F_GETFL);
+    bool nonBlocking = fl >= 0 && (fl & O_NONBLOCK) != 0;
+    if (fl < 0 || (nonBlocking && vipcFdNonBlock(fd, 0) != 0)) {
+        vipcErrAdd(1052, 1);
+        return -1;
+    }
+    static const short events[] = {POLLIN, POLLOUT, POLLPRI};
+    struct timespec end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += seconds;
+    int rc = -1;
+    for (;;) {
+        int ms = -1;
+        if (seconds >= 0) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            int64_t left = int64_t(end.tv_sec - now.tv_sec) * 1000 +
+                           (end.tv_nsec - now.tv_nsec) / 1000000;
+            ms = left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : int(left);
+        }
+        struct pollfd p = {fd, events[cond], 0};
+        int ready = poll(&p, 1, ms);
+        if (ready > 0) {
+            rc = 0;
+        } else if (ready == 0) {
+            vipcErrAdd(1053, 0);
+        } else if (errno == EINTR && ms != 0) {
+            continue;
+        } else {
+            vipcErrAdd(1054, 1);
+        }
+        break;
+    }
+    if (nonBlocking && vipcFdNonBlock(fd, 1) != 0 && rc == 0) {
+        vipcErrAdd(1052, 1);
+        rc = -1;
+    }
+    return rc;
+}
+
+/*
+ * vipcChanEndpnt --
+ *     A new end point of a type: in server mode a fresh one (a listening
+ *     stream socket on a port the system chooses, a FIFO with a new name, a
+ *     new terminal master); in client mode one that reaches the given
+ *     channel (a socket of its kind to the port and address of its address
+ *     record, which must be an Internet address with a port; the writing
+ *     side of its FIFO; the slave of its terminal).
+ * Results:
+ *     The end point, or null with error 1064 (bad type or mode) or 1065.
+ */
+vipcEndpnt* vipcChanEndpnt(int type,         // EndpntISOCK .. EndpntSTDIO
+                           int mode,         // ModeSERVER, ModeCLIENT
+                           vipcChan* chan)   // what a client reaches
+{
+    if (type < EndpntISOCK || type > EndpntSTDIO || (mode != ModeSERVER && mode != ModeCLIENT)) {
+        vipcErrAdd(1064, 0);
+        return nullptr;
+    }
+    vipcEndpnt* e = nullptr;
+    const vipcEndpnt* to = chan != nullptr ? chan->endpnt : nullptr;
+    bool reach = mode == ModeSERVER || (to != nullptr && to->type == type && to->addr != nullptr);
+    if (reach) {
+        switch (type) {
+        case EndpntISOCK:
+            if (mode == ModeSERVER) {
+                e = vipcIsockCreate(ModeSERVER, 0, 0, 0, 0, IsockSTREAM);
+            } else {
+                const vipcIsockAddr* a = static_cast<const vipcIsockAddr*>(to->addr);
+                if (a->local.sin_family == AF_INET && a->local.sin_port != 0) {
+                    e = vipcIsockCreate(ModeCLIENT, 0, 0, ntohs(a->local.sin_port),
+                                        a->local.sin_addr.s_addr, a->kind);
+                }
+            }
+            break;
+        case EndpntFIFO:
+            e = vipcFifoCreate(mode, mode == ModeSERVER ? nullptr : static_cast<char*>(to->addr));
+            break;
+        case EndpntPSEUDO:
+            e = vipcPseudoCreate(mode, mode == ModeSERVER ? nullptr : static_cast<char*>(to->addr));
+            break;
+        case EndpntUSOCK: e = vipcUsockCreate(mode, nullptr); break;
+        case EndpntFILE: e = vipcFileCreate(mode, nullptr); break;
+        default: e = vipcStdioCreate(mode); break;
+        }
+    }
+    if (e == nullptr) vipcErrAdd(1065, 0);
+    return e;
 }

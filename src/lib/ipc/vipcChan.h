@@ -75,6 +75,9 @@ int vipcChanRead(vipcChan* chan, char* buffer, int size, int flags);
 int vipcChanWrite(vipcChan* chan, const char* data, int length, int flags);
 void vipcChanClose(vipcChan* chan);
 void vipcRealChanClose(vipcChan* chan);
+void vipcChan_Release(vipcChan* chan);   // what every type's close ends with
+int vipcChanWait(vipcChan* chan, int cond, int seconds);
+vipcEndpnt* vipcChanEndpnt(int type, int mode, vipcChan* chan);
 
 // End points.
 vipcEndpnt* vipcEndpntCreate(int type, int mode, int fd, FILE* stream, void* addr);

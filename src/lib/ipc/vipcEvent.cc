@@ -11,6 +11,7 @@
 
 #include "qxMem.h"
 #include "vipcChan.h"
+#include "vipcIsock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -209,6 +210,14 @@ qxWord vipcEventAddChan(vipcChan* chan, int cond, vipcHndlrProc fn, qxWord data)
         vipcHndlrDestroy(chan->hndlr);
     }
     chan->hndlr = h;
+    // A listening stream socket is watched by the accepting function; the
+    // handler keeps the caller's function for the connections it accepts.
+    const vipcIsockAddr* a = static_cast<const vipcIsockAddr*>(chan->endpnt->addr);
+    if (chan->endpnt->type == EndpntISOCK && a != nullptr && a->kind == IsockSTREAM &&
+        a->state == IsockACCEPTING) {
+        h->inputId = vipcEventAdd(chan->endpnt->fd, cond, vipcIsockAccept, qxWord(chan));
+        return h->inputId;
+    }
     h->inputId = vipcEventAdd(chan->endpnt->fd, cond, fn, data);
     return h->inputId;
 }

@@ -6,10 +6,12 @@
 #include "vipcErr.h"
 #include "vipcMsg.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,30 +45,45 @@ enum { ReadCLOSED = 0, ReadERROR = -1, ReadLATE = -2 };
 
 /*
  * readSome --
- *     Reads at most n bytes once the descriptor is readable, within the
- *     deadline, which starts running with the first byte.
+ *     Reads at most n bytes within the deadline, which starts running with
+ *     the first byte.  Before that the read itself waits; after it a socket
+ *     is read without waiting and polled only when it has nothing.
  * Results:
  *     The bytes read (above 0), ReadCLOSED at end of file, ReadERROR with
  *     errno, ReadLATE when the deadline passed.
  */
 static int readSome(int fd, char* dest, size_t n, vipc_Deadline* d) {
+    bool mustPoll = false;
     for (;;) {
-        struct pollfd p = {fd, POLLIN, 0};
-        int left = deadlineLeft(d);
-        if (left == 0) return ReadLATE;
-        int ready = poll(&p, 1, left);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return ReadERROR;
+        ssize_t got;
+        if (mustPoll) {
+            struct pollfd p = {fd, POLLIN, 0};
+            int left = deadlineLeft(d);
+            if (left == 0) return ReadLATE;
+            int ready = poll(&p, 1, left);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return ReadERROR;
+            }
+            if (ready == 0) return ReadLATE;
+            got = read(fd, dest, n);
+        } else if (!d->armed) {
+            got = read(fd, dest, n);
+        } else {
+            got = recv(fd, dest, n, MSG_DONTWAIT);
+            if (got < 0 && errno == ENOTSOCK) {
+                mustPoll = true;
+                continue;
+            }
         }
-        if (ready == 0) return ReadLATE;
-        ssize_t got = read(fd, dest, n);
         if (got > 0) {
             deadlineArm(d);
             return int(got);
         }
-        if (got == 0) return ReadCLOSED;
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return ReadERROR;
+        if (got == 0 || errno == EIO) return ReadCLOSED;   // EIO: a terminal's end
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return ReadERROR;
+        mustPoll = true;
     }
 }
 
@@ -97,6 +114,7 @@ static int readFailed(int how, const vipcFrameErrs* errs) {
         errno = ETIMEDOUT;
         vipcErrAdd(errs->readErr, 1);
         vipcErrAdd(VIPC_PEER_CLOSED, 0);
+        return vipcFrameLATE;
     } else if (how == ReadCLOSED) {
         vipcErrAdd(VIPC_PEER_CLOSED, 0);
     } else {
@@ -111,8 +129,9 @@ static int readFailed(int how, const vipcFrameErrs* errs) {
  *     record longer than size is read and dropped, so that the stream stays
  *     in step.
  * Results:
- *     The record's length, or -1 with an error on the pending chain: 1204
- *     for a peer that closed or stalled, errs->tooLong for a record that was
+ *     The record's length, or -1 with an error on the pending chain
+ *     (vipcFrameLATE for a stalled peer): 1204 for a peer that closed or
+ *     stalled, errs->tooLong for a record that was
  *     dropped, errs->readErr for a failed read.
  */
 int vipcFrameRead(int fd,                      // a stream socket, FIFO or terminal
@@ -126,7 +145,7 @@ int vipcFrameRead(int fd,                      // a stream socket, FIFO or termi
     uint32_t net;
     int how = readFull(fd, reinterpret_cast<char*>(&net), 4, &d);
     if (how <= 0) return readFailed(how, errs);
-    uint32_t length = __builtin_bswap32(net);
+    uint32_t length = ntohl(net);
     if (size < 0 || length > uint32_t(size)) {
         while (length > 0) {
             size_t piece = size > 0 && uint32_t(size) < length ? size_t(size) : length;

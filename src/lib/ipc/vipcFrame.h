@@ -22,6 +22,9 @@ typedef struct vipcFrameErrs {
     int tooLong;    // the record was longer than the buffer and was dropped
 } vipcFrameErrs;
 
+// What vipcFrameRead gives for a peer that stalled past the deadline.
+enum { vipcFrameLATE = -2 };
+
 // Reads one framed record of at most size bytes from fd.
 int vipcFrameRead(int fd, char* buffer, int size, int whole, const vipcFrameErrs* errs);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qxlib.h"
+#include "vipcChan.h"
 #include "vipcErr.h"
 
 #include <cstdint>
@@ -22,6 +23,28 @@ typedef struct vipcIsockAddr {
     int32_t kind;               // IsockSTREAM, IsockDGRAM
     int32_t state;              // IsockUNCONNECTED, IsockCONNECTED, IsockACCEPTING
 } vipcIsockAddr;
+
+// A call's write waits until the channel's output has drained.
+enum { FlgCALL = 0x10 };
+
+// The context this process shows in a handshake on a new connection; the
+// tool layer's start-up fills it.
+extern vipcCntx* vitcCntxInt;
+
+// Channels and end points.
+vipcChan* vitcIsockOpen(const char* tid, const char* name, int cid, int mode, int localPort,
+                        uint32_t localAddr, int peerPort, uint32_t peerAddr, int kind,
+                        vipcHndlrProc fn, qxWord data, int flags);
+vipcEndpnt* vipcIsockCreate(int mode, int localPort, uint32_t localAddr, int peerPort,
+                            uint32_t peerAddr, int kind);
+void vipcIsockAccept(qxWord listener);
+int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags);
+int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags);
+int vipcIsockHandshake(int role, vipcChan* chan);
+vipcCntx* vipcIsockHandshakeCntx(const char* record, int length);
+void vipcIsockReadOnClient(vipcChan* chan);
+void vipcIsockClose(vipcChan* chan);
+void vipcIsockDestroy(vipcEndpnt* e);
 
 // Address records.  Ports are given in host order, addresses in network
 // order (as vipcIsockHnmToInet gives them).

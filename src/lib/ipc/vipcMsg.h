@@ -225,3 +225,65 @@
 // string system error text
 #define VIPC_TTY_RAWSET 1201 /* "[E]Cannot set raw mode on the terminal: %s." */
 // string system error text
+
+// Dispatch entries.
+#define VIPC_DSPTCH_BADCREATE 1037 /* "[E]A dispatch entry needs a message id and its own\
+ context." */
+#define VIPC_DSPTCH_NOCOPY 1038 /* "[E]The dispatch entry could not be copied." */
+
+// Channel waits and end points.
+#define VIPC_CHAN_WAITARGS 1051 /* "[E]Cannot wait: no channel, or a condition other than\
+ 0, 1 and 2." */
+#define VIPC_CHAN_WAITFLAGS 1052 /* "[E]Cannot switch the channel's descriptor for a wait:\
+ %s." */
+// string system error text
+#define VIPC_CHAN_WAITTIME 1053 /* "[E]The channel was not ready in time." */
+#define VIPC_CHAN_WAITFAIL 1054 /* "[E]Cannot wait for the channel: %s." */
+// string system error text
+#define VIPC_CHAN_ENDPNTARGS 1064 /* "[E]Cannot make an end point: a type of 1 to 6 and a\
+ mode of 0 or 1 are needed." */
+#define VIPC_CHAN_ENDPNT 1065 /* "[E]Cannot make the end point." */
+
+// Named pipes.
+#define VIPC_FIFO_OPENARGS 1283 /* "[E]Cannot open a FIFO channel: the channel id must\
+ be above 0 and the mode 0 or 1." */
+#define VIPC_FIFO_OPENCNTX 1284 /* "[E]Cannot make the FIFO channel's context." */
+#define VIPC_FIFO_OPENENDPNT 1285 /* "[E]Cannot make the FIFO channel's end point." */
+#define VIPC_FIFO_OPENCHAN 1286 /* "[E]Cannot make the FIFO channel." */
+#define VIPC_FIFO_OPENWATCH 1287 /* "[E]Cannot watch the FIFO channel." */
+#define VIPC_FIFO_MODE 1288 /* "[E]A FIFO end point's mode must be 0 or 1." */
+#define VIPC_FIFO_MAKE 1289 /* "[E]Cannot make the FIFO, or the name is taken by\
+ something else: %s." */
+// string system error text
+#define VIPC_FIFO_OPEN 1290 /* "[E]Cannot open the FIFO: %s." */
+// string system error text
+#define VIPC_FIFO_BLOCK 1292 /* "[E]Cannot make the FIFO's writes blocking: %s." */
+// string system error text
+#define VIPC_FIFO_ENDPNT 1293 /* "[E]Cannot make the FIFO's end point." */
+#define VIPC_FIFO_READARGS 1294 /* "[E]Cannot read a FIFO: a channel, a buffer and a size\
+ that is not negative are needed." */
+#define VIPC_FIFO_READ 1295 /* "[E]Cannot read the FIFO: %s." */
+// string system error text
+#define VIPC_FIFO_TOOLONG 1296 /* "[E]A record longer than the buffer was read from the\
+ FIFO and dropped." */
+#define VIPC_FIFO_WRITEARGS 1297 /* "[E]Cannot write a FIFO: a channel, data and a length\
+ above 0 are needed." */
+#define VIPC_FIFO_WRITE 1298 /* "[E]Cannot write the whole record to the FIFO: %s." */
+// string system error text
+
+// Opening channels through the name server.
+#define VIPC_CHAN_OPENARGS 1039 /* "[E]Cannot open a channel: a type of 1 to 6, a mode of 0\
+ or 1, a handler for a server and flags of 0 or 64 are needed." */
+#define VIPC_CHAN_NOSERVER 1041 /* "[E]No name server knows a server channel of the\
+ tool." */
+#define VIPC_CHAN_OPENFAIL 1044 /* "[E]The channel could not be opened." */
+#define VIPC_CHAN_REGNOREPLY 1046 /* "[E]The name server did not answer the channel's\
+ registration." */
+#define VIPC_CHAN_REGREFUSED 1047 /* "[E]The name server refused the channel's\
+ registration." */
+#define VIPC_CHAN_GETSRVARGS 1066 /* "[E]Cannot ask for a server channel: a context and\
+ flags of 0 or 64, with or without 0x40000, are needed." */
+#define VIPC_CHAN_GETSRVNOREPLY 1067 /* "[E]The name server did not answer the request for a\
+ server channel." */
+#define VIPC_CHAN_GETSRVNOCHAN 1068 /* "[E]The name server's answer carried no channel." */
+#define VIPC_CHAN_REMOTEVNSD 1303 /* "[E]Cannot reach the name server on the other host." */

@@ -387,13 +387,5 @@ int vipcPseudoWrite(vipcChan* chan, const char* data, int length, int flags) {
  *     vipcChanLst, closes its descriptor and drops the channel.
  */
 void vipcPseudoClose(vipcChan* chan) {
-    if (chan == nullptr) return;
-    if (chan->hndlr != nullptr && chan->hndlr->inputId != 0) {
-        vipcEventDel(chan->hndlr->inputId);
-        chan->hndlr->inputId = 0;
-    }
-    vipcBufferDestroy(chan);
-    vipcChanUnlink(&vipcChanLst, chan);
-    vipcEndpntClose(chan->endpnt);
-    vipcChanDestroy(chan);
+    vipcChan_Release(chan);
 }

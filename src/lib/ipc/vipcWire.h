@@ -19,7 +19,9 @@
 // they read and return a new record, block or value.  Whatever does not fit
 // the record or the field it fills, a missing buffer included, fails: error
 // 1169 on the pending chain, the position unmoved, nothing left allocated,
-// and null (the scalar readers -1, vipcXtractUShort 65535).
+// and null (the scalar readers -1, vipcXtractUShort 65535).  A message of
+// another protocol version is null without an error of its own; nested in
+// a message it leaves that message's data empty.
 
 #pragma once
 
@@ -59,3 +61,40 @@ char* vipcXtractString(const char* buffer, uint32_t* position, uint32_t length);
 // A new null-terminated array (vipcStrArrayDestroy).
 char** vipcXtractStrArray(const char* buffer, uint32_t* position, uint32_t length);
 void vipcXtractVoid();
+
+// Records.
+struct vipcMsg;
+struct vipcExec;
+struct vipcChan;
+struct vipcCntx;
+struct vipcEndpnt;
+struct vipcIsockAddr;
+struct vipcDsptch;
+
+char* vipcXchangeMsg(vipcMsg* m, char* buffer, uint32_t* position);
+char* vipcXchangeExec(vipcExec* e, char* buffer, uint32_t* position);
+char* vipcXchangeChan(vipcChan* ch, char* buffer, uint32_t* position);
+char* vipcXchangeCntx(vipcCntx* c, char* buffer, uint32_t* position);
+char* vipcXchangeEndpnt(vipcEndpnt* e, char* buffer, uint32_t* position);
+char* vipcXchangeIsockAddr(vipcIsockAddr* a, char* buffer, uint32_t* position);
+char* vipcXchangeUsockAddr(void* a, char* buffer, uint32_t* position);   // always empty
+char* vipcXchangeDsptch(vipcDsptch* d, char* buffer, uint32_t* position);
+char* vipcXchangeFifoAddr(const char* path, char* buffer, uint32_t* position);
+char* vipcXchangePseudoAddr(const char* path, char* buffer, uint32_t* position);
+char* vipcXchangeFileAddr(const char* path, char* buffer, uint32_t* position);
+// What the message and context writers write, in bytes.
+uint32_t vipcXchangeMsgLen(vipcMsg* m);
+uint32_t vipcXchangeCntxLen(vipcCntx* c);
+
+vipcMsg* vipcXtractMsg(const char* buffer, uint32_t* position, uint32_t length);
+vipcExec* vipcXtractExec(const char* buffer, uint32_t* position, uint32_t length);
+vipcChan* vipcXtractChan(const char* buffer, uint32_t* position, uint32_t length);
+vipcCntx* vipcXtractCntx(const char* buffer, uint32_t* position, uint32_t length);
+vipcEndpnt* vipcXtractEndpnt(const char* buffer, uint32_t* position, uint32_t length);
+vipcIsockAddr* vipcXtractIsockAddr(const char* buffer, uint32_t* position, uint32_t length);
+void* vipcXtractUsockAddr(const char* buffer, uint32_t* position, uint32_t length);
+vipcDsptch* vipcXtractDsptch(const char* buffer, uint32_t* position, uint32_t length);
+// Paths of FIFOs, pseudo terminals and files: new 256-byte blocks (qxMemFree).
+char* vipcXtractFifoAddr(const char* buffer, uint32_t* position, uint32_t length);
+char* vipcXtractPseudoAddr(const char* buffer, uint32_t* position, uint32_t length);
+char* vipcXtractFileAddr(const char* buffer, uint32_t* position, uint32_t length);

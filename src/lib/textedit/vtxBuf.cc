@@ -188,16 +188,16 @@ int vtx_CmdWriteit(vtx* e,              // the editor
     if (vs_AbsPath(name, path, false) != vsOk) path = name;
     const char* reason = nullptr;
     if (strlen(name) >= VTX_NAME_SIZE) {
-        reason = "the name is longer than 255 characters";
+        reason = "The name is longer than 255 characters.";
     } else if (e->flags & vtxFlagNulBytes) {
-        reason = "the text was read from a file holding NUL bytes";
+        reason = "The text was read from a file holding NUL bytes.";
     } else if (name[0] == '\0') {
-        reason = "no file name";
+        reason = "No file name was given.";
     } else if (!vtx_FileWrite(e, path.c_str())) {
         reason = strerror(errno);
     }
     if (reason != nullptr) {
-        vtx_Err(e, 0, VTX_WRITE_FAILED, path.c_str(), reason);
+        vtx_ErrFile(e, VTX_WRITE_FAILED, path.c_str(), reason);
         return 0;
     }
     vtx_Err(e, 0, VTX_WRITE_DONE, path.c_str());
@@ -241,6 +241,9 @@ static void freePaste() {
  */
 void vtxInit() {
     vtxFacV = vcFacCreate("vtx", vtxVT);
+    // The editor's script library is loaded into its package by name at
+    // start-up, not as a facility script file.
+    vcFacKestrelFile(vtxFacV, nullptr);
     vtx_MsgFileV = qxMsgFileOpen(VTX_MSG_FILE, nullptr, nullptr, nullptr, nullptr);
     struct Pref {
         const char* name;

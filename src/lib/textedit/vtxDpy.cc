@@ -6,6 +6,8 @@
 
 #include "vtxLine.h"
 
+#include "qxEx.h"
+
 #include <algorithm>
 
 /*
@@ -84,3 +86,24 @@ int vtx_DpyDrawline(vtx*, vtxLine*, long) {
 // Brings the scroll bar in step with the window: an editor has a scroll
 // bar only in a laid-out region, so before that there is nothing to set.
 void vtx_DpyResetScroll(vtx*) {}
+
+/*
+ * vtx_ErrFile --
+ *     Reports a message about a file (its path the one argument), with the
+ *     system's reason, when there is one, as a line of its own.
+ */
+void vtx_ErrFile(vtx* e,                // the editor
+                 int number,            // the message of the "vtx" file
+                 const char* path,      // the file
+                 const char* reason)    // why, or null
+{
+    qxErr* error = nullptr;
+    qxExTry(qxExAll, [&] {
+        error = qxErrBuild(nullptr, VTX_MSG_FILE, number, path);
+        if (reason != nullptr) qxErrAppendText(error, reason);
+    }, [&] {
+        error = qxExErrV;   // the failure to build it is reported in its place
+        qxExErrV = nullptr;
+    });
+    vcErrReport(vtx_Window(e), nullptr, error);
+}

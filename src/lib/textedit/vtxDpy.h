@@ -31,6 +31,8 @@ inline void vtx_Err(vtx* e, int /*level*/, int number, A... args) {
     vcErrReportBuild(vtx_Window(e), nullptr, nullptr, VTX_MSG_FILE, number, args...);
 }
 
+void vtx_ErrFile(vtx* e, int number, const char* path, const char* reason);
+
 /*
  * vtx_ErrLine --
  *     As vtx_Err, located at the editor's file name and cursor line.

@@ -102,10 +102,11 @@ static int readLines(vtx* e, int fd, LineList* list, bool* nul) {
  * vtx_FileRead --
  *     Reads a file into the editor as its new line list: one line per
  *     newline and the text after the last.  With no name, or a file that
- *     cannot be opened, the text is one empty line.
+ *     is not there, the text is one empty line.
  * Results:
- *     1 read; 0 refused (a read-only editor, 1031; a name too long or a
- *     failing read, 1014), with nothing changed.
+ *     1 read; 0 refused (a read-only editor, 1031; a name too long, a
+ *     file that is no regular file, or a failing read, 1016), with
+ *     nothing changed.
  * Side effects:
  *     Sets file_name, the line list, its count and line 1; a file holding
  *     NUL bytes makes the editor read only (1015).  The caller frees any
@@ -119,7 +120,7 @@ int vtx_FileRead(vtx* e,              // the editor
         return 0;
     }
     if (name != nullptr && strlen(name) >= VTX_NAME_SIZE) {
-        vtx_Err(e, 0, VTX_READ_FAILED, name, "the name is longer than 255 characters");
+        vtx_ErrFile(e, VTX_READ_FAILED, name, "The name is longer than 255 characters.");
         return 0;
     }
     LineList list;
@@ -128,14 +129,29 @@ int vtx_FileRead(vtx* e,              // the editor
     int fd = -1;
     if (name != nullptr) {
         if (vs_AbsPath(name, path, false) != vsOk) path = name;
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // A file that is not there starts empty; one that is there but
+        // cannot be read is refused, so that writing never replaces it.
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
+            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), strerror(errno));
+            return 0;
+        }
     }
     if (fd >= 0) {
-        int err = readLines(e, fd, &list, &nul);
+        // Only a regular file has an end: a pipe or a device could block
+        // or never end.
+        struct stat st;
+        int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+        const char* why = nullptr;
+        if (err == 0 && !S_ISREG(st.st_mode)) why = "It is not a regular file.";
+        if (err == 0 && why == nullptr && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            err = errno;
+        }
+        if (err == 0 && why == nullptr) err = readLines(e, fd, &list, &nul);
         close(fd);
-        if (err != 0) {
+        if (err != 0 || why != nullptr) {
             vtx_LineListFree(list.head);
-            vtx_Err(e, 0, VTX_READ_FAILED, path.c_str(), strerror(err));
+            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), why != nullptr ? why : strerror(err));
             return 0;
         }
     } else {
@@ -240,8 +256,9 @@ static bool writeInPlace(vtx* e, const std::string& target) {
 /*
  * vtx_FileWrite --
  *     Writes the text to a file: to a temporary beside the file (beside a
- *     symbolic link's target), with the file's mode, renamed over it once
- *     every write, the flush and the close succeeded.  When no file can be
+ *     symbolic link's target), with the file's mode (and owner where the
+ *     writer may set it), renamed over it once every write, the flush to
+ *     the disk and the close succeeded.  When no file can be
  *     made in the directory but the file is writable, it is written in
  *     place.
  * Results:
@@ -274,7 +291,13 @@ int vtx_FileWrite(vtx* e,              // the editor
         umask(mask);
         return static_cast<mode_t>(0666 & ~mask);
     }();
-    bool ok = fchmod(fd, mode) == 0 && writeLines(e, fd);
+    // The owner and group are kept where the writer may keep them.
+    if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+        (void)!fchown(fd, st.st_uid, st.st_gid);
+    }
+    // The data reaches the disk before the name moves to it, so that a
+    // crash leaves either the old file or the new one.
+    bool ok = fchmod(fd, mode) == 0 && writeLines(e, fd) && fdatasync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) ok = false, saved = errno;
     if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false, saved = errno;

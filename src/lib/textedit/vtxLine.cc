@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -17,14 +18,21 @@ static long roundUp(long bytes) {
     return (bytes + VTX_GRANULE - 1) / VTX_GRANULE * VTX_GRANULE;
 }
 
+// Columns saturate at this value instead of overflowing.
+static const long kColMax = LONG_MAX / 2;
+
+static long addCols(long a, long b) {
+    return a >= kColMax - b ? kColMax : a + b;
+}
+
 // The next tab stop after a column.
 static long tabStop(long col) {
     long tabs = vtx_TabsV > 0 ? vtx_TabsV : 8;
-    return (col / tabs + 1) * tabs;
+    return col >= kColMax - tabs ? kColMax : (col / tabs + 1) * tabs;
 }
 
 static long advance(char ch, long col) {
-    return ch == '\t' ? tabStop(col) : col + 1;
+    return ch == '\t' ? tabStop(col) : addCols(col, 1);
 }
 
 static bool isWordChar(int ch) {
@@ -219,6 +227,13 @@ long vtx_LineListFree(vtxLine* first) {
     return count;
 }
 
+// The number of lines of a list.
+long vtx_LineListCount(const vtxLine* first) {
+    long count = 0;
+    for (; first != nullptr; first = first->next) count++;
+    return count;
+}
+
 /*
  * vtx_LineOffset --
  *     Walks count lines forward (backward when negative), stopping at the
@@ -343,7 +358,7 @@ long vtx_LineColOfIndex(const vtxLine* line, long index) {
     long c = 0;
     long i = 0;
     for (const char* p = line->text; *p != '\0' && i < index; p++, i++) c = advance(*p, c);
-    return c + (index - i);
+    return addCols(c, std::min(index - i, kColMax));
 }
 
 long vtx_LineColEol(const vtxLine* line) {
@@ -355,11 +370,11 @@ long vtx_LineIndexEol(const vtxLine* line) {
 }
 
 long vtx_LineColNextChar(const vtxLine* line, long col) {
-    return vtx_LineColOfIndex(line, vtx_LineIndexOfCol(line, col) + 1);
+    return vtx_LineColOfIndex(line, addCols(vtx_LineIndexOfCol(line, std::min(col, kColMax)), 1));
 }
 
 long vtx_LineColPrevChar(const vtxLine* line, long col) {
-    return vtx_LineColOfIndex(line, vtx_LineIndexOfCol(line, col - 1));
+    return col <= 0 ? 0 : vtx_LineColOfIndex(line, vtx_LineIndexOfCol(line, col - 1));
 }
 
 // The column reached after the whole text, starting at a column.
@@ -390,6 +405,7 @@ long vtx_LineColCharAdd(const vtxLine* line, int ch, long col) {
     long n = vtx_LineLength(line);
     long i = vtx_LineIndexOfCol(line, col);
     if (i < 0) i = 0, col = 0;
+    col = std::min(col, kColMax);
     long kept = std::min(i, n);
     long c = line != nullptr ? vtx_LineColSpan(line->text, 0, kept, 0) : kept;
     c = std::max(c, col);   // the spaces that fill up to the column
@@ -491,12 +507,23 @@ static std::vector<Element> parsePattern(const char* pattern) {
  *     Fills row with the length that the whole pattern consumes from each
  *     text position in [from, length] (kFail for none).
  */
+namespace {
+// The rows of one search, kept from line to line.
+struct Rows {
+    std::vector<long> row, next;
+    std::vector<long> lastOk;                      // greatest p <= q with next[p] ok
+};
+}  // namespace
+
 static void matchRows(const std::vector<Element>& elems, const char* text, size_t length,
-                      size_t from, std::vector<long>& row) {
+                      size_t from, Rows& rows) {
     size_t span = length - from + 1;
+    std::vector<long>& row = rows.row;
+    std::vector<long>& next = rows.next;
+    std::vector<long>& lastOk = rows.lastOk;
     row.assign(span, 0);                           // the empty rest consumes nothing
-    std::vector<long> next(span);
-    std::vector<long> lastOk(span);                // greatest p <= q with next[p] ok
+    next.resize(span);
+    lastOk.resize(span);
     for (size_t k = elems.size(); k-- > 0;) {
         const Element& el = elems[k];
         next.swap(row);
@@ -538,9 +565,9 @@ long vtx_PatternMatch(const char* pattern,   // the wildcard pattern
                       size_t at)             // the position tried
 {
     if (at > length) return 0;
-    std::vector<long> row;
-    matchRows(parsePattern(pattern), text, length, at, row);
-    return row[0] > 0 ? row[0] : 0;
+    Rows rows;
+    matchRows(parsePattern(pattern), text, length, at, rows);
+    return rows.row[0] > 0 ? rows.row[0] : 0;
 }
 
 /*
@@ -563,13 +590,14 @@ vtxLine* vtx_LineSearch(const char* pattern,   // the pattern
     *steps = 0;
     if (pattern == nullptr || pattern[0] == '\0') return nullptr;
     std::vector<Element> elems = parsePattern(pattern);
-    std::vector<long> row;
+    Rows rows;
+    const std::vector<long>& row = rows.row;
     long stepped = 0;
     long start = std::max(vtx_LineIndexOfCol(line, col), 0L);
     for (vtxLine* l = line; l != nullptr; l = l->next, stepped++, start = 0) {
         size_t length = strlen(l->text);
         if (static_cast<size_t>(start) > length) continue;
-        matchRows(elems, l->text, length, static_cast<size_t>(start), row);
+        matchRows(elems, l->text, length, static_cast<size_t>(start), rows);
         for (size_t q = 0; q < row.size(); q++) {
             if (row[q] > 0) {
                 long at = start + static_cast<long>(q);

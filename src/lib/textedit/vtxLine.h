@@ -7,6 +7,10 @@
 #include "vtx.h"
 
 #include <cstddef>
+#include <cstdint>
+
+// The most characters a line holds: its block's size is a 32-bit count.
+#define VTX_MAX_TEXT (INT32_MAX - 4 * VTX_GRANULE)
 
 // Allocation and lists.
 vtxLine* vtx_LineAlloc(vtx* e, long bytes);
@@ -18,6 +22,7 @@ void vtx_LineCopyList(vtx* e, const vtxLine* first, vtxLine** head, vtxLine** ta
 void vtx_LineGetBlanks(vtx* e, long count, vtxLine** head);
 void vtx_LineSinglet(vtxLine* line);
 long vtx_LineListFree(vtxLine* first);
+long vtx_LineListCount(const vtxLine* first);
 void vtx_LineFree(vtxLine* line);
 vtxLine* vtx_LineOffset(vtxLine* first, long count, long* steps);
 void vtx_LineSetVisible(vtx* e);

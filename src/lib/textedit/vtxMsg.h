@@ -19,13 +19,14 @@
 #define VTX_WRITE_UNCHANGED 1011 /* "[S]No changes need to be written." */
 #define VTX_WRITE_DONE 1012 /* "[S]Wrote %s." */
 // string path
-#define VTX_WRITE_FAILED 1013 /* "[E]Cannot write %s (%s); the file on disk is unchanged." */
-// string path, string reason
-#define VTX_READ_FAILED 1014 /* "[E]Cannot read %s (%s); the editor keeps its text." */
-// string path, string reason
+#define VTX_WRITE_FAILED 1013 /* "[E]Cannot read or write %s; the file is unchanged." */
+// string path; the system's reason may follow as a line of its own
+#define VTX_WRITE_HELPER 1014 /* "[E]The text could not be written." */
 #define VTX_READ_NUL 1015 /* "[W]%s holds NUL bytes: it is shown read only and\
  cannot be written back." */
 // string path
+#define VTX_READ_FAILED 1016 /* "[E]Cannot read %s; the editor keeps its text." */
+// string path; the system's reason may follow as a line of its own
 
 // Search and replace.
 #define VTX_SEARCH_NOTFOUND 1021 /* "[E]%s was not found." */
@@ -36,6 +37,8 @@
 
 // Commands.
 #define VTX_READ_ONLY 1031 /* "[E]The text is read only." */
+#define VTX_SELECTION_ON 1032 /* "[S]Selection begun: it runs from here to the cursor." */
+#define VTX_SELECTION_OFF 1033 /* "[S]Selection ended." */
 #define VTX_AT_END 1034 /* "[E]Already at the end of the text." */
 #define VTX_AT_BEGINNING 1035 /* "[E]Already at the beginning of the text." */
 #define VTX_UNDO_EMPTY 1065 /* "[E]Nothing more can be undone." */

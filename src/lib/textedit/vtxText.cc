@@ -66,11 +66,13 @@ void vtx_TextInschar(vtx* e,          // the editor
                      long col)        // the column it shows at
 {
     if (col < 0) col = 0;
+    if (col > VTX_MAX_TEXT - 2 * vtx_TabsV) return;   // no line can reach it
     long n = vtx_LineLength(line);
     long i = vtx_LineIndexOfCol(line, col);
     long c0 = vtx_LineColOfIndex(line, i);
     long p = i + (col - c0);
     long need = std::max(n, i) + (p - i) + 2;
+    if (need > VTX_MAX_TEXT) return;
     vtx_LineRealloc(e, line, std::max(need, vtx_LineColCharAdd(line, ch, col) + 1));
     if (i > n) {                         // past the end: pad up to the character
         fillSpaces(e, line, n, i);
@@ -210,9 +212,12 @@ void vtx_TextDelrange(vtx* e,            // the editor
     if (count != nullptr) *count = n;
 }
 
-// Links the list head..tail after prev (at the front when prev is null).
-void vtx_TextInsrange(vtx* e, vtxLine* head, vtxLine* tail, vtxLine* prev, long count) {
+// Links the list head..tail after prev (at the front when prev is null);
+// the lines are counted as linked, whatever count the caller expects.
+void vtx_TextInsrange(vtx* e, vtxLine* head, vtxLine* tail, vtxLine* prev, long) {
     if (head == nullptr) return;
+    long count = 1;
+    for (const vtxLine* l = head; l != tail && l->next != nullptr; l = l->next) count++;
     vtxLine* next = prev != nullptr ? prev->next : e->first_line;
     head->prev = prev;
     tail->next = next;
@@ -247,7 +252,9 @@ vtxLine* vtx_TextCopyRange(vtx* e, vtxLine* first, long firstNum, long firstCol,
     if (last != nullptr) {
         append(vtx_LineCopyRange(e, last, 0, lastCol));
     } else {
-        long blanks = lastNum - std::max(static_cast<long>(e->line_count), firstNum);
+        // The end lies at most a window's rows past the text.
+        long floor = std::max(static_cast<long>(e->line_count), firstNum);
+        long blanks = lastNum > floor ? std::min(lastNum - floor, long(VTX_MAX_ROWS)) : 0;
         for (long i = 0; i < blanks; i++) append(vtx_LineAlloc(e, VTX_GRANULE));
     }
     return head;
@@ -292,7 +299,7 @@ void vtx_TextReplace(vtx* e, vtxLine* line, long col, long* outCol, long matchLe
     long n = vtx_LineLength(line);
     long end = std::min(std::max(vtx_LineIndexOfCol(line, col), 0L), n);
     long start = std::max(end - std::max(matchLength, 0L), 0L);
-    long r = replacement != nullptr ? static_cast<long>(strlen(replacement)) : 0;
+    long r = replacement != nullptr ? static_cast<long>(strnlen(replacement, VTX_PATTERN_SIZE)) : 0;
     long newLen = n - (end - start) + r;
     vtx_LineRealloc(e, line, std::max(newLen, n) + 1);
     vtx_TextShift(line, end, start + r);
@@ -306,8 +313,10 @@ void vtx_TextReplace(vtx* e, vtxLine* line, long col, long* outCol, long matchLe
 void vtx_TextAppend(vtx* e, vtxLine* line, const vtxLine* other) {
     long n = vtx_LineLength(line);
     long m = vtx_LineLength(other);
+    if (m > VTX_MAX_TEXT - n) m = VTX_MAX_TEXT - n;  // cut at the longest line
     vtx_LineRealloc(e, line, n + m + 1);
-    memcpy(line->text + n, other->text, static_cast<size_t>(m) + 1);
+    memcpy(line->text + n, other->text, static_cast<size_t>(m));
+    line->text[n + m] = '\0';
     vtx_AttrAppend(e, line, n, other, m);
     vtx_TextChanged(e);
 }
@@ -359,6 +368,7 @@ void vtx_TextPadCol(vtx* e, vtxLine* line, long col) {
     long eol = vtx_LineColEol(line);
     if (line == nullptr || col <= eol) return;
     long n = vtx_LineLength(line);
+    if (col - eol > VTX_MAX_TEXT - n) return;       // no line can reach it
     long add = col - eol;
     vtx_LineRealloc(e, line, n + add + 1);
     fillSpaces(e, line, n, n + add);

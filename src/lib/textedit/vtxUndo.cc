@@ -21,9 +21,14 @@
  * ----------------------------------------------------------------------
  */
 
+// The smallest ring: a command pushes at most one record after a line it
+// hands to the ring and still uses, so the oldest slot dropped for room is
+// never one of those.
+static const long kMinSlots = 8;
+
 // Allocates the ring's arrays; head and tail start at 0.
 void vtx_UndoInit(vtx* e, long slots) {
-    slots = std::max(slots, 2L);
+    slots = std::max(slots, kMinSlots);
     e->undo_values = static_cast<qxWord*>(
         qxMemCalloc(static_cast<size_t>(slots), sizeof(qxWord), "vtxUndo"));
     e->undo_tags = static_cast<uint8_t*>(qxMemCalloc(static_cast<size_t>(slots), 1, "vtxUndo"));
@@ -58,14 +63,16 @@ static void dropOldest(vtx* e) {
 /*
  * dropOldestCommand --
  *     Makes room in a full ring: drops the slots of the oldest command up
- *     to and with its marker.  When no marker is held (one command fills
- *     the ring) only the oldest slot goes; that command's undo later finds
- *     its records incomplete.
+ *     to and with its marker.  When no older marker is held (one command
+ *     fills the ring) only the oldest slot goes; that command's undo later
+ *     finds its records incomplete.
  */
 static void dropOldestCommand(vtx* e) {
     uint32_t slot = e->undo_tail;
     long reach = -1;
-    for (long d = 0; d < static_cast<long>(e->undo_slots); d++, slot = nextSlot(e, slot)) {
+    // The newest slot, just pushed, is never dropped with the old ones: a
+    // command's own marker there would take its records still in use.
+    for (long d = 0; d + 1 < static_cast<long>(e->undo_slots); d++, slot = nextSlot(e, slot)) {
         if (e->undo_tags[slot] == vtxUndoCmd) {
             reach = d;
             break;
@@ -373,7 +380,13 @@ void vtx_CmdUtext(vtx* e) {
     vtx_DpyMoveCursor(e, e->cursor_row, e->cursor_col);
 }
 
-// Code 3: the removed line goes back in front of the cursor row's line.
+/*
+ * vtx_CmdUline --
+ *     Code 3: the removed line goes back where it was: in front of the line
+ *     that now has its saved line number (at the end past the last line).
+ *     The number, not the line on the cursor's row, says where: the window
+ *     may have scrolled since without leaving an undo record.
+ */
 void vtx_CmdUline(vtx* e) {
     vtxLine* removed = vtx_UndoRestoreLine(e);
     Pos p = popPos(e);
@@ -381,7 +394,9 @@ void vtx_CmdUline(vtx* e) {
         vtxLine* tail = removed;
         long count = 1;
         while (tail->next != nullptr) tail = tail->next, count++;
-        vtxLine* next = cursorLine(e);
+        vtxLine* next = p.number >= 1 && p.number <= e->line_count
+                            ? vtx_LineOffset(e->first_line, p.number - 1, nullptr)
+                            : nullptr;
         vtx_TextInsrange(e, removed, tail, next != nullptr ? next->prev : e->last_line, count);
     }
     applyPos(e, p);
@@ -421,16 +436,21 @@ void vtx_CmdUnewl(vtx* e) {
 /*
  * vtx_CmdUmerge --
  *     Code 6: the first line's text back and the removed second line in
- *     again after it.  The first line is the one under the cursor, where
- *     both joining commands leave it.
+ *     again after it.  Joining forward saves the first line as the
+ *     cursor's line; joining backward saves the second, and the first is
+ *     the line before it by number.
  */
 void vtx_CmdUmerge(vtx* e) {
     vtxLine* copy = vtx_UndoRestoreLine(e);
     vtxLine* second = vtx_UndoRestoreLine(e);
     Pos p = popPos(e);
-    vtxLine* first = cursorLine(e);
-    if (first == nullptr || first == second) first = p.line != second ? p.line : nullptr;
-    if (first != nullptr && second != nullptr) {
+    vtxLine* first = p.line;
+    if (first == second) {
+        first = p.number >= 2 && p.number - 1 <= e->line_count
+                    ? vtx_LineOffset(e->first_line, p.number - 2, nullptr)
+                    : nullptr;
+    }
+    if (first != nullptr && second != nullptr && copy != nullptr) {
         vtx_TextRestore(e, first, copy);
         vtxLine* tail = second;
         long count = 1;

@@ -6,6 +6,8 @@
 #include "vcCmd.h"
 
 #include "vscmCallback.h"
+#include "vscmPkg.h"
+#include "vscmType.h"
 
 #include "qxExit.h"
 #include "qxMem.h"
@@ -94,4 +96,16 @@ void vcCmdtableAddAbbrev(const char* word, const char* expansion) {
 const char* vcCmdtableAbbrev(const char* word) {
     if (abbrevTable == nullptr || word == nullptr) return nullptr;
     return reinterpret_cast<const char*>(qxSymFetch(abbrevTable, word));
+}
+
+/*
+ * vcCmdtableInit --
+ *     Registers the script package "vcCmdtable" and the typespec of
+ *     command tables; the first initialiser of start-up, because every
+ *     facility gets a table.  The package's functions come with the
+ *     command-line module.
+ */
+void vcCmdtableInit() {
+    vscmSexp package = vscmRegisterPackage("vcCmdtable");
+    vscmRegisterType(vcCmdtableVT, package);
 }

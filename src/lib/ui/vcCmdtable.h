@@ -27,3 +27,4 @@ void vcCmdtableAdd(vcCmdtable* table, const char* name, struct vcCmd* cmd);
 struct vcCmd* vcCmdtableGet(vcCmdtable* table, const char* name);
 void vcCmdtableAddAbbrev(const char* word, const char* expansion);
 const char* vcCmdtableAbbrev(const char* word);
+void vcCmdtableInit();

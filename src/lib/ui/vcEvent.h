@@ -12,3 +12,4 @@ typedef struct vcEvent vcEvent;
 
 extern qxTypespec vcEventTS;
 #define vcEventVT (&vcEventTS)
+void vcEventInit();

@@ -6,6 +6,11 @@
 // command.  A waited start reports the end from inside the start, so the
 // chain is driven by a loop here (dtiAdvance) rather than by nested
 // starts: however long the chain, the stack does not grow.
+//
+// The installer runs each command itself, in a process group of its own,
+// so that a stopping signal ends the command with everything it started;
+// its output is passed on byte for byte and the end of its error output
+// kept for the report of a failure.
 
 #include "qxdti.h"
 
@@ -13,8 +18,8 @@
 #include "qxMem.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
-#include "vipcErr.h"
 #include "qxstop.h"
+#include "vipcErr.h"
 #include "vsDir.h"
 #include "vsFile.h"
 #include "vsPath.h"
@@ -30,6 +35,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -390,15 +396,19 @@ void qxdtiGroup(IcfEntry* entry)   // a plain entry
  * ----------------------------------------------------------------------
  */
 
-// A command file of the chain, resolved before anything is extracted.
+// A file that no step may replace, resolved before anything is extracted:
+// a command file of the chain (the one run), a configuration file, the log.
 typedef struct DtiCmdFile {
-    char* path;     // its real path (managed string)
-    int present;    // 1: it existed then; 0: it is not run
-    dev_t dev;      // what it was then
+    char* path;         // its real path (managed string)
+    int present;        // 1: it existed then (a command file is run); 0: not
+    dev_t dev;          // what it was then
     ino_t ino;
+    const char* kind;   // "command file", "configuration file" or "log"
+    int replaced;       // 1 once reported as replaced
+    int fd;             // kept open, so that no new file can take its inode number; or -1
 } DtiCmdFile;
 
-static std::vector<DtiCmdFile*>* dtiCmdFilesV;           // the chain's command files
+static std::vector<DtiCmdFile*>* dtiCmdFilesV;           // the files kept from replacing
 static std::map<std::string, std::string>* dtiMovedV;    // flat name -> where it came from
 
 // printMessage of a formatted failure, counted.
@@ -456,20 +466,31 @@ static bool dtiInside(const std::string& path, const std::string& root) {
 
 /*
  * dtiResolveCmdFile --
- *     Resolves a command file of the chain before anything is extracted:
- *     its real path and what it is.  Only the file found now is ever run.
+ *     Resolves a file that no step may replace (for a command file of the
+ *     chain, before anything is extracted): its real path and what it is.
+ *     Only the command file found now is ever run.
  */
-static DtiCmdFile* dtiResolveCmdFile(const char* path) {
+static DtiCmdFile* dtiResolveCmdFile(const char* path,    // the file
+                                     const char* kind)    // what it is, for messages
+{
     DtiCmdFile* f = static_cast<DtiCmdFile*>(qxMemCalloc(1, sizeof(DtiCmdFile), "DtiCmdFile"));
+    f->kind = kind;
+    f->fd = -1;
     char real[PATH_MAX];
     struct stat st;
-    if (realpath(path, real) != nullptr && stat(real, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (realpath(path, real) != nullptr) {
         f->path = qxStrCpy(real);
+        f->fd = open(real, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } else {
+        f->path = qxStrCpy(path);
+    }
+    if (f->fd >= 0 && fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode)) {
         f->present = 1;
         f->dev = st.st_dev;
         f->ino = st.st_ino;
-    } else {
-        f->path = qxStrCpy(path);
+    } else if (f->fd >= 0) {
+        close(f->fd);
+        f->fd = -1;
     }
     if (dtiCmdFilesV == nullptr) dtiCmdFilesV = new std::vector<DtiCmdFile*>;
     dtiCmdFilesV->push_back(f);
@@ -477,8 +498,18 @@ static DtiCmdFile* dtiResolveCmdFile(const char* path) {
 }
 
 /*
+ * dtiStillThere --
+ *     Tells whether a kept file that existed is still the file at its
+ *     path (its inode is held open, so a new file cannot look like it).
+ */
+static bool dtiStillThere(const DtiCmdFile* f) {
+    struct stat st;
+    return lstat(f->path, &st) == 0 && st.st_dev == f->dev && st.st_ino == f->ino;
+}
+
+/*
  * dtiCmdFileAt --
- *     The command file that a name of the installation directory would
+ *     The kept file that a name of the installation directory would
  *     replace, or null.
  */
 static DtiCmdFile* dtiCmdFileAt(const std::string& name, const std::string& root) {
@@ -498,6 +529,10 @@ static DtiCmdFile* dtiCmdFileAt(const std::string& name, const std::string& root
  * The in-process steps of a volume
  * ----------------------------------------------------------------------
  */
+
+const char* qxdti_LocalName(const char* name) {
+    return dtiLocalName(name);
+}
 
 /*
  * qxdtiCheck --
@@ -562,6 +597,7 @@ static void dtiRemoveDirs(std::string dir, const std::string& root) {
  *     A later file of a name moved before replaces it, and says so.
  */
 static void dtiMoveOne(const std::string& path, const std::string& root) {
+    qxStopCheck();
     std::string target = dtiFlatName(path.c_str());
     if (target == path) return;
     if (!dtiInside(path, root)) {
@@ -570,8 +606,8 @@ static void dtiMoveOne(const std::string& path, const std::string& root) {
         return;
     }
     if (DtiCmdFile* f = dtiCmdFileAt(target, root)) {
-        dtiFailure("ERROR: qxinstall: %s not moved: it would replace the command file %s.\n",
-                   path.c_str(), f->path);
+        dtiFailure("ERROR: qxinstall: %s not moved: it would replace the %s %s.\n",
+                   path.c_str(), f->kind, f->path);
         return;
     }
     if (rename(path.c_str(), target.c_str()) != 0) {
@@ -704,6 +740,8 @@ static int dtiAppendFile(const char* piece, const char* target) {
     }
     char buf[65536];
     while (why == 0) {
+        if (qxStopSignalV != 0) why = EINTR;   // cut back below, then the installer ends
+        if (why != 0) break;
         ssize_t got = read(in, buf, sizeof buf);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) why = errno;
@@ -1068,6 +1106,49 @@ static void dtiAddStep(const std::string& label, const std::string& command) {
 }
 
 /*
+ * dtiKeepDistribution --
+ *     Keeps every configuration file read, and the log, from being
+ *     replaced by a step (the installation directory may be the start
+ *     directory).
+ */
+static void dtiKeepDistribution() {
+    std::set<std::string> seen;
+    for (qxDlistCell* mc = MenuList != nullptr ? MenuList->head.next : nullptr;
+         mc != nullptr && mc != &MenuList->tail; mc = mc->next) {
+        qxDlistList* entries = static_cast<IcfMenu*>(mc->element)->entries;
+        for (qxDlistCell* ec = entries->head.next; ec != &entries->tail; ec = ec->next) {
+            const char* path = static_cast<IcfEntry*>(ec->element)->path;
+            if (seen.insert(path).second) dtiResolveCmdFile(path, "configuration file");
+        }
+    }
+    struct stat st;
+    if (LogFile != nullptr && fstat(fileno(LogFile), &st) == 0) {
+        DtiCmdFile* log = dtiResolveCmdFile((std::string(ExePath) + "/install.log").c_str(), "log");
+        log->present = 1;
+        log->dev = st.st_dev;
+        log->ino = st.st_ino;
+    }
+}
+
+/*
+ * dtiCheckKept --
+ *     Reports each configuration file, and the log, that an extraction has
+ *     replaced (tar writes where the archive says; the installation
+ *     directory may be the start directory).  A replaced command file is
+ *     refused when its turn comes.
+ */
+static void dtiCheckKept() {
+    if (dtiCmdFilesV == nullptr) return;
+    for (DtiCmdFile* f : *dtiCmdFilesV) {
+        if (!f->present || f->replaced || strcmp(f->kind, "command file") == 0) continue;
+        if (dtiStillThere(f)) continue;
+        f->replaced = 1;
+        dtiFailure("ERROR: qxinstall: The %s %s was replaced during the installation.\n", f->kind,
+                   f->path);
+    }
+}
+
+/*
  * dtiBuildChain --
  *     Fills Commands for every volume: positioning, extraction, the steps
  *     (marker and record), the command file; then "global.zbiff".  The
@@ -1084,10 +1165,12 @@ static bool dtiBuildChain() {
     for (void* p = qxDlistHead(InstallFiles); p != nullptr; p = qxDlistNxtElement(InstallFiles)) {
         InstallVolume* v = static_cast<InstallVolume*>(p);
         char* cmdFile = generateFilename(v->volume, "zbiff", 0, 0);
-        v->cmdFile = dtiResolveCmdFile(cmdFile);
+        v->cmdFile = dtiResolveCmdFile(cmdFile, "command file");
         qxStrFree(cmdFile);
     }
-    DtiCmdFile* global = dtiResolveCmdFile((std::string(ExePath) + "/global.zbiff").c_str());
+    DtiCmdFile* global =
+        dtiResolveCmdFile((std::string(ExePath) + "/global.zbiff").c_str(), "command file");
+    dtiKeepDistribution();
     if (vsSetdef(o_rootpath) != vsOk) {
         dtiFailure("ERROR: qxinstall: Cannot enter installation directory \"%s\".\n", o_rootpath);
         return false;
@@ -1119,6 +1202,10 @@ static bool dtiBuildChain() {
         }
         dtiAddStep("Extraction \"tar xvf " + std::string(archive) + "\"", cmd);
         v->checkFile = dtiCheckFile(v);
+        if (v->checkFile == nullptr) {
+            dtiFailure("ERROR: qxinstall: Cannot create the check list of %s: %s.\n", v->volume,
+                       strerror(errno));
+        }
         qxDlistAddTail(Commands, qxStrCpy(DTI_MISC_MARKER));
         qxDlistAddTail(Commands, v);
         qxDlistAddTail(Commands, qxStrCpy(DTI_CMDFILE_MARKER));
@@ -1184,8 +1271,7 @@ static void dtiRunCmdFile(DtiCmdFile* f) {
         dtiEndedV = true;   // a command file the distribution lacks: nothing to run
         return;
     }
-    struct stat st;
-    if (lstat(f->path, &st) != 0 || st.st_dev != f->dev || st.st_ino != f->ino) {
+    if (!dtiStillThere(f)) {
         dtiFailure("ERROR: qxinstall: Command file %s was replaced during the installation: "
                    "not run.\n", f->path);
         dtiEndedV = true;
@@ -1214,6 +1300,7 @@ static void dtiAdvance() {
         if (qxStrIcmp(elem, DTI_MISC_MARKER) == 0) {
             InstallVolume* v = static_cast<InstallVolume*>(dtiTake());
             if (v == nullptr) return;
+            dtiCheckKept();
             qxdtiCheck(v);
             qxdtiMove(v);
             qxdtiAppend(v);
@@ -1263,6 +1350,8 @@ void disktape(void* installCmd,   // the window interface's commands, or null
     Commands = qxDlistCreate();
     delete dtiMovedV;
     dtiMovedV = nullptr;
+    delete dtiCmdFilesV;
+    dtiCmdFilesV = nullptr;
     SymTab = qxSymCreate(1011, qxSymStHash, qxSymAdapt<qxStrEqu>, qxSymStCpy, qxSymStFree);
     for (void* p = qxDlistHead(SelectedEntries); p != nullptr;
          p = qxDlistNxtElement(SelectedEntries)) {

@@ -76,3 +76,6 @@ void qxdtiCheck(InstallVolume* v);
 void qxdtiMove(InstallVolume* v);
 void qxdtiAppend(InstallVolume* v);
 void qxdtiQuote(std::string& out, const char* word);
+// A member's name in the installation directory; null for a name with a
+// ".." component.
+const char* qxdti_LocalName(const char* name);

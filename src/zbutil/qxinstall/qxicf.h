@@ -15,7 +15,9 @@
 //     MENU "Extras"
 //     ...
 //
-// Every error prints a message on standard output and ends the program
+// Only regular files are read, and a line holding a zero byte is an error
+// of its own line.  Every error prints a message on standard output and
+// ends the program
 // (through qxicfExitV, which the fuzz target and the tests replace).  The
 // records live until the program ends.
 

@@ -68,11 +68,12 @@ void qxStopInit() {
     sigaction(SIGWINCH, &sa, nullptr);
 }
 
-// Blocks the stopping signals; saved receives the mask before.
+// Blocks the stopping signals and the size changes; saved receives the
+// mask before.
 void qxStopBlock(sigset_t* saved) {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, saved);
 }
 
@@ -92,18 +93,21 @@ void qxStopSetGroup(pid_t group) {
 
 /*
  * qxStopEndGroup --
- *     Ends every process of the group: SIGTERM, then SIGKILL for what is
- *     still there after a grace time; reaps the group's leader.
+ *     Ends every process of the group: SIGTERM, a grace time for its
+ *     leader (the command's shell, our child) to go, then SIGKILL for
+ *     whatever of the group is left; reaps the leader.
  */
 void qxStopEndGroup(pid_t group) {
     if (group <= 0) return;
     kill(-group, SIGTERM);
-    for (int waited = 0; kill(-group, 0) == 0 && waited < STOP_GRACE_MS; waited += 20) {
-        while (waitpid(group, nullptr, WNOHANG) > 0) {}
-        usleep(20 * 1000);
+    bool reaped = false;
+    for (int waited = 0; !reaped && waited < STOP_GRACE_MS; waited += 10) {
+        pid_t got = waitpid(group, nullptr, WNOHANG);
+        reaped = got == group || (got < 0 && errno == ECHILD);
+        if (!reaped) usleep(10 * 1000);
     }
     kill(-group, SIGKILL);
-    while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {}
+    while (!reaped && waitpid(group, nullptr, 0) < 0 && errno == EINTR) {}
     stopGroupV = 0;
 }
 
@@ -174,5 +178,7 @@ void qxStopInterrupted() {
     fflush(stdout);
     if (LogFile != nullptr) fclose(LogFile);
     LogFile = nullptr;
-    exit(1);
+    // Everything is cleaned up above: no exit handler runs after a signal
+    // (one more signal, as a hang-up brings, must find nothing half done).
+    _exit(1);
 }

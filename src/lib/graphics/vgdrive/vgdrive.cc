@@ -24,6 +24,25 @@
 //     info NAME                       prints "info NAME XID mapped|hidden"
 //     pref NAME                       prints "pref NAME VALUE" of the group "x"
 //     lefty on|off                    swaps the left and right buttons
+// Drawing, through the context each window gets at creation (device
+// coordinates, rectangles as X1 Y1 X2 Y2):
+//     colors                          prints "colors COUNT HOW PLANEMASK P0 .. P21"
+//                                     (HOW: shared, cells, readonly, mono) and
+//                                     "rops F0 .. F7" (the X functions)
+//     color|bg|rop|fill NAME VALUE    the context's setters
+//     style NAME PATTERN CAP JOIN WIDTH
+//     clip NAME RECT
+//     line NAME X1 Y1 X2 Y2           one batched line
+//     lines NAME N                    N pseudo-random segments inside the window,
+//                                     then prints "reqs K": the requests they sent
+//     frame|fillrect|erase|invert NAME RECT
+//     ellipse|fillellipse NAME CX CY RX RY
+//     scroll NAME RECT DX DY
+//     warp NAME X Y                   moves the pointer
+//     query NAME                      prints "pointer NAME X Y"
+//     invalidate NAME RECT
+//     reqs                            prints "reqs K": requests since the last mark
+//     sync                            flushes and waits for the server, prints "synced"
 //     store NAME TEXT                 stores TEXT as the window's selection
 //     fetch                           prints "fetch LEN TEXT", the paste text
 //     owner                           prints "owner NAME" or "owner none"
@@ -34,7 +53,9 @@
 //     quit                            destroys every window
 // The program serves the device tests; it is not installed.
 
+#include "vgColor.h"
 #include "vgDDisplay.h"
+#include "vgDDraw.h"
 #include "vgDInput.h"
 #include "vgDSeln.h"
 #include "vgDTimer.h"
@@ -50,6 +71,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -57,6 +80,8 @@
 
 static vgDDisplay* driveDisplay;
 static std::map<std::string, vgDWindow*> driveWindows;
+static std::map<std::string, vgDContext*> driveContexts;
+static unsigned long driveMark;   // request number of the last "reqs"
 static std::string driveInput;
 static bool driveStarted;   // a window was made: the loop may run
 
@@ -88,9 +113,21 @@ static const char* nameOf(void* data) {
  * ----------------------------------------------------------------------
  */
 
+static void dropContext(const std::string& name) {
+    auto it = driveContexts.find(name);
+    if (it == driveContexts.end()) return;
+    vgDDestroyContext(it->second);
+    driveContexts.erase(it);
+}
+
+static void destroyWindow(vgDWindow* w) {
+    dropContext(nameOf(w->data));
+    vgDDestroyWindow(w);
+}
+
 static void onInput(vgDWindow* w, int code, int x, int y, void* data, int) {
     say("input %s %d %d %d", nameOf(data), code, x, y);
-    if (code == 515) vgDDestroyWindow(w);
+    if (code == 515) destroyWindow(w);
 }
 static void onConfigure(vgDWindow*, int width, int height, void* data) {
     say("configure %s %d %d", nameOf(data), width, height);
@@ -120,6 +157,7 @@ static void onDrop(vgDWindow*, const char* text, int x, int y, void* data) {
 }
 static void onReleased(vgDWindow*, void* data) {
     say("released %s", nameOf(data));
+    dropContext(nameOf(data));
     driveWindows.erase(nameOf(data));
     qxStrFree(static_cast<char*>(data));
 }
@@ -159,6 +197,125 @@ static void onTick(qxWord arg) {
     }
 }
 
+static vgDContext* contextNamed(const std::string& name) {
+    windowNamed(name);
+    return driveContexts.at(name);
+}
+
+static vgRect readRect(std::istream& in) {
+    vgRect r = {0, 0, 0, 0};
+    in >> r.x1 >> r.y1 >> r.x2 >> r.y2;
+    return r;
+}
+
+// Requests made since the last mark; the mark moves on.
+static unsigned long requestsSinceMark() {
+    unsigned long now = NextRequest(driveDisplay->dpy);
+    unsigned long k = now - driveMark;
+    driveMark = now;
+    return k;
+}
+
+/*
+ * drawCommand --
+ *     The colour and drawing commands.  Results: false for another verb.
+ */
+static bool drawCommand(const std::string& verb, std::istream& in) {
+    static const char* const sources[] = {"shared", "cells", "readonly", "mono"};
+    std::string name;
+    if (verb == "colors") {
+        const vgDColors& k = driveDisplay->colors;
+        std::string line = "colors " + std::to_string(vgDNumColors(&k)) + " " + sources[k.source];
+        char mask[32];
+        snprintf(mask, sizeof mask, " %lx", k.planeMask);
+        line += mask;
+        for (unsigned long p : k.pixels) line += " " + std::to_string(p);
+        say("%s", line.c_str());
+        line = "rops";
+        for (int f : k.rasterOps) line += " " + std::to_string(f);
+        say("%s", line.c_str());
+        return true;
+    }
+    if (verb == "reqs") {
+        say("reqs %lu", requestsSinceMark());
+        return true;
+    }
+    if (verb == "sync") {
+        vgDFlushDisplay(driveDisplay);
+        XSync(driveDisplay->dpy, False);
+        say("synced");
+        return true;
+    }
+    static const char* const verbs[] = {"color", "bg", "rop", "fill", "style", "clip", "line",
+                                        "lines", "frame", "fillrect", "erase", "invert",
+                                        "ellipse", "fillellipse", "scroll", "warp", "query",
+                                        "invalidate"};
+    if (std::find(std::begin(verbs), std::end(verbs), verb) == std::end(verbs)) return false;
+    in >> name;
+    vgDWindow* w = windowNamed(name);
+    vgDContext* c = contextNamed(name);
+    if (verb == "color" || verb == "bg" || verb == "rop" || verb == "fill") {
+        int v = 0;
+        in >> v;
+        if (verb == "color") vgDColor(c, v);
+        if (verb == "bg") vgDBackground(c, v);
+        if (verb == "rop") vgDRasterop(c, v);
+        if (verb == "fill") vgDFillstyle(c, v);
+    } else if (verb == "style") {
+        int pattern = 0, cap = 0, join = 0;
+        unsigned width = 0;
+        in >> pattern >> cap >> join >> width;
+        vgDLineStyle(c, pattern, cap, join, width, nullptr, nullptr, nullptr, nullptr);
+    } else if (verb == "clip") {
+        vgRect r = readRect(in);
+        vgDClip(c, &r, nullptr);
+    } else if (verb == "line") {
+        vgRect r = readRect(in);
+        vgDLine(c, r.x1, r.y1, r.x2, r.y2);
+    } else if (verb == "lines") {
+        long n = 0;
+        in >> n;
+        unsigned long start = NextRequest(driveDisplay->dpy);
+        uint32_t seed = 12345;
+        auto next = [&](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range > 0 ? range : 1));
+        };
+        for (long i = 0; i < n; i++) {
+            int x = next(w->width), y = next(w->height);
+            vgDLine(c, x, y, std::min(x + next(11), w->width - 1), std::min(y + next(11), w->height - 1));
+        }
+        say("reqs %lu", NextRequest(driveDisplay->dpy) - start);
+    } else if (verb == "frame" || verb == "fillrect" || verb == "erase" || verb == "invert" ||
+               verb == "invalidate") {
+        vgRect r = readRect(in);
+        if (verb == "frame") vgDFrameRect(c, &r);
+        if (verb == "fillrect") vgDFillRect(c, &r);
+        if (verb == "erase") vgDEraseRect(c, &r);
+        if (verb == "invert") vgDInvertRect(c, &r);
+        if (verb == "invalidate") vgDInvalidateRect(w, &r);
+    } else if (verb == "ellipse" || verb == "fillellipse") {
+        int cx = 0, cy = 0, rx = 0, ry = 0;
+        in >> cx >> cy >> rx >> ry;
+        if (verb == "ellipse") vgDFrameEllipse(c, cx, cy, rx, ry);
+        else vgDFillEllipse(c, cx, cy, rx, ry);
+    } else if (verb == "scroll") {
+        vgRect r = readRect(in);
+        int dx = 0, dy = 0;
+        in >> dx >> dy;
+        vgDScrollRect(c, &r, dx, dy);
+    } else if (verb == "warp") {
+        int x = 0, y = 0;
+        in >> x >> y;
+        vgDMoveCursor(w, x, y);
+    } else if (verb == "query") {
+        int x = 0, y = 0;
+        vgDQueryCursor(w, &x, &y);
+        say("pointer %s %d %d", name.c_str(), x, y);
+    }
+    return true;
+}
+
 static void command(const std::string& line) {
     std::istringstream in(line);
     std::string verb, name;
@@ -183,13 +340,14 @@ static void command(const std::string& line) {
                                        p, size, nullptr, nullptr, nullptr, nullptr);
         vgSizeFree(size);
         driveWindows[name] = w;
+        driveContexts[name] = vgDCreateContext(w);
         driveStarted = true;
     } else if (verb == "show" || verb == "hide" || verb == "destroy") {
         in >> name;
         vgDWindow* w = windowNamed(name);
         if (verb == "show") vgDWindowShow(w);
         if (verb == "hide") vgDWindowHide(w);
-        if (verb == "destroy") vgDDestroyWindow(w);
+        if (verb == "destroy") destroyWindow(w);
     } else if (verb == "title") {
         in >> name;
         std::string text;
@@ -265,9 +423,11 @@ static void command(const std::string& line) {
         in >> name >> remove >> add;
         vgDWindow* w = windowNamed(name);
         vgDWmSetProperties(w, w->parent, w->parent != nullptr, nullptr, remove, add);
+    } else if (drawCommand(verb, in)) {
+        // done
     } else if (verb == "quit") {
         auto all = driveWindows;
-        for (auto& [n, w] : all) vgDDestroyWindow(w);
+        for (auto& [n, w] : all) destroyWindow(w);
         driveStarted = true;
     } else {
         qxExThrow2(qxExFailed, "vgdrive", qxErrSevError, ("unknown command " + verb).c_str());

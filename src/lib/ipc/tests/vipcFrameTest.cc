@@ -2,6 +2,7 @@
 // in step, over-long records drained, closed and stalled peers.
 
 #include "vipcErr.h"
+#include "vipcTestErr.h"
 #include "vipcFrame.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,6 @@ std::string frame(const std::string& body) {
     return std::string(reinterpret_cast<const char*>(&net), 4) + body;
 }
 
-// The numbers of the pending chain, newest first.
-std::vector<int> pending() {
-    std::vector<int> numbers;
-    qxErr* chain = vipcErrGet();
-    for (qxErr* e = chain; e != nullptr; e = e->next) numbers.push_back(e->number);
-    qxErrDestroy(chain);
-    return numbers;
-}
 
 struct Pair {
     int fd[2];
@@ -85,7 +78,7 @@ TEST(vipcFrame, StalledPeerFailsAfterTheDeadline) {
         p.send(std::string(starts[i], lengths[i]));
         char buf[64];
         auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(vipcFrameRead(p.fd[0], buf, sizeof buf, i == 2, &errs), -1);
+        EXPECT_EQ(vipcFrameRead(p.fd[0], buf, sizeof buf, i == 2, &errs), vipcFrameLATE);
         double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_GE(waited, 0.9) << i;
         EXPECT_LT(waited, 5.0) << i;

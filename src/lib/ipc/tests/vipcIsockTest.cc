@@ -2,6 +2,7 @@
 // the loopback interface.
 
 #include "vipcErr.h"
+#include "vipcTestErr.h"
 #include "vipcIsock.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@
 
 namespace {
 
-int pendingError() {
-    qxErr* chain = vipcErrGet();
-    int number = chain != nullptr ? chain->number : 0;
-    qxErrDestroy(chain);
-    return number;
-}
 
 void collect(qxWord data, const char* line) {
     *reinterpret_cast<std::string*>(data) += line;

@@ -76,11 +76,24 @@ TEST_F(vtxTest, UnreadableFilesLeaveTheEditorAsItWas) {
     EXPECT_EQ(e->line_count, 1u);
     // A directory cannot be read: refused and reported.
     EXPECT_EQ(vtx_BufCreate(dir.c_str()), nullptr);
-    EXPECT_NE(Reported().find("1014"), std::string::npos);
+    std::string shown = Reported();
+    EXPECT_NE(shown.find("vtx: Error 1016: Cannot read " + dir.string() +
+                         "; the editor keeps its text.\nIs a directory"),
+              std::string::npos) << shown;
+    // Neither a named pipe nor an endless device is waited for.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(vtx_BufCreate((dir / "fifo").c_str()), nullptr);
+    EXPECT_EQ(vtx_BufCreate("/dev/zero"), nullptr);
+    EXPECT_NE(Reported().find("It is not a regular file."), std::string::npos);
+    // A file there that cannot be opened is not taken for a new one.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    EXPECT_EQ(vtx_BufCreate((dir / "loop-a").c_str()), nullptr);
+    EXPECT_NE(Reported().find("1016"), std::string::npos);
     // A name too long to keep.
     std::string longName(300, 'n');
     EXPECT_EQ(vtx_FileRead(e, longName.c_str()), 0);
-    EXPECT_NE(Reported().find("1014"), std::string::npos);
+    EXPECT_NE(Reported().find("1016"), std::string::npos);
     // A read-only editor reads nothing.
     e->flags |= vtxFlagReadOnly;
     EXPECT_EQ(vtx_FileRead(e, nullptr), 0);
@@ -154,7 +167,7 @@ TEST_F(vtxTest, AWriteFailingPartWayLeavesTheOldFile) {
     EXPECT_EQ(files, 2);                          // the editor's file and "kept": no temporary
 }
 
-TEST_F(vtxTest, WritesFollowLinksAndKeepTheMode) {
+TEST_F(vtxTest, WritesFollowLinksAndKeepModeAndOwner) {
     std::string real = File("real", "old\n");
     chmod(real.c_str(), 0640);
     fs::create_symlink("real", dir / "link");
@@ -166,6 +179,14 @@ TEST_F(vtxTest, WritesFollowLinksAndKeepTheMode) {
     struct stat st;
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Written by root, another user's file stays that user's.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(real.c_str(), 4321, 4322), 0);
+        EXPECT_EQ(vtx_FileWrite(e, real.c_str()), 1);
+        ASSERT_EQ(stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
     // A link to a file not there yet makes the file.
     fs::create_symlink("later", dir / "dangling");
     EXPECT_EQ(vtx_FileWrite(e, (dir / "dangling").c_str()), 1);

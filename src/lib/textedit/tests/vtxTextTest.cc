@@ -6,6 +6,8 @@
 #include "vtxLine.h"
 #include "vtxText.h"
 
+#include <climits>
+
 TEST_F(vtxTest, ACharacterInsideATabKeepsItsColumn) {
     vtx* e = Make("\t");
     vtx_TextInschar(e, e->first_line, 'x', 0, 3);
@@ -144,4 +146,38 @@ TEST_F(vtxTest, ThePasteBufferIsSharedAndCopied) {
     vtx_TextGetpaste(&got, &count);
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(vtxTest, PositionsOfAnySizeAreSafe) {
+    vtx* e = Make("a\tb\nsecond");
+    vtxLine* l = e->first_line;
+    const long huge[] = {LONG_MAX, LONG_MAX - 1, LONG_MAX / 2, INT32_MAX + 5L, -1, LONG_MIN};
+    for (long p : huge) {
+        vtx_LineIndexOfCol(l, p);
+        vtx_LineColOfIndex(l, p);
+        vtx_LineColNextChar(l, p);
+        vtx_LineColPrevChar(l, p);
+        vtx_LineColNextWord(l, p);
+        vtx_LineColPrevWord(l, p);
+        vtx_LineColCharAdd(l, 'x', p);
+        vtx_LineOffset(l, p, nullptr);
+        long steps, col, length;
+        vtx_LineSearch("b", l, p, &steps, &col, &length);
+        vtx_LineListFree(vtx_LineCopyRange(e, l, p, LONG_MAX));
+        vtx_LineListFree(vtx_TextCopyRange(e, l, 1, p, nullptr, p, 0));
+        vtx_TextDelete(e, l, p, LONG_MAX);
+        vtx_TextPadCol(e, l, p);
+        vtx_TextInschar(e, l, 'y', 0, p);
+        vtx_TextReplace(e, l, p, &col, p, "r");
+        vtxLine* made = vtx_TextNewline(e, l, p);
+        vtx_TextMerge(e, l, made);
+        vtx_LineFree(made);
+        vtx_TextPad(e, static_cast<int>(p % 1000), p);
+    }
+    vtx_AttrAppend(e, l, LONG_MAX, e->last_line, LONG_MAX);
+    vtx_AttrSetRange(e, l, LONG_MIN, LONG_MAX, 3);
+    // Nothing was padded out to such a column: the line holds the few
+    // characters put at small positions.
+    EXPECT_LT(vtx_LineLength(l), 64);
+    EXPECT_EQ(e->line_count, 2u);
 }

@@ -95,6 +95,32 @@ TEST_F(vtxTest, UndoOfADeletedLineLinksItBack) {
     }
 }
 
+TEST_F(vtxTest, UndoPutsLinesBackWhereTheyWereAfterTheWindowScrolled) {
+    // Scrolling leaves no undo record: the line numbers saved, not the
+    // lines now on the cursor's row, say where a line goes back.
+    vtx* e = Make(Numbered(40));
+    Place(e, 10, 0, 5);
+    vtxLine* line = CursorLine(e);
+    vtx_UndoSavePos(e);
+    vtx_TextDelline(e, line);
+    vtx_UndoSaveLine(e, line);
+    vtx_UndoSaveCmd(e, vtxUndoLine);
+    Place(e, 30, 0, 0);
+    vtx_CmdUndo(e);
+    EXPECT_EQ(Text(e), Numbered(40));
+
+    Place(e, 21, 0, 3);                           // join line 21 to line 20
+    line = CursorLine(e);
+    vtx_UndoSavePos(e);
+    vtx_UndoSaveLine(e, line);
+    vtx_UndoSaveLine(e, vtx_LineCopy(e, line->prev));
+    vtx_UndoSaveCmd(e, vtxUndoMerge);
+    vtx_TextMerge(e, line->prev, line);
+    Place(e, 2, 0, 1);
+    vtx_CmdUndo(e);
+    EXPECT_EQ(Text(e), Numbered(40));
+}
+
 TEST_F(vtxTest, UndoOfACharacterRemovesThePaddedLines) {
     vtx* e = Make("ab");
     Place(e, 4, 2, 3);                            // three rows past the end

@@ -155,8 +155,11 @@ TEST_F(vscmStackTest, VerboseBacktrace) {
     std::string err = captureStderr([&] { vscmEvalCatch([&] { vscmEval(tree, nullptr); }); });
     char dir[256], name[256];
     ASSERT_EQ(vsParse2(path.c_str(), nullptr, dir, name), 0);
+    // The calls pending in the same run follow: a procedure's "return"
+    // waits in a frame of the run, not in a run of its own.
     std::string at = textOf(KESTREL_BACKTRACE_LINE, dir, name, 4, "return nosuch(y);");
-    EXPECT_EQ(err, at + "\n" + at + "\n");
+    std::string caller = textOf(KESTREL_BACKTRACE_LINE, dir, name, 7, "return inner(a + 1);");
+    EXPECT_EQ(err, at + "\n" + at + "\n" + caller + "\n" + caller + "\n");
     // Forms without a place print themselves.
     vscmSexp form = V({S("not_defined_here"), N(2)});
     err = captureStderr([&] { vscmEvalCatch([&] { vscmEval(form, nullptr); }); });
