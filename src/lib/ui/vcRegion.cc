@@ -435,6 +435,9 @@ static void callDestroy(vcRegion* r, vcFacility* fac) {
 void vcRegionDestroy(vcRegion* region) {
     if (region->life & vcRegionDestroyedFlag) return;
     stackCheck();
+    // A hold for the whole teardown: references dropped on the way (the
+    // parent's, a macro list's) never free the record under our feet.
+    region->refCount++;
     // 1: the children, each once.
     if (region->children != nullptr) {
         while (!qxDlistEmpty(region->children)) {
@@ -447,9 +450,8 @@ void vcRegionDestroy(vcRegion* region) {
     }
     // 2: away from the parent; the temporary hold keeps the record.
     if (!(region->life & vcRegionRoot)) {
-        region->refCount++;
         detach(region);
-        region->refCount -= 2;   // the hold and the parent's reference
+        region->refCount--;   // the parent's reference
     }
     // 3: the top record.
     topFree(static_cast<vcRegionTop*>(region->parent));
@@ -462,26 +464,22 @@ void vcRegionDestroy(vcRegion* region) {
     if (ts == vscmVT) vscm_GcRelease(reinterpret_cast<vscmSexp*>(&region->data));
     // 5: the facility's object.
     if ((region->life & vcRegionCreated) && !interpreterGoneV) {
-        region->refCount++;
         qxExTry(qxExAll, [&] { callDestroy(region, region->facility); }, [&] {
             qxErr* error = qxExErrV;
             qxExErrV = nullptr;
             vcErrReport(nullptr, nullptr, error);
         });
-        region->refCount--;
     }
     // 6: the extension.
     if (vcRegionExtra* x = region->extra) {
         if (x->destroyNotifiers != nullptr && !interpreterGoneV) {
             qxWord self = reinterpret_cast<qxWord>(region);
-            region->refCount++;
             qxExTry(qxExAll, [&] { vcNotifyCall1(x->destroyNotifiers, vcRegionVT, &self); },
                     [&] {
                         qxErr* error = qxExErrV;
                         qxExErrV = nullptr;
                         vcErrReport(nullptr, nullptr, error);
                     });
-            region->refCount--;
         }
         if (x->destroyNotifiers != nullptr) vcNotifyDestroy(x->destroyNotifiers);
         vcBindDestroy(x->bindings);
@@ -495,7 +493,7 @@ void vcRegionDestroy(vcRegion* region) {
     region->facility = nullptr;
     vscmTypespecDestroy(region, vcRegionVT);
     // 8
-    if (region->refCount == 0) recordFree(region);
+    if (--region->refCount == 0) recordFree(region);
 }
 
 /*
