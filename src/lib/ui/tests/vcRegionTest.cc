@@ -8,6 +8,7 @@
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
+#include "vcRegionFixture.h"
 #include "vcTestUtil.h"
 #include "vcZb.h"
 
@@ -35,14 +36,7 @@ class vcRegionTest : public vcUi {
 protected:
     void SetUp() override {
         vcUi::SetUp();
-        shellV = vcBrastile{};
-        vcBrastileV = &shellV;
-        vgSizeInit();
-        vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
-        vcEventInit();
-        vcRegionInit();
-        Script("trace := nil; function note(x) trace = cons (x, trace);");
-        Script("function noop(d, e) nil;");
+        vcRegionTestInit(&shellV);
     }
     void TearDown() override {
         vcBrastileV = nullptr;
@@ -62,15 +56,7 @@ protected:
         return vcRegionCreate1(name, f, vscmVT, &v, nullptr);
     }
 
-    // Binds key code to a command in the region's own table.
-    void bindKey(vcRegion* r, int code) {
-        vcBind* table = vcBindDuplicate(vcRegionBindings(r));
-        vcCmd* cmd = vcCmd_Create(vcRegionFac(r), Global("noop"), vcRegionName(r), nullptr, 0);
-        vcBindSet(table, code, cmd);
-        vcCmdFree(cmd);
-        vcRegionSetBindings(r, table);
-        vcBindDestroy(table);
-    }
+    void bindKey(vcRegion* r, int code) { vcRegionTestBindKey(r, code); }
 
     std::string trace() { return Script("trace;"); }
 };

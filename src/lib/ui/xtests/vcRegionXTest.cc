@@ -9,6 +9,7 @@
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
+#include "vcRegionFixture.h"
 #include "vcTestUtil.h"
 #include "vcZb.h"
 
@@ -57,12 +58,7 @@ struct vcRegionX : vcUi {
             started = true;
         }
         vcUi::SetUp();
-        shellV = vcBrastile{};
-        vcBrastileV = &shellV;
-        vgSizeInit();
-        vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
-        vcEventInit();
-        vcRegionInit();
+        vcRegionTestInit(&shellV);
         int argc = 1;
         char name[] = "vcRegionXTest";
         char* argv[] = {name, nullptr};
@@ -72,7 +68,6 @@ struct vcRegionX : vcUi {
                              nullptr, nullptr, nullptr);
         w2 = vgDCreateWindow(d, "two", vgDWinNoDecoration, nullptr, nullptr, nullptr, nullptr,
                              nullptr, nullptr, nullptr);
-        Script("trace := nil; function noop(d, e) nil;");
         f = vcFacCreate("drawn", vscmVT);
         vscmParseLine("function _Create(v, r) v;"
                       "function _Refresh(d, e) trace = cons (d, trace);",
@@ -87,14 +82,7 @@ struct vcRegionX : vcUi {
         qxWord v = reinterpret_cast<qxWord>(vscmStrcons(name));
         return vcRegionAlloc(name, f, &v, 0);
     }
-    void bindKey(vcRegion* r, int code) {
-        vcBind* table = vcBindDuplicate(vcRegionBindings(r));
-        vcCmd* cmd = vcCmd_Create(f, Global("noop"), vcRegionName(r), nullptr, 0);
-        vcBindSet(table, code, cmd);
-        vcCmdFree(cmd);
-        vcRegionSetBindings(r, table);
-        vcBindDestroy(table);
-    }
+    void bindKey(vcRegion* r, int code) { vcRegionTestBindKey(r, code); }
     std::string drawn() {
         std::string t = Script("trace;");
         Script("trace = nil;");
