@@ -61,7 +61,7 @@
 #include "vh.h"
 #include "vjLabel.h"
 #include "vspPlot.h"
-#include "vtxFac.h"
+#include "vtx.h"
 
 #include "vgDDisplay.h"
 #include "vgDInput.h"

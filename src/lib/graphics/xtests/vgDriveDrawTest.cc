@@ -191,6 +191,22 @@ TEST(DriveColors, AFullDefaultMapEndsTheRunOrTakesAPrivateMap) {
     EXPECT_NE(privateMap, defaultMap) << out;
 }
 
+TEST(DriveColors, NoSecondConnectionEndsTheRunWithStatus3) {
+    // Another client holds every connection but one: the driver gets its
+    // own, the colours' second connection is refused.
+    std::string dir = vgTempDir();
+    ASSERT_FALSE(dir.empty());
+    std::string out = onServer(
+        {}, "mkfifo " + dir + "/f; " + vgBin("x11tool") + " hold-slots 0 <" + dir + "/f >" + dir +
+                "/held & exec 4>" + dir + "/f; "
+                "for i in $(seq 1 200); do grep -q held " + dir + "/held && break; sleep 0.05; done; "
+                "echo colors | ASAN_OPTIONS=detect_leaks=0 $D; echo status $?; exec 4>&-; wait");
+    vgRun({"/bin/rm", "-rf", dir});
+    EXPECT_NE(out.find("vcore: Fatal: Unable to open X display for colors."), std::string::npos) << out;
+    EXPECT_NE(out.find("status 3"), std::string::npos) << out;
+    EXPECT_TRUE(colorsIn(out).empty());
+}
+
 TEST(DriveColors, FourPlanesOnAnEightPlaneScreen) {
     std::string out = onServer({"--screen", "640x480x8"}, "echo colors | X4PLANE=1 $D");
     std::vector<Colors> runs = colorsIn(out);
