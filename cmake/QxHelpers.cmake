@@ -51,3 +51,28 @@ function(qx_fuzzers lib dir)
     endif()
   endforeach()
 endfunction()
+
+# qx_xtests(name dir lib [WM]) -- one GoogleTest executable, NAME_xtests, of
+# dir/xtests/*.cc linked with lib.  Each test runs under qxxrun, on an X
+# server of its own; with WM, mwm manages that server's screen.
+function(qx_xtests name dir lib)
+  if(NOT QX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 3 arg "WM" "" "")
+  file(GLOB test_srcs CONFIGURE_DEPENDS ${dir}/xtests/*.cc)
+  if(NOT test_srcs)
+    return()
+  endif()
+  set(runner ${QX_BIN_DIR}/qxxrun)
+  if(arg_WM)
+    list(APPEND runner --wm)
+  endif()
+  list(APPEND runner --)
+  add_executable(${name}_xtests ${test_srcs})
+  target_link_libraries(${name}_xtests PRIVATE ${lib} qxtestsupport GTest::gtest)
+  add_dependencies(${name}_xtests qxxrun)
+  set_target_properties(${name}_xtests PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
+  gtest_discover_tests(${name}_xtests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QX_BIN_DIR=${QX_BIN_DIR}")
+endfunction()

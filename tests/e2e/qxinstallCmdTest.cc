@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace qxe2e;
 
 namespace {
@@ -90,6 +92,7 @@ TEST(qxinstallConfiguration, ErrorsEndTheProgramWithTheirText) {
         qxTestProbeResult r = runIn(s.dir, {"tape", "tape", "-noxui"});
         EXPECT_EQ(r.out, banner + logNote + c.out) << c.files[0];
         EXPECT_EQ(r.status, c.status) << c.files[0] << r.err;
+        EXPECT_EQ(slurp(s.dir / "install.log"), c.out) << c.files[0];   // logged too
     }
 }
 
@@ -103,4 +106,26 @@ TEST(qxinstallConfiguration, TooLongStartDirectoryIsAnError) {
     EXPECT_EQ(r.out, banner + "ERROR: qxinstall: The current directory cannot be read or its "
                               "name is too long.\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// Only regular files are configuration files: a FIFO or a directory named
+// like one is passed over, never opened (a FIFO would wait for a writer).
+TEST(qxinstallConfiguration, OnlyRegularFilesAreRead) {
+    Scratch s;
+    put(s.dir / "tape", "");
+    ASSERT_EQ(mkfifo((s.dir / "b.zbicf").c_str(), 0644), 0);
+    fs::create_directories(s.dir / "c.zbicf");
+    auto run = [&] {
+        return qxRunCommand({"/bin/sh", "-c", "cd \"$0\" && exec timeout 20 \"$@\"",
+                             s.dir.string(), installer(), "tape", "-noxui"});
+    };
+    qxTestProbeResult r = run();
+    EXPECT_EQ(r.out, banner + "NOTE: Cannot find drive with no_rewind option.\n" + logNote +
+                         "NOTE: No configuration file found - Aborting\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    put(s.dir / "a.zbicf", "MENU \"M\"\n");
+    r = run();
+    EXPECT_EQ(r.out, banner + "NOTE: Cannot find drive with no_rewind option.\n" + logNote +
+                         "ERROR: Menu M has no entries\n");
+    EXPECT_EQ(r.status, 1) << r.err;
 }

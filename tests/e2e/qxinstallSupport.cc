@@ -159,4 +159,54 @@ std::string Term::sttyAfter() {
     return slurp(stty);
 }
 
+void Term::resize(int cols, int rows) {
+    tmux("resize-window -t " + session + " -x " + std::to_string(cols) + " -y " +
+         std::to_string(rows));
+}
+
+int Term::installerPid() {
+    std::string shell = slurp(pidFile);
+    if (shell.empty()) return -1;
+    std::string children = slurp("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
+                                 std::to_string(std::stoi(shell)) + "/children");
+    return children.empty() ? -1 : std::stoi(children);
+}
+
+void keys(Term& t, const std::string& key, int n) {
+    for (int i = 0; i < n; i++) t.key(key);
+}
+
+void answer(Term& t, const std::string& text) {
+    t.type(text);
+    t.key("Enter");
+}
+
+void enterDirectory(Term& t, const std::string& name) {
+    ASSERT_TRUE(t.waitFor("Directory:")) << t.screen();
+    answer(t, name);
+}
+
+void expectSaneTerminal(Term& t) {
+    std::string modes = " " + t.sttyAfter();
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
+}
+
+std::vector<std::string> contents(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string rel = fs::relative(e.path(), dir).string();
+        if (e.is_symlink()) {
+            out.push_back(rel + " -> " + fs::read_symlink(e.path()).string());
+        } else if (e.is_directory()) {
+            out.push_back(rel + "/");
+        } else {
+            out.push_back(rel + " = " + slurp(e.path()));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace qxe2e

@@ -57,11 +57,26 @@ public:
     std::string sttyAfter();
     // Closes the terminal: the installer's terminal hangs up.
     void hangUp();
+    // Gives the terminal a new size.
+    void resize(int cols, int rows);
+    // The installer's process id while it runs, or -1.
+    int installerPid();
 
 private:
     std::string tmux(const std::string& args);
     std::string socket, session;
     fs::path status, stty, pidFile;
 };
+
+// Presses key n times.
+void keys(Term& t, const std::string& key, int n = 1);
+// Types a line: the text, then Return.
+void answer(Term& t, const std::string& text);
+// Answers the directory prompt with name.
+void enterDirectory(Term& t, const std::string& name);
+// The terminal's modes after the installer: line editing and echo back on.
+void expectSaneTerminal(Term& t);
+// Every path under dir with what it is: a file's content, a link's target.
+std::vector<std::string> contents(const fs::path& dir);
 
 }  // namespace qxe2e

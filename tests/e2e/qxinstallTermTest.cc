@@ -49,35 +49,15 @@ void makeDistribution(const fs::path& start, bool commandFiles = true) {
     put(start / "global.zbiff", "#!/bin/sh\necho global ran\ntouch global.ran\n", exec);
 }
 
-// Presses key n times.
-void keys(Term& t, const std::string& key, int n = 1) {
-    for (int i = 0; i < n; i++) t.key(key);
-}
-
-// Types a line: the text, then Return.
-void answer(Term& t, const std::string& text) {
-    t.type(text);
-    t.key("Enter");
-}
-
-// Answers the directory prompt with name.
-void enterDirectory(Term& t, const std::string& name) {
-    ASSERT_TRUE(t.waitFor("Directory:")) << t.screen();
-    answer(t, name);
+// The tar the installer finds along PATH (its error lines carry its path).
+std::string tarPath() {
+    return qxRunCommand({"/bin/sh", "-c", "command -v tar | tr -d '\\n'"}).out;
 }
 
 int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
     return n;
-}
-
-// The terminal's modes after the installer: line editing and echo back on.
-void expectSaneTerminal(Term& t) {
-    std::string modes = " " + t.sttyAfter();
-    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
-    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
 }
 
 }  // namespace
@@ -134,11 +114,15 @@ TEST(qxinstallTerminal, FullInstallationFromTape) {
               "j/big.1\nj/big.2\nj/big.3\n"
               "t/\nt/one\nt/sub/\nt/sub/two\n"
               "top\n"
+              "ERROR: qxinstall: Extraction \"tar xvf tape.tar\" ended with exit status 2.\n"
+              "    " + tarPath() + ": not/in/archive: Not found in archive\n"
+              "    " + tarPath() + ": Exiting with failure status due to previous errors\n"
               "NOTE: not/in/archive not found on tape.\n"
               "  Appending j/big.2 to j/big.1\n"
               "  Appending j/big.3 to j/big.1\n"
               "a.zbiff in inst\n"
-              "global ran\n");
+              "global ran\n"
+              "Installation Completed With Errors\n");
 }
 
 TEST(qxinstallTerminal, SampleDistributionFromCdrom) {
@@ -209,7 +193,8 @@ TEST(qxinstallTerminal, SampleDistributionFromCdrom) {
               "plot/drivers/\nplot/drivers/extra/\nplot/drivers/extra/pcl.drv\n"
               "plot/drivers/hpgl.drv\nplot/drivers/ps.drv\n"
               "tape2.zbiff: listed the libraries in lib/CONTENTS\n"
-              "global.zbiff: wrote INSTALLED\n");
+              "global.zbiff: wrote INSTALLED\n"
+              "Installation Completed Successfully\n");
 }
 
 TEST(qxinstallTerminal, PromptsMenusAndConfirmationPaths) {
@@ -281,15 +266,18 @@ TEST(qxinstallTerminal, QuitControlCAndEndOfInputRestoreTheTerminal) {
         EXPECT_EQ(t.waitExit(), 3) << t.screen();
         EXPECT_TRUE(t.waitFor(" Quillamot Installation Stopped")) << t.screen();
         expectSaneTerminal(t);
+        EXPECT_EQ(slurp(start / "install.log"), "\n Quillamot Installation Stopped\n");
     }
     {
         Term t(start, {"tape.tar", "-noxui"});
         ASSERT_TRUE(t.waitFor("Directory:")) << t.screen();
         t.type("abc");
         t.key("C-c");
-        EXPECT_EQ(t.waitExit(), 0) << t.screen();
+        EXPECT_EQ(t.waitExit(), 1) << t.screen();
+        EXPECT_TRUE(t.waitFor("Installation Interrupted (SIGINT)")) << t.screen();
         expectSaneTerminal(t);
         EXPECT_FALSE(fs::exists(start / "abc"));
+        EXPECT_EQ(slurp(start / "install.log"), "\nInstallation Interrupted (SIGINT)\n");
     }
     {
         Term t(start, {"tape.tar", "-noxui"}, 80, 24, {}, "/dev/null");
@@ -304,6 +292,16 @@ TEST(qxinstallTerminal, QuitControlCAndEndOfInputRestoreTheTerminal) {
         ASSERT_TRUE(t.waitFor("Test Distribution")) << t.screen();
         t.hangUp();
         EXPECT_EQ(t.waitExit(10), 3);
+    }
+    {
+        // Otherwise a hung-up terminal ends it as interrupted, as its
+        // SIGHUP does (the shell around it outlives the hang-up here).
+        Term t(start, {"tape.tar", "-noxui"}, 80, 24, {}, {}, "trap : HUP; ");
+        enterDirectory(t, "");
+        ASSERT_TRUE(t.waitFor("Test Distribution")) << t.screen();
+        t.hangUp();
+        EXPECT_EQ(t.waitExit(10), 1);
+        EXPECT_EQ(slurp(start / "install.log"), "\nInstallation Interrupted (SIGHUP)\n");
     }
 }
 
@@ -419,7 +417,8 @@ TEST(qxinstallTerminal, PositioningWithMtOnTheNoRewindDevice) {
     EXPECT_EQ(tree(start / "inst"), (Names{"a.ran", "bfile", "f", "global.ran", "top"}));
     EXPECT_EQ(slurp(start / "install.log"),
               "\nExtracting files from rst0\n\n\nExtracting files from rst0\n\n"
-              "bdir/bfile\nd/x/f\ntop\na.zbiff in inst\nglobal ran\n");
+              "bdir/bfile\nd/x/f\ntop\na.zbiff in inst\nglobal ran\n"
+              "Installation Completed Successfully\n");
 }
 
 namespace {
@@ -442,13 +441,23 @@ TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
     Scratch s;
     fs::path start = s.dir / "start";
     makeDistribution(start);
-    put(start / "a.zbiff", "#!/bin/sh\necho a.zbiff fails\nexit 1\n", fs::perms(0755));
+    put(start / "a.zbiff", "#!/bin/sh\necho a.zbiff fails\necho a.zbiff: to standard error >&2\nexit 1\n",
+        fs::perms(0755));
     {
         Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
         installFirstEntry(t, "inst");
         ASSERT_EQ(t.waitExit(), 0) << t.screen();
         EXPECT_TRUE(t.waitFor("global ran\nInstallation Completed With Errors")) << t.screen();
         EXPECT_EQ(tree(start / "inst"), (Names{"f", "global.ran", "top"}));
+        // The failing command file is named with how it ended and its last
+        // lines of error output.
+        std::string log = slurp(start / "install.log");
+        EXPECT_NE(log.find("a.zbiff fails\nERROR: qxinstall: Command file \"" +
+                           (start / "a.zbiff").string() +
+                           "\" ended with exit status 1.\n    a.zbiff: to standard error\n"
+                           "global ran\n"),
+                  std::string::npos)
+            << log;
     }
     {
         Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1", "PATH=/nonexistent"});
@@ -456,7 +465,13 @@ TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
         ASSERT_EQ(t.waitExit(), 0) << t.screen();
         EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
         std::string log = slurp(start / "install.log");
-        EXPECT_EQ(count(log, "ERROR: qxinstall: vipc: Error 1268: sh was not found along PATH.\n"), 3)
+        EXPECT_EQ(count(log, " could not be started: vipc: Error 1268: sh was not found along "
+                             "PATH.\n"),
+                  3)
+            << log;
+        EXPECT_NE(log.find("ERROR: qxinstall: Extraction \"tar xvf tape.tar\" could not be "
+                           "started"),
+                  std::string::npos)
             << log;
         EXPECT_NE(log.find("NOTE: d/x/f not found on tape.\nNOTE: top not found on tape.\n"),
                   std::string::npos)
@@ -500,7 +515,10 @@ TEST(qxinstallTerminal, MissingCdromArchiveStopsBeforeAnythingIsDone) {
               std::string::npos)
         << shown;
     EXPECT_TRUE(fs::is_empty(start / "inst"));
-    EXPECT_EQ(slurp(start / "install.log"), "");
+    EXPECT_EQ(slurp(start / "install.log"),
+              "ERROR: qxinstall: Unable to find file \"" + cd.string() + "/B.TAR\" for "
+              "installation.\n\nPlease restart 'qxinstall' with the correct CD-ROM installation "
+              "directory.\n\n");
 }
 
 // An installation directory that is gone when the chain starts stops the
@@ -520,7 +538,8 @@ TEST(qxinstallTerminal, InstallationDirectoryThatCannotBeEntered) {
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
     EXPECT_EQ(slurp(start / "install.log"),
-              "ERROR: qxinstall: Cannot enter installation directory \"gone\".\n");
+              "ERROR: qxinstall: Cannot enter installation directory \"gone\".\n"
+              "Installation Completed With Errors\n");
     EXPECT_FALSE(fs::exists(start / "top"));
     EXPECT_FALSE(fs::exists(start / "d"));
 }

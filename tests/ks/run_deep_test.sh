@@ -53,6 +53,9 @@ expect() {
 # A list printed at the usual depth of 20: "`(", 18 more levels, the cut.
 cut="\`($(repeat '(' 18)...$(repeat ')' 19)"
 
+# A recursion whose procedure leaves through "return", a million calls deep.
+printf 'function down(n) { if (n < 1) return 0; return 1 + down(n - 1); }\nprint(down(1000000));\n' > "$dir/return1000000.ks"
+
 sum sum16385 16385
 nest list16384 16384
 sum sum65537 65537
@@ -62,6 +65,7 @@ expect sum16385 0 16385 "" -nostate
 expect list16384 0 "$cut" "" -nostate
 expect sum65537 1 "" 4321 -nostate
 expect list1000000 1 "" 4321 -nostate
+expect return1000000 1 "" 4321 -nostate
 
 # Written to the state file, then read back: the source is replaced by
 # another, older one, which the state file hides.

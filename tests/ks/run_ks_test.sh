@@ -32,6 +32,11 @@ if [ -f "$base.with" ]; then
         [ -n "$f" ] && args+=("$dir/$f")
     done < "$base.with"
 fi
+# A sanitizer report ends the run with a status of its own, so that it can
+# never pass for the expected failure (status 1) of a script.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=99
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=99
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=99
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 qxErr* vipcErrV;
 int vipcLogLevelV;
@@ -167,6 +169,20 @@ const char* vipcIndentStr() {
 }
 
 /*
+ * logOpen --
+ *     Opens a log file for append, close-on-exec.  The shared fall-back in
+ *     /tmp is never reached through a link and is created private.
+ */
+static FILE* logOpen(const char* path, bool shared) {
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (shared ? O_NOFOLLOW : 0);
+    int fd = open(path, flags, shared ? 0600 : 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, "a");
+    if (stream == nullptr) close(fd);
+    return stream;
+}
+
+/*
  * vipcLogFile --
  *     Opens the log stream for append when it is not open (falling back to
  *     "/tmp/vnsd.log"), or closes it.
@@ -180,14 +196,14 @@ FILE* vipcLogFile(int close) {
         return nullptr;
     }
     if (vipcLogStream != nullptr || vipcLogFileV[0] == '\0') return vipcLogStream;
-    vipcLogStream = fopen(vipcLogFileV, "a");
+    vipcLogStream = logOpen(vipcLogFileV, false);
     if (vipcLogStream != nullptr) return vipcLogStream;
     if (vipcForegroundV) {
         fprintf(stderr, "Failed opening logfile %s for append!\n%s\n", vipcLogFileV,
                 vipcErrSysMsg());
         fputs("Using /tmp/vnsd.log instead\n", stderr);
     }
-    vipcLogStream = fopen("/tmp/vnsd.log", "a");
+    vipcLogStream = logOpen("/tmp/vnsd.log", true);
     if (vipcLogStream == nullptr && vipcForegroundV) {
         fputs("Failed opening logfile ", stderr);
         fprintf(stderr, "/tmp/vnsd.log for append!\n%s", vipcErrSysMsg());
@@ -231,10 +247,11 @@ void vipcFputs(FILE* stream, const char* text) {
  * ----------------------------------------------------------------------
  */
 
-static void dumpLine(vipcOutputProc output, qxWord data, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
-static void dumpLine(vipcOutputProc output, qxWord data, const char* format, ...) {
+/*
+ * vipcDumpLine --
+ *     Formats one line of a dump and hands it to the output procedure.
+ */
+void vipcDumpLine(vipcOutputProc output, qxWord data, const char* format, ...) {
     char line[1024];
     va_list args;
     va_start(args, format);
@@ -247,7 +264,7 @@ void vipcStrOutput(const char* text, vipcOutputProc output, qxWord data) {
     if (text == nullptr) {
         output(data, "String: (NULL)\n");
     } else {
-        dumpLine(output, data, "String: %s\n", text);
+        vipcDumpLine(output, data, "String: %s\n", text);
     }
 }
 
@@ -263,17 +280,17 @@ void qxErrOutputDmf(qxErr* e, vipcOutputProc output, qxWord data) {
     }
     auto orNull = [](const char* s) { return s ? s : "(null)"; };
     output(data, "Err Object:\n");
-    dumpLine(output, data, "  Address:                    0x%lx\n",
+    vipcDumpLine(output, data, "  Address:                    0x%lx\n",
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e)));
-    dumpLine(output, data, "  Application Name:           %s\n", orNull(e->tool));
-    dumpLine(output, data, "  Message Number:             %d\n", e->number);
-    dumpLine(output, data, "  Severity:                   %s\n",
+    vipcDumpLine(output, data, "  Application Name:           %s\n", orNull(e->tool));
+    vipcDumpLine(output, data, "  Message Number:             %d\n", e->number);
+    vipcDumpLine(output, data, "  Severity:                   %s\n",
              qxErrSeverityToString(e->severity));
-    dumpLine(output, data, "  Location:                   %s\n", orNull(e->location));
-    dumpLine(output, data, "  Text:                       %s\n", orNull(e->text));
-    dumpLine(output, data, "  Next:                       0x%lx\n",
+    vipcDumpLine(output, data, "  Location:                   %s\n", orNull(e->location));
+    vipcDumpLine(output, data, "  Text:                       %s\n", orNull(e->text));
+    vipcDumpLine(output, data, "  Next:                       0x%lx\n",
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e->next)));
-    dumpLine(output, data, "  Reference Count:            %d\n", e->refCount);
+    vipcDumpLine(output, data, "  Reference Count:            %d\n", e->refCount);
 }
 
 void qxErrLogDmf(int level, qxErr* error) {

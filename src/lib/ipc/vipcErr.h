@@ -42,4 +42,6 @@ void vipcStrOutput(const char* text, vipcOutputProc output, qxWord data);
 void vipcStrLog(int level, const char* text);
 void qxErrOutputDmf(qxErr* error, vipcOutputProc output, qxWord data);
 void qxErrLogDmf(int level, qxErr* error);
-void vipcLogOutput(qxWord level, const char* line);   // vipcLog as an output procedure
+void vipcLogOutput(qxWord level, const char* line);
+void vipcDumpLine(vipcOutputProc output, qxWord data, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));   // vipcLog as an output procedure

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "qxlib.h"
+#include "vipcChan.h"
+
+#include <cstdint>
 
 // Exec flags.
 enum {
@@ -26,7 +29,8 @@ struct vipcSubp;
 typedef void (*vipcExitProc)(vipcSubp* subp, int pid, char* scratch, int kind, int code,
                              qxWord data);
 // Output and error functions: (process id, scratch area, text, data); the
-// text is one line with its newline, at most 4096 bytes.
+// text is NUL-terminated and at most 4096 bytes: a piece as the child's
+// terminal gave it, or, from a waited start without terminals, one line.
 typedef void (*vipcTextProc)(int pid, char* scratch, const char* text, qxWord data);
 
 // A child process.
@@ -41,12 +45,18 @@ typedef struct vipcSubp {
     qxWord exitData;
     vipcTextProc outFn;
     qxWord outData;
+    vipcChan* stdioChan;        // master of the child's terminal, or null
     vipcTextProc errFn;
     qxWord errData;
-    int raw;
+    vipcChan* stderrChan;       // master of its standard-error terminal, or null
+    int raw;                    // the start put the caller's terminal into raw mode
 } vipcSubp;
 
 extern vipcSubp* vipcSubpLst;
+
+// What a waited start returns: its exit function may have freed the
+// record, so the result only tells success.
+extern vipcSubp* const vipcSubpWaitedV;
 
 vipcSubp* vipcExecve(const char* path, char* const argv[], char* const envp[], qxWord reserved,
                      int flags, vipcExitProc exitFn, qxWord exitData, vipcTextProc outFn,
@@ -61,6 +71,9 @@ vipcSubp* vipcExecvp(const char* file, char* const argv[], qxWord reserved, int 
 // the trailing arguments of the vector forms.
 vipcSubp* vipcExecl(const char* path, ...);
 vipcSubp* vipcExeclp(const char* file, ...);
+// vipcExecle: the arguments up to a null pointer, then the environment
+// vector, then the trailing arguments.
+vipcSubp* vipcExecle(const char* path, ...);
 
 vipcSubp* vipcSystem(const char* command, qxWord reserved, int flags, vipcExitProc exitFn,
                      qxWord exitData, vipcTextProc outFn, qxWord outData, vipcTextProc errFn,
@@ -72,3 +85,19 @@ void vipcSubpDefaultExit(vipcSubp* subp, int pid, char* scratch, int kind, int c
                          qxWord data);
 int vipcSubpWait(int pid, int* status, int options);
 void vipcSubpDecode(int status, int* kind, int* code);
+int vipcSubpWrite(vipcSubp* subp, const char* text);
+// The handler of the message "Tool Status", with the arguments of every
+// dispatch handler: (message id, source, match, data length, data type,
+// data, private data).  Data type 11 carries a process id.
+void vitcToolStatus(const char* id, vipcCntx* src, vipcCntx* match, int length, int type,
+                    qxWord data, qxWord priv);
+void vipcSubpSigChld(int sig);
+void vipcSubpSigHandler(qxWord data);
+void vipcSubpIoHandler(qxWord chan);
+vipcSubp* vipcSubpMalloc();
+void vipcSubpOutput(vipcSubp* subp, vipcOutputProc output, qxWord data);
+void vipcSubpLog(int level, vipcSubp* subp);
+void vipcRestoreIexec();
+// The self-pipe of SIGCHLD: its read end, or -1 while the module is idle.
+int vipcSubpSelfPipe();
+

@@ -581,45 +581,73 @@ static void errCompilePatterns() {
  * Side effects:
  *     Compiles the two patterns at the first call.  When fn throws, the
  *     chain being read is destroyed and the exception goes on.
+ *     The reader keeps the chain's last error and gathers its continuation
+ *     lines in a growing buffer, joined to its text once the error is
+ *     complete, so a long chain costs time in proportion to its length.
  */
 int qxErrReadErrorFile(FILE* file,                                  // open for reading
                        int (*fn)(qxErr* chain, qxWord arg),         // takes each chain
                        qxWord arg) {                                // fn's argument
     errCompilePatterns();
     qxErr* chain = nullptr;     // the chain being read
+    qxErr* last = nullptr;      // its last error
     qxErr* next = nullptr;      // the error that follows a delivered chain
+    std::string more;           // last's text with the continuation lines read since
+    bool moreOpen = false;      // more holds last's text (which then has one)
     int result = 1;
+    // Gives last the text gathered in more.
+    auto joinMore = [&] {
+        if (!moreOpen) return;
+        char* joined = qxStrCpy(more.c_str());
+        qxStrFree(last->text);
+        last->text = joined;
+        more.clear();
+        moreOpen = false;
+    };
+    auto deliver = [&] {
+        joinMore();
+        qxErr* delivered = chain;
+        chain = last = nullptr;
+        result = fn(delivered, arg) != 0;
+    };
     qxExTry(qxExAll, [&] {
         qxRegexpMatch match;
         char* text;
         while (result && (text = qxDufsFgetline(file)) != nullptr) {
             size_t length = strlen(text);
-            if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
+            if (length > 0 && text[length - 1] == '\n') text[--length] = '\0';
             if (qxRegexpExec(errContinuationRe, &match, text)) {
-                if (chain != nullptr) qxErrAppendText(errLast(chain), text);
+                if (chain == nullptr) continue;
+                if (!moreOpen && last->text != nullptr) {
+                    more = last->text;
+                    moreOpen = true;
+                }
+                if (moreOpen) more += '\n';
+                more.append(text, length);
+                moreOpen = true;
                 continue;
             }
             next = qxRegexpExec(errLineRe, &match, text) ? qxErrCreateFromString(text) : nullptr;
             if (next != nullptr && text[0] == '+') {
-                chain = qxErrAppend(chain, next);
+                if (chain == nullptr) {
+                    chain = next;
+                } else {
+                    joinMore();
+                    last->next = next;
+                }
+                last = next;
                 next = nullptr;
                 continue;
             }
-            if (chain != nullptr) {
-                qxErr* delivered = chain;
-                chain = nullptr;
-                result = fn(delivered, arg) != 0;
-            }
-            chain = next;
+            if (chain != nullptr) deliver();
+            chain = last = next;
             next = nullptr;
         }
         if (!result) {
             qxErrDestroy(chain);
             chain = nullptr;
         } else if (chain != nullptr) {
-            qxErr* delivered = chain;
-            chain = nullptr;
-            result = fn(delivered, arg) != 0;
+            deliver();
         }
     }, [&] {
         qxErrDestroy(chain);

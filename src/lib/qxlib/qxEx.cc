@@ -266,8 +266,9 @@ int qxEx_InstallSignalHandler() {
  *     it is Yes, makes machine faults exceptions.
  * Side effects:
  *     The database "ex" lives only during the call; the ini file's values
- *     are merged into every database made so far.  A second call does
- *     nothing.
+ *     are merged into every database made so far.  A bad ini value or
+ *     command-line value is reported on the error output and the default
+ *     stays.  A second call does nothing.
  */
 void qxExInit(int* argc,      // in/out: number of words
               char** argv)    // in/out: the words
@@ -277,7 +278,12 @@ void qxExInit(int* argc,      // in/out: number of words
     qxPrefDB* db = qxPrefCreate("ex");
     qxWord yes = 1;
     qxPrefReplace2(db, "catch_signals", qxYesNoVT, "qxlib", QXLIB_HELP_CATCH_SIGNALS, &yes);
-    qxPrefParse("quillamot", argc, argv);
+    // A bad ini line is reported with its file and line; start-up goes on.
+    qxExTry(qxExFailed, [&] { qxPrefParse("quillamot", argc, argv); }, [] {
+        qxErr* failure = qxExErrV;
+        qxExErrV = nullptr;
+        qxErrOut(nullptr, failure);
+    });
     qxWord catchSignals = qxPrefVal(db, "catch_signals");
     qxPrefDestroy(db);
     if (catchSignals) qxEx_InstallSignalHandler();

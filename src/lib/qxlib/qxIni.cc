@@ -252,8 +252,10 @@ FILE* qxPref_IniOpen(const char* iniName,   // tool name or file name
  * Results:
  *     1 when the file was found, else 0.
  * Side effects:
- *     Makes the ini registry on first use; throws 1501 located at the ini
- *     name and line of a malformed value (the file is closed first).
+ *     Makes the ini registry on first use.  A line whose value is
+ *     malformed is left out and the rest of the file is loaded; then 1501
+ *     is thrown, located at the file and line of the first such line, with
+ *     its failure behind it (the file is loaded, and reported, once).
  */
 int qxPref_IniLoad(const char* iniName) {   // tool name or file name
     char path[VS_PATH_SIZE];
@@ -266,16 +268,25 @@ int qxPref_IniLoad(const char* iniName) {   // tool name or file name
     }
     qxStrBuf* buf = iniValueBuf;
     qxPrefDB* db = nullptr;
+    qxErr* failure = nullptr;   // the first malformed line's
     int lineNo = 0;
     for (char* line; (line = qxDufsFgetline(f)) != nullptr;) {
         lineNo++;
         qxPrefIniLine l;
         if (!qxPref_IniSplit(line, &l)) continue;
+        bool malformed = false;
         qxExTry(qxExFailed, [&] { qxPref_IniValue(l.value, l.valueLength, 1, buf); }, [&] {
-            fclose(f);
-            qxExThrowBuild(qxExFailed, qxErrLocationLine(iniName, lineNo), "qxlib",
-                           QXLIB_PREF_BADLINE);
+            malformed = true;
+            qxErr* why = qxExErrV;
+            qxExErrV = nullptr;
+            if (failure != nullptr) {
+                qxErrDestroy(why);
+                return;
+            }
+            failure = qxErrAppend(qxErrBuild(qxErrLocationLine(name, lineNo), "qxlib",
+                                             QXLIB_PREF_BADLINE), why);
         });
+        if (malformed) continue;
         if (db == nullptr || strcmp(db->toolLower, l.tool) != 0) {
             db = qxPref_DBFind(&qxPref_IniRegistryV, l.tool, 1);
         }
@@ -291,6 +302,7 @@ int qxPref_IniLoad(const char* iniName) {   // tool name or file name
     }
     qxSymStore(iniCache, path, 1);
     fclose(f);
+    if (failure != nullptr) qxExThrow(qxExFailed, failure);
     return 1;
 }
 
@@ -353,13 +365,26 @@ static std::vector<qxWord> iniValues(qxSymTable* t) {
  *     Applies the ini registry to the databases: each tool's lines to its
  *     database, then the "**global**" lines to every database.
  * Side effects:
- *     Throws 1501 located at the file and line of a tool's line whose
- *     value does not parse for its option (the parse failure follows it).
+ *     Every other line is applied; then 1501 is thrown, located at the
+ *     file and line of the first tool's line whose value does not parse for
+ *     its option, with the parse failure behind it.  Such an option keeps
+ *     its value.
  */
 void qxPref_IniMerge() {
-    const char* failSource = nullptr;
-    int failLine = 0;
-    qxExTry(qxExFailed, [&] {
+    qxErr* failure = nullptr;   // the first bad line's
+    auto apply = [&](qxPrefDB* db, qxPrefOption* opt) {
+        qxExTry(qxExFailed, [&] { iniApply(db, opt, false); }, [&] {
+            qxErr* why = qxExErrV;
+            qxExErrV = nullptr;
+            if (failure != nullptr) {
+                qxErrDestroy(why);
+                return;
+            }
+            failure = qxErrAppend(qxErrBuild(qxErrLocationLine(opt->source, opt->sourceLine),
+                                             "qxlib", QXLIB_PREF_BADLINE), why);
+        });
+    };
+    {
         qxPrefDB* global = nullptr;
         for (qxWord w : iniValues(qxPref_IniRegistryV)) {
             qxPrefDB* ini = reinterpret_cast<qxPrefDB*>(w);
@@ -370,25 +395,19 @@ void qxPref_IniMerge() {
             qxPrefDB* db = reinterpret_cast<qxPrefDB*>(qxSymFetch(qxPref_RegistryV,
                                                                   ini->toolLower));
             if (db == nullptr) continue;
-            for (qxWord o : iniValues(ini->options)) {
-                qxPrefOption* opt = reinterpret_cast<qxPrefOption*>(o);
-                failSource = opt->source;
-                failLine = opt->sourceLine;
-                iniApply(db, opt, false);
+            for (qxWord o : iniValues(ini->options)) apply(db, reinterpret_cast<qxPrefOption*>(o));
+        }
+        if (global != nullptr) {
+            std::vector<qxWord> dbs = iniValues(qxPref_RegistryV);
+            for (qxWord o : iniValues(global->options)) {
+                for (qxWord db : dbs) {
+                    iniApply(reinterpret_cast<qxPrefDB*>(db), reinterpret_cast<qxPrefOption*>(o),
+                             true);
+                }
             }
         }
-        if (global == nullptr) return;
-        std::vector<qxWord> dbs = iniValues(qxPref_RegistryV);
-        for (qxWord o : iniValues(global->options)) {
-            for (qxWord db : dbs) {
-                iniApply(reinterpret_cast<qxPrefDB*>(db), reinterpret_cast<qxPrefOption*>(o),
-                         true);
-            }
-        }
-    }, [&] {
-        qxExThrowBuild(qxExFailed, qxErrLocationLine(failSource, failLine), "qxlib",
-                       QXLIB_PREF_BADLINE);
-    });
+    }
+    if (failure != nullptr) qxExThrow(qxExFailed, failure);
 }
 
 /*

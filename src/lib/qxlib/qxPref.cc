@@ -645,7 +645,9 @@ static void prefScanCommandLine(int* argc, char** argv) {
  * Side effects:
  *     Sets the shorthand to the program's base name when none was set;
  *     throws the failure of a command-line value, or 1501 located at the
- *     ini line whose value is malformed or does not parse.
+ *     ini line whose value is malformed or does not parse: every other ini
+ *     line is loaded and merged before, so that the caller can report the
+ *     failure and go on with the options' defaults.
  */
 int qxPrefParse(const char* iniName,   // ini file to load, or null
                 int* argc,             // in/out: number of words
@@ -661,8 +663,16 @@ int qxPrefParse(const char* iniName,   // ini file to load, or null
     }
     if (n >= 2 && qxPref_RegistryV != nullptr) prefScanCommandLine(argc, argv);
     int found = 1;
-    if (iniName != nullptr) found = qxPref_IniLoad(iniName);
-    if (qxPref_RegistryV != nullptr && qxPref_IniRegistryV != nullptr) qxPref_IniMerge();
+    qxErr* failure = nullptr;
+    auto keep = [&] {
+        failure = qxErrAppend(failure, qxExErrV);
+        qxExErrV = nullptr;
+    };
+    if (iniName != nullptr) qxExTry(qxExFailed, [&] { found = qxPref_IniLoad(iniName); }, keep);
+    if (qxPref_RegistryV != nullptr && qxPref_IniRegistryV != nullptr) {
+        qxExTry(qxExFailed, qxPref_IniMerge, keep);
+    }
+    if (failure != nullptr) qxExThrow(qxExFailed, failure);
     return found;
 }
 

@@ -5,6 +5,8 @@
 
 #include "qxPrefCallbacks.h"
 
+#include "vcZb.h"
+
 #include "vcScript.h"
 #include "vcoreMsg.h"
 
@@ -137,9 +139,16 @@ static void prefRevert(qxPrefDB* db, const char* name) {
  *     whose value is a list of strings.  The list gets an empty string in
  *     front in the place of the program name, is parsed as a command line,
  *     and the variable is left holding the words not taken, in order.
- *     Parsing the shell's own arguments comes with the shell's script type.
+ *     Given the shell ("zb"), the shell's own arguments are parsed for the
+ *     tool, and its "args" bound anew to the words left.
  */
-static void prefParse(const char*, vscmSexp args) {
+static void prefParse(const char* tool, vscmSexp args) {
+    if (vscmTypeOf(args) == vscmTypeTypespec && args->a.ptr == vcBrastileVT) {
+        vcBrastile* shell = reinterpret_cast<vcBrastile*>(args->b.word);
+        qxPrefParse(tool, shell->argcPtr, shell->argv);
+        vcZb_BindArgs(shell);
+        return;
+    }
     bool symbol = vscmIsSymbol(args);
     vscmGcVar words(symbol ? vscmSymbolValue(args) : vscmValue(args));
     words = vscmCons(vscmStrcons(""), words);

@@ -6,6 +6,8 @@
 #include "vcCmd.h"
 
 #include "vscmCallback.h"
+#include "vscmPkg.h"
+#include "vscmType.h"
 
 #include "qxMem.h"
 #include "qxStrBuf.h"
@@ -171,4 +173,14 @@ vcBind* vcBindDuplicate(vcBind* table) {
 void vcBindClear(vcBind* table) {
     qxSymClear(table->table, dropCommand);
     table->kbdCount = 0;
+}
+
+/*
+ * vcBindInit --
+ *     Registers the script package "vcBind" and the typespec of binding
+ *     tables.  The package's functions come with the bindings module.
+ */
+void vcBindInit() {
+    vscmSexp package = vscmRegisterPackage("vcBind");
+    vscmRegisterType(vcBindVT, package);
 }

@@ -38,3 +38,4 @@ void vcBindClear(vcBind* table);
 
 // True when the code, stripped of its modifiers, is a mouse code.
 int vcBind_IsMouseCode(int code);
+void vcBindInit();

@@ -10,6 +10,8 @@
 #include "vcoreMsg.h"
 
 #include "vscmCallback.h"
+#include "vscmPkg.h"
+#include "vscmType.h"
 #include "vscmGc.h"
 #include "vscmPrim.h"
 
@@ -549,4 +551,14 @@ vcFacility* vcCmdTsToFac(qxTypespec* ts) {
         if (fac != 0) return reinterpret_cast<vcFacility*>(fac);
     }
     return vcFacFind("vcCmdline");
+}
+
+/*
+ * vcCmdInit --
+ *     Registers the script package "vcCmd" and the typespec of commands.
+ *     The package's functions come with the commands module.
+ */
+void vcCmdInit() {
+    vscmSexp package = vscmRegisterPackage("vcCmd");
+    vscmRegisterType(vcCmdVT, package);
 }

@@ -142,3 +142,4 @@ int vcCmdFlagMatch(vscmSexp* flags, qxTypespec* ts, const qxWord* value);
 void vcCmdRegisterFacility(qxTypespec* ts, struct vcFacility* fac);
 void vcCmdRegisterFacilityTb(const qxTypeBase* base, struct vcFacility* fac);
 struct vcFacility* vcCmdTsToFac(qxTypespec* ts);
+void vcCmdInit();

@@ -6,7 +6,10 @@
 #include "vcCmd.h"
 
 #include "vscmCallback.h"
+#include "vscmPkg.h"
+#include "vscmType.h"
 
+#include "qxDlist.h"
 #include "qxExit.h"
 #include "qxMem.h"
 #include "qxStr.h"
@@ -94,4 +97,31 @@ void vcCmdtableAddAbbrev(const char* word, const char* expansion) {
 const char* vcCmdtableAbbrev(const char* word) {
     if (abbrevTable == nullptr || word == nullptr) return nullptr;
     return reinterpret_cast<const char*>(qxSymFetch(abbrevTable, word));
+}
+
+/*
+ * vcCmdtableInit --
+ *     Registers the script package "vcCmdtable" and the typespec of
+ *     command tables; the first initialiser of start-up, because every
+ *     facility gets a table.  The package's functions come with the
+ *     command-line module.
+ */
+void vcCmdtableInit() {
+    vscmSexp package = vscmRegisterPackage("vcCmdtable");
+    vscmRegisterType(vcCmdtableVT, package);
+}
+
+/*
+ * vcCmdtableRun --
+ *     Runs a command line with the tables of the listed regions.  The
+ *     parsing of command lines comes with the commands module; until then
+ *     nothing matches.
+ * Results:
+ *     0.
+ * Side effects:
+ *     Frees the list.
+ */
+int vcCmdtableRun(qxDlistList* regions, const char*, vcEvent*) {
+    if (regions != nullptr) qxDlistFreeList(regions);
+    return 0;
 }

@@ -4,6 +4,9 @@
 
 #include "vcErr.h"
 
+#include "vcFac.h"
+#include "vcPlaceholder.h"
+
 #include "qxEx.h"
 
 #include <cstdio>
@@ -109,4 +112,18 @@ static void redirectedOut(qxErrStream* stream, qxErr* error) {
  */
 void vcErrRedirect() {
     qxErrOutFuncV = redirectedOut;
+}
+
+// The alert box record, the data of the facility "vcAlert".
+constinit qxTypespec vcAlertTS = {"vcAlertVT", &qxPointerNoAllocTB, &vcPlaceholderOpsV, 1};
+
+vcFacility* vcAlertFacV;
+
+/*
+ * vcErrInit --
+ *     Creates the facility "vcAlert".  Its functions, preferences and the
+ *     package "vcErr" come with alert boxes.
+ */
+void vcErrInit() {
+    vcAlertFacV = vcFacCreate("vcAlert", vcAlertVT);
 }

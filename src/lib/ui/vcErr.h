@@ -43,3 +43,8 @@ inline void vcErrReportBuild(struct vcWindow* window, qxErrStream* stream, const
                           c->args);
     }, &ctx);
 }
+
+extern qxTypespec vcAlertTS;
+#define vcAlertVT (&vcAlertTS)
+extern struct vcFacility* vcAlertFacV;
+void vcErrInit();

@@ -339,8 +339,10 @@ void vcFacLoadScheme(vcBrastile*,           // the shell
         return;
     }
     FacProgress progress = {0, qxDlistSize(facListV), 0, progressTerminal()};
+    // The line ends only when one was written: a later call that finds
+    // nothing new to load shows nothing.
     auto endLine = [&] {
-        if (!progress.terminal) return;
+        if (!progress.terminal || progress.lastLength == 0) return;
         fputc('\n', stdout);
         fflush(stdout);
     };

@@ -3,8 +3,11 @@
 #include "vcGesture.h"
 
 #include "vcCmd.h"
+#include "vcFac.h"
 
 #include "vscmCallback.h"
+#include "vscmPkg.h"
+#include "vscmType.h"
 
 #include "qxStr.h"
 
@@ -48,4 +51,18 @@ void vcGestureDestroy(vcGestureTable* table) {
 // The command bound to a path, or null (borrowed).
 vcCmd* vcGestureGet(vcGestureTable* table, const char* path) {
     return reinterpret_cast<vcCmd*>(qxSymFetch(table, path));
+}
+
+// The record of a gesture in progress, the data of the facility's regions.
+constinit qxTypespec vcGestureTS = {"vcGestureVT", &qxPointerNoAllocTB, &gestureTableOps, 1};
+
+vcFacility* vcGestureFacV;
+
+/*
+ * vcGestureInit --
+ *     Creates the facility "vcGesture".  Its functions and the preference
+ *     "threshold" come with the gestures module.
+ */
+void vcGestureInit() {
+    vcGestureFacV = vcFacCreate("vcGesture", vcGestureVT);
 }

@@ -21,3 +21,8 @@ extern qxTypespec vcGestureTableTS;
 vcGestureTable* vcGestureCreate(const char* name, vscmSexp env);
 void vcGestureDestroy(vcGestureTable* table);
 struct vcCmd* vcGestureGet(vcGestureTable* table, const char* path);
+
+extern qxTypespec vcGestureTS;
+#define vcGestureVT (&vcGestureTS)
+extern struct vcFacility* vcGestureFacV;
+void vcGestureInit();

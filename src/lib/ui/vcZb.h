@@ -1,31 +1,56 @@
 // vcZb.h -- the application shell: the program's start-up stages and its
-// shut-down, around the application's own start hook vcMain.
+// shut-down, around the application's own start hook vcMain, and the
+// signal pipe that turns SIGINT, SIGHUP and SIGTERM into loop work.
 //
 // The order of start-up is fixed, because the libraries rely on it:
 // main calls vcZbInit, then the application's vcMain, then vcZbFinishInit,
 // then the event loop, then vcZbTerminate.  The shell record holds what
-// start-up learns; it lives for the whole run.
+// start-up learns; it lives for the whole run.  Its services and script
+// functions are in vcZbUtil.h.
 
 #pragma once
 
+#include "vscmCell.h"
+
+#include "qxType.h"
+
 #include <cstdint>
+
+struct vcFacility;
+struct vcNotify;
+struct vcRegion;
+struct vgDDisplay;
 
 // Flags of the shell record.
 enum {
     vcZbFinished = 0x80,    // the first vcZbFinishInit has run
-    vcZbFocusCursor = 0x40  // the focus cursor is shown
+    vcZbFocusCursorFlag = 0x40  // the focus cursor is shown
 };
 
-// The application shell.
+// Values of vcUiVT and vcOsVT.
+enum { vcUiOpenLook = 0, vcUiMotif = 1 };
+enum { vcOsUnix = 0, vcOsWindows = 1 };
+
+// The application shell (allocation tag "vcBrastile").
 typedef struct vcBrastile {
-    void* display;          // the device display; none until it is opened
-    int* argcPtr;           // the caller's argument count
-    char** argv;            // the argument vector (words taken by the libraries removed)
-    char** envp;            // the environment vector
-    uint8_t flags;          // vcZbFinished, vcZbFocusCursor
-    int refreshCount;       // windows drawn since start-up
-    char* macroFile;        // the macro file of the command line (managed string), or null
+    struct vgDDisplay* display;     // the device display; none until it is opened
+    int* argcPtr;                   // the caller's argument count
+    char** argv;                    // the argument vector (words taken by the libraries removed)
+    char** envp;                    // the environment vector
+    struct vcFacility* fac;         // the shell facility "vcZb"
+    struct vcNotify* refreshNotifiers;      // run once, when the first windows are drawn
+    struct vcNotify* terminateNotifiers;    // run at shut-down
+    int refreshCount;               // windows shown but not yet drawn
+    uint8_t flags;                  // vcZbFinished, vcZbFocusCursorFlag
+    int ui;                         // vcUiVT
+    char* macroFile;                // the macro file of the command line (managed string), or null
+    struct vcRegion* cmdline;       // the "Command Line" region, or null
 } vcBrastile;
+
+extern qxTypespec vcBrastileTS, vcUiTS, vcOsTS;
+#define vcBrastileVT (&vcBrastileTS)
+#define vcUiVT (&vcUiTS)
+#define vcOsVT (&vcOsTS)
 
 // The one shell of the process, set by vcZbInit before anything else runs.
 extern vcBrastile* vcBrastileV;
@@ -33,7 +58,19 @@ extern vcBrastile* vcBrastileV;
 vcBrastile* vcZbInit(int* argc, char** argv, char** envp);
 void vcZbFinishInit(vcBrastile* shell);
 void vcZbTerminate(vcBrastile* shell);
+void vcZb_Loop(vcBrastile* shell);
+void vcZbInstallSignals(vcBrastile* shell);
+void vcZbClosePipe();
+void vcZbSignalInputProc(qxWord shell);
+int vcZbInterruptProc();
+void vcZb_BindArgs(vcBrastile* shell);
 int vcZbDumpLoaded();
+qxWord vcZbDumpEnable(qxWord x);
+
+// The signal pipe: whether it is made, and its read (0) or write (1) end,
+// -1 when it is not made (for tests that feed it as a handler would).
+int vcZb_PipeMade();
+int vcZb_PipeFd(int end);
 
 // The application's start hook, defined by each program: called by main
 // with the address of the argument count, the arguments, the environment

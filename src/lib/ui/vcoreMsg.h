@@ -73,3 +73,251 @@
 // Start-up.
 #define VCORE_FAC_LOADING 5000 /* "[S]Starting %s" */
 // string program
+
+// The application shell.
+#define VCORE_ERRFILE_UNREADABLE 1001 /* "[E]The error file %s cannot be read." */
+// string file name
+#define VCORE_TIMER_CANCELLED 1307 /* "[E]The timer has already been cancelled." */
+#define VCORE_TIMER_FIRED 1308 /* "[E]The timer has already fired: a one-shot timer\
+ cannot be cancelled afterwards." */
+#define VCORE_CLOCK_FAILED 1309 /* "[E]The clock cannot be read." */
+#define VCORE_MAC_NO_REPLAY 1395 /* "[S]Macro file %s cannot be replayed: macro replay is\
+ not available." */
+// string file name
+
+// Help texts of the application preferences.
+#define VCORE_HELP_BINDINGS_TIMEOUT 2340 /* "Milliseconds after a key or button before the\
+ bindings display is brought up to date" */
+#define VCORE_HELP_GC_TIMEOUT 2341 /* "Milliseconds of quiet after input before script\
+ memory is collected" */
+#define VCORE_HELP_LEFTY 2342 /* "Swap the left and right mouse buttons" */
+#define VCORE_HELP_METRIC 2343 /* "Show lengths in metric units" */
+#define VCORE_HELP_FILENAME_COMPAT 2344 /* "Keep file names compatible with older\
+ releases" */
+#define VCORE_HELP_COUNTDOWN_INIT 2345 /* "Show the progress of loading the script files\
+ at start-up" */
+#define VCORE_HELP_UI 2346 /* "Look of the widgets: OpenLook or Motif" */
+#define VCORE_HELP_FOCUS_CURSOR 2347 /* "Show the focus cursor in the window that has the\
+ keyboard" */
+
+// Commands and parameters.
+#define VCORE_CMD_PARAM_TYPE 1000 /* "[E]A parameter of %s ('%s') of command %s cannot take\
+ a value of %s." */
+// string current typespec name, string prompt, string command name, string given typespec name
+#define VCORE_CMD_DISABLED 1057 /* "[E]Command %s is disabled." */
+// string command name
+#define VCORE_CMD_ARG_NO_PARSE 1069 /* "[E]Values of %s cannot be read from a command line:\
+ %s" */
+// string typespec name, string command-line text
+#define VCORE_CMD_DISABLED_MSG 1094 /* "[E]Command %s is disabled: %s" */
+// string command name, string disabled message
+#define VCORE_CMD_CALLBACK_RESULT 1200 /* "[E]Callback %s of command %s (facility %s) must\
+ return %s, not %s." */
+// string callback, string command, string facility, string parameter typespec, string result typespec
+#define VCORE_CMD_CALLBACK_NARGS 1201 /* "[E]Callback %s of command %s (facility %s) must\
+ take one argument, not %d." */
+// string callback, string command, string facility, int count
+#define VCORE_CMD_CALLBACK_ARG 1202 /* "[E]Callback %s of command %s (facility %s) must take\
+ the facility's data %s, not %s." */
+// string callback, string command, string facility, string facility typespec, string argument typespec
+#define VCORE_CMD_DEFAULT_FAILED 1209 /* "[E]The default procedure %s of facility %s failed\
+ for command %s." */
+// string procedure text, string facility, string command
+#define VCORE_CMD_TOO_MANY_ARGS 1342 /* "[E]Command %s was given more arguments than it has\
+ parameters." */
+// string command name
+#define VCORE_CMD_PROC_NARGS 1508 /* "[E]The procedure of command %s must take %d arguments,\
+ not %d." */
+// string command name, int expected, int count
+
+// Command lines and command tables.
+#define VCORE_CMDLINE_TEXT 1211 /* "[I]Command line: %s" */
+// string command-line text
+#define VCORE_CMDLINE_NO_VARIABLE 1212 /* "[E]Environment variable not set: %s" */
+// string text from the variable name on
+#define VCORE_CMDLINE_UNBALANCED 1213 /* "[E]Unbalanced parentheses, brackets or braces in:\
+ %s" */
+// string whole text
+#define VCORE_CMDLINE_PICK 1222 /* "[I]More than one command matches; pick one and press\
+ Execute." */
+#define VCORE_CMDLINE_FACILITY 1223 /* "[I]Commands of %s:" */
+// string facility name
+#define VCORE_CMDLINE_UNKNOWN 1331 /* "[E]Unknown command: %s" */
+// string command-line text
+
+// Alert boxes and error reports (shown in status lines).
+#define VCORE_ALERT_NO_LOCATION 1101 /* "[S]This message has no location to track." */
+#define VCORE_ALERT_NO_MORE 1102 /* "[S]No further message has a location." */
+#define VCORE_ALERT_NO_HELP 1103 /* "[S]No help is available on %s." */
+// string topic
+#define VCORE_DIALOG_NO_HELP 1106 /* "[S]No help is available for command %s." */
+// string command name
+#define VCORE_ALERT_TRACK_UNDEFINED 1110 /* "[S]The tracking procedure %s is not defined."\
+ */
+// string procedure name
+#define VCORE_ALERT_TRACK_NO_FILE 1111 /* "[S]The file of %s cannot be found." */
+// string location
+#define VCORE_ALERT_TRACK_NO_LINE 1112 /* "[S]The line of %s cannot be found." */
+// string location
+#define VCORE_ALERT_TRACK_NO_WINDOW 1113 /* "[S]There is no window to show the location in."\
+ */
+#define VCORE_ALERT_TRACK_ANSWER 1120 /* "[S]The tracking procedure %s answered %s." */
+// string procedure name, string printed result
+#define VCORE_ERR_NOT_STREAM 1121 /* "[E]%s is not an error stream." */
+// string printed value
+
+// Regions, windows and events.
+#define VCORE_WIN_UNKNOWN 1056 /* "[E]There is no window named %s." */
+// string name
+#define VCORE_REGION_MACRO_DUPLICATE 1068 /* "[E]Region %s is already registered for macros\
+ in this window." */
+// string region name
+#define VCORE_COORD_NOT_TWO 1073 /* "[E]Two numbers are expected, not: %s" */
+// string text
+#define VCORE_REGION_DESTROYED 1320 /* "[E]%s: the region has been destroyed." */
+// string operation name
+#define VCORE_REGION_NOT_REFRAMED 1321 /* "[E]Region %s has no area yet." */
+// string region name
+#define VCORE_REGION_NO_CONTEXT 1322 /* "[E]Region %s cannot draw: its window has no drawing\
+ context." */
+// string region name
+#define VCORE_REGION_NO_OPERATION 1323 /* "[E]Facility %s has no operation %s." */
+// string facility name, string operation name
+#define VCORE_REGION_NO_WINDOW 1324 /* "[E]Region %s is in no window." */
+// string region name
+#define VCORE_REGION_NO_ROOT 1325 /* "[E]The parents of region %s loop back without reaching\
+ a root." */
+// string region name
+#define VCORE_WIN_DESTROYED 1330 /* "[E]%s: window %s has been destroyed." */
+// string operation name, string window name
+#define VCORE_WIN_NO_SHELL 1332 /* "[E]A window needs the shell or a parent window." */
+#define VCORE_WIN_REGION_DESTROYED 1333 /* "[E]The region of a new window has been\
+ destroyed." */
+#define VCORE_WIN_OWNER_DESTROYED 1334 /* "[E]The owner region of a new window has been\
+ destroyed." */
+#define VCORE_EVENT_NO_FACILITY 1340 /* "[E]No region of facility %s is in this window or\
+ its parents." */
+// string facility name
+#define VCORE_REGION_DATA_TYPE 1341 /* "[E]Region data of %s expected (facility %s, region\
+ %s)." */
+// string typespec name, string facility name, string region name
+#define VCORE_EVENT_NO_USER_XY 2500 /* "[E]The position of an event cannot be read in the\
+ units of %s." */
+// string facility name
+
+// Subprocesses, gestures, dialogs and widgets.
+#define VCORE_SYS_KILL_FAILED 1302 /* "[E]The process of %s cannot be signalled (system\
+ error %d)." */
+// string command text, int errno
+#define VCORE_PICK_VALUE_RANGE 1311 /* "[E]%d is not a value of %s." */
+// int value, string typespec name
+#define VCORE_PICK_CELL_FAILED 1312 /* "[E]A cell of the picker cannot be made." */
+#define VCORE_GESTURE_UNKNOWN 1348 /* "[S]No command is bound to the gesture %s." */
+// string path text
+#define VCORE_DIALOG_NEEDS_VALUE 1350 /* "[E]%s needs a value." */
+// string prompt
+#define VCORE_DIALOG_NO_DEFAULT 1351 /* "[E]Facility %s cannot edit a parameter without a\
+ default." */
+// string facility name
+#define VCORE_RADIO_NO_CHOICE 1352 /* "[E]%s is not one of the choices." */
+// string printed value
+#define VCORE_GESTURE_PATH 1356 /* "[E]A gesture path holds only the digits 1 to 9 and\
+ blanks: %s" */
+// string text
+#define VCORE_BUTNROW_SHAPE 1401 /* "[E]A button row entry is a name, a label, a command or\
+ procedure and a preference list: %s" */
+// string printed entry
+#define VCORE_PICK_NOT_ENUM 1402 /* "[E]%s is no value of an enumeration or a mask." */
+// string printed value
+#define VCORE_RADIO_NOTHING_CHOSEN 2360 /* "[E]Nothing is chosen in radio box %s." */
+// string region name
+#define VCORE_RADIO_LABEL 2361 /* "[E]Every label of radio box %s must be a string." */
+// string region name
+#define VCORE_RADIO_NIL_VALUE 2362 /* "[W]The choice %s has no value." */
+// string label
+
+// Help texts of widget preferences.
+// Button.
+#define VCORE_HELP_2000 2000 /* "auto_repeat: the button fires again while it is held down"\
+ */
+#define VCORE_HELP_2001 2001 /* "Milliseconds between repeated firings" */
+#define VCORE_HELP_2002 2002 /* "fire_on_down: the button fires when pressed, not when\
+ released" */
+#define VCORE_HELP_2003 2003 /* "close_window: firing closes the button's window" */
+#define VCORE_HELP_2004 2004 /* "close_window_first: the window closes before the button\
+ fires" */
+#define VCORE_HELP_2005 2005 /* "Help text of the button" */
+#define VCORE_HELP_2006 2006 /* "perform_highlight: the button shows itself pressed" */
+// Enumeration pickers.
+#define VCORE_HELP_2010 2010 /* "Columns of a mask picker (0: as many as fit)" */
+// Border.
+#define VCORE_HELP_2018 2018 /* "Draw the border of a default button" */
+#define VCORE_HELP_2019 2019 /* "The border is that of the default button" */
+#define VCORE_HELP_2020 2020 /* "Rounded corners" */
+#define VCORE_HELP_2021 2021 /* "Draw the corners" */
+#define VCORE_HELP_2022 2022 /* "Space above the child, in pixels" */
+#define VCORE_HELP_2023 2023 /* "Space below the child, in pixels" */
+#define VCORE_HELP_2024 2024 /* "Space left of the child, in pixels" */
+#define VCORE_HELP_2025 2025 /* "Space right of the child, in pixels" */
+#define VCORE_HELP_2026 2026 /* "Width of the border line, in pixels" */
+#define VCORE_HELP_2027 2027 /* "The border takes its space but is not drawn" */
+#define VCORE_HELP_2028 2028 /* "Show the keyboard focus on the border" */
+#define VCORE_HELP_2029 2029 /* "Do not draw the border indented when pressed" */
+#define VCORE_HELP_2030 2030 /* "Colour of the highlight" */
+#define VCORE_HELP_2031 2031 /* "Colour of an indented face" */
+#define VCORE_HELP_2032 2032 /* "Colour of the shadow" */
+#define VCORE_HELP_2033 2033 /* "Colour of the base" */
+#define VCORE_HELP_2111 2111 /* "Style of the border" */
+// Frame.
+#define VCORE_HELP_2070 2070 /* "Put the bindings line above the status line" */
+#define VCORE_HELP_2071 2071 /* "Show no bindings line" */
+#define VCORE_HELP_2072 2072 /* "Show the bindings line" */
+#define VCORE_HELP_2073 2073 /* "Show a menu bar" */
+#define VCORE_HELP_2074 2074 /* "Show a status line" */
+// Scale bar.
+#define VCORE_HELP_2107 2107 /* "Show the range of the scale" */
+#define VCORE_HELP_2108 2108 /* "Show the value box" */
+#define VCORE_HELP_2109 2109 /* "Show the boxes at the ends of the scale" */
+#define VCORE_HELP_2110 2110 /* "Keep the value within the range" */
+// Gestures.
+#define VCORE_HELP_2115 2115 /* "Pixels a stroke must move before it counts as a gesture" */
+// Table.
+#define VCORE_HELP_2131 2131 /* "Space between cells" */
+#define VCORE_HELP_2132 2132 /* "Erase the table before drawing it" */
+#define VCORE_HELP_2133 2133 /* "Cells keep their required width" */
+#define VCORE_HELP_2134 2134 /* "Cells keep their required height" */
+// Arrow.
+#define VCORE_HELP_2350 2350 /* "Draw the arrow as a triangle" */
+// Toggle buttons and radio boxes.
+#define VCORE_HELP_2358 2358 /* "Choices of the radio box: a list of (label value) lists" */
+#define VCORE_HELP_2359 2359 /* "Label of the toggle button" */
+#define VCORE_HELP_2363 2363 /* "Look of the toggle button" */
+#define VCORE_HELP_2364 2364 /* "Procedure run when the toggle button changes" */
+// Margin.
+#define VCORE_HELP_2370 2370 /* "Left margin, in pixels" */
+#define VCORE_HELP_2371 2371 /* "Right margin, in pixels" */
+#define VCORE_HELP_2372 2372 /* "Top margin, in pixels" */
+#define VCORE_HELP_2373 2373 /* "Bottom margin, in pixels" */
+#define VCORE_HELP_2374 2374 /* "Every margin, in pixels, when not 0" */
+// Scale.
+#define VCORE_HELP_2380 2380 /* "Lowest value of the scale" */
+#define VCORE_HELP_2381 2381 /* "Highest value of the scale" */
+#define VCORE_HELP_2382 2382 /* "Step of the scale's value" */
+#define VCORE_HELP_2383 2383 /* "Ticks along the scale" */
+#define VCORE_HELP_2384 2384 /* "Width of the scale, in pixels (0: natural)" */
+#define VCORE_HELP_2385 2385 /* "The value cannot be changed by the user" */
+// Alert box.
+#define VCORE_HELP_1141 1141 /* "Width of the alert box, in pixels" */
+#define VCORE_HELP_1142 1142 /* "Height of the alert box, in pixels" */
+// Viewport canvas.
+#define VCORE_HELP_2410 2410 /* "How the user space keeps its aspect" */
+#define VCORE_HELP_2411 2411 /* "Bounds of the user space" */
+#define VCORE_HELP_2412 2412 /* "The full user space shown at first" */
+#define VCORE_HELP_2413 2413 /* "Width of the canvas, in pixels" */
+#define VCORE_HELP_2414 2414 /* "Height of the canvas, in pixels" */
+#define VCORE_HELP_2415 2415 /* "Spacing of the fine grid" */
+#define VCORE_HELP_2416 2416 /* "Spacing of the coarse grid" */
+#define VCORE_HELP_2417 2417 /* "Colour of the fine grid" */
+#define VCORE_HELP_2418 2418 /* "Colour of the coarse grid" */
+#define VCORE_HELP_2419 2419 /* "Offset of the fine grid's marks" */
+#define VCORE_HELP_2420 2420 /* "Offset of the coarse grid's marks" */

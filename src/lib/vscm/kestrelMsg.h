@@ -200,6 +200,7 @@
 #define KESTREL_SCAN_TOO_LONG 5108 /* "[E]A token of more than 511 characters." */
 #define KESTREL_SCAN_TYPED_OPEN 5109 /* "[E]The input ends inside a typed literal." */
 #define KESTREL_SCAN_TYPED_SELF 5110 /* "[E]A typed literal of type vscmVT cannot be read." */
+#define KESTREL_SCAN_STRING_OPEN 5111 /* "[E]unterminated string" */
 
 // The parser and the statement reader.
 #define KESTREL_PARSE_NO_FILE 5203 /* "[E]Cannot open the script file %s." */

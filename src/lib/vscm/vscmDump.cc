@@ -21,6 +21,7 @@
 #include "vsPath.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -235,7 +236,10 @@ static int openForWriting(const char* path, vscmDumpFile** out) {
  *     not match or cannot be written.  *file is null on failure.
  * Side effects:
  *     A file opened for writing is announced (message 5610) on the error
- *     output.
+ *     output.  When the announcement cannot be made (the message file is
+ *     missing or damaged) the new file is discarded, its temporary file
+ *     removed, and the status is vscmDumpCannotOpen: the caller loads its
+ *     code without a state file.
  */
 int vscmDumpOpenAndVerify(const char* path,      // the state file
                           vscmDumpFile** file,   // out: the open file, or null
@@ -243,10 +247,50 @@ int vscmDumpOpenAndVerify(const char* path,      // the state file
 {
     *file = nullptr;
     int status = mode == vscmDumpWrite_ ? openForWriting(path, file) : openForReading(path, file);
-    if (status == vscmDumpOk && mode == vscmDumpWrite_) {
-        qxErrOutBuild(nullptr, nullptr, VSCM_MSG_FILE, KESTREL_DUMP_WRITING, path);
+    if (status == vscmDumpOk && mode == vscmDumpWrite_ &&
+        !vscm_StateReport(nullptr, KESTREL_DUMP_WRITING, path)) {
+        vscmDumpDiscard(*file);
+        *file = nullptr;
+        status = vscmDumpCannotOpen;
     }
     return status;
+}
+
+/*
+ * vscm_StateReport --
+ *     Reports a numbered message of the message file "kestrel", whose
+ *     arguments are strings, on the error output.
+ * Results:
+ *     1; 0 when the message could not be made.
+ * Side effects:
+ *     The failure to make a message (a missing or damaged message file) is
+ *     reported in its place the first time only, so that a run whose every
+ *     state-file note fails says so once.
+ */
+int vscm_StateReport(const char* location,   // where, or null
+                     int number,             // message number
+                     ...)                    // its string arguments
+{
+    static bool toldFailure;
+    va_list args;
+    va_start(args, number);
+    qxErr* error = nullptr;
+    qxExTry(qxExFailed, [&] {
+        error = qxErrBuildVa(location, VSCM_MSG_FILE, number, args);
+    }, [&] {
+        qxErr* failure = qxExErrV;
+        qxExErrV = nullptr;
+        if (toldFailure) {
+            qxErrDestroy(failure);
+        } else {
+            toldFailure = true;
+            qxErrOut(nullptr, failure);
+        }
+    });
+    va_end(args);
+    if (error == nullptr) return 0;
+    qxErrOut(nullptr, error);
+    return 1;
 }
 
 /*

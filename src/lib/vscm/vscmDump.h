@@ -95,9 +95,16 @@ const char* vscmDumpExtension();
 
 // Opens a state file: mode vscmDumpRead_ reads it whole and checks the
 // header, vscmDumpWrite_ makes the temporary file and writes the header
-// (note 5610 with the path on the error output).  On any status but
-// vscmDumpOk *file is null.
+// (note 5610 with the path on the error output; when the note cannot be
+// made the file is discarded and the status is vscmDumpCannotOpen).  On
+// any status but vscmDumpOk *file is null.
 int vscmDumpOpenAndVerify(const char* path, vscmDumpFile** file, int mode);
+
+// Reports message number of the message file "kestrel" (string
+// arguments) on the error output.  When the message cannot be made (the
+// message file is missing or damaged), that failure is reported instead,
+// once in a run, and the result is 0; else 1.
+int vscm_StateReport(const char* location, int number, ...);
 
 // Closes a file: a written file takes its path's place unless a write
 // failed (then it is deleted and the result is 0).  Null is nothing.

@@ -63,6 +63,8 @@ static vscmSexp saveEnvAppMarkerV;  // *save-env-application*
 static vscmFn returnFnV;
 
 static vscmSexp runNested(vscmSexp x, vscmSexp env);
+static int hCatch(int first);
+static int catchExit();
 
 static const char* stackName(qxWord) {
     return "Kestrelang Debug Stack";
@@ -177,16 +179,29 @@ static inline vscmStackFrame* enterFor(int min, int max, int k) {
     return f;
 }
 
+// The frames of the runs that the current one nests in (the first entry
+// of the saved stacks names the current top itself).
+static int outerDepth() {
+    int n = 0;
+    for (vscmSexp e = vscmEvalStackSavedV->b.sexp; e != nullptr; e = e->b.sexp) {
+        auto address = reinterpret_cast<vscmStackFrame* const*>(e->a.sexp->a.sexp->b.word);
+        for (vscmStackFrame* f = address != nullptr ? *address : nullptr; f != nullptr; f = f->next) n++;
+    }
+    return n;
+}
+
 /*
  * check --
  *     The check of every 1000 steps: the interrupt procedure (an answer of
- *     exactly 1 aborts), then the frames of the current run against the
- *     preference "max_stack".
+ *     exactly 1 aborts), then every frame, of the current run and of the
+ *     runs it nests in, against the preference "max_stack".
  */
 __attribute__((noinline)) static void check() {
     stepsV = 0;
     if (!vscmNointerruptV && vscm_InterruptProcV() == 1) vscmErr(exprV, KESTREL_INTERRUPTED);
-    if (vscmEvalStackDepth() > vscmGetPrefVal("max_stack")) vscmErr(exprV, KESTREL_MAX_STACK);
+    if (vscmEvalStackDepth() + outerDepth() > vscmGetPrefVal("max_stack")) {
+        vscmErr(exprV, KESTREL_MAX_STACK);
+    }
 }
 
 // Leaves a pending exit in the expression register.
@@ -309,10 +324,12 @@ static inline int quickCall(vscmSexp x, int nargs) {
  *     of the top frame's marker.  Every step ends at a permitted collection
  *     point, every 1000 steps with the interrupt and depth check.
  * Results:
- *     The value, or the exit mark with the exit pending.
+ *     The value, or the exit mark with the exit pending when no catch frame
+ *     of this run takes it.
  * Side effects:
  *     The scanner's file and line follow the expression being evaluated.
- *     Frames left by a failure or an exit are the caller's to free.
+ *     A pending exit pops the frames above its catch (catchExit).  Frames
+ *     left by a failure or an exit are the caller's to free.
  */
 vscmSexp vscmEvalStackLoop() {
     for (;;) {
@@ -344,7 +361,10 @@ vscmSexp vscmEvalStackLoop() {
         }
         // A value: to the frames waiting for it.
         while (top != nullptr) {
-            if (exprV == EXIT) return EXIT;
+            if (exprV == EXIT) {
+                if (!catchExit()) return EXIT;
+                continue;
+            }
             stepsV++;
             if (handlerOf(top->marker)(0)) goto next;
         }
@@ -781,38 +801,65 @@ static inline vscmSexp exitValue(long tag) {
     return v;
 }
 
+// The exit tag a catch form's key names; 0 for any other key.
+static long catchTag(vscmSexp key) {
+    if (key == nullptr) return 0;
+    return key == vscmPrimV[vscmPrimReturn]     ? vscmExReturn
+           : key == vscmPrimV[vscmPrimBreak]    ? vscmExBreak
+           : key == vscmPrimV[vscmPrimContinue] ? vscmExContinue
+                                                : long(0);
+}
+
 /*
  * hCatch --
- *     "catch" (exit-key body): the body runs nested in a frame catching the
- *     key's exit; the exit, thrown or pending, makes the value that of
- *     return, or nil.
+ *     "catch" (exit-key body): the body runs under a frame of this form in
+ *     the same run, so that a "return" or "break" reaches it through the
+ *     frames (catchExit) and a recursion through it counts its frames and
+ *     grows no native stack.  The body's own value passes on.
  * Side effects:
  *     Message 4324 for a key that is not that of break, continue or return.
  */
-static int hCatch(int) {
+static int hCatch(int first) {
+    if (!first) {
+        popFrame();
+        return 0;
+    }
     vscmSexp x = exprV;
     formCount(x, 2, 2);
     vscmSexp key = elems(x)[1];
-    long tag = 0;
-    if (key != nullptr) {
-        tag = key == vscmPrimV[vscmPrimReturn]     ? vscmExReturn
-              : key == vscmPrimV[vscmPrimBreak]    ? vscmExBreak
-              : key == vscmPrimV[vscmPrimContinue] ? vscmExContinue
-                                                   : long(0);
+    if (catchTag(key) == 0) vscmErr(x, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
+    pushFrame(elems(x)[0], x);
+    exprV = elems(x)[2];
+    return 1;
+}
+
+// The newest catch frame of the exit tag among the frames of this run.
+static vscmStackFrame* catchFrameOf(long tag) {
+    vscmStackFrame* f = top;
+    while (f != nullptr && !(handlerOf(f->marker) == hCatch && catchTag(elems(f->form)[1]) == tag)) {
+        f = f->next;
     }
-    if (tag == 0) vscmErr(x, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
-    vscmSexp v = nullptr;
-    bool caught = false;
-    qxExTry(uint32_t(tag), [&] { v = runNested(elems(x)[2], envV); }, [&] {
-        caught = true;
-        qxExDispose();
-    });
-    if (!caught && v == EXIT && exitTag == tag) {
-        clearExit();
-        caught = true;
-    }
-    exprV = caught ? exitValue(tag) : v;
-    return 0;
+    return f;
+}
+
+/*
+ * catchExit --
+ *     The pending exit meets the frames of this run: when a catch frame of
+ *     its tag is among them, the frames above it and the frame itself are
+ *     popped, its environment comes back and the exit's value (that of
+ *     return, else nil) goes to the expression register.
+ * Results:
+ *     1 when caught; 0, with nothing popped, when the exit leaves the run.
+ */
+static int catchExit() {
+    vscmStackFrame* f = catchFrameOf(exitTag);
+    if (f == nullptr) return 0;
+    while (top != f) popFrame();
+    envV = f->env;
+    popFrame();
+    exprV = exitValue(exitTag);
+    clearExit();
+    return 1;
 }
 
 // Runs a handler or a cleanup nested, vscmErrObjectV and vscmErrTagV
@@ -919,6 +966,10 @@ static void endRun(vscmStackFrame* const* outerTop) {
     runsV--;
 }
 
+static inline bool isExitTag(long tag) {
+    return tag == vscmExReturn || tag == vscmExBreak || tag == vscmExContinue;
+}
+
 /*
  * runNested --
  *     A run of its own for an expression: the current stack is saved (an
@@ -945,10 +996,25 @@ static vscmSexp runNested(vscmSexp x, vscmSexp env) {
     envV = env;
     runsV++;
     vscmSexp v = nullptr;
-    qxExTry(qxExAll, [&] { v = vscmEvalStackLoop(); }, [&] {
-        endRun(&outerTop);
-        qxExThrow(qxExTagV, qxExErrV);
-    });
+    for (bool again = true; again;) {
+        again = false;
+        qxExTry(qxExAll, [&] { v = vscmEvalStackLoop(); }, [&] {
+            // An exit thrown by native code called in this run (a callback,
+            // the other evaluator) goes on to a catch frame of the run as a
+            // pending exit, and the loop goes on from there.
+            if (isExitTag(qxExTagV) && catchFrameOf(qxExTagV) != nullptr) {
+                exitTag = qxExTagV;
+                exitAt = nullptr;
+                qxExDispose();
+                qxExTagV = 0;
+                exprV = EXIT;
+                again = true;
+                return;
+            }
+            endRun(&outerTop);
+            qxExThrow(qxExTagV, qxExErrV);
+        });
+    }
     endRun(&outerTop);
     return v;
 }
@@ -1027,12 +1093,19 @@ static vscmSexp frameList(vscmStackFrame* f) {
     return vscmCons(f->form, vscmCons(f->env, rest));
 }
 
+// Whether the debugger and the backtrace show a frame: the frame of a
+// "catch" only waits for an exit, and the form it holds is the whole body
+// of a procedure, so it is left out.
+static inline bool shown(vscmStackFrame* f) {
+    return handlerOf(f->marker) != hCatch;
+}
+
 /*
  * vscmEvalStack_StackList --
  *     The debugger's copy of the saved stacks: one list per entry, in the
  *     order of the entries (the current run's stack first, then the stacks
  *     of the runs it is nested in, innermost first), each the list of its
- *     frames from the top.
+ *     frames from the top, the frames of "catch" left out.
  * Results:
  *     The new list.
  */
@@ -1041,7 +1114,7 @@ vscmSexp vscmEvalStack_StackList(vscmSexp savedStacks) {
     for (vscmSexp e = savedStacks; vscmTypeOf(e) == vscmTypeCons; e = e->b.sexp) {
         vscmSexp frames = nullptr, framesTail = nullptr;
         for (vscmStackFrame* f = stackOf(e->a.sexp->a.sexp); f != nullptr; f = f->next) {
-            append(&frames, &framesTail, frameList(f));
+            if (shown(f)) append(&frames, &framesTail, frameList(f));
         }
         append(&stacks, &stacksTail, frames);
     }
@@ -1055,14 +1128,14 @@ int vscmEvalStack_SaveForDebugger() {
 }
 
 /*
- * sourceLine --
+ * vscmEvalStack_SourceLine --
  *     The text of a line of a file, read 512 bytes at a time (a longer
  *     line gives its first 511 bytes), trimmed.
  * Results:
  *     The text, inside buffer; null when the file cannot be read, has no
  *     such line or the line is blank.
  */
-static const char* sourceLine(const char* path, int line, char* buffer) {
+const char* vscmEvalStack_SourceLine(const char* path, int line, char* buffer) {
     buffer[0] = '\0';
     FILE* file = fopen(path, "r");
     if (file == nullptr) return nullptr;
@@ -1089,12 +1162,13 @@ static const char* sourceLine(const char* path, int line, char* buffer) {
  */
 void vscmEvalStack_Backtrace() {
     for (vscmStackFrame* f = top; f != nullptr; f = f->next) {
+        if (!shown(f)) continue;
         const char* file;
         int line;
         char dir[256], name[256], buffer[512];
         const char* text = nullptr;
         if (vscmEvalHasGoodInfo(f->form, &file, &line) && vsParse2(file, nullptr, dir, name) == 0) {
-            text = sourceLine(file, line, buffer);
+            text = vscmEvalStack_SourceLine(file, line, buffer);
         }
         qxErr* message;
         if (text != nullptr) {

@@ -115,6 +115,11 @@ int vscmEvalStack_SaveForDebugger();
 // (messages 4315 and 4316).
 void vscmEvalStack_Backtrace();
 
+// The text of a line of a file as the backtrace shows it: the first 511
+// bytes, trimmed, inside buffer (512 bytes); null when the file cannot be
+// read, has no such line or the line is blank.
+const char* vscmEvalStack_SourceLine(const char* path, int line, char* buffer);
+
 // Makes the cells of the special forms and markers, the switch list of
 // this evaluator, the first saved stack and the collector hook.  Called by
 // vscmEvalInit.

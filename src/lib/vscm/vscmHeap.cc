@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <malloc.h>
+#include <sys/mman.h>
 
 vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
@@ -21,7 +22,8 @@ int vscmSemiIndexV;
 int vscmBlockSizeV = 512;
 
 static vscmBlock* freeHead;         // the free-block list
-static int freeCount;               // its length
+static int freeCount;               // its length, with the blocks reserved
+static int freeReserved;            // blocks of the list not carved yet (below)
 static int allocatedBlocks;         // blocks in existence
 static int deltaBlocks;             // blocks made since vscmDeltaAllocations
 
@@ -97,15 +99,24 @@ static void indexRemoveMarked() {
  * A block given back leaves a
  * slot in its chunk for the next new block; a chunk whose blocks are all
  * given back is freed.
+ *
+ * Blocks that fill the free-block list far ahead of need (a large
+ * "blocks" preference at start-up) are only reserved: room for them is
+ * mapped, without touching it, and counted at the end of the list; such a
+ * block is carved, its header written, when the list hands it out.  A large
+ * "blocks" preference costs address space, not memory, and a request the
+ * system cannot map ends in the memory layer's "Out of memory.".
  */
 typedef struct vscmChunk {
     struct vscmChunk* next;     // next chunk in existence
     void* memory;               // the allocation
+    size_t mapped;              // its size when it was mapped, else 0
     char* carve;                // start of the room never handed out
     char* end;                  // end of that room
     vscmBlock* slots;           // blocks given back, linked by next
     size_t blockSize;           // bytes of each of its blocks
     int live;                   // blocks handed out and not given back
+    int reserved;               // blocks of its room counted in the free list
 } vscmChunk;
 
 static vscmChunk* chunks;
@@ -115,46 +126,78 @@ static size_t blockBytes() {
     return sizeof(vscmBlock) + size_t(vscmBlockSizeV) * sizeof(vscmCell);
 }
 
-// A new chunk with room for at least one block of the present size, at
-// the head of the list.
-static vscmChunk* chunkNew() {
-    size_t room = std::max(hugePage, blockBytes());
+// The bytes a block of a chunk takes from its room.
+static inline size_t blockStep(size_t blockSize) {
+    return (blockSize + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+}
+
+// The blocks the room of a chunk still holds.
+static inline size_t chunkRoom(const vscmChunk* c) {
+    return size_t(c->end - c->carve) / blockStep(c->blockSize);
+}
+
+/*
+ * chunkNew --
+ *     A new chunk with room for at least the given number of blocks of the
+ *     present size, at the head of the list.  A chunk for more than one
+ *     huge page of blocks is mapped, and its room stays untouched until
+ *     blocks are carved from it.
+ * Side effects:
+ *     A mapping the system refuses goes to the memory layer's
+ *     out-of-memory handler, which purges and at last ends the program.
+ */
+static vscmChunk* chunkNew(size_t blocks = 1) {
+    size_t room = std::max(hugePage, blockStep(blockBytes()) * std::max<size_t>(blocks, 1));
     room = (room + hugePage - 1) & ~(hugePage - 1);
     vscmChunk* c = static_cast<vscmChunk*>(qxMemFlAlloc(sizeof(vscmChunk), "Sexp Block chunk"));
-    // The room starts on a 2 MB boundary (one more of them is allocated).
-    c->memory = qxMemCalloc(1, room + hugePage, "Sexp Block");
+    // The room starts on a 2 MB boundary (one more of them is taken).
+    c->mapped = 0;
+    if (room > hugePage) {
+        void* p;
+        for (int attempts = 0;
+             (p = mmap(nullptr, room + hugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) == MAP_FAILED;
+             attempts++) {
+            qxMemOutV(attempts);
+        }
+        c->memory = p;
+        c->mapped = room + hugePage;
+    } else {
+        c->memory = qxMemCalloc(1, room + hugePage, "Sexp Block");
+    }
     uintptr_t at = (reinterpret_cast<uintptr_t>(c->memory) + hugePage - 1) & ~uintptr_t(hugePage - 1);
     c->carve = reinterpret_cast<char*>(at);
     c->end = c->carve + room;
     c->slots = nullptr;
     c->blockSize = blockBytes();
     c->live = 0;
+    c->reserved = 0;
     c->next = chunks;
     chunks = c;
     return c;
 }
 
-static void chunkFree(vscmChunk* c) {
+// Frees a chunk once no block of it is handed out or reserved.
+static void chunkFreeIfUnused(vscmChunk* c) {
+    if (c->live != 0 || c->reserved != 0) return;
     vscmChunk** at = &chunks;
     while (*at != c) at = &(*at)->next;
     *at = c->next;
-    qxMemFree(c->memory);
+    if (c->mapped != 0) {
+        munmap(c->memory, c->mapped);
+    } else {
+        qxMemFree(c->memory);
+    }
     qxMemFlFree(c, sizeof(vscmChunk));
 }
 
 /*
- * blockNew --
- *     A new zero-filled block on no list: a slot given back, cleared, when
- *     there is one, else fresh room of a chunk (cleared by the system).
+ * blockCarve --
+ *     A zero-filled block of a chunk on no list: a slot given back,
+ *     cleared, when there is one, else fresh room (cleared by the system).
  */
-static vscmBlock* blockNew() {
-    size_t size = blockBytes();
-    vscmChunk* c = chunks;
-    while (c != nullptr &&
-           (c->blockSize != size || (c->slots == nullptr && size_t(c->end - c->carve) < size))) {
-        c = c->next;
-    }
-    if (c == nullptr) c = chunkNew();
+static vscmBlock* blockCarve(vscmChunk* c) {
+    size_t size = c->blockSize;
     vscmBlock* b;
     if (c->slots != nullptr) {
         b = c->slots;
@@ -162,20 +205,91 @@ static vscmBlock* blockNew() {
         memset(static_cast<void*>(b), 0, size);
     } else {
         b = reinterpret_cast<vscmBlock*>(c->carve);
-        c->carve += (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        c->carve += blockStep(size);
     }
     c->live++;
     b->next = nullptr;
     b->heap = nullptr;
     b->chunk = c;
     b->size = size;
-    b->limit = vscmBlockCells(b) + vscmBlockSizeV;
+    b->limit = vscmBlockCells(b) + (size - sizeof(vscmBlock)) / sizeof(vscmCell);
     b->bump = vscmBlockCells(b);
     b->high = b->bump;
-    allocatedBlocks++;
-    deltaBlocks++;
     indexInsert(b);
     return b;
+}
+
+/*
+ * reserveBlocks --
+ *     Counts n more blocks in the free-block list (and in existence)
+ *     without making them: spare room of the chunks of the present block
+ *     size is reserved first, then a new chunk holds the rest.
+ */
+static void reserveBlocks(int n) {
+    size_t size = blockBytes();
+    for (vscmChunk* c = chunks; c != nullptr && n > 0; c = c->next) {
+        if (c->blockSize != size || chunkRoom(c) <= size_t(c->reserved)) continue;
+        int k = int(std::min(chunkRoom(c) - size_t(c->reserved), size_t(n)));
+        c->reserved += k;
+        n -= k;
+        freeReserved += k;
+        freeCount += k;
+        allocatedBlocks += k;
+        deltaBlocks += k;
+    }
+    if (n > 0) {
+        chunkNew(size_t(n));
+        reserveBlocks(n);
+    }
+}
+
+/*
+ * unreserveBlocks --
+ *     Takes up to n reserved blocks off the free-block list.
+ * Results:
+ *     The number taken.
+ */
+static int unreserveBlocks(int n) {
+    int taken = 0;
+    for (vscmChunk* c = chunks; c != nullptr && taken < n;) {
+        vscmChunk* next = c->next;
+        int k = std::min(c->reserved, n - taken);
+        c->reserved -= k;
+        taken += k;
+        chunkFreeIfUnused(c);
+        c = next;
+    }
+    freeReserved -= taken;
+    freeCount -= taken;
+    allocatedBlocks -= taken;
+    return taken;
+}
+
+// Carves a reserved block of the free-block list.
+static vscmBlock* carveReserved() {
+    vscmChunk* c = chunks;
+    while (c->reserved == 0) c = c->next;
+    c->reserved--;
+    freeReserved--;
+    return blockCarve(c);
+}
+
+/*
+ * blockNew --
+ *     A new zero-filled block of the present size on no list, from a chunk
+ *     with a slot given back or with room beyond what it has reserved.
+ */
+static vscmBlock* blockNew() {
+    size_t size = blockBytes();
+    vscmChunk* c = chunks;
+    while (c != nullptr &&
+           (c->blockSize != size || (c->slots == nullptr && chunkRoom(c) <= size_t(c->reserved)))) {
+        c = c->next;
+    }
+    if (c == nullptr) c = chunkNew();
+    allocatedBlocks++;
+    deltaBlocks++;
+    return blockCarve(c);
 }
 
 /*
@@ -192,23 +306,17 @@ static void blocksFree(vscmBlock* chain) {
         allocatedBlocks--;
         chain->next = c->slots;
         c->slots = chain;
-        if (--c->live == 0) chunkFree(c);
+        c->live--;
+        chunkFreeIfUnused(c);
         chain = next;
     }
-}
-
-static void freePush(vscmBlock* b) {
-    b->heap = nullptr;
-    b->next = freeHead;
-    freeHead = b;
-    freeCount++;
 }
 
 /*
  * vscmHeapInit --
  *     Records the block size and fills the free-block list.
  * Side effects:
- *     Allocates blocks until the list holds the given number.
+ *     Makes or reserves blocks until the list holds the given number.
  */
 void vscmHeapInit(int blockSize,      // cells per block, at least 1
                   int blocks)         // free blocks to start with
@@ -264,6 +372,9 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     vscmBlock* b = freeHead;
     if (b != nullptr) {
         freeHead = b->next;
+        freeCount--;
+    } else if (freeReserved > 0) {
+        b = carveReserved();
         freeCount--;
     } else {
         b = blockNew();
@@ -399,19 +510,39 @@ int vscmSexpIsValid(vscmSexp x) {
     return vscmSexpInHeap(vscmCurrentHeapV, x) || vscmSexpInHeap(vscmStaticHeapV, x);
 }
 
+static void freePush(vscmBlock* b) {
+    b->heap = nullptr;
+    b->next = freeHead;
+    freeHead = b;
+    freeCount++;
+}
+
+// Blocks the free-block list grows by at once, made and put at its head;
+// more than these are only reserved, behind the blocks it holds.
+static const int eagerBlocks = 1024;
+
 /*
  * vscmHeapResizeFreeList --
  *     Brings the free-block list to the given length.
  * Side effects:
- *     Allocates blocks when it is shorter.  When it is longer, every cell of
- *     every free block is finalised first, then blocks are freed from the
- *     head until the given number remain.
+ *     Makes blocks when it is shorter, up to eagerBlocks of them, and
+ *     reserves the rest (made when the list hands them out).
+ *     When it is longer, reserved blocks go first; then every cell of every
+ *     free block is finalised, and blocks are freed from the head until the
+ *     given number remain.
  */
 void vscmHeapResizeFreeList(int blocks) {
     if (blocks < 0) blocks = 0;
-    while (freeCount < blocks) freePush(blockNew());
+    if (freeCount < blocks) {
+        int missing = blocks - freeCount;
+        int made = std::min(missing, eagerBlocks);
+        reserveBlocks(missing - made);
+        for (; made > 0; made--) freePush(blockNew());
+    }
     if (freeCount <= blocks) return;
     for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp, true);
+    unreserveBlocks(freeCount - blocks);
+    if (freeCount <= blocks) return;
     vscmBlock* chain = freeHead;
     vscmBlock* last = nullptr;
     for (int n = freeCount - blocks; n > 0; n--) last = last == nullptr ? freeHead : last->next;
@@ -426,6 +557,7 @@ void vscmHeapResizeFreeList(int blocks) {
  *     Frees every free block; the block index goes when no block is left.
  */
 void vscmHeapDestroyFreeList() {
+    unreserveBlocks(freeReserved);
     blocksFree(freeHead);
     freeHead = nullptr;
     freeCount = 0;

@@ -140,7 +140,7 @@ static void takeSwitches(qxPrefDB* db, int* argc, char** argv) {
 }
 
 /*
- * initPrefs --
+ * vscm_InitPrefs --
  *     Makes the database "kestrel" with its options at their defaults (a
  *     second start-up gives them their defaults again), takes the options
  *     of "quillamot.ini" and of the command line, then the switches.
@@ -148,7 +148,7 @@ static void takeSwitches(qxPrefDB* db, int* argc, char** argv) {
  *     A value that does not parse is reported on the error output and
  *     the option keeps its default.
  */
-static void initPrefs(int* argc, char** argv) {
+void vscm_InitPrefs(int* argc, char** argv) {
     qxPrefDB* db = prefDB();
     if (db == nullptr) db = qxPrefCreate(VSCM_MSG_FILE);
     for (const auto& row : prefRows) {
@@ -169,6 +169,12 @@ static void loadStartupFile(const char* path, vscmSexp env) {
 }
 
 void vscm_InitModules() {
+    vscm_InitCoreModules();
+    vscmLibInit(vscmKestrelPackageV);
+    vscmQxlibInit();
+}
+
+void vscm_InitCoreModules() {
     vscmCoreInit();
     vscmPrintInit();
     vscmOverloadInit(vscmKestrelPackageV);
@@ -181,8 +187,6 @@ void vscm_InitModules() {
     vscmParseInit();
     vscmSymInit();
     vscmStrInit();
-    vscmLibInit(vscmKestrelPackageV);
-    vscmQxlibInit();
 }
 
 /*
@@ -207,7 +211,7 @@ void vscm_InitModules() {
 void vscmInit(int* argc,      // in/out: the argument count
               char** argv)    // in/out: the arguments
 {
-    initPrefs(argc, argv);
+    vscm_InitPrefs(argc, argv);
     vscm_InitModules();
     vscmDbgInit();
     vscmLoadProcV = vscmLoad;

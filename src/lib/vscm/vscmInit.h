@@ -56,6 +56,14 @@ void vscmInit(int* argc, char** argv);
 // preferences, the debugger and the script library; tests that set their
 // own heap sizes call it directly).
 void vscm_InitModules();
+// The same without the library bindings (files, environment, "qxErr" and
+// "qxEx"): an interpreter whose scripts touch nothing outside it.
+void vscm_InitCoreModules();
+
+// The first step of vscmInit: the database "kestrel" with its defaults,
+// the options of "quillamot.ini" and of the command line, then the
+// interpreter's switches; the words taken leave argv.
+void vscm_InitPrefs(int* argc, char** argv);
 
 // 1 when the preference "state" was given a value (ini file, command
 // line, switch or call), 0 while it has its default.

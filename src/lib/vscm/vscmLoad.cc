@@ -58,9 +58,11 @@ static void reportPending() {
     qxErrOut(nullptr, error);
 }
 
+// State-file messages do not stop a load, not even when the message file
+// cannot give their texts.
 template <class... A>
 static void report(int number, A... args) {
-    qxErrOutBuild(nullptr, nullptr, VSCM_MSG_FILE, number, args...);
+    vscm_StateReport(nullptr, number, args...);
 }
 
 // A file's name and extension without its directory.
@@ -142,7 +144,7 @@ static void openWindowWrite() {
     windowWritePending = false;
     std::string dir;
     if (vsLoopWdirs2(tryWdir, reinterpret_cast<qxWord>(&dir)) != 0 && !provenWritable(".", &dir)) {
-        qxErrOutBuild(nullptr, qxErrLocationRoutine("vscmLoad"), VSCM_MSG_FILE, KESTREL_STATE_NO_DIR);
+        vscm_StateReport(qxErrLocationRoutine("vscmLoad"), KESTREL_STATE_NO_DIR);
         return;
     }
     std::string name = stateFileName(baseName);

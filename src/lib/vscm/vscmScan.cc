@@ -29,8 +29,10 @@
 #include "qxSym.h"
 #include "qxType.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 int vscmScanBginV = vscmScanNormal;
 char* vscmScanTextV;
@@ -111,6 +113,7 @@ static int pushCount;
 static int textLen;                 // bytes in vscmScanTextV
 static qxStrBuf* literalBuf;        // pieces of a string, symbol or typed literal
 static qxTypespec* typedLiteralTs;  // the type of the "#<" literal being read
+static int literalLine;             // the line where the quoted literal being read began
 
 static void scanRelease(qxWord) {
     qxMemFree(vscmScanTextV);
@@ -687,12 +690,14 @@ static int scanNormal() {
     switch (c) {
     case '"':
         qxStrBufClear(literalBuf);
+        literalLine = vscmLineNumberV;
         vscmScanBginV = vscmScanString;
         return -1;
     case '#':
         c2 = nextChar();
         if (c2 == '"' || c2 == '<') {
             qxStrBufClear(literalBuf);
+            literalLine = vscmLineNumberV;
             vscmScanBginV = c2 == '"' ? vscmScanSymbolLit : vscmScanTypeName;
             return -1;
         }
@@ -742,6 +747,23 @@ static void unmatched(int c) {
 }
 
 /*
+ * unterminatedQuote --
+ *     Ends the parse at the end of input inside a string or symbol
+ *     literal, reported at the line where the literal began with its
+ *     opening as the token, rather than as a syntax error after the end.
+ */
+[[noreturn]] static void unterminatedQuote() {
+    std::string opening = vscmScanBginV == vscmScanString ? "\"" : "#\"";
+    std::string_view body(literalBuf->text, size_t(literalBuf->length));
+    opening += body.substr(0, std::min(body.find('\n'), size_t(40)));
+    textSet(opening.c_str(), int(opening.size()));
+    vscmScanBginV = vscmScanNormal;
+    qxStrBufClear(literalBuf);
+    vscmLineNumberV = literalLine;
+    scanError(KESTREL_SCAN_STRING_OPEN);
+}
+
+/*
  * scanQuoted --
  *     One step of the string or symbol-literal state: a byte, a backslash
  *     pair, or the closing quote, which makes the literal's cell.
@@ -750,7 +772,7 @@ static void unmatched(int c) {
  */
 static int scanQuoted() {
     int c = nextChar();
-    if (c == 0) return 0;
+    if (c == 0) unterminatedQuote();
     if (c == '\\') {
         int c2 = nextChar();
         if (c2 == 0 || c2 == '\n') {

@@ -3,14 +3,18 @@
 // whole installation chain run to its end.
 //
 // Every way out of the interface ends curses first, so the terminal is
-// never left in raw or no-echo mode: the quit answer, control-C, the end
-// of input, and (through an exit handler) any other exit.
+// never left in raw or no-echo mode or on the alternate screen: the quit
+// answer, the end of input, control-C, SIGTERM and SIGHUP (which end the
+// installation as interrupted), and (through an exit handler) any other
+// exit.  A terminal resized while a screen shows gets the screen drawn
+// again to fit; one below 70x24 says so until it is enlarged.
 
 #include "qxcurses.h"
 
 #include "qxStr.h"
 #include "qxStrBuf.h"
 #include "qxdti.h"
+#include "qxstop.h"
 #include "vsFile.h"
 
 #include <cerrno>
@@ -18,12 +22,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
+#include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 qxDlistList* Fifo;
 
 static bool cursesOnV;          // between initscr and endwin
+static bool cursesTtyV;         // the input is a terminal
 static bool cursesAtExitV;      // the exit handler is registered
+// What a prompt screen shows since it was cleared, the line being typed
+// included: drawn again when the terminal's size changes.
+static std::string* cursesShownV;
 
 #define CURSES_LINE_MAX 256     // a prompt's line: 255 characters and the end
 #define MENU_RULE "----------------------------------------"   // 40
@@ -60,19 +71,131 @@ static void cursesAtExit() {
     cursesEnd();
     printf("\n Quillamot Installation Stopped\n");
     fflush(stdout);
+    qxdtiLog("\n Quillamot Installation Stopped\n");
     exit(3);
 }
 
 /*
+ * cursesResize --
+ *     Takes the terminal's new size into curses.
+ */
+static void cursesResize() {
+    qxStopResizedV = 0;
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        resize_term(ws.ws_row, ws.ws_col);
+    }
+}
+
+/*
+ * cursesHungUp --
+ *     A terminal that hung up ends the installer as its SIGHUP does (the
+ *     signal itself may come a moment later, or not at all when the
+ *     terminal's session lives on); unless SIGHUP is ignored, as under
+ *     nohup, where the end of input ends it as the quit answer does.
+ */
+static void cursesHungUp() {
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (!cursesTtyV || !qxStopCatches(SIGHUP) || poll(&in, 1, 0) < 0 ||
+        !(in.revents & (POLLHUP | POLLERR))) {
+        return;
+    }
+    if (qxStopSignalV == 0) qxStopSignalV = SIGHUP;
+    qxStopInterrupted();
+}
+
+/*
  * cursesGetch --
- *     Reads one key; the end of input or a hung-up terminal gives ERR.
+ *     Reads one key.  Waits for it with the stopping signals let through
+ *     only while waiting, so that none slips past unseen.
+ * Results:
+ *     The key; ERR at the end of input or on a hung-up terminal;
+ *     qxKeyResize when the terminal's size changed.
+ * Side effects:
+ *     A stopping signal ends the installer (qxStopInterrupted).
  */
 static int cursesGetch() {
+    sigset_t saved;
+    qxStopBlock(&saved);
+    for (;;) {
+        qxStopCheck();
+        if (qxStopResizedV) {
+            qxStopUnblock(&saved);
+            cursesResize();
+            return qxKeyResize;
+        }
+        struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+        if (ppoll(&in, 1, nullptr, &saved) > 0) break;
+        if (errno != EINTR) break;
+    }
+    qxStopUnblock(&saved);
     for (;;) {
         errno = 0;
         int c = wgetch(stdscr);
-        if (c != ERR || errno != EINTR) return c;
+        if (c == ERR && errno == EINTR) {
+            qxStopCheck();
+            continue;
+        }
+        if (c == ERR) cursesHungUp();
+        return c;
     }
+}
+
+/*
+ * cursesTooSmall --
+ *     While the terminal is below 70x24, says so and waits for it to be
+ *     enlarged; keys typed meanwhile are dropped.
+ * Results:
+ *     True when it waited (the screen must be drawn again).
+ */
+static bool cursesTooSmall() {
+    bool waited = false;
+    while (COLS < 70 || LINES < 24) {
+        waited = true;
+        wclear(stdscr);
+        wmove(stdscr, 0, 0);
+        waddstr(stdscr, "Window must be at least 70x24 characters");
+        wrefresh(stdscr);
+        if (cursesGetch() == ERR) cursesQuit();
+    }
+    return waited;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Prompt screens
+ * ----------------------------------------------------------------------
+ */
+
+// Clears a prompt screen.
+static void cursesClear() {
+    wclear(stdscr);
+    if (cursesShownV == nullptr) cursesShownV = new std::string;
+    cursesShownV->clear();
+}
+
+// Shows text on a prompt screen, and keeps it for drawing again.
+static void cursesSay(const std::string& text) {
+    if (cursesShownV == nullptr) cursesShownV = new std::string;
+    *cursesShownV += text;
+    waddstr(stdscr, text.c_str());
+}
+
+// Shows a formatted text on a prompt screen.
+static void cursesSayf(const char* format, const char* arg) {
+    char* text = nullptr;
+    if (asprintf(&text, format, arg) < 0) return;
+    cursesSay(text);
+    free(text);
+}
+
+// Draws a prompt screen again after the terminal's size changed.
+static void cursesRedrawPrompt() {
+    cursesTooSmall();
+    wclear(stdscr);
+    wmove(stdscr, 0, 0);
+    if (cursesShownV != nullptr) waddstr(stdscr, cursesShownV->c_str());
+    wrefresh(stdscr);
 }
 
 /*
@@ -94,6 +217,11 @@ int get_key() {
     int c = cursesGetch();
     switch (c) {
     case ERR: return qxKeyEnd;
+    case qxKeyResize: return qxKeyResize;
+    case 3:
+        // Control-C read as a key (raw mode): the installer is interrupted.
+        qxStopSignalV = SIGINT;
+        qxStopInterrupted();
     case '\r':
     case '\n': return qxKeyAccept;
     case ' ': return qxKeySelect;
@@ -104,9 +232,11 @@ int get_key() {
     }
     int c2 = cursesGetch();
     if (c2 == ERR) return qxKeyEnd;
+    if (c2 == qxKeyResize) return qxKeyResize;
     if (c2 != '[' && c2 != 'O') return c2;
     int c3 = cursesGetch();
     if (c3 == ERR) return qxKeyEnd;
+    if (c3 == qxKeyResize) return qxKeyResize;
     if (c3 == 'A') return qxKeyUp;
     if (c3 == 'B') return qxKeyDown;
     return c2;
@@ -116,8 +246,8 @@ int get_key() {
  * kc_getstr --
  *     Reads a line, echoing what is kept: printable characters while fewer
  *     than size - 1 are stored, backspace and delete removing the last.
- *     Control-C ends the program with status 0; the end of input ends it
- *     as the quit answer does.
+ *     Control-C ends the installation as interrupted (status 1); the end
+ *     of input ends it as the quit answer does.
  * Results:
  *     The number of characters read plus 1; buffer holds them.
  */
@@ -131,22 +261,24 @@ int kc_getstr(char* buffer,   // out: the line
     for (;;) {
         int c = cursesGetch();
         if (c == ERR) cursesQuit();
+        if (c == qxKeyResize) {
+            cursesRedrawPrompt();
+            continue;
+        }
         if (c == '\r' || c == '\n') {
-            printw("\n");
+            cursesSay("\n");
             buffer[count] = '\0';
             echo();
             noraw();
             return count + 1;
         }
         if (c == 3) {
-            waddch(stdscr, '\n');
-            wrefresh(stdscr);
-            cursesEnd();
-            fflush(stdout);
-            exit(0);
+            qxStopSignalV = SIGINT;
+            qxStopInterrupted();
         }
         if ((c == 8 || c == 127) && count > 0) {
             count--;
+            if (cursesShownV != nullptr && !cursesShownV->empty()) cursesShownV->pop_back();
             int y = getcury(stdscr), x = getcurx(stdscr);
             if (x > 0) {
                 x--;
@@ -162,7 +294,7 @@ int kc_getstr(char* buffer,   // out: the line
         }
         if (c >= 0 && c < 256 && c >= ' ' && c < 127 && count < size - 1) {
             buffer[count++] = char(c);
-            waddch(stdscr, chtype(c));
+            cursesSay(std::string(1, char(c)));
             wrefresh(stdscr);
         }
     }
@@ -293,6 +425,35 @@ static void menuDrawFrame(IcfMenu* menu, const MenuLayout& lay) {
 }
 
 /*
+ * menuScreen --
+ *     Lays a menu out for the terminal's size and draws the whole screen,
+ *     the entry current highlighted and shown; first waits while the
+ *     terminal is too small.
+ */
+static void menuScreen(IcfMenu* menu, MenuLayout& lay, int current) {
+    cursesTooSmall();
+    wclear(stdscr);
+    int n = qxDlistSize(menu->entries);
+    int longest = 0;
+    for (qxDlistCell* c = menu->entries->head.next; c != &menu->entries->tail; c = c->next) {
+        int len = int(strlen(static_cast<IcfEntry*>(c->element)->name));
+        if (len > longest) longest = len;
+    }
+    lay.column = COLS / 2 - longest / 2 - 1;
+    if (lay.column < 1) lay.column = 1;
+    lay.width = COLS - lay.column - 2;
+    lay.rows = n < LINES - MENU_FIXED_ROWS ? n : LINES - MENU_FIXED_ROWS;
+    if (current < lay.top) lay.top = current;
+    if (current >= lay.top + lay.rows) lay.top = current - lay.rows + 1;
+    if (lay.top > n - lay.rows) lay.top = n - lay.rows;
+    if (lay.top < 0) lay.top = 0;
+    menuDrawFrame(menu, lay);
+    menuDrawEntries(menu, lay, current);
+    wmove(stdscr, 0, 0);
+    wrefresh(stdscr);
+}
+
+/*
  * menuToggle --
  *     Selects or unselects an entry; a plain entry joins or leaves
  *     SelectedEntries, a reference is only marked.
@@ -318,24 +479,10 @@ void doMenu(IcfMenu* menu)   // the menu to show
     noecho();
     raw();
     cbreak();
-    wclear(stdscr);
     int n = qxDlistSize(menu->entries);
-    int longest = 0;
-    for (qxDlistCell* c = menu->entries->head.next; c != &menu->entries->tail; c = c->next) {
-        int len = int(strlen(static_cast<IcfEntry*>(c->element)->name));
-        if (len > longest) longest = len;
-    }
     MenuLayout lay;
-    lay.column = COLS / 2 - longest / 2 - 1;
-    if (lay.column < 1) lay.column = 1;
-    lay.width = COLS - lay.column - 2;
-    lay.rows = n < LINES - MENU_FIXED_ROWS ? n : LINES - MENU_FIXED_ROWS;
     lay.top = 0;
-    menuDrawFrame(menu, lay);
-    menuDrawEntries(menu, lay, 0);
-    wmove(stdscr, 0, 0);
-    wrefresh(stdscr);
-
+    menuScreen(menu, lay, 0);
     int current = 0, previous = 0;
     for (bool done = false; !done;) {
         int top = lay.top;
@@ -368,6 +515,10 @@ void doMenu(IcfMenu* menu)   // the menu to show
             }
             done = true;
             break;
+        case qxKeyResize:
+            menuScreen(menu, lay, current);
+            previous = current;
+            break;
         case qxKeyEnd:
             cursesQuit();
         default:
@@ -394,18 +545,18 @@ void doMenu(IcfMenu* menu)   // the menu to show
 static void cursesRootPath() {
     char name[CURSES_LINE_MAX], answer[CURSES_LINE_MAX];
     for (;;) {
-        printw("\n\n Enter directory to install files.\n");
-        printw(" Press RETURN for current directory.\n\n");
-        printw(" Directory: ");
+        cursesSay("\n\n Enter directory to install files.\n");
+        cursesSay(" Press RETURN for current directory.\n\n");
+        cursesSay(" Directory: ");
         wrefresh(stdscr);
         if (kc_getstr(name, CURSES_LINE_MAX) == 1) return;
         if (vsExists(name, vsKindDir) == vsOk) {
-            printw("\n Warning! Directory exists. Overwrite? Yes/[No]: ");
+            cursesSay("\n Warning! Directory exists. Overwrite? Yes/[No]: ");
             wrefresh(stdscr);
             kc_getstr(answer, CURSES_LINE_MAX);
             if (qxStrIcmp(answer, "y") != 0 && qxStrIcmp(answer, "yes") != 0) continue;
         } else if (vsCreate(name, vsKindDir) != vsOk) {
-            printw(" *** Cannot create directory %s\n", name);
+            cursesSayf(" *** Cannot create directory %s\n", name);
             continue;
         }
         qxStrFree(o_rootpath);
@@ -420,14 +571,14 @@ static void cursesRootPath() {
  */
 static void cursesCdromPath() {
     char name[CURSES_LINE_MAX];
-    wclear(stdscr);
+    cursesClear();
     for (;;) {
-        printw("\n\n Enter directory where CDROM is mounted.\n\n");
-        printw(" Directory: ");
+        cursesSay("\n\n Enter directory where CDROM is mounted.\n\n");
+        cursesSay(" Directory: ");
         wrefresh(stdscr);
         kc_getstr(name, CURSES_LINE_MAX);
         if (vsExists(name, vsKindDir) == vsOk) break;
-        printw(" *** Directory does not exist: %s\n", name);
+        cursesSayf(" *** Directory does not exist: %s\n", name);
     }
     qxStrFree(o_cdrom_path);
     o_cdrom_path = qxStrCpy(name);
@@ -461,23 +612,23 @@ static void cursesClearAll() {
  *     the selections and gives 'r'.  "q" ends the program.
  */
 static int cursesConfirm(bool picked) {
-    wclear(stdscr);
+    cursesClear();
     const char* word;
     if (picked) {
-        printw("\n Quillamot Installation is about to begin.\n\n");
-        printw("     To begin installation,                   type 'y'\n");
-        printw("     To review or add to current selections,  type 'r'\n");
-        printw("     To clear all selections and start again, type 'c'\n");
-        printw("     To quit from installation,               type 'q'\n");
-        printw("\n");
+        cursesSay("\n Quillamot Installation is about to begin.\n\n");
+        cursesSay("     To begin installation,                   type 'y'\n");
+        cursesSay("     To review or add to current selections,  type 'r'\n");
+        cursesSay("     To clear all selections and start again, type 'c'\n");
+        cursesSay("     To quit from installation,               type 'q'\n");
+        cursesSay("\n");
         word = "Ready";
     } else {
-        printw("\n You have chosen not to install anything.\n\n");
+        cursesSay("\n You have chosen not to install anything.\n\n");
         word = "Is this correct";
     }
     char line[CURSES_LINE_MAX];
     for (;;) {
-        printw(" %s ?", word);
+        cursesSayf(" %s ?", word);
         wrefresh(stdscr);
         kc_getstr(line, CURSES_LINE_MAX);
         switch (line[0]) {
@@ -513,8 +664,10 @@ int runCurses() {
         atexit(cursesAtExit);
         cursesAtExitV = true;
     }
+    cursesTtyV = isatty(STDIN_FILENO);   // (a hung-up terminal no longer says so)
     initscr();
     cursesOnV = true;
+    qxStopCursesEndV = cursesEnd;
     if (COLS < 70 || LINES < 24) {
         cursesEnd();
         printf("Window must be at least 70x24 characters\n");
@@ -524,7 +677,7 @@ int runCurses() {
     // The prompts scroll when they are asked again at the foot of the screen.
     scrollok(stdscr, TRUE);
     Fifo = qxDlistCreate();
-    wclear(stdscr);
+    cursesClear();
     cursesRootPath();
     if (Cdrom) cursesCdromPath();
     bool picked;

@@ -8,8 +8,16 @@
 #include "qxicf.h"
 
 // Key codes of get_key; any other key is 0 (or the character after an
-// escape), and the end of input is qxKeyEnd.
-enum { qxKeyUp = 512, qxKeyDown = 513, qxKeySelect = 514, qxKeyAccept = 515, qxKeyEnd = -1 };
+// escape), the end of input is qxKeyEnd, and a change of the terminal's
+// size (the screen is to be drawn again) qxKeyResize.
+enum {
+    qxKeyUp = 512,
+    qxKeyDown = 513,
+    qxKeySelect = 514,
+    qxKeyAccept = 515,
+    qxKeyResize = 516,
+    qxKeyEnd = -1
+};
 
 extern qxDlistList* Fifo;   // menus still to show
 

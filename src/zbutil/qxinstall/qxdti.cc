@@ -6,6 +6,11 @@
 // command.  A waited start reports the end from inside the start, so the
 // chain is driven by a loop here (dtiAdvance) rather than by nested
 // starts: however long the chain, the stack does not grow.
+//
+// The installer runs each command itself, in a process group of its own,
+// so that a stopping signal ends the command with everything it started;
+// its output is passed on byte for byte and the end of its error output
+// kept for the report of a failure.
 
 #include "qxdti.h"
 
@@ -13,16 +18,27 @@
 #include "qxMem.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
+#include "qxstop.h"
 #include "vipcErr.h"
-#include "vipcSubp.h"
 #include "vsDir.h"
 #include "vsFile.h"
 #include "vsPath.h"
 #include "vsSearch.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,17 +58,39 @@ char ExePath[256];
 FILE* LogFile;
 int InstallErrors;
 
-// The chain being run.
-static qxDlistCell* dtiCellV;           // the last element of Commands taken, or null
-static const char* dtiCmdFileV;         // the command file being run, or null
-static bool dtiStartingV;               // inside a start
-static bool dtiEndedV;                  // the command started has ended
 
 /*
  * ----------------------------------------------------------------------
  * Messages and shell words
  * ----------------------------------------------------------------------
  */
+
+// Set once a write to the log has failed (reported once, then no more
+// writes are tried).
+static bool dtiLogFailedV;
+
+/*
+ * dtiShow --
+ *     Shows bytes to the user and copies them to the log, unchanged: a
+ *     zero byte among them is written like any other.  A failing write to
+ *     the log is reported on the screen once and counts as a failure.
+ */
+static void dtiShow(const char* text,   // the bytes
+                    size_t len)         // how many
+{
+    // In the window interface the text goes to the script function
+    // "print_to_shell" of the facility "qxinstall".
+    fwrite(text, 1, len, stdout);
+    fflush(stdout);
+    if (LogFile == nullptr || dtiLogFailedV) return;
+    errno = 0;
+    if (fwrite(text, 1, len, LogFile) == len && fflush(LogFile) == 0) return;
+    int why = errno != 0 ? errno : EIO;
+    dtiLogFailedV = true;
+    InstallErrors++;
+    printf("ERROR: qxinstall: Cannot write %s: %s.\n", "install.log", strerror(why));
+    fflush(stdout);
+}
 
 /*
  * printMessage --
@@ -63,14 +101,49 @@ static bool dtiEndedV;                  // the command started has ended
 void printMessage(char* text)   // managed string, or null
 {
     if (text == nullptr) return;
-    // In the window interface the text goes to the script function
-    // "print_to_shell" of the facility "qxinstall".
-    fputs(text, stdout);
-    if (LogFile != nullptr) {
-        fputs(text, LogFile);
-        fflush(LogFile);
-    }
+    dtiShow(text, strlen(text));
     qxStrFree(text);
+}
+
+/*
+ * qxdtiLog --
+ *     Copies a text to the log only (it is on the screen already).
+ */
+void qxdtiLog(const char* text) {
+    if (LogFile == nullptr || dtiLogFailedV) return;
+    fputs(text, LogFile);
+    fflush(LogFile);
+}
+
+/*
+ * qxdtiOpenLog --
+ *     Creates (or empties) the log in the current directory.  A symbolic
+ *     link of that name is never followed, and only a regular file is
+ *     taken (opening a FIFO does not wait for a reader).
+ * Results:
+ *     The stream, or null.
+ */
+FILE* qxdtiOpenLog(const char* name) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* log = fdopen(fd, "w");
+    if (log == nullptr) close(fd);
+    dtiLogFailedV = false;
+    return log;
+}
+
+// printMessage of a text formatted from an argument list.
+static void dtiVMessage(const char* format, va_list args) {
+    char* text = nullptr;
+    if (vasprintf(&text, format, args) < 0) return;
+    printMessage(qxStrCpy(text));
+    free(text);
 }
 
 // printMessage of a formatted text.
@@ -78,12 +151,8 @@ static void dtiMessage(const char* format, ...) __attribute__((format(printf, 1,
 static void dtiMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    char* text = nullptr;
-    int n = vasprintf(&text, format, args);
+    dtiVMessage(format, args);
     va_end(args);
-    if (n < 0) return;
-    printMessage(qxStrCpy(text));
-    free(text);
 }
 
 /*
@@ -183,13 +252,16 @@ static bool dtiFindArchive(const std::string& name, std::string& real, std::stri
     return false;
 }
 
-// The end of the program when a CD-ROM archive is missing.
+// The end of the program when a CD-ROM archive is missing, on the screen
+// and in the log.
 [[noreturn]] static void dtiNoArchive(const std::string& shown) {
-    printf("ERROR: qxinstall: Unable to find file \"%s\" for installation.\n", shown.c_str());
-    printf("\n");
-    printf("Please restart 'qxinstall' with the correct CD-ROM installation directory.\n");
-    printf("\n");
+    std::string text = "ERROR: qxinstall: Unable to find file \"" + shown +
+                       "\" for installation.\n\n"
+                       "Please restart 'qxinstall' with the correct CD-ROM installation "
+                       "directory.\n\n";
+    fputs(text.c_str(), stdout);
     fflush(stdout);
+    qxdtiLog(text.c_str());
     exit(1);
 }
 
@@ -323,9 +395,34 @@ void qxdtiGroup(IcfEntry* entry)   // a plain entry
 
 /*
  * ----------------------------------------------------------------------
- * The in-process steps of a volume
+ * Staying inside the installation directory
  * ----------------------------------------------------------------------
  */
+
+// A file that no step may replace, resolved before anything is extracted:
+// a command file of the chain (the one run), a configuration file, the log.
+typedef struct DtiCmdFile {
+    char* path;         // its real path (managed string)
+    int present;        // 1: it existed then (a command file is run); 0: not
+    dev_t dev;          // what it was then
+    ino_t ino;
+    const char* kind;   // "command file", "configuration file" or "log"
+    int replaced;       // 1 once reported as replaced
+    int fd;             // kept open, so that no new file can take its inode number; or -1
+} DtiCmdFile;
+
+static std::vector<DtiCmdFile*>* dtiCmdFilesV;           // the files kept from replacing
+static std::map<std::string, std::string>* dtiMovedV;    // flat name -> where it came from
+
+// printMessage of a formatted failure, counted.
+static void dtiFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void dtiFailure(const char* format, ...) {
+    InstallErrors++;
+    va_list args;
+    va_start(args, format);
+    dtiVMessage(format, args);
+    va_end(args);
+}
 
 /*
  * dtiLocalName --
@@ -343,6 +440,103 @@ static const char* dtiLocalName(const char* name) {
     return name;
 }
 
+// The real path of the current directory, the installation directory.
+static std::string dtiRoot() {
+    char real[PATH_MAX];
+    return realpath(".", real) != nullptr ? real : "";
+}
+
+// Tells whether the real path real lies in the directory root or is it.
+static bool dtiUnder(const std::string& real, const std::string& root) {
+    if (root.empty() || real.compare(0, root.size(), root) != 0) return false;
+    return real.size() == root.size() || root == "/" || real[root.size()] == '/';
+}
+
+/*
+ * dtiInside --
+ *     Tells whether the thing a relative path names lies inside the
+ *     installation directory root: the real path of the directory holding
+ *     it must.  A link at the end of the path is the thing itself, not
+ *     what it points to.
+ */
+static bool dtiInside(const std::string& path, const std::string& root) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (dir.empty()) dir = "/";
+    char real[PATH_MAX];
+    return realpath(dir.c_str(), real) != nullptr && dtiUnder(real, root);
+}
+
+/*
+ * dtiResolveCmdFile --
+ *     Resolves a file that no step may replace (for a command file of the
+ *     chain, before anything is extracted): its real path and what it is.
+ *     Only the command file found now is ever run.
+ */
+static DtiCmdFile* dtiResolveCmdFile(const char* path,    // the file
+                                     const char* kind)    // what it is, for messages
+{
+    DtiCmdFile* f = static_cast<DtiCmdFile*>(qxMemCalloc(1, sizeof(DtiCmdFile), "DtiCmdFile"));
+    f->kind = kind;
+    f->fd = -1;
+    char real[PATH_MAX];
+    struct stat st;
+    if (realpath(path, real) != nullptr) {
+        f->path = qxStrCpy(real);
+        f->fd = open(real, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } else {
+        f->path = qxStrCpy(path);
+    }
+    if (f->fd >= 0 && fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        f->present = 1;
+        f->dev = st.st_dev;
+        f->ino = st.st_ino;
+    } else if (f->fd >= 0) {
+        close(f->fd);
+        f->fd = -1;
+    }
+    if (dtiCmdFilesV == nullptr) dtiCmdFilesV = new std::vector<DtiCmdFile*>;
+    dtiCmdFilesV->push_back(f);
+    return f;
+}
+
+/*
+ * dtiStillThere --
+ *     Tells whether a kept file that existed is still the file at its
+ *     path (its inode is held open, so a new file cannot look like it).
+ */
+static bool dtiStillThere(const DtiCmdFile* f) {
+    struct stat st;
+    return lstat(f->path, &st) == 0 && st.st_dev == f->dev && st.st_ino == f->ino;
+}
+
+/*
+ * dtiCmdFileAt --
+ *     The kept file that a name of the installation directory would
+ *     replace, or null.
+ */
+static DtiCmdFile* dtiCmdFileAt(const std::string& name, const std::string& root) {
+    if (dtiCmdFilesV == nullptr) return nullptr;
+    struct stat st;
+    bool exists = lstat(name.c_str(), &st) == 0;
+    std::string path = root + "/" + name;
+    for (DtiCmdFile* f : *dtiCmdFilesV) {
+        if (path == f->path) return f;
+        if (exists && f->present && st.st_dev == f->dev && st.st_ino == f->ino) return f;
+    }
+    return nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The in-process steps of a volume
+ * ----------------------------------------------------------------------
+ */
+
+const char* qxdti_LocalName(const char* name) {
+    return dtiLocalName(name);
+}
+
 /*
  * qxdtiCheck --
  *     Reports each member of the volume's check list that is missing after
@@ -350,31 +544,49 @@ static const char* dtiLocalName(const char* name) {
  */
 void qxdtiCheck(InstallVolume* v) {
     if (v->checkFile == nullptr) return;
-    FILE* in = fopen(v->checkFile, "r");
+    FILE* in = v->checkStream;
+    if (in != nullptr) {
+        rewind(in);
+    } else {
+        in = fopen(v->checkFile, "r");
+    }
     if (in != nullptr) {
         for (char* line; (line = qxDufsFgetline(in)) != nullptr;) {
             std::string name(line, strcspn(line, "\n"));
             if (name.size() > ICF_TEXT_MAX) name.resize(ICF_TEXT_MAX);
             const char* local = dtiLocalName(name.c_str());
-            if (local == nullptr || *local == '\0' || vsExists(local, vsKindAny) != vsOk) {
-                dtiMessage("NOTE: %s not found on tape.\n", name.c_str());
-                InstallErrors++;
+            struct stat st;
+            if (local == nullptr || *local == '\0' || stat(local, &st) != 0) {
+                dtiFailure("NOTE: %s not found on tape.\n", name.c_str());
             }
         }
-        fclose(in);
     }
-    vsDelete(v->checkFile, vsKindFile);
+    // The list is deleted by its name only while the name is still the
+    // list: an extracted member of that name stays.
+    struct stat mine, named;
+    bool same = in == nullptr || v->checkStream == nullptr ||
+                (fstat(fileno(in), &mine) == 0 && lstat(v->checkFile, &named) == 0 &&
+                 mine.st_dev == named.st_dev && mine.st_ino == named.st_ino);
+    if (in != nullptr) fclose(in);
+    v->checkStream = nullptr;
+    if (same) unlink(v->checkFile);
+    qxStopRemoveTemp(v->checkFile);
 }
 
 /*
  * dtiRemoveDirs --
  *     Deletes the directory part of a relative path and then each of its
- *     parents, one level at a time, until a deletion fails.
+ *     parents, one level at a time, until a deletion fails.  Only real
+ *     directories inside the installation directory are deleted.
  */
-static void dtiRemoveDirs(std::string dir) {
+static void dtiRemoveDirs(std::string dir, const std::string& root) {
     for (;;) {
         while (!dir.empty() && dir.back() == '/') dir.pop_back();
-        if (dir.empty() || vsDelete(dir.c_str(), vsKindDir) != vsOk) return;
+        struct stat st;
+        if (dir.empty() || lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            !dtiInside(dir, root) || rmdir(dir.c_str()) != 0) {
+            return;
+        }
         size_t slash = dir.rfind('/');
         if (slash == std::string::npos) return;
         dir.erase(slash);
@@ -382,67 +594,175 @@ static void dtiRemoveDirs(std::string dir) {
 }
 
 /*
- * dtiMoveFile --
- *     Moves a file into the installation directory (the current one)
- *     under its name and extension.
+ * dtiMoveOne --
+ *     Moves one thing that is not a directory (a file, or a link as the
+ *     link itself) into the installation directory under its last name.
+ *     A later file of a name moved before replaces it, and says so.
  */
-static void dtiMoveFile(const char* path) {
-    char name[VS_PATH_SIZE], ext[VS_PATH_SIZE], target[VS_PATH_SIZE];
-    if (vsParse(path, nullptr, nullptr, name, ext) != vsOk) return;
-    if (vsMerge(target, nullptr, nullptr, name, ext) != vsOk) return;
-    if (strcmp(target, path) != 0) vsRename(path, target);
-}
-
-// vsDirForEachFile callback: moves one file of a tree.
-static int dtiMoveEntry(qxWord, const char* dir, const char* name, long, long, int) {
-    std::string path = std::string(dir) + name;
-    dtiMoveFile(path.c_str());
-    return 1;
+static void dtiMoveOne(const std::string& path, const std::string& root) {
+    qxStopCheck();
+    std::string target = dtiFlatName(path.c_str());
+    if (target == path) return;
+    if (!dtiInside(path, root)) {
+        dtiFailure("ERROR: qxinstall: %s lies outside the installation directory: not moved.\n",
+                   path.c_str());
+        return;
+    }
+    if (DtiCmdFile* f = dtiCmdFileAt(target, root)) {
+        dtiFailure("ERROR: qxinstall: %s not moved: it would replace the %s %s.\n",
+                   path.c_str(), f->kind, f->path);
+        return;
+    }
+    if (rename(path.c_str(), target.c_str()) != 0) {
+        dtiFailure("ERROR: qxinstall: Cannot move %s to %s: %s.\n", path.c_str(), target.c_str(),
+                   strerror(errno));
+        return;
+    }
+    if (dtiMovedV == nullptr) dtiMovedV = new std::map<std::string, std::string>;
+    auto [at, fresh] = dtiMovedV->try_emplace(target, path);
+    if (!fresh) {
+        dtiMessage("NOTE: %s replaces %s (moved from %s).\n", path.c_str(), target.c_str(),
+                   at->second.c_str());
+        at->second = path;
+    }
 }
 
 /*
  * dtiMoveTree --
  *     Moves every file of a directory's tree flat into the installation
- *     directory: the directory's files, then each sub-directory's in turn,
- *     each sub-directory deleted once emptied.
+ *     directory: the directory's files (and links, as links), then each
+ *     sub-directory's in turn, each deleted once emptied.  A link is never
+ *     walked into.
  */
-static void dtiMoveTree(const std::string& dir) {
-    vsDirForEachFile(dir.c_str(), nullptr, vsKindFile, dtiMoveEntry, 0);
-    std::vector<std::string> subdirs;
-    vsDirForEachFile(dir.c_str(), nullptr, vsKindDir,
-                     [](qxWord arg, const char* d, const char* name, long, long, int) {
-                         reinterpret_cast<std::vector<std::string>*>(arg)->push_back(
-                             std::string(d) + name);
-                         return 1;
-                     },
-                     qxWord(&subdirs));
+static void dtiMoveTree(const std::string& dir, const std::string& root) {
+    if (!dtiInside(dir, root)) {
+        dtiFailure("ERROR: qxinstall: %s lies outside the installation directory: not moved.\n",
+                   dir.c_str());
+        return;
+    }
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (d == nullptr) {
+        if (fd >= 0) close(fd);
+        dtiFailure("ERROR: qxinstall: Cannot read directory %s: %s.\n", dir.c_str(),
+                   strerror(errno));
+        return;
+    }
+    std::vector<std::string> files, subdirs;
+    while (struct dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        (S_ISDIR(st.st_mode) ? subdirs : files).push_back(path);
+    }
+    closedir(d);
+    std::sort(files.begin(), files.end());
+    std::sort(subdirs.begin(), subdirs.end());
+    for (const std::string& f : files) dtiMoveOne(f, root);
     for (const std::string& sub : subdirs) {
-        dtiMoveTree(sub);
-        vsDelete(sub.c_str(), vsKindDir);
+        dtiMoveTree(sub, root);
+        if (dtiInside(sub, root)) rmdir(sub.c_str());
     }
 }
 
 /*
  * qxdtiMove --
  *     Moves each name of the volume's move list flat into the installation
- *     directory: a directory's whole tree, or a file; then deletes the
- *     emptied directories above it.  A missing name is skipped.
+ *     directory (the current one): a directory's whole tree, or the thing
+ *     itself; then deletes the emptied directories above it.  A missing
+ *     name is skipped; nothing outside the directory is touched.
  */
 void qxdtiMove(InstallVolume* v) {
+    std::string root = dtiRoot();
     for (qxDlistCell* c = v->moveList->head.next; c != &v->moveList->tail; c = c->next) {
+        qxStopCheck();
         const char* local = dtiLocalName(static_cast<const char*>(c->element));
         if (local == nullptr || *local == '\0') continue;
         std::string name(local);
         while (name.size() > 1 && name.back() == '/') name.pop_back();
-        if (vsExists(name.c_str(), vsKindDir) == vsOk) {
-            dtiMoveTree(name);
-            dtiRemoveDirs(name);
-        } else if (vsExists(name.c_str(), vsKindFile) == vsOk) {
-            dtiMoveFile(name.c_str());
+        struct stat st;
+        if (lstat(name.c_str(), &st) != 0) continue;
+        if (!dtiInside(name, root)) {
+            dtiFailure("ERROR: qxinstall: %s lies outside the installation directory: not moved.\n",
+                       name.c_str());
+        } else if (S_ISDIR(st.st_mode)) {
+            dtiMoveTree(name, root);
+            dtiRemoveDirs(name, root);
+        } else {
+            dtiMoveOne(name, root);
             size_t slash = name.rfind('/');
-            if (slash != std::string::npos) dtiRemoveDirs(name.substr(0, slash));
+            if (slash != std::string::npos) dtiRemoveDirs(name.substr(0, slash), root);
         }
     }
+}
+
+/*
+ * dtiAppendable --
+ *     Tells whether a piece or target of a join may be used: a regular
+ *     file (not a link) inside the installation directory.  Reports why
+ *     not.
+ */
+static bool dtiAppendable(const char* name, const std::string& root) {
+    struct stat st;
+    if (!dtiInside(name, root)) {
+        dtiFailure("ERROR: qxinstall: %s lies outside the installation directory: not joined.\n",
+                   name);
+        return false;
+    }
+    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) {
+        dtiFailure("ERROR: qxinstall: %s is not a regular file: not joined.\n", name);
+        return false;
+    }
+    return true;
+}
+
+/*
+ * dtiAppendFile --
+ *     Appends the piece to the target, neither opened through a link.  A
+ *     write that fails (a full disk) cuts the target back to its old
+ *     length, so it is left as it was.
+ * Results:
+ *     0, or the errno of the failure.
+ */
+static int dtiAppendFile(const char* piece, const char* target) {
+    int in = open(piece, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return errno;
+    int out = open(target, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (out < 0) {
+        int why = errno;
+        close(in);
+        return why;
+    }
+    struct stat si, so;
+    int why = 0;
+    if (fstat(in, &si) != 0 || fstat(out, &so) != 0) {
+        why = errno;
+    } else if (!S_ISREG(si.st_mode) || !S_ISREG(so.st_mode)) {
+        why = EINVAL;
+    }
+    char buf[65536];
+    while (why == 0) {
+        if (qxStopSignalV != 0) why = EINTR;   // cut back below, then the installer ends
+        if (why != 0) break;
+        ssize_t got = read(in, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) why = errno;
+        if (got <= 0) break;
+        for (ssize_t done = 0; why == 0 && done < got;) {
+            ssize_t put = write(out, buf + done, size_t(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) why = put < 0 ? errno : ENOSPC;
+            if (put > 0) done += put;
+        }
+    }
+    if (why == 0 && fsync(out) != 0 && errno != EINVAL) why = errno;
+    if (why != 0 && S_ISREG(so.st_mode)) {
+        if (ftruncate(out, so.st_size) != 0) {}   // nothing more can be done
+    }
+    close(in);
+    if (close(out) != 0 && why == 0) why = errno;
+    return why;
 }
 
 /*
@@ -451,8 +771,10 @@ void qxdtiMove(InstallVolume* v) {
  *     target are appended to it in order.  The pieces stay in place.
  */
 void qxdtiAppend(InstallVolume* v) {
+    std::string root = dtiRoot();
     const char* target = nullptr;
     for (qxDlistCell* c = v->appendList->head.next; c != &v->appendList->tail; c = c->next) {
+        qxStopCheck();
         const char* item = static_cast<const char*>(c->element);
         if (strcmp(item, "#") == 0) {
             target = nullptr;
@@ -464,15 +786,17 @@ void qxdtiAppend(InstallVolume* v) {
         }
         const char* localTarget = dtiLocalName(target);
         const char* localPiece = dtiLocalName(item);
-        if (localTarget == nullptr || vsExists(localTarget, vsKindFile) != vsOk) {
-            dtiMessage("  File does not exist - %s\n", target);
-            InstallErrors++;
-        } else if (localPiece == nullptr || vsExists(localPiece, vsKindFile) != vsOk) {
-            dtiMessage("  File does not exist - %s\n", item);
-            InstallErrors++;
-        } else {
+        struct stat st;
+        if (localTarget == nullptr || lstat(localTarget, &st) != 0) {
+            dtiFailure("  File does not exist - %s\n", target);
+        } else if (localPiece == nullptr || lstat(localPiece, &st) != 0) {
+            dtiFailure("  File does not exist - %s\n", item);
+        } else if (dtiAppendable(localTarget, root) && dtiAppendable(localPiece, root)) {
             dtiMessage("  Appending %s to %s\n", item, target);
-            if (vsAppend(localPiece, localTarget) != vsOk) InstallErrors++;
+            if (int why = dtiAppendFile(localPiece, localTarget)) {
+                dtiFailure("ERROR: qxinstall: Cannot append %s to %s: %s.\n", item, target,
+                           strerror(why));
+            }
         }
     }
     for (void* p = qxDlistHead(v->appendList); p != nullptr; p = qxDlistNxtElement(v->appendList)) {
@@ -484,33 +808,265 @@ void qxdtiAppend(InstallVolume* v) {
 
 /*
  * ----------------------------------------------------------------------
+ * Running one command
+ * ----------------------------------------------------------------------
+ */
+
+#define DTI_TEXT_MAX 4096       // longest piece of an output line passed on
+#define DTI_ERR_LINES 20        // error lines kept for a failure's report
+// The longest single argument the system passes to a program, less a margin.
+#define DTI_ARG_MAX (128 * 1024 - 64)
+
+// One output stream of the running command.
+typedef struct DtiStream {
+    int fd;                     // its pipe, or -1 once closed
+    bool error;                 // the error output (kept), else shown
+    std::string pending;        // bytes after the last whole line
+} DtiStream;
+
+/*
+ * dtiLines --
+ *     Passes on the whole lines of a stream (and pieces of DTI_TEXT_MAX
+ *     bytes of a longer one; at its end also the last partial line): the
+ *     output is shown and logged, zero bytes and all; the error output
+ *     keeps its last lines.
+ */
+static void dtiLines(DtiStream& st, bool atEnd, std::deque<std::string>& errTail) {
+    size_t start = 0;
+    for (;;) {
+        size_t nl = st.pending.find('\n', start);
+        size_t len = nl == std::string::npos ? st.pending.size() - start : nl + 1 - start;
+        if (nl == std::string::npos && len < DTI_TEXT_MAX && !(atEnd && len > 0)) break;
+        if (len > DTI_TEXT_MAX) len = DTI_TEXT_MAX;
+        if (len == 0) break;
+        if (st.error) {
+            errTail.emplace_back(st.pending, start, len);
+            if (errTail.size() > DTI_ERR_LINES) errTail.pop_front();
+        } else {
+            dtiShow(st.pending.data() + start, len);
+        }
+        start += len;
+    }
+    st.pending.erase(0, start);
+}
+
+/*
+ * dtiScriptFile --
+ *     Writes a command too long to be one argument of the shell into a new
+ *     file of a private temporary directory, for the shell to read it.
+ * Results:
+ *     The file's path (registered as temporary), or "" with errno set.
+ */
+static std::string dtiScriptFile(const char* command) {
+    const char* tmp = getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                      "/qxinstall.XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return "";
+    qxStopAddTemp(dir.c_str());
+    std::string path = dir + "/command.sh";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return "";
+    qxStopAddTemp(path.c_str());
+    size_t left = strlen(command);
+    for (const char* p = command; left > 0;) {
+        ssize_t put = write(fd, p, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            int why = put < 0 ? errno : ENOSPC;
+            close(fd);
+            errno = why;
+            return "";
+        }
+        p += put;
+        left -= size_t(put);
+    }
+    close(fd);
+    return path;
+}
+
+// Removes a command's script file and its directory.
+static void dtiScriptDone(const std::string& path) {
+    if (path.empty()) return;
+    qxStopRemoveTemp(path.c_str());
+    qxStopRemoveTemp(path.substr(0, path.rfind('/')).c_str());
+}
+
+/*
+ * dtiSpawn --
+ *     Starts "sh -c command" (the shell found along PATH) in a process
+ *     group of its own, its input from /dev/null, its output and error
+ *     output to the two pipes.
+ * Results:
+ *     The child's pid, or -1 with a message for the user in why.
+ */
+static pid_t dtiSpawn(const char* command, const std::string& script, int out[2], int err[2],
+                      std::string& why) {
+    char shell[VS_PATH_SIZE];
+    if (vsFindExeInPath("sh", shell) != vsOk) {
+        vipcErrAddVa(1268, "sh");
+        qxErr* e = vipcErrGet();
+        why = qxErrString(e, 0);
+        qxErrDestroy(e);
+        return -1;
+    }
+    const char* argv[] = {"sh", "-c", command, nullptr};
+    if (!script.empty()) {
+        argv[1] = script.c_str();
+        argv[2] = nullptr;
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        why = strerror(errno);
+        return -1;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        struct sigaction dfl;
+        memset(&dfl, 0, sizeof dfl);
+        dfl.sa_handler = SIG_DFL;
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) sigaction(sig, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        int in = open("/dev/null", O_RDONLY);
+        if (in >= 0) dup2(in, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        execv(shell, const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    return pid;
+}
+
+/*
+ * dtiRun --
+ *     Runs one command to its end: its output shown and logged line by
+ *     line, the last lines of its error output kept.  A stopping signal
+ *     ends the command's process group and the installer.
+ * Results:
+ *     The exit status (128 + the signal number for a command ended by a
+ *     signal, with *signal set), or -1 when it could not be started (why
+ *     holds the reason).
+ */
+static int dtiRun(const char* command, std::deque<std::string>& errTail, int* signal,
+                  std::string& why) {
+    *signal = 0;
+    std::string script;
+    if (strlen(command) >= DTI_ARG_MAX) {
+        script = dtiScriptFile(command);
+        if (script.empty()) {
+            why = strerror(errno);
+            return -1;
+        }
+    }
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        why = strerror(errno);
+        for (int fd : {out[0], out[1], err[0], err[1]}) {
+            if (fd >= 0) close(fd);
+        }
+        dtiScriptDone(script);
+        return -1;
+    }
+    sigset_t saved;
+    qxStopBlock(&saved);
+    pid_t pid = dtiSpawn(command, script, out, err, why);
+    close(out[1]);
+    close(err[1]);
+    if (pid > 0) qxStopSetGroup(pid);
+    DtiStream streams[2] = {{out[0], false, {}}, {err[0], true, {}}};
+    while (pid > 0 && (streams[0].fd >= 0 || streams[1].fd >= 0)) {
+        struct pollfd fds[2];
+        DtiStream* which[2];
+        nfds_t n = 0;
+        for (DtiStream& st : streams) {
+            if (st.fd < 0) continue;
+            fds[n] = {st.fd, POLLIN, 0};
+            which[n++] = &st;
+        }
+        if (ppoll(fds, n, nullptr, &saved) < 0) {
+            if (errno == EINTR && qxStopSignalV != 0) qxStopInterrupted();
+            continue;
+        }
+        for (nfds_t i = 0; i < n; i++) {
+            if (fds[i].revents == 0) continue;
+            char buf[DTI_TEXT_MAX];
+            ssize_t got = read(which[i]->fd, buf, sizeof buf);
+            if (got < 0 && errno == EINTR) continue;
+            if (got > 0) {
+                which[i]->pending.append(buf, size_t(got));
+                dtiLines(*which[i], false, errTail);
+                continue;
+            }
+            close(which[i]->fd);
+            which[i]->fd = -1;
+            dtiLines(*which[i], true, errTail);
+        }
+    }
+    for (DtiStream& st : streams) {
+        if (st.fd >= 0) close(st.fd);
+    }
+    qxStopUnblock(&saved);
+    int status = -1;
+    if (pid > 0) {
+        int raw = 0;
+        while (waitpid(pid, &raw, 0) < 0) {
+            if (errno != EINTR) break;
+            qxStopCheck();
+        }
+        qxStopSetGroup(0);
+        qxStopCheck();
+        if (WIFSIGNALED(raw)) {
+            *signal = WTERMSIG(raw);
+            status = 128 + *signal;
+        } else {
+            status = WEXITSTATUS(raw);
+        }
+    }
+    dtiScriptDone(script);
+    return status;
+}
+
+/*
+ * ----------------------------------------------------------------------
  * Building and running the chain
  * ----------------------------------------------------------------------
  */
 
+// The chain being run.
+static qxDlistCell* dtiCellV;           // the last element of Commands taken, or null
+static const char* dtiStepV;            // what the command about to run does, or null
+static bool dtiStartingV;               // inside a start
+static bool dtiEndedV;                  // the command started has ended
+
 /*
  * dtiCheckFile --
  *     Writes the volume's member names, one per line as listed, to a new
- *     check file of a unique name in the installation directory.
+ *     check file of a unique name in the installation directory, made
+ *     afresh (never an existing file) and kept open for the check step.
  * Results:
  *     The file's name (managed string), or null when it cannot be made.
  */
 static char* dtiCheckFile(InstallVolume* v) {
     std::string name = dtiCutAtExtension(v->volume, "", 1);
     if (!name.empty() && name.back() == '.') name.pop_back();
-    name += ".XXXXXX.chk";
-    int fd = mkstemps(name.data(), 4);
+    name = dtiRoot() + "/" + name + ".XXXXXX.chk";
+    int fd = mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0) return nullptr;
-    FILE* out = fdopen(fd, "w");
+    qxStopAddTemp(name.c_str());
+    FILE* out = fdopen(fd, "w+");
     if (out == nullptr) {
         close(fd);
-        vsDelete(name.c_str(), vsKindFile);
+        qxStopRemoveTemp(name.c_str());
         return nullptr;
     }
     for (qxDlistCell* c = v->files->head.next; c != &v->files->tail; c = c->next) {
         fprintf(out, "%s\n", static_cast<const char*>(c->element));
     }
-    fclose(out);
+    fflush(out);
+    v->checkStream = out;
     return qxStrCpy(name.c_str());
 }
 
@@ -545,10 +1101,61 @@ static std::string dtiDevice(const char* device) {
     return std::string(ExePath) + device;
 }
 
+// Appends a step's label and its command to the command list.
+static void dtiAddStep(const std::string& label, const std::string& command) {
+    qxDlistAddTail(Commands, qxStrCpy(DTI_STEP_MARKER));
+    qxDlistAddTail(Commands, qxStrCpy(label.c_str()));
+    qxDlistAddTail(Commands, qxStrCpy(command.c_str()));
+}
+
+/*
+ * dtiKeepDistribution --
+ *     Keeps every configuration file read, and the log, from being
+ *     replaced by a step (the installation directory may be the start
+ *     directory).
+ */
+static void dtiKeepDistribution() {
+    std::set<std::string> seen;
+    for (qxDlistCell* mc = MenuList != nullptr ? MenuList->head.next : nullptr;
+         mc != nullptr && mc != &MenuList->tail; mc = mc->next) {
+        qxDlistList* entries = static_cast<IcfMenu*>(mc->element)->entries;
+        for (qxDlistCell* ec = entries->head.next; ec != &entries->tail; ec = ec->next) {
+            const char* path = static_cast<IcfEntry*>(ec->element)->path;
+            if (seen.insert(path).second) dtiResolveCmdFile(path, "configuration file");
+        }
+    }
+    struct stat st;
+    if (LogFile != nullptr && fstat(fileno(LogFile), &st) == 0) {
+        DtiCmdFile* log = dtiResolveCmdFile((std::string(ExePath) + "/install.log").c_str(), "log");
+        log->present = 1;
+        log->dev = st.st_dev;
+        log->ino = st.st_ino;
+    }
+}
+
+/*
+ * dtiCheckKept --
+ *     Reports each configuration file, and the log, that an extraction has
+ *     replaced (tar writes where the archive says; the installation
+ *     directory may be the start directory).  A replaced command file is
+ *     refused when its turn comes.
+ */
+static void dtiCheckKept() {
+    if (dtiCmdFilesV == nullptr) return;
+    for (DtiCmdFile* f : *dtiCmdFilesV) {
+        if (!f->present || f->replaced || strcmp(f->kind, "command file") == 0) continue;
+        if (dtiStillThere(f)) continue;
+        f->replaced = 1;
+        dtiFailure("ERROR: qxinstall: The %s %s was replaced during the installation.\n", f->kind,
+                   f->path);
+    }
+}
+
 /*
  * dtiBuildChain --
  *     Fills Commands for every volume: positioning, extraction, the steps
- *     (marker and record), the command file; then "global.zbiff".
+ *     (marker and record), the command file; then "global.zbiff".  The
+ *     command files are resolved here, before anything is extracted.
  * Results:
  *     False when the installation directory cannot be entered (reported).
  * Side effects:
@@ -558,9 +1165,17 @@ static std::string dtiDevice(const char* device) {
 static bool dtiBuildChain() {
     dtiResolveArchives();
     std::string drive = dtiDevice(o_drive), norew = dtiDevice(o_norew_drive);
+    for (void* p = qxDlistHead(InstallFiles); p != nullptr; p = qxDlistNxtElement(InstallFiles)) {
+        InstallVolume* v = static_cast<InstallVolume*>(p);
+        char* cmdFile = generateFilename(v->volume, "zbiff", 0, 0);
+        v->cmdFile = dtiResolveCmdFile(cmdFile, "command file");
+        qxStrFree(cmdFile);
+    }
+    DtiCmdFile* global =
+        dtiResolveCmdFile((std::string(ExePath) + "/global.zbiff").c_str(), "command file");
+    dtiKeepDistribution();
     if (vsSetdef(o_rootpath) != vsOk) {
-        dtiMessage("ERROR: qxinstall: Cannot enter installation directory \"%s\".\n", o_rootpath);
-        InstallErrors++;
+        dtiFailure("ERROR: qxinstall: Cannot enter installation directory \"%s\".\n", o_rootpath);
         return false;
     }
     std::string mt = dtiProgram("mt"), tar = dtiProgram("tar");
@@ -573,10 +1188,11 @@ static bool dtiBuildChain() {
             cmd += " -f ";
             qxdtiQuote(cmd, norew.c_str());
             cmd += " fsf";
-            qxDlistAddTail(Commands, qxStrCpy(cmd.c_str()));
+            dtiAddStep("Tape positioning \"mt -f " + norew + " fsf\"", cmd);
             cmd.clear();
         }
-        dtiMessage("\nExtracting files from %s\n\n", Cdrom ? v->archiveShown : o_drive);
+        const char* archive = Cdrom ? v->archiveShown : o_drive;
+        dtiMessage("\nExtracting files from %s\n\n", archive);
         qxdtiQuote(cmd, tar.c_str());
         cmd += " xvf ";
         qxdtiQuote(cmd, Cdrom ? v->archivePath : drive.c_str());
@@ -587,50 +1203,57 @@ static bool dtiBuildChain() {
             cmd += ' ';
             qxdtiQuote(cmd, name.c_str());
         }
-        qxDlistAddTail(Commands, qxStrCpy(cmd.c_str()));
+        dtiAddStep("Extraction \"tar xvf " + std::string(archive) + "\"", cmd);
         v->checkFile = dtiCheckFile(v);
+        if (v->checkFile == nullptr) {
+            dtiFailure("ERROR: qxinstall: Cannot create the check list of %s: %s.\n", v->volume,
+                       strerror(errno));
+        }
         qxDlistAddTail(Commands, qxStrCpy(DTI_MISC_MARKER));
         qxDlistAddTail(Commands, v);
         qxDlistAddTail(Commands, qxStrCpy(DTI_CMDFILE_MARKER));
-        qxDlistAddTail(Commands, generateFilename(v->volume, "zbiff", 0, 0));
+        qxDlistAddTail(Commands, v->cmdFile);
     }
-    std::string global = std::string(ExePath) + "/global.zbiff";
     qxDlistAddTail(Commands, qxStrCpy(DTI_CMDFILE_MARKER));
-    qxDlistAddTail(Commands, qxStrCpy(global.c_str()));
+    qxDlistAddTail(Commands, global);
     return true;
-}
-
-// The exit function of every command: its end status to doNextCmd.
-static void dtiExit(vipcSubp* s, int, char*, int kind, int code, qxWord data) {
-    vipcSubpDestroy(s);
-    doNextCmd(data, kind == ModeEXITED ? code : 128 + code);
-}
-
-// The output function of every command.
-static void dtiOutput(int, char*, const char* text, qxWord data) {
-    callprintMessage(data, text);
 }
 
 /*
  * dtiStart --
- *     Starts one command of the chain, with its output shown and logged
- *     and its error output dropped.  A command that cannot be started
- *     ends at once, as a failure.
+ *     Runs one command of the chain, with its output shown and logged.  A
+ *     command that fails (or cannot be started) is reported in one line,
+ *     the step, the command and how it ended, followed by the last lines
+ *     of its error output; the chain goes on.
  */
-static void dtiStart(const char* command) {
+static void dtiStart(const char* command,   // the shell command
+                     const char* step)      // what it does, for the report
+{
     dtiStartingV = true;
     dtiEndedV = false;
     // In the window interface the command runs as a subprocess of the
     // event loop, and its end arrives later.
-    vipcSubp* s = vipcSystem(command, 0, 0, dtiExit, 0, dtiOutput, 0,
-                             qxDummyProcAs<vipcTextProc>(), 0);
+    std::deque<std::string> errTail;
+    std::string why;
+    int signal = 0;
+    int status = dtiRun(command, errTail, &signal, why);
     dtiStartingV = false;
-    if (s == nullptr) {
-        qxErr* why = vipcErrGet();
-        dtiMessage("ERROR: qxinstall: %s\n", qxErrString(why, 0));
-        qxErrDestroy(why);
-        doNextCmd(0, -1);
+    if (status < 0) {
+        dtiFailure("ERROR: qxinstall: %s could not be started: %s\n", step, why.c_str());
+    } else if (signal != 0) {
+        dtiFailure("ERROR: qxinstall: %s was ended by signal %d (%s).\n", step, signal,
+                   strsignal(signal));
+    } else if (status != 0) {
+        dtiFailure("ERROR: qxinstall: %s ended with exit status %d.\n", step, status);
     }
+    if (status != 0) {
+        for (std::string& line : errTail) {
+            if (line.back() != '\n') line += '\n';
+            line.insert(0, "    ");
+            dtiShow(line.data(), line.size());
+        }
+    }
+    doNextCmd(0, status);
 }
 
 // The next element of the command list, or null at its end.
@@ -642,6 +1265,27 @@ static void* dtiTake() {
 }
 
 /*
+ * dtiRunCmdFile --
+ *     Runs a command file of the chain: only the file resolved before the
+ *     extraction, and only while it is still that file.
+ */
+static void dtiRunCmdFile(DtiCmdFile* f) {
+    if (!f->present) {
+        dtiEndedV = true;   // a command file the distribution lacks: nothing to run
+        return;
+    }
+    if (!dtiStillThere(f)) {
+        dtiFailure("ERROR: qxinstall: Command file %s was replaced during the installation: "
+                   "not run.\n", f->path);
+        dtiEndedV = true;
+        return;
+    }
+    std::string command, step = std::string("Command file \"") + f->path + "\"";
+    qxdtiQuote(command, f->path);
+    dtiStart(command.c_str(), step.c_str());
+}
+
+/*
  * dtiAdvance --
  *     Takes the elements of the command list after the last one taken:
  *     runs the steps of each volume marker and starts the next command,
@@ -649,45 +1293,45 @@ static void* dtiTake() {
  */
 static void dtiAdvance() {
     for (;;) {
+        qxStopCheck();
         const char* elem = static_cast<const char*>(dtiTake());
         if (elem == nullptr) {
             // In the window interface "busy_dti_off" is called here, and the
             // install and clear commands are enabled again.
             return;
         }
-        dtiCmdFileV = nullptr;
-        std::string command;
         if (qxStrIcmp(elem, DTI_MISC_MARKER) == 0) {
             InstallVolume* v = static_cast<InstallVolume*>(dtiTake());
             if (v == nullptr) return;
+            dtiCheckKept();
             qxdtiCheck(v);
             qxdtiMove(v);
             qxdtiAppend(v);
             continue;
         }
         if (strcmp(elem, DTI_CMDFILE_MARKER) == 0) {
-            dtiCmdFileV = static_cast<const char*>(dtiTake());
-            if (dtiCmdFileV == nullptr) return;
-            qxdtiQuote(command, dtiCmdFileV);
+            DtiCmdFile* f = static_cast<DtiCmdFile*>(dtiTake());
+            if (f == nullptr) return;
+            dtiRunCmdFile(f);
+        } else if (strcmp(elem, DTI_STEP_MARKER) == 0) {
+            dtiStepV = static_cast<const char*>(dtiTake());
+            continue;
         } else {
-            command = elem;
+            dtiStart(elem, dtiStepV != nullptr ? dtiStepV : elem);
+            dtiStepV = nullptr;
         }
-        dtiStart(command.c_str());
         if (!dtiEndedV) return;
     }
 }
 
 /*
  * doNextCmd --
- *     The end of a command of the chain: counts a failure (a command file
- *     that does not exist aside) and goes on with the chain.
+ *     The end of a command of the chain (reported by its start already):
+ *     goes on with the chain.
  */
-void doNextCmd(qxWord,        // unused
-               int status)    // exit status; -1 when not started
+void doNextCmd(qxWord,   // unused
+               int)      // exit status; -1 when not started
 {
-    if (status != 0 && !(dtiCmdFileV != nullptr && vsExists(dtiCmdFileV, vsKindAny) != vsOk)) {
-        InstallErrors++;
-    }
     dtiEndedV = true;
     if (dtiStartingV) return;   // the starting loop goes on
     dtiAdvance();
@@ -705,9 +1349,12 @@ void disktape(void* installCmd,   // the window interface's commands, or null
 {
     InstallButton = installCmd;
     ClearButton = clearCmd;
-    InstallErrors = 0;
     InstallFiles = qxDlistCreate();
     Commands = qxDlistCreate();
+    delete dtiMovedV;
+    dtiMovedV = nullptr;
+    delete dtiCmdFilesV;
+    dtiCmdFilesV = nullptr;
     SymTab = qxSymCreate(1011, qxSymStHash, qxSymAdapt<qxStrEqu>, qxSymStCpy, qxSymStFree);
     for (void* p = qxDlistHead(SelectedEntries); p != nullptr;
          p = qxDlistNxtElement(SelectedEntries)) {

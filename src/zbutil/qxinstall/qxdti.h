@@ -10,7 +10,11 @@
 //
 // Every word that comes from the media or the user (member names, devices,
 // archive and command-file paths) is quoted for the shell, so it is passed
-// literally and never expanded.
+// literally and never expanded.  The steps touch nothing outside the
+// installation directory: links from the media are moved as links, never
+// followed, and the command files run are the distribution's own, resolved
+// before anything is extracted.  Every failure is reported with its reason
+// on the screen and in the log.
 
 #pragma once
 
@@ -30,6 +34,8 @@ typedef struct InstallVolume {
     char* checkFile;            // the check list written while the chain is built, or null
     char* archiveShown;         // CD-ROM: the archive as shown to the user, or null
     char* archivePath;          // CD-ROM: the archive's absolute path, or null
+    FILE* checkStream;          // the check list, kept open from writing to checking, or null
+    struct DtiCmdFile* cmdFile; // the volume's command file, resolved before extraction
 } InstallVolume;
 
 // The run state.
@@ -47,15 +53,19 @@ extern int Cdrom;                   // 1: installing from CD-ROM
 extern int Noxui;                   // 1: the terminal interface
 extern char ExePath[256];           // the start directory, ending in "/"
 extern FILE* LogFile;               // "install.log", or null
-extern int InstallErrors;           // failures of the last chain (0: none)
+extern int InstallErrors;           // failures of the installation, the log's included (0: none)
 
 // Command-list markers: the steps of the volume record that follows, and
-// the command file whose path follows.
+// the command file whose record follows.
 #define DTI_MISC_MARKER "#DoMiscStuff"
 #define DTI_CMDFILE_MARKER "#CmdFile"
+// Before a command: the marker, then what the command does (for reports).
+#define DTI_STEP_MARKER "#Step"
 
 void disktape(void* installCmd, void* clearCmd);
 void printMessage(char* text);
+void qxdtiLog(const char* text);
+FILE* qxdtiOpenLog(const char* name);
 void callprintMessage(qxWord data, const char* line);
 void doNextCmd(qxWord data, int status);
 char* generateFilename(const char* path, const char* ext, int strip, int cdLookup);
@@ -66,3 +76,6 @@ void qxdtiCheck(InstallVolume* v);
 void qxdtiMove(InstallVolume* v);
 void qxdtiAppend(InstallVolume* v);
 void qxdtiQuote(std::string& out, const char* word);
+// A member's name in the installation directory; null for a name with a
+// ".." component.
+const char* qxdti_LocalName(const char* name);

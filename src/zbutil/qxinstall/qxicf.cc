@@ -3,16 +3,21 @@
 
 #include "qxicf.h"
 
-#include "qxDufs.h"
 #include "qxMem.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 const char* const zb_keywords[5] = {"menu", "entry", "help", "files", "not_flat"};
 
@@ -23,6 +28,7 @@ static void icfExitDefault(int status) {
     exit(status);
 }
 qxicfExitProc qxicfExitV = icfExitDefault;
+qxicfLogProc qxicfLogV;
 
 // The reader's state while one file is read.
 static IcfMenu* icfCurMenuV;            // the current menu, or null
@@ -31,11 +37,34 @@ static qxDlistList* icfPendingV;        // file entries of the last FILES line
 static qxDlistList* icfEntriesV;        // every entry made, for qxicfFree
 static FILE* icfStreamV;                // the file being read by readicf, or null
 
+// The entries that no menu is linked to yet, by their name upper-cased,
+// each queue in reading order: linking a menu takes the first of its
+// title's queue, so reading is linear in the number of menus.
+static std::unordered_map<std::string, std::deque<IcfEntry*>>* icfUnlinkedV;
+
 /*
  * ----------------------------------------------------------------------
  * Errors and small helpers
  * ----------------------------------------------------------------------
  */
+
+/*
+ * icfError --
+ *     Prints an error message on standard output, and gives it to the log
+ *     procedure when there is one.
+ */
+static void icfError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void icfError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char* text = nullptr;
+    int n = vasprintf(&text, format, args);
+    va_end(args);
+    if (n < 0) return;
+    fputs(text, stdout);
+    if (qxicfLogV != nullptr) qxicfLogV(text);
+    free(text);
+}
 
 /*
  * icfFail --
@@ -49,7 +78,7 @@ static FILE* icfStreamV;                // the file being read by readicf, or nu
 
 // The format error of a MENU, ENTRY, HELP or FILES line.
 [[noreturn]] static void icfBadFormat(int line) {
-    printf("ERROR: Line %d: Incorrect format\n", line);
+    icfError("ERROR: Line %d: Incorrect format\n", line);
     icfFail(1);
 }
 
@@ -109,24 +138,37 @@ void addFiles(int)   // line number (unused)
     icfPendingV = nullptr;
 }
 
+// The key of a name in icfUnlinkedV: upper-cased as qxStrIcmp compares.
+static std::string icfLinkKey(const char* name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return key;
+}
+
+// Forgets every entry waiting for its menu.
+static void icfLinkReset() {
+    delete icfUnlinkedV;
+    icfUnlinkedV = nullptr;
+}
+
 /*
  * icfLink --
  *     Makes menu the submenu of the first entry, among the menus read
  *     before it, whose name is its title and that has no submenu yet.
+ *     Entries join only the menu read last, so the first entry read of
+ *     that name is the first one in menu order.
  */
 static void icfLink(IcfMenu* menu) {
-    for (qxDlistCell* mc = MenuList->head.next; mc != &MenuList->tail; mc = mc->next) {
-        IcfMenu* m = static_cast<IcfMenu*>(mc->element);
-        if (m == menu) return;
-        for (qxDlistCell* ec = m->entries->head.next; ec != &m->entries->tail; ec = ec->next) {
-            IcfEntry* e = static_cast<IcfEntry*>(ec->element);
-            if (e->submenu == nullptr && qxStrIcmp(e->name, menu->title) == 0) {
-                e->submenu = menu;
-                menu->parent = m;
-                return;
-            }
-        }
-    }
+    if (icfUnlinkedV == nullptr) return;
+    auto found = icfUnlinkedV->find(icfLinkKey(menu->title));
+    if (found == icfUnlinkedV->end()) return;
+    IcfEntry* e = found->second.front();
+    found->second.pop_front();
+    if (found->second.empty()) icfUnlinkedV->erase(found);
+    e->submenu = menu;
+    menu->parent = e->parent;
 }
 
 /*
@@ -161,7 +203,7 @@ void newEntry(int line,            // line number
               const char* path)    // the configuration file being read
 {
     if (icfCurMenuV == nullptr) {
-        printf("ERROR: %d: ENTRY must follow MENU\n", line);
+        icfError("ERROR: %d: ENTRY must follow MENU\n", line);
         icfFail(1);
     }
     addFiles(line);
@@ -180,8 +222,14 @@ void newEntry(int line,            // line number
         e->flatFiles = qxDlistCreate();
         e->notFlatFiles = qxDlistCreate();
     }
+    // The menu holding the entry until checkMenus sets its parent for good.
+    e->parent = icfCurMenuV;
     qxDlistAddTail(icfEntriesV, e);
     qxDlistAddTail(icfCurMenuV->entries, e);
+    if (icfUnlinkedV == nullptr) {
+        icfUnlinkedV = new std::unordered_map<std::string, std::deque<IcfEntry*>>;
+    }
+    (*icfUnlinkedV)[icfLinkKey(e->name)].push_back(e);
     icfCurEntryV = e;
 }
 
@@ -193,7 +241,7 @@ void newHelp(int line,            // line number
              const char* rest)    // text after the keyword
 {
     if (icfCurEntryV == nullptr) {
-        printf("ERROR: %d: HELP must follow ENTRY\n", line);
+        icfError("ERROR: %d: HELP must follow ENTRY\n", line);
         icfFail(1);
     }
     std::string help;
@@ -234,7 +282,7 @@ void newFiles(int line,            // line number
               const char* rest)    // text after the keyword
 {
     if (icfCurEntryV == nullptr) {
-        printf("ERROR: %d: FILES must follow ENTRY\n", line);
+        icfError("ERROR: %d: FILES must follow ENTRY\n", line);
         icfFail(1);
     }
     if (!icfCurEntryV->plain) icfBadFormat(line);
@@ -261,7 +309,7 @@ void newFiles(int line,            // line number
  */
 static void icfNotFlat(int line) {
     if (icfPendingV == nullptr || qxDlistEmpty(icfPendingV)) {
-        printf("ERROR:%d:NOT_FLAT must follow FILES\n", line);
+        icfError("ERROR:%d:NOT_FLAT must follow FILES\n", line);
         icfFail(1);
     }
     qxDlistMoveAll(icfCurEntryV->notFlatFiles, icfPendingV);
@@ -296,8 +344,27 @@ static void icfLine(int line,            // line number
     case IcfHelpKey: newHelp(line, p); break;
     case IcfFilesKey: newFiles(line, p); break;
     case IcfNotFlatKey: icfNotFlat(line); break;
-    default: printf("ERROR: %d: Unknown keyword ignored\n", line); break;
+    default: icfError("ERROR: %d: Unknown keyword ignored\n", line); break;
     }
+}
+
+/*
+ * icfGetLine --
+ *     Reads the next line, whatever its length, without its newline; a
+ *     carriage return before the newline is dropped.  A zero byte is kept
+ *     in the line, so that it neither ends nor splits it.
+ * Results:
+ *     False at the end of the file when nothing was read.
+ */
+static bool icfGetLine(FILE* stream,         // the file read
+                       std::string& line)    // out: the line
+{
+    line.clear();
+    int c;
+    while ((c = getc_unlocked(stream)) != EOF && c != '\n') line += char(c);
+    if (c == EOF && line.empty()) return false;
+    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+    return true;
 }
 
 /*
@@ -316,12 +383,35 @@ void qxicfReadStream(FILE* stream,        // open for reading
     icfCurMenuV = nullptr;
     icfCurEntryV = nullptr;
     int line = 0;
-    for (char* text; (text = qxDufsFgetline(stream)) != nullptr;) {
-        icfLine(++line, text, path);
+    for (std::string text; icfGetLine(stream, text);) {
+        ++line;
+        // A zero byte has no place in a text file: the line is refused
+        // whole, so nothing after it can pass for a line of its own.
+        if (text.find('\0') != std::string::npos) icfBadFormat(line);
+        text += '\n';
+        icfLine(line, text.c_str(), path);
     }
     addFiles(line);
     icfCurMenuV = nullptr;
     icfCurEntryV = nullptr;
+}
+
+/*
+ * icfOpen --
+ *     Opens a configuration file for reading.  Only a regular file is
+ *     one: a FIFO or a device is not read (opening does not wait for a
+ *     writer).
+ * Results:
+ *     The stream, or null.
+ */
+static FILE* icfOpen(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    FILE* stream = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) stream = fdopen(fd, "r");
+    if (stream == nullptr) close(fd);
+    return stream;
 }
 
 /*
@@ -336,11 +426,12 @@ void qxicfReadStream(FILE* stream,        // open for reading
 IcfMenu* readicf(qxDlistList* files)   // paths of the configuration files
 {
     MenuList = qxDlistCreate();
+    icfLinkReset();
     for (qxDlistCell* c = files->head.next; c != &files->tail; c = c->next) {
         const char* path = static_cast<const char*>(c->element);
-        icfStreamV = fopen(path, "r");
+        icfStreamV = icfOpen(path);
         if (icfStreamV == nullptr) {
-            printf("ERROR: %s could not be opened for reading\n", path);
+            icfError("ERROR: %s could not be opened for reading\n", path);
             icfFail(6);
         }
         qxicfReadStream(icfStreamV, path);
@@ -365,13 +456,13 @@ IcfMenu* checkMenus() {
     for (qxDlistCell* mc = MenuList->head.next; mc != &MenuList->tail; mc = mc->next) {
         IcfMenu* m = static_cast<IcfMenu*>(mc->element);
         if (qxDlistEmpty(m->entries)) {
-            printf("ERROR: Menu %s has no entries\n", m->title);
+            icfError("ERROR: Menu %s has no entries\n", m->title);
             icfFail(1);
         }
         for (qxDlistCell* ec = m->entries->head.next; ec != &m->entries->tail; ec = ec->next) {
             IcfEntry* e = static_cast<IcfEntry*>(ec->element);
             if (!e->plain && e->submenu == nullptr) {
-                printf("ERROR: Declared menu %s not found\n", e->name);
+                icfError("ERROR: Declared menu %s not found\n", e->name);
                 icfFail(1);
             }
             e->parent = m;
@@ -388,7 +479,7 @@ IcfMenu* checkMenus() {
         }
     }
     if (MainMenu == nullptr) {
-        printf("ERROR: No main menu found, must be a menu loop\n");
+        icfError("ERROR: No main menu found, must be a menu loop\n");
         icfFail(1);
     }
     return MainMenu;
@@ -417,7 +508,7 @@ static void icfPrintFiles(FILE* out, qxDlistList* files) {
 int PrintIcf() {
     FILE* out = fopen("icf.test", "w");
     if (out == nullptr) {
-        printf("ERROR: Could not open check.zbicf for writing\n");
+        icfError("ERROR: Could not open check.zbicf for writing\n");
         icfFail(6);
     }
     for (qxDlistCell* mc = MenuList->head.next; mc != &MenuList->tail; mc = mc->next) {
@@ -454,6 +545,7 @@ int PrintIcf() {
 void qxicfFree() {
     if (icfStreamV != nullptr) fclose(icfStreamV);
     icfStreamV = nullptr;
+    icfLinkReset();
     icfFreeStrings(icfPendingV);
     icfPendingV = nullptr;
     icfCurMenuV = nullptr;

@@ -15,7 +15,9 @@
 //     MENU "Extras"
 //     ...
 //
-// Every error prints a message on standard output and ends the program
+// Only regular files are read, and a line holding a zero byte is an error
+// of its own line.  Every error prints a message on standard output and
+// ends the program
 // (through qxicfExitV, which the fuzz target and the tests replace).  The
 // records live until the program ends.
 
@@ -64,6 +66,10 @@ extern IcfMenu* MainMenu;       // the menu checkMenus returned
 // A replacement must not return (it may throw a C++ exception of its own).
 typedef void (*qxicfExitProc)(int status);
 extern qxicfExitProc qxicfExitV;
+// Where the error messages go besides standard output (the installer's
+// log), or null.
+typedef void (*qxicfLogProc)(const char* text);
+extern qxicfLogProc qxicfLogV;
 
 IcfMenu* readicf(qxDlistList* files);
 IcfMenu* checkMenus();

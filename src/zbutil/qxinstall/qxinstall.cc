@@ -12,9 +12,11 @@
 #include "qxDlist.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
+#include "qxcmdline.h"
 #include "qxcurses.h"
 #include "qxdti.h"
 #include "qxicf.h"
+#include "qxstop.h"
 #include "vcZb.h"
 #include "vsDir.h"
 #include "vsEnv.h"
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 qxDlistList* Qxfilelist;            // paths of the configuration files (managed strings)
 char Qxfilename[256];               // the path stop_loop found
@@ -36,12 +39,14 @@ void* w_main;                       // the main window (window interface)
 /*
  * add_filename --
  *     Per-match callback of the configuration file search: appends a copy
- *     of the path to Qxfilelist.
+ *     of the path to Qxfilelist.  Only a regular file is a configuration
+ *     file: a FIFO or a device of that name is passed over, never opened.
  * Results:
  *     1: the search goes on.
  */
 static int add_filename(const char* path, qxWord) {
-    qxDlistAddTail(Qxfilelist, qxStrCpy(path));
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) qxDlistAddTail(Qxfilelist, qxStrCpy(path));
     return 1;
 }
 
@@ -54,76 +59,6 @@ static int add_filename(const char* path, qxWord) {
 [[maybe_unused]] static int stop_loop(const char* path, qxWord) {
     qxStrncpyNullTerm(Qxfilename, path, sizeof Qxfilename);
     return 0;
-}
-
-/*
- * usage --
- *     Prints the usage text and ends the program with status 2.
- */
-[[noreturn]] static void usage() {
-    printf("\n");
-    printf(" Usage:  qxinstall device [norew] [-noxui]\n");
-    printf("\n");
-    printf("         device   - Installation device name.\n");
-    printf("                    Specify 'cdrom' if installing from CD-ROM.\n");
-    printf("         [norew]  - No-rewind installation device name\n");
-    printf("                    (not applicable for CD-ROM installation).\n");
-    printf("         [-noxui] - Use text-based installation interface instead\n");
-    printf("                    of graphical windowing interface.\n");
-    printf("\n");
-    fflush(stdout);
-    exit(2);
-}
-
-/*
- * procCmdLine --
- *     Reads the command line: "cdrom", "-noxui" (any case) and the device
- *     words; the first existing device is the tape device, the last the
- *     no-rewind device.
- * Side effects:
- *     Sets Cdrom, Noxui, o_drive, o_norew_drive; ends the program with
- *     status 2 on no argument or a word that is none of these.
- */
-static void procCmdLine(int* argc,       // the argument count
-                        char** argv)     // the arguments
-{
-    if (*argc < 2) usage();
-    for (int i = 1; i < *argc; i++) {
-        const char* word = argv[i];
-        if (qxStrIcmp(word, "cdrom") == 0) {
-            Cdrom = 1;
-        } else if (qxStrIcmp(word, "-noxui") == 0) {
-            Noxui = 1;
-        } else if (!Cdrom && vsExists(word, vsKindAny) == vsOk) {
-            char** slot = o_drive == nullptr ? &o_drive : &o_norew_drive;
-            qxStrFree(*slot);
-            *slot = qxStrCpy(word);
-        } else {
-            printf("\n");
-            printf("ERROR: qxinstall: Invalid installation device or option \"%s\".\n", word);
-            usage();
-        }
-    }
-}
-
-/*
- * findNorewDrive --
- *     Looks for the no-rewind form of the tape device beside it: "n" put
- *     before its name, then after it.
- */
-static void findNorewDrive() {
-    char dir[VS_PATH_SIZE], name[VS_PATH_SIZE], ext[VS_PATH_SIZE], path[VS_PATH_SIZE];
-    if (vsParse(o_drive, nullptr, dir, name, ext) == vsOk) {
-        for (const std::string& n : {"n" + std::string(name), std::string(name) + "n"}) {
-            if (vsMerge(path, nullptr, dir, n.c_str(), ext) == vsOk &&
-                vsExists(path, vsKindAny) == vsOk) {
-                o_norew_drive = qxStrCpy(path);
-                return;
-            }
-        }
-    }
-    o_norew_drive = qxStrCpy("");
-    printf("NOTE: Cannot find drive with no_rewind option.\n");
 }
 
 /*
@@ -165,6 +100,7 @@ void vcMain(int* argc,         // the argument count
             char**,            // the environment (unused)
             vcBrastile*)       // the shell (unused until the window interface)
 {
+    qxStopInit();
     qxBanner("qxinstall", "1.2");
     SelectedEntries = qxDlistCreate();
     if (vsGetdef(ExePath) != vsOk) {
@@ -186,7 +122,7 @@ void vcMain(int* argc,         // the argument count
         o_norew_drive = qxStrCpy("/dev/rmt/0mn");
     }
 
-    LogFile = fopen("install.log", "w");
+    LogFile = qxdtiOpenLog("install.log");
     if (LogFile != nullptr) {
         printf("NOTE: Recording program output in %s\n", "install.log");
     } else {
@@ -203,6 +139,7 @@ void vcMain(int* argc,         // the argument count
         fflush(stdout);
         exit(1);
     }
+    qxicfLogV = qxdtiLog;   // configuration errors are logged too
     MainMenu = readicf(Qxfilelist);
 
     if (!Noxui && !displayAvailable()) Noxui = 1;
@@ -213,10 +150,11 @@ void vcMain(int* argc,         // the argument count
         // loop.  Until it exists the terminal interface serves here too.
         Noxui = 1;
     }
+    // The outcome goes to the log too.
     if (runCurses() != 0) {
-        printf("Installation Completed With Errors\n");
+        printMessage(qxStrCpy("Installation Completed With Errors\n"));
     } else {
-        printf("Installation Completed Successfully\n");
+        printMessage(qxStrCpy("Installation Completed Successfully\n"));
     }
     qxClose();
 }

@@ -41,6 +41,14 @@ bool staysInScratch(const std::string& text) {
     return text.find_first_of("/\\") == std::string::npos;
 }
 
+// A parse failure is one of the typespecs' own messages; a message whose
+// text had to be cut (a long value in it) comes wrapped in the error
+// layer's note 1110, with the typespec's message behind it.
+bool typeFailure(const qxErr* e) {
+    if (e != nullptr && e->number == 1110) e = e->next;
+    return e != nullptr && e->number >= 1400 && e->number <= 1417;
+}
+
 // Parses text; true with the value in *value when it reads.
 bool parse(qxTypespec* ts, const char* text, qxWord* value) {
     bool ok = false;
@@ -49,7 +57,7 @@ bool parse(qxTypespec* ts, const char* text, qxWord* value) {
         *value = qxTypeReturnDataV;
         ok = true;
     }, [&] {
-        check(qxExErrV != nullptr && qxExErrV->number >= 1400 && qxExErrV->number <= 1417);
+        check(typeFailure(qxExErrV));
         qxExDispose();
         qxExTagV = 0;
     });

@@ -441,6 +441,30 @@ TEST(qxErrReport, CatchSignalsComesFromTheCommandLineAndQuillamotIni) {
     r = qxRunProbe("exCatchSignals",
                    {{noAsan, "WDIR=" + dir.path, "QX_TEST_ARGS=+ex.catch_signals"}});
     EXPECT_EQ(r.out, "argc 1\ncaught segmentation violation\n") << r.err;
+
+    // A bad value is reported with its file and line, and start-up goes on
+    // with the default (Yes); the lines after it still count.
+    static const struct {
+        const char* ini;
+        const char* why;
+    } bad[] = {
+        {"ex.catch_signals garbage\n", "1404"},
+        {"ex.catch_signals \"yes\n", "1503"},
+        {"ex.catch_signals \"no\" x\n", "1504"},
+        {"ex.catch_signals \"no\nex.catch_signals no\n", "1503"},
+    };
+    for (const auto& b : bad) {
+        qxTestWriteFile(dir / "quillamot.ini", b.ini);
+        r = qxRunProbe("exCatchSignals", {{noAsan, "WDIR=" + dir.path}});
+        bool lastLineCounts = std::string(b.ini).find("\nex.") != std::string::npos;
+        EXPECT_EQ(r.status, lastLineCounts ? -1 : 0) << b.ini << r.err;
+        if (!lastLineCounts) {
+            EXPECT_EQ(r.out, "argc 1\ncaught segmentation violation\n") << b.ini;
+        }
+        EXPECT_NE(r.err.find("1501"), std::string::npos) << b.ini << r.err;
+        EXPECT_NE(r.err.find("quillamot.ini, line 1"), std::string::npos) << b.ini << r.err;
+        EXPECT_NE(r.err.find(b.why), std::string::npos) << b.ini << r.err;
+    }
 }
 
 /*

@@ -517,6 +517,35 @@ TEST(qxErr, ReadErrorFileLongLines) {
     EXPECT_EQ(d.chains[0], "a: Error: " + longText);
 }
 
+TEST(qxErr, ReadErrorFileLongChains) {
+    // 200,000 lines in two chains, one of continuation lines and one of
+    // chained errors, read in time proportional to their length; the texts
+    // are those a reading of a few lines of each kind gives, repeated.
+    const int lines = 100000;
+    std::string file = "a: Error 1: head\n";
+    std::string first = "a: Error 1: head";
+    for (int i = 0; i < lines; i++) {
+        std::string line = " : line " + std::to_string(i);
+        file += line + "\n";
+        first += "\n" + line;
+    }
+    file += "b: Warning 2: start\n";
+    std::string second = "b: Warning 2: start";
+    for (int i = 0; i < lines; i++) {
+        file += "+c: Note " + std::to_string(i + 1) + ": x\n";
+        second += "\n+c: Note " + std::to_string(i + 1) + ": x";
+        if (i % 1000 == 0) {
+            file += ":more\n";
+            second += "\n:more";
+        }
+    }
+    Delivered d;
+    EXPECT_EQ(readText(file, d), 1);
+    ASSERT_EQ(d.chains.size(), 2u);
+    EXPECT_EQ(d.chains[0], first);
+    EXPECT_EQ(d.chains[1], second);
+}
+
 /*
  * ----------------------------------------------------------------------
  * Plain reporting

@@ -266,6 +266,35 @@ TEST_F(qxIniFile, BadQuotedValuesAreLocated) {
     }
 }
 
+TEST_F(qxIniFile, BadLinesLeaveTheOthersApplied) {
+    // The first bad line is thrown (a malformed one before a value that
+    // does not parse); every good line before and after it counts, and the
+    // bad options keep their defaults.
+    std::string path = ini("mixed.ini",
+                           "quillamot.verbose maybe\nquillamot.geometry 4\n"
+                           "brastile.name \"open\nbrastile.geometry 6\nquillamot.name \"x\"\n");
+    qxErr* chain = nullptr;
+    qxExTry(qxExAll, [&] { parse(path); }, [&] {
+        chain = qxExErrV;
+        qxExErrV = nullptr;
+    });
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(std::string(chain->location), path + ", line 3");
+    EXPECT_EQ(chain->next->number, QXLIB_PREF_NOQUOTE);
+    ASSERT_NE(chain->next->next, nullptr);
+    EXPECT_EQ(std::string(chain->next->next->location), path + ", line 1");
+    qxErrDestroy(chain);
+    EXPECT_EQ(qxPrefVal(q, "geometry"), 4);
+    EXPECT_EQ(qxPrefVal(b, "geometry"), 6);
+    EXPECT_EQ(str(q, "name"), "x");
+    EXPECT_EQ(qxPrefChanged(q, "verbose"), 0);
+    EXPECT_EQ(str(b, "name"), "none");
+    // The file is loaded once: a later parse reports only what does not
+    // parse for the databases.
+    qxTestCaught c = qxTestCatch([&] { parse(path); });
+    EXPECT_EQ(c.location, path + ", line 1");
+}
+
 TEST_F(qxIniFile, DirectoriesAndFifosAreNotFound) {
     mkdir((dir / "adir.ini").c_str(), 0755);
     ASSERT_EQ(mkfifo((dir / "afifo.ini").c_str(), 0644), 0);

@@ -6,7 +6,7 @@
 /*
  * main --
  *     Runs the program: first start-up stage, the application's hook, the
- *     second stage, the event loop, shut-down.
+ *     second stage, the event loop until it returns normally, shut-down.
  * Results:
  *     0.
  */
@@ -14,9 +14,11 @@ int main(int argc, char** argv, char** envp) {
     vcBrastile* shell = vcZbInit(&argc, argv, envp);
     vcMain(&argc, argv, envp, shell);
     vcZbFinishInit(shell);
-    // Here the display's event loop runs inside an exception frame that
-    // catches every tag but the pre-condition tag; an escaped exception is
-    // reported and the loop entered again, until it returns normally.
+
+    // The event loop, re-entered after an escaped exception, until it
+    // returns normally.  The device layer lets no exception unwind through
+    // the toolkit's frames.
+    vcZb_Loop(shell);
     vcZbTerminate(shell);
     return 0;
 }

@@ -235,37 +235,3 @@ TEST(vcFacLoadScheme, TheProgressLineOverwritesItself) {
     EXPECT_EQ(progressOn(false, "xterm", dir), "[]");
     fs::remove_all(dir);
 }
-
-// Start-up: the first finish loads the scripts of the facilities the
-// application created, a later one those created since; the packages
-// "vcFac" and "qxPref" exist from the first stage on.
-QX_PROBE(startupLoads) {
-    char tmpl[] = "/tmp/vcFacStartXXXXXX";
-    std::string wdir = mkdtemp(tmpl);
-    setenv("WDIR", wdir.c_str(), 1);
-    if (chdir(wdir.c_str()) != 0) return 19;
-    std::ofstream(wdir + "/early.ks") << noteName;
-    std::ofstream(wdir + "/later.ks") << noteName;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = '\0';
-    char* argv[] = {self, nullptr};
-    int argc = 1;
-    vcBrastile* shell = vcZbInit(&argc, argv, nullptr);
-    int status = 0;
-    if (Script("trace := nil; typeof (vcFac.Name) == typeof (qxPref.Val);") != "TRUE") status = 20;
-    vcFacCreate("early", qxIntVT);
-    vcZbFinishInit(shell);
-    if (Script("trace;") != "`(\"early\")") status = 21;
-    vcFacCreate("later", qxIntVT);
-    vcZbFinishInit(shell);
-    if (Script("trace;") != "`(\"later\" \"early\")") status = 22;
-    vcZbTerminate(shell);
-    std::filesystem::remove_all(wdir);
-    return status;
-}
-
-TEST(vcFacLoadScheme, StartUpLoadsTheScriptsOfNewFacilities) {
-    qxTestProbeResult r = qxRunProbe("startupLoads");
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-}

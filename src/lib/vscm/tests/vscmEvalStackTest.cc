@@ -250,11 +250,16 @@ TEST_F(vscmFlat, TailCallsRunInConstantStack) {
  */
 TEST_F(vscmFlat, MaxStackCountsFrames) {
     vscmStackTestValue("function spin() { c := 0; while (c < 400) c += 1; 0; } "
-                       "function down(n) if (n < 1) spin(); else 1 + down(n - 1);;");
+                       "function down(n) if (n < 1) spin(); else 1 + down(n - 1);;"
+                       "function back(n) { if (n < 1) return spin(); return 1 + back(n - 1); }");
     qxWord limit = 10;
     vscmChangePreference("max_stack", &limit);
     EXPECT_EQ(vscmStackTestRun("down(2);"), "2");
     EXPECT_EQ(vscmStackTestRun("down(20);").substr(0, 10), "error 4321");
+    // A procedure whose body returns counts its frames too: its "return"
+    // waits in a frame of the same run.
+    EXPECT_EQ(vscmStackTestRun("back(1);"), "1");
+    EXPECT_EQ(vscmStackTestRun("back(20);").substr(0, 10), "error 4321");
     limit = 30000;
     vscmChangePreference("max_stack", &limit);
     EXPECT_EQ(vscmStackTestRun("down(20);"), "20");
@@ -468,25 +473,25 @@ TEST_F(vscmFlat, SavedStacks) {
     EXPECT_EQ(Num(vscmListIRef(frame, 3)->a.sexp), 1);
     EXPECT_EQ(Num(vscmListIRef(frame, 4)->a.sexp), 1);   // the tail then
     EXPECT_EQ(stacks->b.sexp->a.sexp, nullptr);
-    // Inside a procedure with a return, whose body runs nested: the frames
-    // of ":=" and "sequence"; then the outer run's two calls (that of q
-    // turned into an environment-restoring frame, still a call frame);
-    // then the empty stack of the top level.
+    // Inside a procedure with a return, whose body runs in the same run
+    // under a frame of its "catch" (not shown): the frames of ":=" and
+    // "sequence", then the two calls (that of q turned into an
+    // environment-restoring frame, still a call frame); then the empty
+    // stack of the top level.
     vscmGcVar deep(vscmParseLine("function q(x) { y := t_stacks(); return y; } list(0, q(TRUE));", nullptr));
     stacks = vscmListIRef(deep.v, 1);
-    ASSERT_EQ(vscmIlength(stacks), 3);
+    ASSERT_EQ(vscmIlength(stacks), 2);
     vscmSexp inner = vscmListIRef(stacks, 0);
-    vscmSexp outer = vscmListIRef(stacks, 1);
-    ASSERT_EQ(vscmIlength(inner), 2);
+    ASSERT_EQ(vscmIlength(inner), 4);
     EXPECT_EQ(vscmVectorElems(vscmListIRef(inner, 0)->a.sexp)[0], K(vscmPrimDefine));
     EXPECT_EQ(vscmIlength(vscmListIRef(inner, 0)), 2);
-    ASSERT_EQ(vscmIlength(outer), 2);
-    vscmSexp callOfQ = vscmListIRef(outer, 0);
+    EXPECT_EQ(vscmVectorElems(vscmListIRef(inner, 1)->a.sexp)[0], K(vscmPrimSequence));
+    vscmSexp callOfQ = vscmListIRef(inner, 2);
     ASSERT_EQ(vscmIlength(callOfQ), 5);
     EXPECT_EQ(vscmTypeOf(vscmListIRef(callOfQ, 2)), vscmTypeClosure);
     EXPECT_EQ(vscmListIRef(vscmListIRef(callOfQ, 3), 0), vscmTrue());
-    EXPECT_EQ(vscmListIRef(vscmListIRef(outer, 1), 2), F("list"));
-    EXPECT_EQ(vscmListIRef(stacks, 2), nullptr);
+    EXPECT_EQ(vscmListIRef(vscmListIRef(inner, 3), 2), F("list"));
+    EXPECT_EQ(vscmListIRef(stacks, 1), nullptr);
     EXPECT_EQ(vscmEvalStackSavedV->b.sexp, nullptr);
 }
 
@@ -511,15 +516,17 @@ TEST_F(vscmFlat, Switching) {
     EXPECT_EQ(vscmTypeOf(F("*application*")), vscmTypeSpecialForm);
 }
 
-// Runs nest natively through "catch": with no depth limit and a 16 MB
-// stack, the stack guard ends a runaway recursion with 4321, not a crash.
+// Runs nest natively through "unwind_protect" (and "catchexc" and native
+// callers): with no depth limit and a 16 MB stack, the stack guard ends a
+// runaway recursion with 4321, not a crash.
 QX_PROBE(vscmFlatStackGuard) {
     struct rlimit limit = {rlim_t(16) << 20, rlim_t(16) << 20};
     if (setrlimit(RLIMIT_STACK, &limit) != 0) return 2;
     vscmStackTestStart(true);
     qxWord huge = 1000000000;
     vscmChangePreference("max_stack", &huge);
-    vscmParseLine("function down(n) { if (n < 1) return 0; return 1 + down(n - 1); }", nullptr);
+    vscmParseLine("function down(n) { unwind_protect { if (n < 1) return 0; return 1 + down(n - 1); } "
+                  "cleanup 0; }", nullptr);
     if (vscmStackTestRun("down(1e9);").substr(0, 10) != "error 4321") return 3;
     if (vscmStackTestRun("down(100);") != "100") return 4;
     if (vscmEvalStackRuns() != 0 || vscmEvalStackTopV != nullptr) return 5;

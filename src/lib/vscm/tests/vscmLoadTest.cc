@@ -6,6 +6,7 @@
 #include "qxTestProbe.h"
 
 #include <cstdlib>
+#include <sys/resource.h>
 
 // The state file beside a source.
 static std::string stateOf(const vscmTestDir& dir, const char* base) {
@@ -464,4 +465,63 @@ TEST(vscmStartup, KsrunTakesTheOptionsAndSwitches) {
     EXPECT_EQ(r.err.find(stateOf(dir, "k")), std::string::npos) << r.err;   // read, not written
     r = qxRunCommand({ksrun, "-writestate", script});
     EXPECT_NE(r.err.find("5610"), std::string::npos) << r.err;               // written again
+}
+
+// A damaged message file on the search path makes the state-file notes
+// impossible to print: the script still runs, no state file is kept (not
+// even a temporary one), and the damage is reported once.
+TEST(vscmStartup, DamagedMessageFileDoesNotStopAScript) {
+    vscmTestDir dir;
+    std::string script = dir / "k.ks";
+    vscmTestWrite(script, "print(`k);\n");
+    std::string catalogue = vscmTestSlurp(qxTestBinDir() + "/kestrel.vmb");
+    std::string ksrun = qxTestBinDir() + "/ksrun";
+    for (size_t keep : {size_t(0), size_t(100), catalogue.size() / 2}) {
+        vscmTestWrite(dir / "kestrel.vmb", catalogue.substr(0, keep));
+        qxTestProbeOpts opts;
+        opts.env = {"WDIR=" + dir.path.string(), "QX_LOGDIR=" + dir.path.string()};
+        qxTestProbeResult r = qxRunCommand({ksrun, script}, {}, opts);
+        EXPECT_EQ(r.status, 0) << keep << r.err;
+        EXPECT_EQ(r.out, "k\n") << keep;
+        size_t first = r.err.find("kestrel.vmb");
+        EXPECT_NE(first, std::string::npos) << keep << r.err;
+        EXPECT_EQ(r.err.find("kestrel.vmb", first + 1), std::string::npos) << keep << r.err;
+        if (fs::exists(dir / "52")) {
+            for (const auto& entry : fs::directory_iterator(dir / "52")) {
+                ADD_FAILURE() << keep << ": left behind: " << entry.path();
+            }
+        }
+    }
+}
+
+// The preference "blocks" asks for address space, not memory: a hundred
+// million blocks (a terabyte) start in a few megabytes; a request beyond
+// what the system can map, or beyond a memory limit, ends with "Out of
+// memory." and status 3, never with the kernel's kill.
+TEST(vscmStartup, BlocksCostAddressSpaceUntilUsed) {
+    vscmTestDir dir;
+    std::string script = dir / "k.ks";
+    vscmTestWrite(script, "x := 0; while (x < 100000) x += 1; print(x);\n");
+    std::string ksrun = qxTestBinDir() + "/ksrun";
+    qxTestProbeOpts opts;
+    opts.env = {"WDIR=" + dir.path.string(), "QX_LOGDIR=" + dir.path.string()};
+    vscmTestWrite(dir / "quillamot.ini", "kestrel.blocks 100000000\n");
+    qxTestProbeResult r = qxRunCommand({ksrun, "-nostate", script}, {}, opts);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "100000\n");
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1L << 20) << "kilobytes";
+
+    vscmTestWrite(dir / "quillamot.ini", "kestrel.blocks 2000000000\nkestrel.block_size 100000\n");
+    r = qxRunCommand({ksrun, "-nostate", script}, {}, opts);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("Out of memory."), std::string::npos) << r.err;
+    if (!qxTestSanitized()) {
+        vscmTestWrite(dir / "quillamot.ini", "kestrel.blocks 100000000\n");
+        opts.addressSpaceLimit = 4L << 30;
+        r = qxRunCommand({ksrun, "-nostate", script}, {}, opts);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("Out of memory."), std::string::npos) << r.err;
+    }
 }

@@ -235,6 +235,15 @@ TEST_F(vscmParseTree, Files) {
     EXPECT_EQ(vscmTestErrText([&] { vscmParseFile(bad.path.c_str(), nullptr); }), KESTREL_PARSE_ERROR);
     EXPECT_NE(vscmTestLastError().find("syntax error - `;'"), std::string::npos);
     EXPECT_EQ(vscmLineNumberV, 2);
+    // A string left open is reported at the line where it began, with its
+    // opening as the token.
+    TempFile open("x = 1;\ny = \"abc\ndef;\nz = 2;\n");
+    vscmFilenameV = vscmMemStoreFilename(open.path.c_str());
+    vscmLineNumberV = 1;
+    EXPECT_EQ(vscmTestErrText([&] { vscmParseFile(open.path.c_str(), nullptr); }), KESTREL_PARSE_ERROR);
+    EXPECT_NE(vscmTestLastError().find("unterminated string - `\"abc'"), std::string::npos)
+        << vscmTestLastError();
+    EXPECT_EQ(vscmLineNumberV, 2);
     EXPECT_EQ(vscmTestErr([] { vscmParseFile("/nonexistent/x.ks", nullptr); }), KESTREL_PARSE_NO_FILE);
     // Verbose names the file through the output procedure.
     static std::string out;

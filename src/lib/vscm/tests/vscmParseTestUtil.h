@@ -100,7 +100,8 @@ inline int vscmTestScanError(const char* source) {
     if (number != KESTREL_PARSE_ERROR) return number;
     static const int scanMessages[] = {KESTREL_SCAN_NUMBER, KESTREL_SCAN_CHAR_NAME, KESTREL_SCAN_CHAR_OPEN,
                                        KESTREL_SCAN_CHAR_BAD, KESTREL_SCAN_INTEGER, KESTREL_SCAN_TOO_LONG,
-                                       KESTREL_SCAN_TYPED_OPEN, KESTREL_SCAN_TYPED_SELF};
+                                       KESTREL_SCAN_TYPED_OPEN, KESTREL_SCAN_TYPED_SELF,
+                                       KESTREL_SCAN_STRING_OPEN};
     for (int m : scanMessages) {
         if (vscmTestLastError().find(vscmTestMessage(m)) != std::string::npos) return m;
     }

@@ -171,10 +171,15 @@ TEST_F(vscmScan, TypedLiterals) {
     EXPECT_EQ(tokens("x"), "s:x");
 }
 
-TEST_F(vscmScan, UnclosedStringEndsTheInput) {
-    // A string still open at the end of the input ends it; the next
+TEST_F(vscmScan, UnclosedStringIsReported) {
+    // A string or symbol literal still open at the end of the input is an
+    // error of its own, whose token is the literal's opening; the next
     // literal does not inherit its text.
-    EXPECT_EQ(vscmTestTree("x; \"abc"), "x");
+    EXPECT_EQ(vscmTestScanError("x; \"abc"), KESTREL_SCAN_STRING_OPEN);
+    EXPECT_NE(vscmTestLastError().find("- `\"abc'"), std::string::npos) << vscmTestLastError();
+    EXPECT_EQ(vscmTestScanError("x; #\"ab\ncd"), KESTREL_SCAN_STRING_OPEN);
+    EXPECT_NE(vscmTestLastError().find("- `#\"ab'"), std::string::npos) << vscmTestLastError();
+    EXPECT_EQ(vscmTestScanError("\"ends in a backslash\\"), KESTREL_SCAN_STRING_OPEN);
     EXPECT_EQ(tokens("\"def\""), "\"def\"");
 }
 

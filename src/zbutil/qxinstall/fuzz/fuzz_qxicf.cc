@@ -3,12 +3,13 @@
 // The input is split at form feeds into several configuration files, read
 // in order into one menu tree and checked.  The reader's error exits are
 // turned into an exception of this file, so each input ends with every
-// record freed.
+// record freed and its stream closed.
 
 #include "qxicf.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -35,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t end = input.find('\f', start);
             if (end == std::string::npos) end = input.size();
             std::string part = input.substr(start, end - start);
-            FILE* f = fmemopen(part.data(), part.size() + 1, "r");
+            std::unique_ptr<FILE, int (*)(FILE*)> f(
+                fmemopen(part.data(), part.size() + 1, "r"), fclose);
             if (f == nullptr) break;
             std::string path = "/fuzz/v" + std::to_string(n) + ".zbicf";
-            qxicfReadStream(f, path.c_str());
-            fclose(f);
+            qxicfReadStream(f.get(), path.c_str());
             start = end + 1;
         }
         checkMenus();

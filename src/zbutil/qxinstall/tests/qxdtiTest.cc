@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -172,10 +174,13 @@ TEST_F(StepTest, MoveFlatensFilesAndTreesAndRemovesEmptiedDirectories) {
     make("tree/sub/b", "b");
     make("tree/sub/deeper/c", "c");
     make("top", "top");
-    fs::create_directories("../qxdtiOutside");
-    make("../qxdtiOutside/o");
-    qxdtiMove(vol({"d/x/f", "keep/y/g", "tree/", "top", "absent", "/top", "../qxdtiOutside/o"},
-                  {}));
+    // A sibling of the installation directory, made afresh for this run.
+    char outsideTmpl[] = "/tmp/qxdtiOutsideXXXXXX";
+    ASSERT_NE(mkdtemp(outsideTmpl), nullptr);
+    fs::path outside = outsideTmpl;
+    std::string escaping = "../" + outside.filename().string() + "/o";
+    make(escaping);
+    qxdtiMove(vol({"d/x/f", "keep/y/g", "tree/", "top", "absent", "/top", escaping}, {}));
     EXPECT_EQ(read("f"), "f");
     EXPECT_FALSE(fs::exists("d"));
     EXPECT_EQ(read("g"), "g");
@@ -184,9 +189,9 @@ TEST_F(StepTest, MoveFlatensFilesAndTreesAndRemovesEmptiedDirectories) {
     EXPECT_EQ(read("a") + read("b") + read("c"), "abc");
     EXPECT_FALSE(fs::exists("tree"));
     EXPECT_EQ(read("top"), "top");
-    EXPECT_TRUE(fs::exists("../qxdtiOutside/o"));
+    EXPECT_TRUE(fs::exists(outside / "o"));
     EXPECT_FALSE(fs::exists("o"));
-    fs::remove_all("../qxdtiOutside");
+    fs::remove_all(outside);
 }
 
 TEST_F(StepTest, AppendJoinsEachGroupAndReportsMissingFiles) {
@@ -244,4 +249,126 @@ TEST(qxdtiQuote, EveryWordLiteral) {
         qxdtiQuote(out, w);
     }
     EXPECT_EQ(out, " 'plain' 'it'\\''s' '$(x) `y` *;&|<>\"\\'");
+}
+
+// A directory beside the installation directory, made afresh per run, with
+// a file whose content is its name: what no step may change.
+class OutsideTest : public StepTest {
+protected:
+    fs::path outside;
+
+    void SetUp() override {
+        StepTest::SetUp();
+        char tmpl[] = "/tmp/qxdtiDecoyXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        outside = tmpl;
+        make((outside / "victim").string(), "victim");
+        make((outside / "sub/deep").string(), "deep");
+    }
+    void TearDown() override {
+        fs::remove_all(outside);
+        StepTest::TearDown();
+    }
+    // The outside tree, each file with its content.
+    std::vector<std::string> outsideState() {
+        std::vector<std::string> out;
+        for (auto& e : fs::recursive_directory_iterator(outside)) {
+            out.push_back(fs::relative(e.path(), outside).string() + "=" +
+                          (e.is_regular_file() ? read(e.path().string()) : "dir"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string run(void (*step)(InstallVolume*), InstallVolume* v) {
+        testing::internal::CaptureStdout();
+        step(v);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+// Links from the media are moved as links and never walked; what lies
+// behind a link outside is refused, with its reason.
+TEST_F(OutsideTest, MoveNeverFollowsLinks) {
+    std::vector<std::string> before = outsideState();
+    make("fd/ok", "ok");
+    fs::create_directory_symlink("../" + outside.filename().string(), "fd/up");
+    fs::create_directory_symlink(outside, "fd/abs");
+    fs::create_directory_symlink(outside, "nl");                // a not-flat "directory"
+    fs::create_symlink(outside / "victim", "lnfile");
+    std::string out = run(qxdtiMove, vol({"fd/", "nl/victim", "nl/sub/", "lnfile"}, {}));
+    EXPECT_EQ(out,
+              "ERROR: qxinstall: nl/victim lies outside the installation directory: not moved.\n"
+              "ERROR: qxinstall: nl/sub lies outside the installation directory: not moved.\n");
+    EXPECT_EQ(InstallErrors, 2);
+    EXPECT_EQ(outsideState(), before);
+    EXPECT_EQ(read("ok"), "ok");
+    EXPECT_TRUE(fs::is_symlink("up"));
+    EXPECT_TRUE(fs::is_symlink("abs"));
+    EXPECT_EQ(fs::read_symlink("abs"), outside);
+    EXPECT_TRUE(fs::is_symlink("lnfile"));
+    EXPECT_FALSE(fs::exists("fd"));
+    EXPECT_TRUE(fs::is_symlink("nl"));
+}
+
+// A later flat file of a name replaces the earlier one and says so; a
+// move that fails is a failure with its reason.
+TEST_F(StepTest, MoveReportsReplacementsAndFailures) {
+    make("a/f", "first");
+    make("b/f", "second");
+    make("sub/keep", "k");
+    make("d/sub", "a file where a directory stands");
+    std::string out;
+    testing::internal::CaptureStdout();
+    qxdtiMove(vol({"a/f", "b/f", "d/sub"}, {}));
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "NOTE: b/f replaces f (moved from a/f).\n"
+                   "ERROR: qxinstall: Cannot move d/sub to sub: Is a directory.\n");
+    EXPECT_EQ(read("f"), "second");
+    EXPECT_EQ(read("sub/keep"), "k");
+    EXPECT_EQ(read("d/sub"), "a file where a directory stands");
+    EXPECT_EQ(InstallErrors, 1);
+}
+
+// A join neither writes through a link nor reads through one.
+TEST_F(OutsideTest, AppendRefusesLinks) {
+    std::vector<std::string> before = outsideState();
+    fs::create_symlink(outside / "victim", "target.1");
+    make("target.2", "evil");
+    make("good.1", "a");
+    fs::create_symlink(outside / "victim", "good.2");
+    fs::create_directory("dir.1");
+    make("dir.2", "d");
+    std::string out = run(qxdtiAppend, vol({}, {"target.1", "target.2", "#", "good.1", "good.2",
+                                                "#", "dir.1", "dir.2", "#"}));
+    EXPECT_EQ(out, "ERROR: qxinstall: target.1 is not a regular file: not joined.\n"
+                   "ERROR: qxinstall: good.2 is not a regular file: not joined.\n"
+                   "ERROR: qxinstall: dir.1 is not a regular file: not joined.\n");
+    EXPECT_EQ(InstallErrors, 3);
+    EXPECT_EQ(outsideState(), before);
+    EXPECT_EQ(read("good.1"), "a");
+}
+
+// A log that cannot be written is reported once, on the screen, and is a
+// failure; what is shown is shown whole, zero bytes and all.
+TEST_F(StepTest, LogWriteFailureIsReportedOnce) {
+    LogFile = fopen("/dev/full", "w");
+    ASSERT_NE(LogFile, nullptr);
+    testing::internal::CaptureStdout();
+    printMessage(qxStrCpy("one\n"));
+    printMessage(qxStrCpy("two\n"));
+    std::string out = testing::internal::GetCapturedStdout();
+    fclose(LogFile);
+    LogFile = nullptr;
+    EXPECT_EQ(out, "one\nERROR: qxinstall: Cannot write install.log: No space left on device.\ntwo\n");
+    EXPECT_EQ(InstallErrors, 1);
+    // A log is never opened through a link, nor is a FIFO taken for one.
+    fs::create_symlink("/dev/full", "install.log");
+    EXPECT_EQ(qxdtiOpenLog("install.log"), nullptr);
+    ASSERT_EQ(mkfifo("fifo.log", 0644), 0);
+    EXPECT_EQ(qxdtiOpenLog("fifo.log"), nullptr);
+    make("old.log", "old text");
+    FILE* log = qxdtiOpenLog("old.log");
+    ASSERT_NE(log, nullptr);
+    fclose(log);
+    EXPECT_EQ(read("old.log"), "");
 }

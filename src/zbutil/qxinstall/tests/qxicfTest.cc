@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,17 +49,22 @@ protected:
     std::string write(const std::string& name, const std::string& text) {
         std::string path = (dir / name).string();
         FILE* f = fopen(path.c_str(), "w");
-        fputs(text.c_str(), f);
+        fwrite(text.data(), 1, text.size(), f);
         fclose(f);
         return path;
     }
 
     IcfRun read(const std::vector<std::string>& texts) {
-        qxDlistList* files = qxDlistCreate();
         std::vector<std::string> paths;
         for (size_t i = 0; i < texts.size(); i++) {
             paths.push_back(write("v" + std::to_string(i + 1) + ".zbicf", texts[i]));
         }
+        return readPaths(paths);
+    }
+
+    // Reads the files of the paths as start-up does.
+    IcfRun readPaths(std::vector<std::string> paths) {
+        qxDlistList* files = qxDlistCreate();
         for (auto& p : paths) qxDlistAddTail(files, p.data());
         IcfRun r;
         testing::internal::CaptureStdout();
@@ -149,6 +155,65 @@ TEST_F(IcfTest, ReferencesAndPlainNamesWithAmpersand) {
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(deep->parent, other->submenu);
     EXPECT_EQ(entry(deep, 0)->parent, deep);
+}
+
+// Linking takes, for each menu, the first entry of its title (any case,
+// plain or not) in reading order that has no menu yet.
+TEST_F(IcfTest, MenusLinkToTheFirstFreeEntryOfTheirTitle) {
+    IcfRun r = read({"MENU \"Main\"\nENTRY &\"Twin\"\nENTRY &\"twin\"\nENTRY \"Plain\"\n"
+                     "MENU \"TWIN\"\nENTRY \"one\"\nENTRY &\"Twin\"\n"
+                     "MENU \"Twin\"\nENTRY \"two\"\n"
+                     "MENU \"twin\"\nENTRY \"three\"\n"
+                     "MENU \"plain\"\nENTRY \"four\"\n"});
+    ASSERT_EQ(r.status, -1) << r.out;
+    IcfMenu* first = entry(r.main, 0)->submenu;
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(entry(first, 0)->name, "one");
+    ASSERT_NE(entry(r.main, 1)->submenu, nullptr);
+    EXPECT_STREQ(entry(entry(r.main, 1)->submenu, 0)->name, "two");
+    IcfMenu* third = entry(first, 1)->submenu;
+    ASSERT_NE(third, nullptr);
+    EXPECT_STREQ(entry(third, 0)->name, "three");
+    EXPECT_EQ(third->parent, first);
+    ASSERT_NE(entry(r.main, 2)->submenu, nullptr);
+    EXPECT_STREQ(entry(r.main, 2)->submenu->title, "plain");
+}
+
+// What the reader makes of bytes that are no text, and of files that are
+// no regular files.
+TEST_F(IcfTest, ZeroBytesAndFilesThatAreNotText) {
+    std::string nul(1, '\0');
+    std::string longLine = "FILES " + std::string(5000, 'x') + nul + "\nENTRY \"hidden\"\n";
+    struct Case {
+        std::string text;
+        std::string out;
+        int status;
+    } cases[] = {
+        // A zero byte refuses its line whole, on its own line number.
+        {"MENU \"M\"\nENTRY \"a" + nul + "b\"\nFILES x\n", "ERROR: Line 2: Incorrect format\n", 1},
+        {"MENU \"M\"\nENTRY \"a\"\n" + longLine, "ERROR: Line 3: Incorrect format\n", 1},
+        {"| c" + nul + "\n", "ERROR: Line 1: Incorrect format\n", 1},
+        {"MENU \"M\"\r\nENTRY \"a\"\r\n\r\nbad\r\nFILES x" + nul, "ERROR: 4: Unknown keyword ignored\n"
+         "ERROR: Line 5: Incorrect format\n", 1},
+        // Bytes that are not ASCII are ordinary characters.
+        {"MENU \"M\xff\"\nENTRY \"\x80\"\n", "", -1},
+    };
+    for (const Case& c : cases) {
+        qxicfFree();
+        IcfRun r = read({c.text});
+        EXPECT_EQ(r.out, c.out) << c.text.substr(0, 40);
+        EXPECT_EQ(r.status, c.status) << c.text.substr(0, 40);
+    }
+    // A FIFO is not read (opening it does not wait for a writer), nor is a
+    // directory or a device.
+    std::string fifo = (dir / "fifo.zbicf").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (std::string path : {fifo, dir.string(), std::string("/dev/null")}) {
+        qxicfFree();
+        IcfRun r = readPaths({path});
+        EXPECT_EQ(r.out, "ERROR: " + path + " could not be opened for reading\n");
+        EXPECT_EQ(r.status, 6);
+    }
 }
 
 TEST_F(IcfTest, FilesNotFlatAndSizes) {
@@ -248,20 +313,10 @@ TEST_F(IcfTest, Errors) {
 }
 
 TEST_F(IcfTest, FileThatCannotBeOpened) {
-    qxDlistList* files = qxDlistCreate();
     std::string missing = (dir / "missing.zbicf").string();
-    qxDlistAddTail(files, missing.data());
-    testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        readicf(files);
-    } catch (const IcfExit& e) {
-        status = e.status;
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: " + missing + " could not be opened for reading\n");
-    EXPECT_EQ(status, 6);
-    qxDlistFreeList(files);
+    IcfRun r = readPaths({missing});
+    EXPECT_EQ(r.out, "ERROR: " + missing + " could not be opened for reading\n");
+    EXPECT_EQ(r.status, 6);
 }
 
 TEST_F(IcfTest, CheckWriterWritesTheFileFormatBack) {

@@ -2,6 +2,8 @@
 // finish only, the interpreter and its state-file window.
 
 #include "qxPref.h"
+#include "vcFac.h"
+#include "vcTestUtil.h"
 #include "qxTestProbe.h"
 #include "vcZb.h"
 #include "vscmDump.h"
@@ -93,10 +95,11 @@ QX_PROBE(interpreterWindow) {
     if (vscmDumpOpenAndVerify(wide.c_str(), &file, vscmDumpRead_) != vscmDumpOk) {
         status = 24;
     } else {
-        // One record: the facility's script, not the framework's.
+        // The application's script first; the facilities' script files
+        // follow it, the framework's start-up script has its own file.
         vscmSexp tree;
         vscmDumpRead(&tree, file, nullptr, "facility.ks", wide.c_str(), 1);
-        if (vscm_DumpMore(file)) status = 25;
+        if (!vscm_DumpMore(file)) status = 25;
         vscmDumpClose(file);
     }
     if (!std::filesystem::exists(wdir + "/52/brastile." + vscmDumpExtension())) status = 26;
@@ -108,4 +111,40 @@ QX_PROBE(interpreterWindow) {
 TEST(vcZbInit, StartsTheInterpreterAndItsStateFileWindow) {
     qxTestProbeResult r = qxRunProbe("interpreterWindow");
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+static const char* noteName = "trace = cons (vcFac.Name (fac), trace);\n";
+
+// Start-up: the first finish loads the scripts of the facilities the
+// application created, a later one those created since; the packages
+// "vcFac" and "qxPref" exist from the first stage on.
+QX_PROBE(startupLoads) {
+    char tmpl[] = "/tmp/vcFacStartXXXXXX";
+    std::string wdir = mkdtemp(tmpl);
+    setenv("WDIR", wdir.c_str(), 1);
+    if (chdir(wdir.c_str()) != 0) return 19;
+    std::ofstream(wdir + "/early.ks") << noteName;
+    std::ofstream(wdir + "/later.ks") << noteName;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = '\0';
+    char* argv[] = {self, nullptr};
+    int argc = 1;
+    vcBrastile* shell = vcZbInit(&argc, argv, nullptr);
+    int status = 0;
+    if (Script("trace := nil; typeof (vcFac.Name) == typeof (qxPref.Val);") != "TRUE") status = 20;
+    vcFacCreate("early", qxIntVT);
+    vcZbFinishInit(shell);
+    if (Script("trace;") != "`(\"early\")") status = 21;
+    vcFacCreate("later", qxIntVT);
+    vcZbFinishInit(shell);
+    if (Script("trace;") != "`(\"later\" \"early\")") status = 22;
+    vcZbTerminate(shell);
+    std::filesystem::remove_all(wdir);
+    return status;
+}
+
+TEST(vcFacLoadScheme, StartUpLoadsTheScriptsOfNewFacilities) {
+    qxTestProbeResult r = qxRunProbe("startupLoads");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
 }

@@ -1,0 +1,118 @@
+// bench_vcStartup.cc -- the framework's whole start-up and shut-down as a
+// process: zbtest running an empty script (every facility made and its
+// script file loaded, the display opened, the signal pipe armed, shut
+// down) against Tk 8.6's wish running a script that exits at once.
+//
+// The benchmark needs an X server: it runs itself again under qxxrun when
+// QX_BENCH_ON_X is not set.
+
+#include "qxBench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string selfDir() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? size_t(n) : 0);
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The scratch folder of the run: the empty script and the exiting one.
+std::string scratchDir() {
+    static std::string dir;
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/benchStartupXXXXXX";
+        dir = mkdtemp(tmpl);
+        std::ofstream(dir + "/empty.ks") << "// nothing\n";
+        std::ofstream(dir + "/exit.tcl") << "exit 0\n";
+        atexit([] { std::filesystem::remove_all(dir); });
+    }
+    return dir;
+}
+
+// Runs the program to its end, standard output and error discarded.
+double runOnce(const std::vector<std::string>& args) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("WDIR", scratchDir().c_str(), 1);
+        setenv("QX_LOGDIR", scratchDir().c_str(), 1);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void runBench(benchmark::State& state, const std::vector<std::string>& args) {
+    for (auto _ : state) {
+        double t = runOnce(args);
+        if (t < 0) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        state.SetIterationTime(t);
+    }
+}
+
+void BM_StartOurs(benchmark::State& state) {
+    runBench(state, {selfDir() + "zbtest", "-nostate", scratchDir() + "/empty.ks"});
+}
+
+void BM_StartWish(benchmark::State& state) {
+    runBench(state, {"/usr/bin/wish8.6", scratchDir() + "/exit.tcl"});
+}
+
+// Start-up: the benchmark on a server of its own.
+struct Startup {
+    Startup() {
+        if (getenv("QX_BENCH_ON_X") != nullptr) return;
+        setenv("QX_BENCH_ON_X", "1", 1);
+        std::vector<std::string> run = {selfDir() + "qxxrun", "--"};
+        FILE* f = fopen("/proc/self/cmdline", "r");
+        if (f != nullptr) {
+            std::string arg;
+            for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
+                if (c != 0) {
+                    arg += char(c);
+                    continue;
+                }
+                run.push_back(arg);
+                arg.clear();
+            }
+            fclose(f);
+        }
+        run[2] = selfDir() + "bench_vcStartup";
+        std::vector<char*> v;
+        for (auto& a : run) v.push_back(a.data());
+        v.push_back(nullptr);
+        execv(v[0], v.data());
+        perror("bench_vcStartup: qxxrun");
+        exit(1);
+    }
+} startup;
+
+}  // namespace
+
+// 20 runs of each program.
+BENCHMARK(BM_StartOurs)->Name("startup_vs_wish/ours")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_StartWish)->Name("startup_vs_wish/peer")->Iterations(20)->UseManualTime();

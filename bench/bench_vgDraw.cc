@@ -1,0 +1,322 @@
+// bench_vgDraw.cc -- batched drawing through our drawing contexts against
+// Xlib used directly and against Tk, on an X server of the benchmark's own
+// (the program runs itself again under qxxrun when it finds none):
+//
+//   segs_vs_xlib_batched: 100,000 random 10-pixel segments through vgDLine,
+//     then vgDBufferFlush and XSync, against XDrawSegments in batches of
+//     1024 and XSync (the same requests: the cost of our bookkeeping).
+//   segs_vs_xlib_each: the same against one XDrawLine and XFlush per
+//     segment (what batching saves).
+//   segs_vs_wish: the same against Tk 8.6's wish drawing the lines on a
+//     canvas and running "update" (timed inside wish, from the first line
+//     to the end of "update").
+//   fill_vs_xlib: 10,000 rectangles through vgDFillRect against
+//     XFillRectangle, then XSync.
+//   alternate_contexts: the 100,000 segments drawn through two contexts
+//     in turn, so that every line sends the other context's batch (no
+//     peer; printed with its request count).
+// The request counts of each run are reported as the counter "requests";
+// x11perf -seg10 is printed first as the server's own ceiling.
+
+#include "qxBench.h"
+
+#include "vgDContext.h"
+#include "vgDDisplay.h"
+#include "vgDDraw.h"
+#include "vgDWindow.h"
+
+#include "qxErrReport.h"
+#include "qxEx.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const int kSegs = 100000;
+const int kRects = 10000;
+const int kSize = 600;
+
+std::string selfDir() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? size_t(n) : 0);
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+void onInput(vgDWindow*, int, int, int, void*, int) {}
+void onConfigure(vgDWindow*, int, int, void*) {}
+void onExpose(vgDWindow*, const vgRect*, void*) {}
+void onPoint(vgDWindow*, int, int, void*) {}
+void onData(vgDWindow*, void*) {}
+void onDrop(vgDWindow*, const char*, int, int, void*) {}
+
+// One display and window for every benchmark, two contexts on it, the
+// segments in device and in X coordinates.
+struct Scene {
+    vgDDisplay* d = nullptr;
+    vgDWindow* w = nullptr;
+    vgDContext* a = nullptr;
+    vgDContext* b = nullptr;
+    GC gc = nullptr;
+    std::vector<XSegment> device, x;
+    std::vector<XRectangle> rects;
+
+    Scene() {
+        static int argc = 1;
+        static char name[] = "bench_vgDraw";
+        static char* argv[] = {name, nullptr};
+        qxErrInit(&argc, argv);
+        qxExInit(&argc, argv);
+        int dargc = 1;
+        d = vgDCreateDisplay(&dargc, argv, onInput, onConfigure, onExpose, onPoint, onData,
+                             onPoint, onData, onDrop, onData, onData);
+        vgSize* size = vgSizeAlloc();
+        size->idealWidth = kSize;
+        size->idealHeight = kSize;
+        size->set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
+        w = vgDCreateWindow(d, "bench", vgDWinNoDecoration, nullptr, nullptr, size, nullptr,
+                            nullptr, nullptr, nullptr);
+        vgSizeFree(size);
+        XEvent e;
+        vgDWaitForEvent(d, Expose, &e);
+        vgDProcessPending(d);
+        a = vgDCreateContext(w);
+        b = vgDCreateContext(w);
+        vgDColor(a, 1);
+        vgDColor(b, 4);
+        gc = XCreateGC(d->dpy, w->xid, 0, nullptr);
+        XSetForeground(d->dpy, gc, d->colors.pixels[1]);
+        uint32_t seed = 20261212;
+        auto next = [&](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 8) % uint32_t(range));
+        };
+        for (int i = 0; i < kSegs; i++) {
+            int x1 = 10 + next(kSize - 20), y1 = 10 + next(kSize - 20);
+            double t = next(360) * M_PI / 180;
+            int x2 = x1 + int(lround(10 * cos(t))), y2 = y1 + int(lround(10 * sin(t)));
+            device.push_back({short(x1), short(y1), short(x2), short(y2)});
+            x.push_back({short(x1), short(kSize - y1 - 1), short(x2), short(kSize - y2 - 1)});
+        }
+        for (int i = 0; i < kRects; i++) {
+            int x1 = next(kSize - 40), y1 = next(kSize - 40);
+            rects.push_back({short(x1), short(y1), (unsigned short)(1 + next(39)),
+                             (unsigned short)(1 + next(39))});
+        }
+        XSync(d->dpy, False);
+    }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+void count(benchmark::State& state, unsigned long start, int runs) {
+    state.counters["requests"] = double(NextRequest(scene().d->dpy) - start) / runs;
+}
+
+void BM_SegsOurs(benchmark::State& state) {
+    Scene& s = scene();
+    unsigned long start = NextRequest(s.d->dpy);
+    int runs = 0;
+    for (auto _ : state) {
+        for (const XSegment& g : s.device) vgDLine(s.a, g.x1, g.y1, g.x2, g.y2);
+        vgDBufferFlush();
+        XSync(s.d->dpy, False);
+        runs++;
+    }
+    start += runs;   // the XSync round trips
+    count(state, start, runs);
+}
+
+void BM_SegsBatched(benchmark::State& state) {
+    Scene& s = scene();
+    unsigned long start = NextRequest(s.d->dpy);
+    int runs = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < s.x.size(); i += 1024) {
+            int n = int(std::min<size_t>(1024, s.x.size() - i));
+            XDrawSegments(s.d->dpy, s.w->xid, s.gc, &s.x[i], n);
+        }
+        XSync(s.d->dpy, False);
+        runs++;
+    }
+    start += runs;
+    count(state, start, runs);
+}
+
+void BM_SegsEach(benchmark::State& state) {
+    Scene& s = scene();
+    unsigned long start = NextRequest(s.d->dpy);
+    int runs = 0;
+    for (auto _ : state) {
+        for (const XSegment& g : s.x) {
+            XDrawLine(s.d->dpy, s.w->xid, s.gc, g.x1, g.y1, g.x2, g.y2);
+            XFlush(s.d->dpy);
+        }
+        XSync(s.d->dpy, False);
+        runs++;
+    }
+    start += runs;
+    count(state, start, runs);
+}
+
+void BM_SegsAlternate(benchmark::State& state) {
+    Scene& s = scene();
+    unsigned long start = NextRequest(s.d->dpy);
+    int runs = 0;
+    for (auto _ : state) {
+        bool first = true;
+        for (const XSegment& g : s.device) {
+            vgDLine(first ? s.a : s.b, g.x1, g.y1, g.x2, g.y2);
+            first = !first;
+        }
+        vgDBufferFlush();
+        XSync(s.d->dpy, False);
+        runs++;
+    }
+    start += runs;
+    count(state, start, runs);
+}
+
+void BM_FillOurs(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        for (const XRectangle& r : s.rects) {
+            vgRect v = {r.x, kSize - r.y - r.height, r.x + r.width - 1, kSize - r.y - 1};
+            vgDFillRect(s.a, &v);
+        }
+        XSync(s.d->dpy, False);
+    }
+}
+
+void BM_FillXlib(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        for (const XRectangle& r : s.rects) {
+            XFillRectangle(s.d->dpy, s.w->xid, s.gc, r.x, r.y, r.width, r.height);
+        }
+        XSync(s.d->dpy, False);
+    }
+}
+
+// The Tk peer: wish reads the segments, then times drawing them on a
+// canvas to the end of "update" and prints the microseconds.
+void BM_SegsWish(benchmark::State& state) {
+    Scene& s = scene();
+    char dir[] = "/tmp/bench_vgDraw-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    std::string data = std::string(dir) + "/segs.txt", script = std::string(dir) + "/draw.tcl";
+    FILE* f = fopen(data.c_str(), "w");
+    for (const XSegment& g : s.x) fprintf(f, "%d %d %d %d\n", g.x1, g.y1, g.x2, g.y2);
+    fclose(f);
+    f = fopen(script.c_str(), "w");
+    fprintf(f,
+            "wm geometry . %dx%d+0+0\n"
+            "canvas .c -width %d -height %d -highlightthickness 0\n"
+            "pack .c\n"
+            "update\n"
+            "set f [open %s]\n"
+            "set coords [read $f]\n"
+            "close $f\n"
+            "set t0 [clock microseconds]\n"
+            "foreach {a b c d} $coords {.c create line $a $b $c $d}\n"
+            "update\n"
+            "puts [expr {[clock microseconds] - $t0}]\n"
+            "exit\n",
+            kSize, kSize, kSize, kSize, data.c_str());
+    fclose(f);
+    for (auto _ : state) {
+        std::string cmd = "/usr/bin/wish8.6 " + script;
+        FILE* p = popen(cmd.c_str(), "r");
+        long us = -1;
+        if (p == nullptr || fscanf(p, "%ld", &us) != 1) us = -1;
+        if (p != nullptr) pclose(p);
+        if (us < 0) {
+            state.SkipWithError("wish printed no time");
+            break;
+        }
+        state.SetIterationTime(us / 1e6);
+    }
+    unlink(data.c_str());
+    unlink(script.c_str());
+    rmdir(dir);
+}
+
+// Our side of the Tk comparison, timed the same way (wall clock).
+void BM_SegsOursManual(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (const XSegment& g : s.device) vgDLine(s.a, g.x1, g.y1, g.x2, g.y2);
+        vgDBufferFlush();
+        XSync(s.d->dpy, False);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+
+/*
+ * Start-up: the benchmark on a server of its own; x11perf's rate of
+ * 10-pixel segments printed first.
+ */
+struct Startup {
+    Startup() {
+        std::vector<std::string> args;
+        FILE* f = fopen("/proc/self/cmdline", "r");
+        if (f != nullptr) {
+            std::string arg;
+            for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
+                if (c == 0) {
+                    args.push_back(arg);
+                    arg.clear();
+                } else {
+                    arg += char(c);
+                }
+            }
+            fclose(f);
+        }
+        if (getenv("QX_BENCH_ON_X") != nullptr) {
+            FILE* p = popen("/usr/bin/x11perf -seg10 -repeat 1 -time 1 2>/dev/null | grep -i seg", "r");
+            char line[512];
+            while (p != nullptr && fgets(line, sizeof line, p) != nullptr) {
+                printf("server ceiling (x11perf): %s", line);
+            }
+            if (p != nullptr) pclose(p);
+            return;
+        }
+        setenv("QX_BENCH_ON_X", "1", 1);
+        std::vector<std::string> run = {selfDir() + "qxxrun", "--"};
+        run.push_back(selfDir() + "bench_vgDraw");
+        run.insert(run.end(), args.begin() + 1, args.end());
+        std::vector<char*> v;
+        for (auto& a : run) v.push_back(a.data());
+        v.push_back(nullptr);
+        execv(v[0], v.data());
+        perror("bench_vgDraw: qxxrun");
+        exit(1);
+    }
+} startup;
+
+}  // namespace
+
+BENCHMARK(BM_SegsOurs)->Name("segs_vs_xlib_batched/ours")->UseRealTime();
+BENCHMARK(BM_SegsBatched)->Name("segs_vs_xlib_batched/peer")->UseRealTime();
+BENCHMARK(BM_SegsOurs)->Name("segs_vs_xlib_each/ours")->UseRealTime();
+BENCHMARK(BM_SegsEach)->Name("segs_vs_xlib_each/peer")->UseRealTime();
+BENCHMARK(BM_SegsOursManual)->Name("segs_vs_wish/ours")->Iterations(3)->UseManualTime();
+BENCHMARK(BM_SegsWish)->Name("segs_vs_wish/peer")->Iterations(3)->UseManualTime();
+BENCHMARK(BM_FillOurs)->Name("fill_vs_xlib/ours")->UseRealTime();
+BENCHMARK(BM_FillXlib)->Name("fill_vs_xlib/peer")->UseRealTime();
+BENCHMARK(BM_SegsAlternate)->Name("alternate_contexts")->UseRealTime();

@@ -1,0 +1,40 @@
+// vgDSeln.h -- cut and paste between the program and other X clients: the
+// PRIMARY and CLIPBOARD selections and cut buffer 0.
+//
+// Storing text puts it into cut buffer 0 and makes one device window the
+// owner of both selections; the display keeps a copy (tag "Clipboard")
+// to answer requests for STRING and LENGTH.  Fetching asks the sources
+// in the order of the preference "paste_from"; the display's own text is
+// returned without asking the server.  Losing PRIMARY calls the display's
+// selection-lost handler.
+
+#pragma once
+
+#include "vgDDisplay.h"
+
+struct vgDWindow;
+
+void vgDStoreCutBuffer(vgDWindow* w, const char* text, int length);
+char* vgDFetchCutBuffer(vgDDisplay* d, int* length);
+void vgDFreeCutBuffer(vgDDisplay* d, char* text);
+vgDWindow* vgDSelectionOwner(vgDDisplay* d);
+
+// From the dispatch and from window destruction.
+void vgDProcessSelectionRequest(vgDDisplay* d, XEvent* e);
+void vgDProcessLose(vgDWindow* w, Atom selection);
+void vgDSelnWindowDestroyed(vgDWindow* w);
+
+// The text of a property (STRING, format 8, at most 1024 bytes from
+// offset 0), deleting it; null for None, a failed read or data of another
+// type or format.  Free the text with XFree.
+char* vgDGetStringFromProperty(vgDDisplay* d, Window window, Atom property);
+
+// Asks for a conversion of selection to target into property of the
+// requestor and waits up to 1000 ms for the matching SelectionNotify.
+// Results: 0 with the notification in out, 2 on time-out; events that
+// came meanwhile stay queued.
+int vgD_ConvertAndWait(vgDDisplay* d, Window requestor, Atom selection, Atom target,
+                       Atom property, Time time, XSelectionEvent* out);
+
+// The hooks the dispatch and window destruction call.
+extern const vgDSelectionOps vgDSelnOps;

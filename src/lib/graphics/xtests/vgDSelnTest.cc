@@ -1,0 +1,152 @@
+// vgDSelnTest.cc -- selections and cut buffer 0 on a real server: the
+// program's text seen by xsel, xprop and raw conversions; fetching in
+// every paste order; losing the selection to another client or to
+// another window; hostile owners (too long, wrong format, silent).
+
+#include "vgDriveUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+std::string tool() {
+    return vgBin("x11tool");
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+vgDrive* withWindow(vgDrive* drive, const std::string& name) {
+    drive->send("win " + name + " 200 100");
+    EXPECT_TRUE(drive->expect("expose " + name + " 0 0 199 99"));
+    return drive;
+}
+
+}  // namespace
+
+TEST(DriveSeln, StoredTextIsEverySource) {
+    vgDrive drive;
+    withWindow(&drive, "A");
+    drive.send("store A abc");
+    EXPECT_EQ(drive.ask("owner", "owner "), "owner A");
+    EXPECT_EQ(trimmed(vgRun({"xsel", "-p", "-o"})), "abc");
+    EXPECT_EQ(trimmed(vgRun({"xsel", "-b", "-o"})), "abc");
+    std::string cut = vgRun({"xprop", "-root", "CUT_BUFFER0"});
+    EXPECT_NE(cut.find("= \"abc\""), std::string::npos) << cut;
+    EXPECT_EQ(trimmed(vgRun({tool(), "convert", "PRIMARY", "STRING"})), "abc");
+    EXPECT_EQ(trimmed(vgRun({tool(), "convert", "CLIPBOARD", "LENGTH"})), "3");
+    EXPECT_EQ(trimmed(vgRun({tool(), "convert", "PRIMARY", "TARGETS"})), "None");
+    EXPECT_EQ(trimmed(vgRun({tool(), "convert", "PRIMARY", "UTF8_STRING"})), "None");
+}
+
+TEST(DriveSeln, OwnTextIsFetchedInEveryOrder) {
+    for (const char* order : {"clipboardOnly", "clipboardFirst", "primaryFirst",
+                              "primaryFirstIgnoreClipboard"}) {
+        vgDrive drive({"-x.paste_from", order});
+        withWindow(&drive, "A");
+        drive.send("store A abc");
+        EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 3 abc") << order;
+    }
+}
+
+TEST(DriveSeln, LosingClipboardKeepsTheTextLosingPrimaryTellsTheWindow) {
+    vgDrive drive({"-x.paste_from", "primaryFirst"});
+    withWindow(&drive, "A");
+    drive.send("store A abc");
+    EXPECT_EQ(trimmed(vgRun({tool(), "own", "CLIPBOARD", "other"})), "owned");
+    std::vector<std::string> skipped;
+    drive.send("owner");
+    ASSERT_TRUE(drive.expect("owner A", 5000, false, &skipped));
+    for (const auto& line : skipped) EXPECT_EQ(line.find("sellost"), std::string::npos) << line;
+    // PRIMARY is still the program's own: no server round.
+    EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 3 abc");
+    EXPECT_EQ(trimmed(vgRun({"xsel", "-b", "-o"})), "other");
+
+    EXPECT_EQ(trimmed(vgRun({tool(), "own", "PRIMARY", "theirs"})), "owned");
+    EXPECT_TRUE(drive.expect("sellost A"));
+    EXPECT_EQ(drive.ask("owner", "owner "), "owner none");
+    EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 6 theirs");
+}
+
+TEST(DriveSeln, StoringFromAnotherWindowTellsTheFirstOnce) {
+    vgDrive drive;
+    withWindow(&drive, "A");
+    withWindow(&drive, "B");
+    drive.send("store A one");
+    drive.send("store B two");
+    ASSERT_TRUE(drive.expect("sellost A"));
+    std::vector<std::string> skipped;
+    drive.send("owner");
+    ASSERT_TRUE(drive.expect("owner B", 5000, false, &skipped));
+    EXPECT_TRUE(skipped.empty()) << skipped.front();
+    EXPECT_EQ(trimmed(vgRun({"xsel", "-p", "-o"})), "two");
+    EXPECT_EQ(trimmed(vgRun({"xsel", "-b", "-o"})), "two");
+    EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 3 two");
+    drive.send("owner");
+    skipped.clear();
+    ASSERT_TRUE(drive.expect("owner B", 5000, false, &skipped));
+    EXPECT_TRUE(skipped.empty()) << skipped.front();
+}
+
+TEST(DriveSeln, DestroyedOwnerGivesUpSilently) {
+    vgDrive drive;
+    withWindow(&drive, "A");
+    withWindow(&drive, "B");
+    drive.send("store A abc");
+    drive.send("destroy A");
+    std::vector<std::string> skipped;
+    ASSERT_TRUE(drive.expect("released A", 5000, false, &skipped));
+    for (const auto& line : skipped) EXPECT_EQ(line.find("sellost"), std::string::npos) << line;
+    EXPECT_EQ(drive.ask("owner", "owner "), "owner none");
+    EXPECT_EQ(trimmed(vgRun({tool(), "convert", "PRIMARY", "STRING"})), "None");
+    // The cut buffer keeps the text.
+    EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 3 abc");
+}
+
+TEST(DriveSeln, OtherOwnersAndTheCutBuffer) {
+    // A long selection is read up to 1024 bytes.
+    {
+        vgDrive drive;
+        withWindow(&drive, "A");
+        std::string text(2000, 'x');
+        for (size_t i = 0; i < text.size(); i++) text[i] = static_cast<char>('a' + i % 26);
+        ASSERT_EQ(trimmed(vgRun({tool(), "own", "PRIMARY", text})), "owned");
+        EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 1024 " + text.substr(0, 1024));
+    }
+    // A clipboard-only paste with no clipboard owner is empty, cut buffer or not.
+    {
+        vgDrive drive({"-x.paste_from", "clipboardOnly"});
+        withWindow(&drive, "A");
+        vgRun({"xprop", "-root", "-f", "CUT_BUFFER0", "8s", "-set", "CUT_BUFFER0", "cut"});
+        EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 0 ");
+    }
+    // Primary first: a reply in format 32 is no text; the cut buffer follows.
+    {
+        vgDrive drive;
+        withWindow(&drive, "A");
+        vgRun({"xprop", "-root", "-f", "CUT_BUFFER0", "8s", "-set", "CUT_BUFFER0", "cut"});
+        ASSERT_EQ(trimmed(vgRun({tool(), "own", "PRIMARY", "words", "--format32"})), "owned");
+        EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 3 cut");
+    }
+}
+
+TEST(DriveSeln, SilentOwnerCostsASecondAndKeepsEvents) {
+    vgDrive drive({"-x.paste_from", "clipboardFirst"});
+    withWindow(&drive, "A");
+    ASSERT_EQ(trimmed(vgRun({tool(), "own", "CLIPBOARD", "never", "--silent"})), "owned");
+    ASSERT_EQ(trimmed(vgRun({tool(), "own", "PRIMARY", "second"})), "owned");
+    std::string id = std::to_string(drive.xid("A"));
+    auto start = std::chrono::steady_clock::now();
+    drive.send("fetch");
+    // An exposure that arrives while the fetch waits is served after it.
+    vgRun({tool(), "expose", id, "0", "0", "10", "10"});
+    ASSERT_TRUE(drive.expect("fetch 6 second"));
+    auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(spent, std::chrono::milliseconds(900));
+    EXPECT_TRUE(drive.expect("expose A 0 90 9 99"));
+}

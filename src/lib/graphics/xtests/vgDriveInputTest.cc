@@ -1,0 +1,98 @@
+// vgDriveInputTest.cc -- keys and clicks typed with xdotool (XTest) reach
+// the input handler as the codes of the code space.
+
+#include "vgDriveUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A driver whose window A has the pointer and the focus.
+struct DriveInput : ::testing::Test {
+    vgDrive* drive = nullptr;
+    std::vector<std::string> args;
+    void start() {
+        drive = new vgDrive(args);
+        drive->send("win A 300 200");
+        ASSERT_TRUE(drive->expect("expose A 0 0 299 199"));
+        std::string id = std::to_string(drive->xid("A"));
+        vgRun({"xdotool", "mousemove", "--window", id, "150", "100"});
+        vgRun({"xdotool", "windowfocus", "--sync", id});
+        drive->send("level");
+        ASSERT_TRUE(drive->expect("level 1"));
+    }
+    void TearDown() override { delete drive; }
+
+    // The input codes up to the next "level" marker.
+    std::vector<int> codes() {
+        drive->send("level");
+        std::vector<std::string> lines;
+        EXPECT_TRUE(drive->expect("level 1", 5000, false, &lines));
+        std::vector<int> out;
+        for (const auto& l : lines) {
+            int code;
+            if (sscanf(l.c_str(), "input A %d", &code) == 1 && code != 296) out.push_back(code);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(DriveInput, KeysGiveTheirCodes) {
+    start();
+    struct Case {
+        const char* keys;
+        std::vector<int> codes;   // press and release codes, modifiers included
+    } cases[] = {
+        {"ctrl+a", {300, 1, 299}},
+        {"ctrl+bracketleft", {300, 27, 299}},
+        {"ctrl+at", {300, 298, 0, 297, 299}},
+        {"shift+Tab", {298, 370, 297}},
+        {"ctrl+Tab", {300, 434, 299}},
+        {"alt+x", {302, 632, 301}},
+        {"eacute", {-23}},
+        {"F3", {293, 292}},
+        {"Home", {276}},
+        {"ctrl+F1", {300, 384, 299}},
+    };
+    for (const Case& c : cases) {
+        vgRun({"xdotool", "key", c.keys});
+        std::vector<int> got = codes();
+        // xdotool may press the modifiers in either order.
+        std::vector<int> want = c.codes;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.keys;
+    }
+}
+
+TEST_F(DriveInput, ThreeQuickClicksAreOneClickThenDoubleClicks) {
+    start();
+    vgRun({"xdotool", "click", "--repeat", "3", "--delay", "60", "1"});
+    EXPECT_EQ(codes(), (std::vector<int>{291, 290, 291, 290, 303, 291, 290, 303}));
+    vgRun({"xdotool", "click", "4"});
+    EXPECT_EQ(codes(), std::vector<int>{});
+}
+
+// Clicks 450 ms apart by their server times: two single clicks by default
+// (400 ms), a double click with "MultiClickTimeout" 5 (500 ms).
+TEST_F(DriveInput, MultiClickTimeoutComesFromOpenWindowsDefaults) {
+    args = {"-xrm", "OpenWindows.MultiClickTimeout: 5"};
+    start();
+    std::string id = std::to_string(drive->xid("A"));
+    vgRun({vgBin("x11tool"), "click", id, "1", "100000", "20", "20"});
+    vgRun({vgBin("x11tool"), "click", id, "1", "100450", "20", "20"});
+    EXPECT_EQ(codes(), (std::vector<int>{291, 290, 291, 290, 303}));
+}
+
+TEST_F(DriveInput, ClicksFurtherApartThanTheTimeoutAreSingle) {
+    start();
+    std::string id = std::to_string(drive->xid("A"));
+    vgRun({vgBin("x11tool"), "click", id, "1", "100000", "20", "20"});
+    vgRun({vgBin("x11tool"), "click", id, "1", "100450", "20", "20"});
+    EXPECT_EQ(codes(), (std::vector<int>{291, 290, 291, 290}));
+}

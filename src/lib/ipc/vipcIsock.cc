@@ -1,0 +1,792 @@
+// vipcIsock.cc -- Internet-socket end points: the address record, host and
+// port lookups, and the broadcast address of an interface.
+
+#include "vipcIsock.h"
+
+#include "vipcBuff.h"
+#include "vipcCntx.h"
+#include "vipcEvent.h"
+#include "vipcFrame.h"
+#include "vipcMsg.h"
+#include "vipcWire.h"
+
+#include "qxMem.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <net/if.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+static int vipc_HostKept;             // vipc_HostAddr holds this host's address
+static uint32_t vipc_HostAddr;        // this host's Internet address, network order
+static uint32_t vipc_BroadAddr;       // the broadcast address found last
+
+/*
+ * ----------------------------------------------------------------------
+ * Address records
+ * ----------------------------------------------------------------------
+ */
+
+vipcIsockAddr* vipcIsockAddrMalloc() {
+    return static_cast<vipcIsockAddr*>(
+        qxMemCalloc(1, sizeof(vipcIsockAddr), "Ipc Isock Address"));
+}
+
+/*
+ * vipcIsockAddrCreate --
+ *     A new address record: both families Internet, length 16, state 0.
+ * Results:
+ *     The record (owned by the caller).
+ */
+vipcIsockAddr* vipcIsockAddrCreate(int localPort,      // host order
+                                   uint32_t localAddr,  // network order
+                                   int peerPort,        // host order
+                                   uint32_t peerAddr,   // network order
+                                   int kind)            // IsockSTREAM or IsockDGRAM
+{
+    vipcIsockAddr* a = vipcIsockAddrMalloc();
+    a->local.sin_family = AF_INET;
+    a->local.sin_port = htons(uint16_t(localPort));
+    a->local.sin_addr.s_addr = localAddr;
+    a->peer.sin_family = AF_INET;
+    a->peer.sin_port = htons(uint16_t(peerPort));
+    a->peer.sin_addr.s_addr = peerAddr;
+    a->length = sizeof(struct sockaddr_in);
+    a->kind = kind;
+    a->state = IsockUNCONNECTED;
+    return a;
+}
+
+/*
+ * vipcIsockAddrCopy --
+ *     A new record with the same addresses, length and kind, unconnected.
+ *     Null gives null.
+ */
+vipcIsockAddr* vipcIsockAddrCopy(vipcIsockAddr* a) {
+    if (a == nullptr) return nullptr;
+    vipcIsockAddr* copy = vipcIsockAddrMalloc();
+    *copy = *a;
+    copy->state = IsockUNCONNECTED;
+    return copy;
+}
+
+void vipcIsockAddrDestroy(vipcIsockAddr* a) {
+    qxMemFree(a);
+}
+
+void vipcIsockAddrClose(vipcIsockAddr*) {}
+
+static const char* familyName(int family) {
+    return family == AF_INET ? "Internet address family"
+           : family == AF_UNIX ? "Unix domain address family"
+                               : "Unknown address family";
+}
+
+/*
+ * vipcIsockAddrOutput --
+ *     Dumps the record, one line at a time, to output(data, line).
+ */
+void vipcIsockAddrOutput(vipcIsockAddr* a, vipcOutputProc output, qxWord data) {
+    if (a == nullptr) {
+        output(data, "Ipc Inet Address: NULL\n");
+        return;
+    }
+    static const char* const kinds[] = {"Unknown type", "Stream", "Datagram"};
+    static const char* const states[] = {"Unconnected", "Connected", "Accepting"};
+    char local[INET_ADDRSTRLEN], peer[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &a->local.sin_addr, local, sizeof local);
+    inet_ntop(AF_INET, &a->peer.sin_addr, peer, sizeof peer);
+    output(data, "Ipc Inet Address:\n");
+    output(data, "  Inet socket address:\n");
+    vipcDumpLine(output, data, "    Sin_family:             %d (%s)\n", a->local.sin_family,
+             familyName(a->local.sin_family));
+    vipcDumpLine(output, data, "    Sin_port:               %d\n", ntohs(a->local.sin_port));
+    vipcDumpLine(output, data, "    Sin_addr.s_addr:        %s (%s)\n", local,
+             vipcIsockInetToHnm(&a->local.sin_addr));
+    vipcDumpLine(output, data, "    R_sin_addr.s_addr:      %s (%s)\n", peer,
+             vipcIsockInetToHnm(&a->peer.sin_addr));
+    vipcDumpLine(output, data, "  Address length:           %d\n", a->length);
+    vipcDumpLine(output, data, "  Address type:             %d (%s)\n", a->kind,
+             a->kind == IsockSTREAM || a->kind == IsockDGRAM ? kinds[a->kind] : kinds[0]);
+    vipcDumpLine(output, data, "  Address state:            %s\n",
+             a->state >= 0 && a->state <= 2 ? states[a->state] : "Unknown state");
+}
+
+void vipcIsockAddrLog(int level, vipcIsockAddr* a) {
+    if (level > vipcLogLevelV) return;
+    vipcIsockAddrOutput(a, vipcLogOutput, level);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Lookups
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vipcIsockPortNum --
+ *     The port of a service: the environment variable SERVICE_DFMLIO (the
+ *     service name upper-cased, at most 80 characters), else the services
+ *     data base, else the default.
+ * Results:
+ *     The port, host order.
+ */
+int vipcIsockPortNum(const char* service,    // e.g. "vnsd"
+                     const char* protocol,   // e.g. "tcp"
+                     int dflt)               // when neither knows the service
+{
+    if (service == nullptr) return dflt;
+    char upper[81];
+    size_t n = 0;
+    for (; service[n] != '\0' && n < 80; n++) {
+        upper[n] = char(toupper(static_cast<unsigned char>(service[n])));
+    }
+    upper[n] = '\0';
+    char name[96];
+    snprintf(name, sizeof name, "%s_DFMLIO", upper);
+    const char* value = getenv(name);
+    if (value != nullptr) return atoi(value);
+    struct servent* entry = getservbyname(service, protocol);
+    if (entry != nullptr) return ntohs(uint16_t(entry->s_port));
+    return dflt;
+}
+
+/*
+ * lookupInet --
+ *     The first IPv4 address of a host name or dotted number.
+ * Results:
+ *     true and the address (network order); false with error 1115.
+ */
+static bool lookupInet(const char* host, uint32_t* addr) {
+    struct in_addr dotted;
+    if (inet_aton(host, &dotted) != 0) {
+        *addr = dotted.s_addr;
+        return true;
+    }
+    struct addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    struct addrinfo* found = nullptr;
+    int rc = getaddrinfo(host, nullptr, &hints, &found);
+    if (rc != 0 || found == nullptr) {
+        vipcErrAddVa(VIPC_ISOCK_NOHOST, host, rc == EAI_SYSTEM ? vipcErrSysMsg()
+                                                              : gai_strerror(rc));
+        if (found != nullptr) freeaddrinfo(found);
+        return false;
+    }
+    *addr = reinterpret_cast<struct sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+/*
+ * vipcIsockHnmToInet --
+ *     The Internet address of a host (a dotted number or a name); null asks
+ *     for this host, whose address is looked up once and kept.
+ * Results:
+ *     A pointer to the address (network order), valid until the next call;
+ *     null with error 1114 or 1115.
+ */
+const uint32_t* vipcIsockHnmToInet(const char* host) {
+    static uint32_t result;
+    if (host != nullptr) {
+        return lookupInet(host, &result) ? &result : nullptr;
+    }
+    if (!vipc_HostKept) {
+        char name[256];
+        if (gethostname(name, sizeof name) != 0) {
+            vipcErrAdd(VIPC_ISOCK_NOHOSTNAME, 1);
+            return nullptr;
+        }
+        name[sizeof name - 1] = '\0';
+        if (!lookupInet(name, &vipc_HostAddr)) return nullptr;
+        vipc_HostKept = 1;
+    }
+    result = vipc_HostAddr;
+    return &result;
+}
+
+/*
+ * vipcIsockInetToHnm --
+ *     The official name of the host of a 4-byte address (network order).
+ * Results:
+ *     The name in a buffer valid until the next call, or "Unknown Host"
+ *     for address 0 or an address no name is known for.
+ */
+const char* vipcIsockInetToHnm(const void* addr) {
+    static char name[NI_MAXHOST];
+    struct sockaddr_in sin;
+    memset(&sin, 0, sizeof sin);
+    sin.sin_family = AF_INET;
+    if (addr != nullptr) memcpy(&sin.sin_addr.s_addr, addr, 4);
+    if (sin.sin_addr.s_addr == 0 ||
+        getnameinfo(reinterpret_cast<struct sockaddr*>(&sin), sizeof sin, name, sizeof name,
+                    nullptr, 0, NI_NAMEREQD) != 0) {
+        return "Unknown Host";
+    }
+    return name;
+}
+
+/*
+ * vipcIsockInetToBroad --
+ *     The broadcast address of the local interface that carries the given
+ *     address (4 bytes, network order).
+ * Results:
+ *     A pointer to the kept broadcast address, or null with an error
+ *     (1106 no address, 1107 to 1113 on the way).
+ * Side effects:
+ *     Opens and closes a datagram socket; sends nothing.
+ */
+const uint32_t* vipcIsockInetToBroad(const void* addr) {
+    uint32_t want = 0;
+    if (addr != nullptr) memcpy(&want, addr, 4);
+    if (want == 0) {
+        vipcErrAdd(VIPC_ISOCK_BROADADDR, 0);
+        return nullptr;
+    }
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        vipcErrAdd(VIPC_ISOCK_BROADSOCK, 1);
+        return nullptr;
+    }
+    const uint32_t* result = nullptr;
+    struct sockaddr_in any;
+    memset(&any, 0, sizeof any);
+    any.sin_family = AF_INET;
+    char buf[4096];
+    struct ifconf conf;
+    conf.ifc_len = sizeof buf;
+    conf.ifc_buf = buf;
+    if (bind(fd, reinterpret_cast<struct sockaddr*>(&any), sizeof any) != 0) {
+        vipcErrAdd(VIPC_ISOCK_BROADBIND, 1);
+    } else if (ioctl(fd, SIOCGIFCONF, &conf) != 0) {
+        vipcErrAdd(VIPC_ISOCK_BROADCONF, 1);
+    } else {
+        struct ifreq* found = nullptr;
+        int count = conf.ifc_len / int(sizeof(struct ifreq));
+        for (int i = 0; i < count && found == nullptr; i++) {
+            struct ifreq* r = &conf.ifc_req[i];
+            if (r->ifr_addr.sa_family != AF_INET) continue;
+            struct sockaddr_in sin;
+            memcpy(&sin, &r->ifr_addr, sizeof sin);
+            if (sin.sin_addr.s_addr == want) found = r;
+        }
+        struct ifreq req;
+        if (found == nullptr) {
+            vipcErrAdd(VIPC_ISOCK_BROADNOIF, 0);
+        } else if (memcpy(&req, found, sizeof req), ioctl(fd, SIOCGIFFLAGS, &req) != 0) {
+            vipcErrAdd(VIPC_ISOCK_BROADFLAGS, 1);
+        } else if ((req.ifr_flags & IFF_BROADCAST) == 0) {
+            vipcErrAdd(VIPC_ISOCK_NOBROAD, 0);
+        } else if (memcpy(&req, found, sizeof req), ioctl(fd, SIOCGIFBRDADDR, &req) != 0) {
+            vipcErrAdd(VIPC_ISOCK_BROADGET, 1);
+        } else {
+            struct sockaddr_in sin;
+            memcpy(&sin, &req.ifr_broadaddr, sizeof sin);
+            vipc_BroadAddr = sin.sin_addr.s_addr;
+            result = &vipc_BroadAddr;
+        }
+    }
+    close(fd);
+    return result;
+}
+
+void vipcRestoreIisock() {
+    vipc_HostKept = 0;
+    vipc_HostAddr = 0;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Sockets
+ * ----------------------------------------------------------------------
+ */
+
+vipcCntx* vitcCntxInt;
+
+static const vipcFrameErrs vipc_IsockErrs = {VIPC_ISOCK_RECV, VIPC_ISOCK_TOOLONG};
+
+static vipcIsockAddr* isockAddr(vipcChan* chan) {
+    return static_cast<vipcIsockAddr*>(chan->endpnt->addr);
+}
+
+/*
+ * vipcIsockCreate --
+ *     A socket and its end point: a stream or datagram socket; a server or
+ *     a datagram socket bound to its local address (port 0: the system
+ *     chooses), a stream server listening, a stream client connected to
+ *     its peer.
+ * Results:
+ *     The end point, or null with an error (1085 bad arguments, 1086 end
+ *     point, 1087 to 1093 the system calls, 1114 or 1115 this host).
+ */
+vipcEndpnt* vipcIsockCreate(int mode,             // ModeSERVER, ModeCLIENT
+                            int localPort,        // host order, 0 for any
+                            uint32_t localAddr,   // network order, 0 for any
+                            int peerPort,         // host order
+                            uint32_t peerAddr,    // network order
+                            int kind)             // IsockSTREAM, IsockDGRAM
+{
+    if ((mode != ModeSERVER && mode != ModeCLIENT) || localPort < 0 || localPort > 65535 ||
+        peerPort < 0 || peerPort > 65535 || (kind != IsockSTREAM && kind != IsockDGRAM)) {
+        vipcErrAdd(VIPC_ISOCK_BADCREATE, 0);
+        return nullptr;
+    }
+    int fd = socket(AF_INET, (kind == IsockSTREAM ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        vipcErrAdd(VIPC_ISOCK_SOCKET, 1);
+        return nullptr;
+    }
+    vipcIsockAddr* a = vipcIsockAddrCreate(localPort, localAddr, peerPort, peerAddr, kind);
+    vipcEndpnt* e = vipcEndpntCreate(EndpntISOCK, mode, fd, nullptr, a);
+    if (e == nullptr) {
+        vipcIsockAddrDestroy(a);
+        close(fd);
+        vipcErrAdd(VIPC_ISOCK_ENDPNT, 0);
+        return nullptr;
+    }
+    int failed = 0;
+    int on = 1;
+    socklen_t len = sizeof a->local;
+    if (kind == IsockDGRAM || mode == ModeSERVER) {
+        const uint32_t* host;
+        if (bind(fd, reinterpret_cast<struct sockaddr*>(&a->local), sizeof a->local) != 0) {
+            failed = VIPC_ISOCK_BIND;
+        } else if (getsockname(fd, reinterpret_cast<struct sockaddr*>(&a->local), &len) != 0) {
+            failed = VIPC_ISOCK_NAME;
+        } else if ((host = vipcIsockHnmToInet(nullptr)) == nullptr) {
+            failed = -1;
+        } else {
+            a->local.sin_addr.s_addr = *host;
+        }
+    }
+    if (failed == 0 && kind == IsockSTREAM) {
+        if (mode == ModeSERVER) {
+            if (listen(fd, 5) != 0) failed = VIPC_ISOCK_LISTEN;
+            a->state = IsockACCEPTING;
+        } else {
+            int rc;
+            while ((rc = connect(fd, reinterpret_cast<struct sockaddr*>(&a->peer),
+                                 sizeof a->peer)) != 0 && errno == EINTR) {}
+            // A connect that a signal interrupted goes on by itself.
+            if (rc != 0 && errno == EALREADY) {
+                struct pollfd p = {fd, POLLOUT, 0};
+                int err = 0;
+                socklen_t errLen = sizeof err;
+                while (poll(&p, 1, -1) < 0 && errno == EINTR) {}
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen);
+                errno = err;
+                rc = err == 0 ? 0 : -1;
+            }
+            if (rc != 0 && errno != EISCONN) failed = VIPC_ISOCK_CONNECT;
+            a->state = IsockCONNECTED;
+        }
+    }
+    if (failed == 0 && setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+        failed = VIPC_ISOCK_OPTION;
+    }
+    if (failed != 0) {
+        if (failed > 0) vipcErrAdd(failed, 1);
+        vipcIsockDestroy(e);
+        return nullptr;
+    }
+    return e;
+}
+
+/*
+ * vipcIsockDestroy --
+ *     Closes the end point's descriptor and stream and frees its address
+ *     and itself.
+ */
+void vipcIsockDestroy(vipcEndpnt* e) {
+    if (e == nullptr) return;
+    vipcEndpntClose(e);
+    vipcEndpntDestroy(e);
+}
+
+/*
+ * vitcIsockOpen --
+ *     An Internet-socket channel.  A client runs the handshake as the
+ *     connecting side and goes to the head of vipcChanLst; with a handler
+ *     function the channel is watched for reading (a listening one with
+ *     vipcIsockAccept), the handler getting the channel itself when flags
+ *     are FlgCHAN_ARG.
+ * Results:
+ *     The channel, or null with an error (1080 bad arguments, 1081 to 1084,
+ *     1220 the handshake).
+ */
+vipcChan* vitcIsockOpen(const char* tid,      // the peer's tool id
+                        const char* name,     // the peer's name
+                        int cid,              // channel id, above 0
+                        int mode,             // ModeSERVER, ModeCLIENT
+                        int localPort,        // host order
+                        uint32_t localAddr,   // network order
+                        int peerPort,         // host order
+                        uint32_t peerAddr,    // network order
+                        int kind,             // IsockSTREAM, IsockDGRAM
+                        vipcHndlrProc fn,     // input handler; a server needs one
+                        qxWord data,          // its data
+                        int flags)            // FlgCHAN_ARG or 0
+{
+    if (cid <= 0 || (mode != ModeSERVER && mode != ModeCLIENT) || localPort < 0 ||
+        peerPort < 0 || (kind != IsockSTREAM && kind != IsockDGRAM) ||
+        (mode == ModeSERVER && fn == nullptr)) {
+        vipcErrAdd(VIPC_ISOCK_BADOPEN, 0);
+        return nullptr;
+    }
+    vipcCntx* cntx = vitcCntxCreate(-1, -1, -1, tid, name, "vhnmDFLT", -1, cid);
+    if (cntx == nullptr) {
+        vipcErrAdd(VIPC_ISOCK_OPENCNTX, 0);
+        return nullptr;
+    }
+    vipcEndpnt* e = vipcIsockCreate(mode, localPort, localAddr, peerPort, peerAddr, kind);
+    if (e == nullptr) {
+        vipcCntxDestroy(cntx);
+        vipcErrAdd(VIPC_ISOCK_OPENENDPNT, 0);
+        return nullptr;
+    }
+    vipcChan* chan = vipcChanCreate(cntx, e, nullptr);
+    if (chan == nullptr) {
+        vipcCntxDestroy(cntx);
+        vipcIsockDestroy(e);
+        vipcErrAdd(VIPC_ISOCK_OPENCHAN, 0);
+        return nullptr;
+    }
+    if (mode == ModeCLIENT) {
+        if (vipcIsockHandshake(1, chan) != 0) {
+            vipcErrAdd(VIPC_HS_FAILED, 0);
+            vipcEndpntClose(chan->endpnt);
+            vipcChanDestroy(chan);
+            return nullptr;
+        }
+        vipcChanLink(&vipcChanLst, chan);
+    }
+    if (fn != nullptr) {
+        qxWord arg = flags == FlgCHAN_ARG ? qxWord(chan) : data;
+        if (vipcEventAddChan(chan, ModeREAD, fn, arg) == 0) {
+            vipcErrAdd(VIPC_ISOCK_OPENWATCH, 0);
+            if (mode == ModeCLIENT) vipcChanUnlink(&vipcChanLst, chan);
+            vipcEndpntClose(chan->endpnt);
+            vipcChanDestroy(chan);
+            return nullptr;
+        }
+    }
+    return chan;
+}
+
+/*
+ * vipcIsockAccept --
+ *     The input function of a listening stream channel: accepts one
+ *     connection into a channel of its own, runs the handshake as the
+ *     accepting side, and only then links the channel at the head of
+ *     vipcChanLst and watches it with the listener's handler function.
+ * Side effects:
+ *     A failure (1103, 1105, 1220, 1104) leaves no channel and no
+ *     descriptor behind.
+ */
+void vipcIsockAccept(qxWord listener)   // the listening channel
+{
+    vipcChan* lc = reinterpret_cast<vipcChan*>(listener);
+    vipcCntx* cntx = lc != nullptr ? vipcCntxCopy(lc->cntx) : nullptr;
+    vipcEndpnt* e = lc != nullptr ? vipcEndpntCopy(lc->endpnt) : nullptr;
+    vipcChan* chan = cntx != nullptr && e != nullptr ? vipcChanCreate(cntx, e, nullptr) : nullptr;
+    if (chan == nullptr) {
+        vipcCntxDestroy(cntx);
+        vipcEndpntDestroy(e);
+        vipcErrAdd(VIPC_ISOCK_ACCEPTCHAN, 0);
+        return;
+    }
+    e->fd = 0;   // not the listener's descriptor, whatever happens
+    vipcIsockAddr* a = isockAddr(chan);
+    socklen_t len = sizeof a->local;
+    int fd;
+    while ((fd = accept4(lc->endpnt->fd, reinterpret_cast<struct sockaddr*>(&a->local), &len,
+                         SOCK_CLOEXEC)) < 0 && errno == EINTR) {}
+    if (fd < 0) {
+        vipcErrAdd(VIPC_ISOCK_ACCEPT, 1);
+        vipcChanDestroy(chan);
+        return;
+    }
+    e->fd = fd;
+    a->state = IsockCONNECTED;
+    len = sizeof a->peer;
+    getpeername(fd, reinterpret_cast<struct sockaddr*>(&a->peer), &len);
+    if (vipcIsockHandshake(0, chan) != 0) {
+        vipcErrAdd(VIPC_HS_FAILED, 0);
+        vipcEndpntClose(e);
+        vipcChanDestroy(chan);
+        return;
+    }
+    vipcChanLink(&vipcChanLst, chan);
+    vipcHndlrProc fn = lc->hndlr != nullptr ? lc->hndlr->fn : nullptr;
+    if (fn == nullptr || vipcEventAddChan(chan, ModeREAD, fn, qxWord(chan)) == 0) {
+        vipcErrAdd(VIPC_ISOCK_ACCEPTWATCH, 0);
+        vipcChanUnlink(&vipcChanLst, chan);
+        vipcEndpntClose(e);
+        vipcChanDestroy(chan);
+    }
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Handshake
+ * ----------------------------------------------------------------------
+ */
+
+static const char vipc_HsTag[4] = {'5', '.', '2', '0'};
+
+/*
+ * vipcIsockHandshakeCntx --
+ *     The context of a handshake record: "5.20" and the context's wire
+ *     form.  Records of the earlier protocol are not read.
+ * Results:
+ *     A new context, or null with error 1210.
+ */
+vipcCntx* vipcIsockHandshakeCntx(const char* record, int length) {
+    vipcCntx* c = nullptr;
+    if (record != nullptr && length >= 4 && memcmp(record, vipc_HsTag, 4) == 0) {
+        uint32_t at = 4;
+        c = vipcXtractCntx(record, &at, uint32_t(length));
+    }
+    if (c == nullptr) vipcErrAdd(VIPC_HS_BADCNTX, 0);
+    return c;
+}
+
+// Sends "5.20" and the context as one framed record.
+static int handshakeSend(vipcChan* chan, vipcCntx* c) {
+    uint32_t length = 4 + vipcXchangeCntxLen(c);
+    char* record = static_cast<char*>(qxMemMalloc(length, "Ipc Network buffer"));
+    memcpy(record, vipc_HsTag, 4);
+    uint32_t at = 4;
+    vipcXchangeCntx(c, record, &at);
+    int sent = vipcIsockWrite(chan, record, int(length), FlgRECORD);
+    qxMemFree(record);
+    if (sent != int(length)) {
+        vipcErrAdd(VIPC_HS_WRITE, 0);
+        return -1;
+    }
+    return 0;
+}
+
+// Overwrites the identity of the channel's context with the peer's.
+static void handshakeTake(vipcCntx* to, const vipcCntx* from) {
+    vipcCntxSetGid(to, from->gid);
+    vipcCntxSetUid(to, from->uid);
+    vipcCntxSetFid(to, from->fid);
+    vitcCntxSetTid(to, from->tid);
+    vitcCntxSetName(to, from->name);
+    vipcCntxSetHnm(to, from->hnm);
+    vipcCntxSetPid(to, from->pid);
+    vipcCntxSetCid(to, from->cid);
+}
+
+/*
+ * vipcIsockHandshake --
+ *     Exchanges contexts on a new stream connection: the connecting side
+ *     (role 1) sends vitcCntxInt with the channel's channel id, then reads
+ *     the answer; the accepting side (role 0) reads first and answers with
+ *     the channel's context as it was.  Either side's channel context then
+ *     holds the peer's identity.  The whole received record must arrive
+ *     within vipcTimeOutHandshakeV seconds.
+ * Results:
+ *     0, or -1 with an error (1207 to 1210).  Datagram channels succeed at
+ *     once.
+ */
+int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
+                       vipcChan* chan)    // the new channel
+{
+    if (chan == nullptr || chan->endpnt == nullptr || chan->cntx == nullptr) return -1;
+    if (isockAddr(chan)->kind == IsockDGRAM) return 0;
+    if (role == 1) {
+        if (chan->version != 520) {
+            vipcErrAdd(VIPC_HS_WRITE, 0);   // the earlier protocol is not spoken
+            return -1;
+        }
+        vipcCntx* own = vitcCntxInt != nullptr ? vipcCntxCopy(vitcCntxInt)
+                                               : vitcCntxCreate(0, 0, 0, "*", "*", "", 0, 0);
+        own->cid = chan->cntx->cid;
+        int sent = handshakeSend(chan, own);
+        vipcCntxDestroy(own);
+        if (sent != 0) return -1;
+    }
+    char record[4096];
+    int length = vipcFrameRead(chan->endpnt->fd, record, sizeof record, 1, &vipc_IsockErrs);
+    if (length < 0) {
+        vipcErrAdd(length == vipcFrameLATE ? VIPC_HS_TIMEOUT : VIPC_HS_READ, 0);
+        return -1;
+    }
+    vipcCntx* peer = vipcIsockHandshakeCntx(record, length);
+    if (peer == nullptr) return -1;
+    vipcCntx* before = role == 0 ? vipcCntxCopy(chan->cntx) : nullptr;
+    handshakeTake(chan->cntx, peer);
+    vipcCntxDestroy(peer);
+    int rc = 0;
+    if (role == 0) {
+        rc = handshakeSend(chan, before);
+        vipcCntxDestroy(before);
+    }
+    return rc;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Reading and writing
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vipcIsockRead --
+ *     With FlgRECORD on a stream, one framed record (see vipcFrameRead);
+ *     otherwise what one receive brings, at most size bytes.  No NUL is
+ *     added.
+ * Results:
+ *     The bytes read, or -1 with an error (1094 bad arguments, 1096 failed,
+ *     1098 too long, 1204 the peer has closed or stalled).
+ */
+int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags) {
+    if (chan == nullptr || chan->endpnt == nullptr || chan->endpnt->addr == nullptr ||
+        buffer == nullptr || size < 1) {
+        vipcErrAdd(VIPC_ISOCK_BADREAD, 0);
+        return -1;
+    }
+    int fd = chan->endpnt->fd;
+    bool stream = isockAddr(chan)->kind == IsockSTREAM;
+    if (stream && (flags & FlgRECORD) != 0) {
+        return vipcFrameRead(fd, buffer, size, 0, &vipc_IsockErrs);
+    }
+    ssize_t got;
+    while ((got = recv(fd, buffer, size_t(size), 0)) < 0 && errno == EINTR) {}
+    if (got < 0) {
+        vipcErrAdd(VIPC_ISOCK_RECV, 1);
+        return -1;
+    }
+    if (got == 0 && stream) {
+        vipcErrAdd(VIPC_PEER_CLOSED, 0);
+        return -1;
+    }
+    return int(got);
+}
+
+/*
+ * waitDrained --
+ *     Sends what waits in the channel's output buffer until none is left,
+ *     waiting for the socket to take more at most vipcTimeOutReplyV
+ *     seconds each time.
+ * Results:
+ *     0, or -1 with error 1326 (time-out), 1327 (wait failed) or 1204.
+ */
+static int waitDrained(vipcChan* chan) {
+    for (;;) {
+        int state = vipcBufferWriteData(chan);
+        if (state == 1) return 0;
+        if (state == 2) {
+            vipcBufferDestroy(chan);
+            vipcErrAdd(VIPC_PEER_CLOSED, 0);
+            return -1;
+        }
+        struct pollfd p = {chan->endpnt->fd, POLLOUT, 0};
+        int ready = poll(&p, 1, vipcTimeOutReplyV * 1000);
+        if (ready == 0) {
+            vipcErrAdd(VIPC_ISOCK_DRAINTIME, 0);
+            return -1;
+        }
+        if (ready < 0 && errno != EINTR) {
+            vipcErrAdd(VIPC_ISOCK_DRAINSEL, 1);
+            return -1;
+        }
+    }
+}
+
+/*
+ * vipcIsockWrite --
+ *     Writes length bytes (with FlgRECORD on a stream behind their 4-byte
+ *     length) without blocking: what the socket does not take at once waits
+ *     in the channel's output buffer, behind what waits already, and counts
+ *     as written; with FlgCALL the write waits until the buffer is empty.
+ *     An unconnected socket sends to its peer address.  Sends never block
+ *     (MSG_DONTWAIT), so the descriptor itself stays blocking, and never
+ *     raise SIGPIPE.
+ * Results:
+ *     length, or -1 with an error (1100 bad arguments, 1117 a datagram
+ *     over 4096 bytes, 1204 the peer has gone, 1326, 1327).
+ */
+int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
+    if (chan == nullptr || chan->endpnt == nullptr || chan->endpnt->addr == nullptr ||
+        data == nullptr || length < 1) {
+        vipcErrAdd(VIPC_ISOCK_BADWRITE, 0);
+        return -1;
+    }
+    int fd = chan->endpnt->fd;
+    vipcIsockAddr* a = isockAddr(chan);
+    bool stream = a->kind == IsockSTREAM;
+    if (!stream && length > 4096) {
+        vipcErrAdd(VIPC_ISOCK_DGRAMLONG, 0);
+        return -1;
+    }
+    // The record: an optional length prefix, then the data.
+    uint32_t net = htonl(uint32_t(length));
+    struct iovec iov[2] = {{&net, 4}, {const_cast<char*>(data), size_t(length)}};
+    struct msghdr msg = {};
+    msg.msg_iov = stream && (flags & FlgRECORD) != 0 ? iov : iov + 1;
+    msg.msg_iovlen = msg.msg_iov == iov ? 2 : 1;
+    size_t prefix = msg.msg_iovlen == 2 ? 4 : 0;
+    if (a->state != IsockCONNECTED) {
+        msg.msg_name = &a->peer;
+        msg.msg_namelen = sizeof a->peer;
+    }
+    ssize_t put = 0;
+    int state = a->state == IsockCONNECTED ? vipcBufferWriteData(chan) : 1;
+    if (state == 2) {
+        vipcBufferDestroy(chan);
+        vipcErrAdd(VIPC_PEER_CLOSED, 0);
+        return -1;
+    }
+    if (state == 1) {
+        while ((put = sendmsg(fd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
+        if (put < 0 && (errno == EPIPE || errno == ECONNREFUSED)) {
+            vipcBufferDestroy(chan);
+            vipcErrAdd(VIPC_PEER_CLOSED, 0);
+            return -1;
+        }
+        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            vipcErrAdd(VIPC_ISOCK_RECV, 1);
+            return -1;
+        }
+        if (put < 0) put = 0;
+        if (a->state != IsockCONNECTED) return length;   // a datagram goes whole or not at all
+    }
+    // What the socket did not take waits, in order, behind what waits already.
+    size_t sent = size_t(put);
+    if (sent < prefix) vipcBufferData(chan, reinterpret_cast<char*>(&net) + sent, int(prefix - sent));
+    size_t fromData = sent > prefix ? sent - prefix : 0;
+    if (fromData < size_t(length)) vipcBufferData(chan, data + fromData, int(size_t(length) - fromData));
+    if ((flags & FlgCALL) != 0 && waitDrained(chan) != 0) return -1;
+    return length;
+}
+
+/*
+ * vipcIsockReadOnClient --
+ *     Reads one framed record of at most 4096 bytes and drops it.
+ */
+void vipcIsockReadOnClient(vipcChan* chan) {
+    char record[4096];
+    vipcIsockRead(chan, record, sizeof record, FlgRECORD);
+}
+
+/*
+ * vipcIsockClose --
+ *     Removes the channel's watch and pending output, unlinks it from
+ *     vipcChanLst, closes its descriptor and drops the channel.
+ */
+void vipcIsockClose(vipcChan* chan) {
+    vipcChan_Release(chan);
+}

@@ -1,0 +1,899 @@
+// vipcWire.cc -- the byte form of every record one tool hands to another:
+// the writers (vipcXchange*) and their twin readers (vipcXtract*).
+
+#include "vipcWire.h"
+
+#include "vipcChan.h"
+#include "vipcCntx.h"
+#include "vipcDsptch.h"
+#include "vipcErr.h"
+#include "vipcExec.h"
+#include "vipcIsock.h"
+#include "vipcMessage.h"
+#include "vipcMsg.h"
+
+#include "qxMem.h"
+#include "qxStr.h"
+
+#include <arpa/inet.h>
+#include <climits>
+#include <cstring>
+
+/*
+ * ----------------------------------------------------------------------
+ * Output: a buffer that grows, or the caller's, or none (measuring)
+ * ----------------------------------------------------------------------
+ */
+
+// Where a writer puts its bytes.  data null: only count them.
+typedef struct vipc_Out {
+    char* data;          // the buffer, or null while measuring
+    size_t cap;          // its capacity; SIZE_MAX for the caller's own
+    uint32_t pos;        // the next byte to write
+} vipc_Out;
+
+static const char vipc_Zeros[4] = {0, 0, 0, 0};
+
+/*
+ * outGrow --
+ *     Makes room for n more bytes in a writer's own buffer: at least twice
+ *     its size, the new part zero-filled.
+ */
+static void outGrow(vipc_Out* o, size_t n) {
+    size_t need = size_t(o->pos) + n;
+    size_t cap = o->cap * 2 > need ? o->cap * 2 : need;
+    o->data = static_cast<char*>(qxMemRealloc(o->data, cap, "Ipc Network buffer"));
+    memset(o->data + o->cap, 0, cap - o->cap);
+    o->cap = cap;
+}
+
+static inline void outBytes(vipc_Out* o, const void* bytes, size_t n) {
+    if (o->data != nullptr) {
+        if (size_t(o->pos) + n > o->cap) outGrow(o, n);
+        if (n > 0) memcpy(o->data + o->pos, bytes, n);
+    }
+    o->pos += uint32_t(n);
+}
+
+static inline void outWord(vipc_Out* o, uint32_t value) {
+    uint32_t net = htonl(value);
+    outBytes(o, &net, 4);
+}
+
+/*
+ * outString --
+ *     A length word L, the text (or "" when there is none) with its NUL,
+ *     and zero bytes up to L, a multiple of 4.
+ */
+static void outString(vipc_Out* o, const char* text) {
+    if (text == nullptr) text = "";
+    size_t n = strlen(text) + 1;
+    size_t padded = (n + 3) & ~size_t(3);
+    if (o->data != nullptr) {
+        if (size_t(o->pos) + 4 + padded > o->cap) outGrow(o, 4 + padded);
+        char* p = o->data + o->pos;
+        uint32_t net = htonl(uint32_t(padded));
+        memcpy(p, &net, 4);
+        memset(p + padded, 0, 4);   // the last word: NUL and padding
+        memcpy(p + 4, text, n);
+    }
+    o->pos += uint32_t(4 + padded);
+}
+
+static void outStrArray(vipc_Out* o, char* const* list) {
+    uint32_t count = 0;
+    if (list != nullptr) {
+        while (list[count] != nullptr) count++;
+    }
+    outWord(o, count);
+    for (uint32_t i = 0; i < count; i++) outString(o, list[i]);
+}
+
+/*
+ * outBegin --
+ *     Sets up a writer's output: the caller's buffer from the caller's
+ *     position, or a new zero-filled one of capacity bytes from position 0
+ *     (or from the caller's position, when one is given).
+ */
+static vipc_Out outBegin(char* buffer, const uint32_t* position, size_t capacity) {
+    vipc_Out o;
+    o.pos = position != nullptr ? *position : 0;
+    if (buffer != nullptr) {
+        o.data = buffer;
+        o.cap = SIZE_MAX;
+    } else {
+        if (capacity < size_t(o.pos) + 4) capacity = size_t(o.pos) + 4;
+        o.data = static_cast<char*>(qxMemCalloc(1, capacity, "Ipc Network buffer"));
+        o.cap = capacity;
+    }
+    return o;
+}
+
+static char* outEnd(const vipc_Out* o, uint32_t* position) {
+    if (position != nullptr) *position = o->pos;
+    return o->data;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Input: a received record read within its length
+ * ----------------------------------------------------------------------
+ */
+
+typedef struct vipc_In {
+    const unsigned char* p;   // the record
+    uint32_t len;             // its length
+    uint32_t pos;             // the next byte to read
+    int depth;                // nesting of messages
+} vipc_In;
+
+static inline uint32_t inLeft(const vipc_In* in) {
+    return in->pos <= in->len ? in->len - in->pos : 0;
+}
+
+static inline bool inWord(vipc_In* in, uint32_t* value) {
+    if (inLeft(in) < 4) return false;
+    uint32_t net;
+    memcpy(&net, in->p + in->pos, 4);
+    *value = ntohl(net);
+    in->pos += 4;
+    return true;
+}
+
+static inline bool inInt(vipc_In* in, int32_t* value) {
+    uint32_t word;
+    if (!inWord(in, &word)) return false;
+    *value = int32_t(word);
+    return true;
+}
+
+static inline bool inBytes(vipc_In* in, void* dest, uint32_t n) {
+    if (inLeft(in) < n) return false;
+    if (n > 0) memcpy(dest, in->p + in->pos, n);
+    in->pos += n;
+    return true;
+}
+
+/*
+ * inStringRef --
+ *     Checks the string at the position: L at least 4, a multiple of 4,
+ *     within the record, with a NUL among its bytes; L = 0 is the null
+ *     string, given back as a null text.
+ * Results:
+ *     true with the text (inside the record, or null) and the position past
+ *     the string; false for a malformed string.
+ */
+static bool inStringRef(vipc_In* in, const char** text, uint32_t* size) {
+    uint32_t n;
+    if (!inWord(in, &n)) return false;
+    if (n == 0) {
+        *text = nullptr;
+        *size = 0;
+        return true;
+    }
+    if (n < 4 || (n & 3) != 0 || n > inLeft(in)) return false;
+    const char* s = reinterpret_cast<const char*>(in->p + in->pos);
+    if (memchr(s, '\0', n) == nullptr) return false;
+    *text = s;
+    *size = n;
+    in->pos += n;
+    return true;
+}
+
+static const char vipc_NullString[] = "Null string";
+
+/*
+ * inString --
+ *     Reads a string into a new block of L bytes ("Ipc Network String"),
+ *     or the 12-byte block "Null string" for L = 0.
+ */
+static char* inString(vipc_In* in) {
+    const char* text;
+    uint32_t n;
+    if (!inStringRef(in, &text, &n)) return nullptr;
+    if (text == nullptr) {
+        char* block = static_cast<char*>(qxMemMalloc(sizeof vipc_NullString, "Ipc Network String"));
+        memcpy(block, vipc_NullString, sizeof vipc_NullString);
+        return block;
+    }
+    // The whole of L: the text, its NUL and what follows it.
+    char* block = static_cast<char*>(qxMemMalloc(n, "Ipc Network String"));
+    memcpy(block, text, n);
+    return block;
+}
+
+/*
+ * inStrArray --
+ *     A count word, then that many strings: a new null-terminated array.  A
+ *     negative count, or one larger than the strings left could fill
+ *     (each takes at least 4 bytes), fails before anything is allocated.
+ */
+static char** inStrArray(vipc_In* in) {
+    int32_t count;
+    if (!inInt(in, &count)) return nullptr;
+    if (count < 0 || uint32_t(count) > inLeft(in) / 4) return nullptr;
+    char** list = vipcStrArrayMalloc(count + 1);
+    for (int32_t i = 0; i < count; i++) {
+        list[i] = inString(in);
+        if (list[i] == nullptr) {
+            vipcStrArrayDestroy(list);
+            return nullptr;
+        }
+    }
+    return list;
+}
+
+static vipc_In inBegin(const char* buffer, const uint32_t* position, uint32_t length) {
+    vipc_In in;
+    in.p = reinterpret_cast<const unsigned char*>(buffer);
+    in.len = length;
+    in.pos = position != nullptr ? *position : 0;
+    in.depth = 0;
+    return in;
+}
+
+// A failed read: error 1169, the position left where it was.
+template <class T>
+static T inFail(T none) {
+    vipcErrAdd(VIPC_WIRE_BADREC, 0);
+    return none;
+}
+
+static void inEnd(const vipc_In* in, uint32_t* position) {
+    if (position != nullptr) *position = in->pos;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Items
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * xchangeWord --
+ *     Writes one word into buffer (or a new 4-byte buffer) at the position.
+ * Results:
+ *     The buffer.
+ */
+static char* xchangeWord(uint32_t word, char* buffer, uint32_t* position) {
+    vipc_Out o = outBegin(buffer, position, 4);
+    outWord(&o, word);
+    return outEnd(&o, position);
+}
+
+char* vipcXchangeLong(int32_t value, char* buffer, uint32_t* position) {
+    return xchangeWord(uint32_t(value), buffer, position);
+}
+
+char* vipcXchangeULong(uint32_t value, char* buffer, uint32_t* position) {
+    return xchangeWord(value, buffer, position);
+}
+
+char* vipcXchangeInt(int32_t value, char* buffer, uint32_t* position) {
+    return xchangeWord(uint32_t(value), buffer, position);
+}
+
+char* vipcXchangeUInt(uint32_t value, char* buffer, uint32_t* position) {
+    return xchangeWord(value, buffer, position);
+}
+
+char* vipcXchangeShort(int32_t value, char* buffer, uint32_t* position) {
+    return xchangeWord(uint32_t(int32_t(int16_t(value))), buffer, position);
+}
+
+char* vipcXchangeUShort(uint32_t value, char* buffer, uint32_t* position) {
+    return xchangeWord(uint32_t(uint16_t(value)), buffer, position);
+}
+
+char* vipcXchangeChar(int32_t value, char* buffer, uint32_t* position) {
+    return xchangeWord(uint32_t(int32_t(int8_t(value))), buffer, position);
+}
+
+char* vipcXchangeString(const char* text, char* buffer, uint32_t* position) {
+    size_t n = text != nullptr ? strlen(text) : 0;
+    vipc_Out o = outBegin(buffer, position, n + 8);
+    outString(&o, text);
+    return outEnd(&o, position);
+}
+
+char* vipcXchangeStrArray(char* const* list, char* buffer, uint32_t* position) {
+    vipc_Out o = outBegin(buffer, position, vipcXbufMSG);
+    outStrArray(&o, list);
+    return outEnd(&o, position);
+}
+
+void vipcXchangeVoid() {}
+
+/*
+ * xtractWord --
+ *     Reads one word at the position.
+ * Results:
+ *     true and the word, or false (error 1169) when it does not fit.
+ */
+static bool xtractWord(const char* buffer, uint32_t* position, uint32_t length,
+                       uint32_t* word) {
+    if (buffer == nullptr) return inFail(false);
+    vipc_In in = inBegin(buffer, position, length);
+    if (!inWord(&in, word)) return inFail(false);
+    inEnd(&in, position);
+    return true;
+}
+
+int32_t vipcXtractLong(const char* buffer, uint32_t* position, uint32_t length) {
+    uint32_t w;
+    return xtractWord(buffer, position, length, &w) ? int32_t(w) : -1;
+}
+
+uint32_t vipcXtractULong(const char* buffer, uint32_t* position, uint32_t length) {
+    uint32_t w;
+    return xtractWord(buffer, position, length, &w) ? w : uint32_t(-1);
+}
+
+int32_t vipcXtractInt(const char* buffer, uint32_t* position, uint32_t length) {
+    return vipcXtractLong(buffer, position, length);
+}
+
+uint32_t vipcXtractUInt(const char* buffer, uint32_t* position, uint32_t length) {
+    return vipcXtractULong(buffer, position, length);
+}
+
+int32_t vipcXtractShort(const char* buffer, uint32_t* position, uint32_t length) {
+    uint32_t w;
+    return xtractWord(buffer, position, length, &w) ? int32_t(int16_t(w)) : -1;
+}
+
+uint32_t vipcXtractUShort(const char* buffer, uint32_t* position, uint32_t length) {
+    uint32_t w;
+    return xtractWord(buffer, position, length, &w) ? uint32_t(uint16_t(w)) : 65535;
+}
+
+int32_t vipcXtractChar(const char* buffer, uint32_t* position, uint32_t length) {
+    uint32_t w;
+    return xtractWord(buffer, position, length, &w) ? int32_t(int8_t(w)) : -1;
+}
+
+char* vipcXtractString(const char* buffer, uint32_t* position, uint32_t length) {
+    if (buffer == nullptr) return inFail<char*>(nullptr);
+    vipc_In in = inBegin(buffer, position, length);
+    char* text = inString(&in);
+    if (text == nullptr) return inFail<char*>(nullptr);
+    inEnd(&in, position);
+    return text;
+}
+
+char** vipcXtractStrArray(const char* buffer, uint32_t* position, uint32_t length) {
+    if (buffer == nullptr) return inFail<char**>(nullptr);
+    vipc_In in = inBegin(buffer, position, length);
+    char** list = inStrArray(&in);
+    if (list == nullptr) return inFail<char**>(nullptr);
+    inEnd(&in, position);
+    return list;
+}
+
+void vipcXtractVoid() {}
+
+/*
+ * ----------------------------------------------------------------------
+ * Writing records
+ * ----------------------------------------------------------------------
+ */
+
+static void outCntx(vipc_Out* o, const vipcCntx* c) {
+    if (c == nullptr) {
+        // The match-anything context.
+        outWord(o, 0);
+        outWord(o, 0);
+        outWord(o, 0);
+        outString(o, "*");
+        outString(o, "*");
+        outString(o, "");
+        outWord(o, 0);
+        outWord(o, 0);
+        return;
+    }
+    outWord(o, uint32_t(c->gid));
+    outWord(o, uint32_t(c->uid));
+    outWord(o, uint32_t(c->fid));
+    outString(o, c->tid);
+    outString(o, c->name);
+    outString(o, c->hnm);
+    outWord(o, uint32_t(c->pid));
+    outWord(o, uint32_t(c->cid));
+}
+
+// One socket address: the family sign-extended, port and address raw.
+static void outSockaddr(vipc_Out* o, const struct sockaddr_in* sin) {
+    outWord(o, uint32_t(int32_t(int16_t(sin->sin_family))));
+    outBytes(o, &sin->sin_port, 2);
+    outBytes(o, &sin->sin_addr.s_addr, 4);
+}
+
+static void outIsockAddr(vipc_Out* o, const vipcIsockAddr* a) {
+    if (a == nullptr) {
+        for (int i = 0; i < 8; i++) outBytes(o, vipc_Zeros, 4);
+        return;
+    }
+    outSockaddr(o, &a->local);
+    outSockaddr(o, &a->peer);
+    outWord(o, uint32_t(a->length));
+    outWord(o, uint32_t(a->kind));
+    outWord(o, uint32_t(a->state));
+}
+
+// Unix-domain end points have no address record here: always the empty form.
+static void outUsockAddr(vipc_Out* o) {
+    outWord(o, 0);
+    outString(o, "");
+    outWord(o, 0);
+    outString(o, "");
+    outWord(o, 0);
+    outWord(o, 0);
+    outWord(o, 0);
+}
+
+static void outEndpnt(vipc_Out* o, const vipcEndpnt* e) {
+    if (e == nullptr) {
+        outWord(o, 0);
+        outWord(o, 0);
+        outWord(o, 0);
+        return;
+    }
+    outWord(o, uint32_t(e->type));
+    outWord(o, uint32_t(e->mode));
+    outWord(o, uint32_t(e->fd));
+    switch (e->type) {
+    case EndpntISOCK: outIsockAddr(o, static_cast<const vipcIsockAddr*>(e->addr)); break;
+    case EndpntUSOCK: outUsockAddr(o); break;
+    case EndpntFIFO:
+    case EndpntPSEUDO:
+    case EndpntFILE: outString(o, static_cast<const char*>(e->addr)); break;
+    default: break;
+    }
+}
+
+static void outChan(vipc_Out* o, const vipcChan* ch) {
+    if (ch == nullptr) {
+        outWord(o, 0);
+        outCntx(o, nullptr);
+        outEndpnt(o, nullptr);
+        outWord(o, 1);
+        return;
+    }
+    outWord(o, uint32_t(ch->version));
+    outCntx(o, ch->cntx);
+    outEndpnt(o, ch->endpnt);
+    outWord(o, uint32_t(ch->refCount));
+}
+
+static void outDsptch(vipc_Out* o, const vipcDsptch* d) {
+    outString(o, d != nullptr ? d->mid : "");
+    outCntx(o, d != nullptr ? d->own : nullptr);
+    outCntx(o, d != nullptr ? d->src : nullptr);
+}
+
+static void outExec(vipc_Out* o, const vipcExec* e) {
+    outString(o, e != nullptr ? e->host : "");
+    outString(o, e != nullptr ? e->dir : "");
+    outString(o, e != nullptr ? e->path : "");
+    outStrArray(o, e != nullptr ? e->argv : nullptr);
+    outStrArray(o, e != nullptr ? e->envp : nullptr);
+    outWord(o, e != nullptr ? uint32_t(e->flags) : 0);
+}
+
+static void outMsg(vipc_Out* o, const vipcMsg* m);
+
+/*
+ * outData --
+ *     The data of a message by its data type; nothing for types outside
+ *     0 to 16.
+ */
+static void outData(vipc_Out* o, const vipcMsg* m) {
+    const void* p = reinterpret_cast<const void*>(m->data);
+    switch (m->dtype) {
+    case DTypeRAW:
+        if (m->length > 0) {
+            if (p != nullptr) {
+                outBytes(o, p, size_t(m->length));
+            } else {
+                // The data must be there; zero bytes keep the layout.
+                for (int32_t i = 0; i < m->length; i += 4) {
+                    outBytes(o, vipc_Zeros, m->length - i < 4 ? size_t(m->length - i) : 4);
+                }
+            }
+        }
+        break;
+    case DTypeMSG: outMsg(o, static_cast<const vipcMsg*>(p)); break;
+    case DTypeCHAN: outChan(o, static_cast<const vipcChan*>(p)); break;
+    case DTypeCNTX: outCntx(o, static_cast<const vipcCntx*>(p)); break;
+    case DTypeENDPNT: outEndpnt(o, static_cast<const vipcEndpnt*>(p)); break;
+    case DTypeDSPTCH: outDsptch(o, static_cast<const vipcDsptch*>(p)); break;
+    case DTypeSTR: outString(o, static_cast<const char*>(p)); break;
+    case DTypeCHAR: outWord(o, uint32_t(int32_t(int8_t(m->data)))); break;
+    case DTypeSHORT: outWord(o, uint32_t(int32_t(int16_t(m->data)))); break;
+    case DTypeUSHORT: outWord(o, uint32_t(uint16_t(m->data))); break;
+    case DTypeINT:
+    case DTypeUINT:
+    case DTypeLONG:
+    case DTypeULONG: outWord(o, uint32_t(m->data)); break;
+    case DTypeSTRARRAY: outStrArray(o, static_cast<char* const*>(p)); break;
+    case DTypeEXEC: outExec(o, static_cast<const vipcExec*>(p)); break;
+    default: break;
+    }
+}
+
+static void outMsg(vipc_Out* o, const vipcMsg* m) {
+    outWord(o, vipcMsgVERSION);
+    if (m == nullptr) {
+        outString(o, "");
+        outCntx(o, nullptr);
+        outCntx(o, nullptr);
+        outWord(o, 0);
+        outWord(o, 0);
+        outWord(o, 0);
+        return;
+    }
+    outString(o, m->mid);
+    outCntx(o, m->src);
+    outCntx(o, m->match);
+    outWord(o, uint32_t(m->length));
+    outWord(o, uint32_t(m->dtype));
+    outData(o, m);
+    outWord(o, uint32_t(m->seq));
+}
+
+/*
+ * The public writers: one pattern, the record's writer and its capacity.
+ */
+#define VIPC_WRITER(Name, Type, capacity, body)                                     \
+    char* Name(Type value, char* buffer, uint32_t* position) {                      \
+        vipc_Out o = outBegin(buffer, position, capacity);                          \
+        body;                                                                       \
+        return outEnd(&o, position);                                                \
+    }
+
+VIPC_WRITER(vipcXchangeMsg, vipcMsg*, vipcXbufMSG, outMsg(&o, value))
+VIPC_WRITER(vipcXchangeExec, vipcExec*, vipcXbufMSG, outExec(&o, value))
+VIPC_WRITER(vipcXchangeChan, vipcChan*, vipcXbufREC, outChan(&o, value))
+VIPC_WRITER(vipcXchangeCntx, vipcCntx*, vipcXbufREC, outCntx(&o, value))
+VIPC_WRITER(vipcXchangeEndpnt, vipcEndpnt*, vipcXbufREC, outEndpnt(&o, value))
+VIPC_WRITER(vipcXchangeIsockAddr, vipcIsockAddr*, vipcXbufREC, outIsockAddr(&o, value))
+VIPC_WRITER(vipcXchangeUsockAddr, void*, vipcXbufREC, ((void)value, outUsockAddr(&o)))
+VIPC_WRITER(vipcXchangeDsptch, vipcDsptch*, vipcXbufREC, outDsptch(&o, value))
+VIPC_WRITER(vipcXchangeFifoAddr, const char*, vipcXbufPATH, outString(&o, value))
+VIPC_WRITER(vipcXchangePseudoAddr, const char*, vipcXbufPATH, outString(&o, value))
+VIPC_WRITER(vipcXchangeFileAddr, const char*, vipcXbufPATH, outString(&o, value))
+
+/*
+ * vipcXchangeMsgLen, vipcXchangeCntxLen --
+ *     The number of bytes the writer of a message or context writes.
+ */
+uint32_t vipcXchangeMsgLen(vipcMsg* m) {
+    vipc_Out o = {nullptr, SIZE_MAX, 0};
+    outMsg(&o, m);
+    return o.pos;
+}
+
+uint32_t vipcXchangeCntxLen(vipcCntx* c) {
+    vipc_Out o = {nullptr, SIZE_MAX, 0};
+    outCntx(&o, c);
+    return o.pos;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Reading records
+ * ----------------------------------------------------------------------
+ */
+
+// A managed copy of a string read (the null string gives its text).
+static bool inManaged(vipc_In* in, char** text) {
+    const char* s;
+    uint32_t n;
+    if (!inStringRef(in, &s, &n)) return false;
+    *text = qxStrCpy(s != nullptr ? s : vipc_NullString);
+    return true;
+}
+
+// A plain copy of a string read, as contexts keep their texts.
+static bool inPlain(vipc_In* in, char** text) {
+    const char* s;
+    uint32_t n;
+    if (!inStringRef(in, &s, &n)) return false;
+    if (s == nullptr) s = vipc_NullString;
+    size_t size = strlen(s) + 1;
+    *text = static_cast<char*>(qxMemMalloc(size, "Ipc Context"));
+    memcpy(*text, s, size);
+    return true;
+}
+
+/*
+ * inPath --
+ *     A string into a new 256-byte block; a text of 256 characters or more
+ *     fails.
+ */
+static char* inPath(vipc_In* in) {
+    const char* s;
+    uint32_t n;
+    if (!inStringRef(in, &s, &n)) return nullptr;
+    if (s == nullptr) s = vipc_NullString;
+    if (strlen(s) >= vipcXbufPATH) return nullptr;
+    char* path = static_cast<char*>(qxMemCalloc(1, vipcXbufPATH, "Ipc Network buffer"));
+    strcpy(path, s);
+    return path;
+}
+
+static vipcCntx* inCntx(vipc_In* in) {
+    vipcCntx* c = vipcCntxMalloc();
+    int32_t gid, uid, fid, pid, cid;
+    const char* host;
+    uint32_t n;
+    bool ok = inInt(in, &gid) && inInt(in, &uid) && inInt(in, &fid) && inPlain(in, &c->tid) &&
+              inPlain(in, &c->name) && inStringRef(in, &host, &n) &&
+              (host == nullptr || strlen(host) < sizeof c->hnm) && inInt(in, &pid) &&
+              inInt(in, &cid);
+    if (!ok) {
+        vipcCntxDestroy(c);
+        return nullptr;
+    }
+    if (strcmp(c->name, vipc_NullString) == 0) {
+        qxMemFree(c->name);
+        c->name = nullptr;
+    }
+    c->gid = gid;
+    c->uid = uid;
+    c->fid = fid;
+    strcpy(c->hnm, host != nullptr ? host : vipc_NullString);
+    c->pid = pid;
+    c->cid = cid;
+    return c;
+}
+
+static bool inSockaddr(vipc_In* in, struct sockaddr_in* sin) {
+    uint32_t family;
+    if (!inWord(in, &family)) return false;
+    sin->sin_family = sa_family_t(uint16_t(family));
+    return inBytes(in, &sin->sin_port, 2) && inBytes(in, &sin->sin_addr.s_addr, 4);
+}
+
+static vipcIsockAddr* inIsockAddr(vipc_In* in) {
+    if (inLeft(in) < 32) return nullptr;
+    vipcIsockAddr* a = vipcIsockAddrMalloc();
+    int32_t length = 0, kind = 0, state = 0;
+    inSockaddr(in, &a->local);
+    inSockaddr(in, &a->peer);
+    inInt(in, &length);
+    inInt(in, &kind);
+    inInt(in, &state);
+    a->length = length;
+    a->kind = kind;
+    a->state = state;
+    return a;
+}
+
+// A Unix-domain address: read to stay in step, then dropped.
+static bool inUsockAddr(vipc_In* in) {
+    uint32_t w;
+    const char* s;
+    uint32_t n;
+    return inWord(in, &w) && inStringRef(in, &s, &n) && inWord(in, &w) &&
+           inStringRef(in, &s, &n) && inWord(in, &w) && inWord(in, &w) && inWord(in, &w);
+}
+
+static vipcEndpnt* inEndpnt(vipc_In* in) {
+    int32_t type, mode, fd;
+    if (!inInt(in, &type) || !inInt(in, &mode) || !inInt(in, &fd)) return nullptr;
+    void* addr = nullptr;
+    bool ok = true;
+    switch (type) {
+    case EndpntISOCK: ok = (addr = inIsockAddr(in)) != nullptr; break;
+    case EndpntUSOCK: ok = inUsockAddr(in); break;
+    case EndpntFIFO:
+    case EndpntPSEUDO:
+    case EndpntFILE: ok = (addr = inPath(in)) != nullptr; break;
+    default: break;
+    }
+    if (!ok) return nullptr;
+    vipcEndpnt* e = vipcEndpntMalloc();
+    e->type = type;
+    e->mode = mode;
+    e->fd = fd;
+    e->addr = addr;
+    return e;
+}
+
+/*
+ * inChan --
+ *     A channel: version, context, end point and the sender's reference
+ *     count.  The record read has one owner, its reader's caller, so it
+ *     takes the count 1 whatever the sender's was.
+ */
+static vipcChan* inChan(vipc_In* in) {
+    int32_t version, refs;
+    if (!inInt(in, &version)) return nullptr;
+    vipcCntx* c = inCntx(in);
+    if (c == nullptr) return nullptr;
+    vipcEndpnt* e = inEndpnt(in);
+    if (e == nullptr || !inInt(in, &refs)) {
+        vipcCntxDestroy(c);
+        vipcEndpntDestroy(e);
+        return nullptr;
+    }
+    vipcChan* ch = vipcChanMalloc();
+    ch->version = version;
+    ch->cntx = c;
+    ch->endpnt = e;
+    ch->refCount = 1;
+    return ch;
+}
+
+static vipcDsptch* inDsptch(vipc_In* in) {
+    vipcDsptch* d = vipcDsptchMalloc();
+    if (inManaged(in, &d->mid) && (d->own = inCntx(in)) != nullptr &&
+        (d->src = inCntx(in)) != nullptr) {
+        return d;
+    }
+    vipcCntxDestroy(d->own);
+    vipcDsptchDestroy(d);
+    return nullptr;
+}
+
+static vipcExec* inExec(vipc_In* in) {
+    vipcExec* e = vipcExecMalloc();
+    int32_t flags;
+    if ((e->host = inString(in)) != nullptr && (e->dir = inString(in)) != nullptr &&
+        (e->path = inString(in)) != nullptr && (e->argv = inStrArray(in)) != nullptr &&
+        (e->envp = inStrArray(in)) != nullptr && inInt(in, &flags)) {
+        e->flags = flags;
+        return e;
+    }
+    vipcExecDestroy(e);
+    return nullptr;
+}
+
+enum { vipcMsgDEPTH = 8 };   // nested messages a reader follows
+
+// How reading a message ended.
+enum { InOK, InBAD, InVERSION };
+
+static vipcMsg* inMsg(vipc_In* in, int* status);
+
+/*
+ * inData --
+ *     The data of a message by its data type into m->data.
+ * Results:
+ *     false for a malformed or oversized item.
+ */
+static bool inData(vipc_In* in, vipcMsg* m) {
+    void* p = nullptr;
+    uint32_t w;
+    switch (m->dtype) {
+    case DTypeRAW:
+        if (m->length < 0 || uint32_t(m->length) > inLeft(in)) return false;
+        if (m->length > 0) {
+            p = qxMemCalloc(1, size_t(m->length), "Ipc Network buffer");
+            inBytes(in, p, uint32_t(m->length));
+        }
+        break;
+    case DTypeMSG: {
+        int status;
+        in->depth++;
+        p = inMsg(in, &status);
+        in->depth--;
+        if (status == InBAD) return false;
+        break;
+    }
+    case DTypeCHAN: p = inChan(in); if (p == nullptr) return false; break;
+    case DTypeCNTX: p = inCntx(in); if (p == nullptr) return false; break;
+    case DTypeENDPNT: p = inEndpnt(in); if (p == nullptr) return false; break;
+    case DTypeDSPTCH: p = inDsptch(in); if (p == nullptr) return false; break;
+    case DTypeSTR: p = inString(in); if (p == nullptr) return false; break;
+    case DTypeSTRARRAY: p = inStrArray(in); if (p == nullptr) return false; break;
+    case DTypeEXEC: p = inExec(in); if (p == nullptr) return false; break;
+    case DTypeCHAR:
+    case DTypeSHORT:
+    case DTypeUSHORT:
+    case DTypeINT:
+    case DTypeUINT:
+    case DTypeLONG:
+    case DTypeULONG:
+        if (!inWord(in, &w)) return false;
+        m->data = m->dtype == DTypeCHAR     ? qxWord(int8_t(w))
+                  : m->dtype == DTypeSHORT  ? qxWord(int16_t(w))
+                  : m->dtype == DTypeUSHORT ? qxWord(uint16_t(w))
+                  : m->dtype == DTypeUINT || m->dtype == DTypeULONG ? qxWord(w)
+                                                                    : qxWord(int32_t(w));
+        return true;
+    default: break;
+    }
+    m->data = reinterpret_cast<qxWord>(p);
+    return true;
+}
+
+/*
+ * inMsg --
+ *     A message: version (520, else nothing is made and only the version
+ *     word is passed), id, source, match, length, type, data, sequence
+ *     number.
+ * Results:
+ *     The message, or null with *status InBAD (malformed, too deep) or
+ *     InVERSION.
+ */
+static vipcMsg* inMsg(vipc_In* in, int* status) {
+    int32_t version, length, dtype, seq;
+    *status = InBAD;
+    if (in->depth > vipcMsgDEPTH || !inInt(in, &version)) return nullptr;
+    if (version != vipcMsgVERSION) {
+        *status = InVERSION;
+        return nullptr;
+    }
+    vipcMsg* m = vipcMsgMalloc();
+    m->version = version;
+    if (inManaged(in, &m->mid) && (m->src = inCntx(in)) != nullptr &&
+        (m->match = inCntx(in)) != nullptr && inInt(in, &length) && inInt(in, &dtype)) {
+        m->length = length;
+        m->dtype = dtype;
+        if (inData(in, m) && inInt(in, &seq)) {
+            m->seq = seq;
+            *status = InOK;
+            return m;
+        }
+    }
+    vipcMsgDestroy(m);
+    return nullptr;
+}
+
+/*
+ * vipcXtractMsg --
+ *     Reads a message of protocol 520.
+ * Results:
+ *     The message (the caller's), or null: for another version without an
+ *     error of its own, else with error 1169.
+ */
+vipcMsg* vipcXtractMsg(const char* buffer, uint32_t* position, uint32_t length) {
+    if (buffer == nullptr) return inFail<vipcMsg*>(nullptr);
+    vipc_In in = inBegin(buffer, position, length);
+    int status;
+    vipcMsg* m = inMsg(&in, &status);
+    if (status == InVERSION) return nullptr;
+    if (m == nullptr) return inFail<vipcMsg*>(nullptr);
+    inEnd(&in, position);
+    return m;
+}
+
+/*
+ * The other public readers: one pattern, the record's reader.
+ */
+#define VIPC_READER(Name, Type, reader)                                             \
+    Type Name(const char* buffer, uint32_t* position, uint32_t length) {            \
+        if (buffer == nullptr) return inFail<Type>(nullptr);                        \
+        vipc_In in = inBegin(buffer, position, length);                             \
+        Type value = reader(&in);                                                   \
+        if (value == nullptr) return inFail<Type>(nullptr);                         \
+        inEnd(&in, position);                                                       \
+        return value;                                                               \
+    }
+
+VIPC_READER(vipcXtractExec, vipcExec*, inExec)
+VIPC_READER(vipcXtractChan, vipcChan*, inChan)
+VIPC_READER(vipcXtractCntx, vipcCntx*, inCntx)
+VIPC_READER(vipcXtractEndpnt, vipcEndpnt*, inEndpnt)
+VIPC_READER(vipcXtractIsockAddr, vipcIsockAddr*, inIsockAddr)
+VIPC_READER(vipcXtractDsptch, vipcDsptch*, inDsptch)
+VIPC_READER(vipcXtractFifoAddr, char*, inPath)
+VIPC_READER(vipcXtractPseudoAddr, char*, inPath)
+VIPC_READER(vipcXtractFileAddr, char*, inPath)
+
+/*
+ * vipcXtractUsockAddr --
+ *     Reads a Unix-domain address to stay in step; no record of it is made.
+ * Results:
+ *     Always null; the position moves on when the address was whole, else
+ *     error 1169.
+ */
+void* vipcXtractUsockAddr(const char* buffer, uint32_t* position, uint32_t length) {
+    if (buffer == nullptr) return inFail<void*>(nullptr);
+    vipc_In in = inBegin(buffer, position, length);
+    if (!inUsockAddr(&in)) return inFail<void*>(nullptr);
+    inEnd(&in, position);
+    return nullptr;
+}

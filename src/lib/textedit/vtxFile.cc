@@ -1,0 +1,310 @@
+// vtxFile.cc -- reading a file into an editor and writing its text back,
+// byte for byte: lines split at newlines, the last line without one.  A
+// write goes to a temporary file beside the file and is renamed over it,
+// so that a failing write never loses the file.
+
+#include "vtxBuf.h"
+
+#include "vtxDpy.h"
+#include "vtxLine.h"
+
+#include "vsPath.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// Bytes read or written at a time.
+static const size_t kChunk = 1 << 20;
+
+/*
+ * ----------------------------------------------------------------------
+ * Reading
+ * ----------------------------------------------------------------------
+ */
+
+namespace {
+// A line list being built.
+struct LineList {
+    vtxLine* head = nullptr;
+    vtxLine* tail = nullptr;
+    uint32_t count = 0;
+
+    void add(vtx* e, const char* text, size_t length) {
+        vtxLine* line = vtx_LineAlloc(e, static_cast<long>(length) + 1);
+        memcpy(line->text, text, length);
+        line->text[length] = '\0';
+        line->prev = tail;
+        if (tail != nullptr) tail->next = line; else head = line;
+        tail = line;
+        count++;
+    }
+};
+}  // namespace
+
+/*
+ * readLines --
+ *     Reads an open file into a line list.
+ * Results:
+ *     0 on success, else the errno of the failed read; through nul
+ *     whether the file holds a NUL byte.
+ */
+static int readLines(vtx* e, int fd, LineList* list, bool* nul) {
+    std::vector<char> chunk(kChunk);
+    std::string pending;             // a line begun in an earlier chunk
+    bool endedInNewline = false;
+    for (;;) {
+        ssize_t got = read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) break;
+        const char* p = chunk.data();
+        const char* end = p + got;
+        if (!*nul && memchr(p, '\0', static_cast<size_t>(got)) != nullptr) *nul = true;
+        if (static_cast<uint64_t>(list->count) + static_cast<uint64_t>(got) > UINT32_MAX - 1) {
+            return EFBIG;
+        }
+        while (p < end) {
+            const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (nl == nullptr) {
+                pending.append(p, static_cast<size_t>(end - p));
+                endedInNewline = false;
+                break;
+            }
+            if (pending.empty()) {
+                list->add(e, p, static_cast<size_t>(nl - p));
+            } else {
+                pending.append(p, static_cast<size_t>(nl - p));
+                list->add(e, pending.data(), pending.size());
+                pending.clear();
+            }
+            if (pending.size() > INT32_MAX - VTX_GRANULE) return EFBIG;
+            endedInNewline = true;
+            p = nl + 1;
+        }
+        if (pending.size() > INT32_MAX - VTX_GRANULE) return EFBIG;
+    }
+    // The text after the last newline is the last line: empty after a
+    // final newline, and the only line of an empty file.
+    if (!pending.empty() || endedInNewline || list->count == 0) {
+        list->add(e, pending.data(), pending.size());
+    }
+    return 0;
+}
+
+/*
+ * vtx_FileRead --
+ *     Reads a file into the editor as its new line list: one line per
+ *     newline and the text after the last.  With no name, or a file that
+ *     is not there, the text is one empty line.
+ * Results:
+ *     1 read; 0 refused (a read-only editor, 1031; a name too long, a
+ *     file that is no regular file, or a failing read, 1016), with
+ *     nothing changed.
+ * Side effects:
+ *     Sets file_name, the line list, its count and line 1; a file holding
+ *     NUL bytes makes the editor read only (1015).  The caller frees any
+ *     earlier list.
+ */
+int vtx_FileRead(vtx* e,              // the editor
+                 const char* name)    // the file, or null
+{
+    if (e->flags & vtxFlagReadOnly) {
+        vtx_Err(e, 0, VTX_READ_ONLY);
+        return 0;
+    }
+    if (name != nullptr && strlen(name) >= VTX_NAME_SIZE) {
+        vtx_ErrFile(e, VTX_READ_FAILED, name, "The name is longer than 255 characters.");
+        return 0;
+    }
+    LineList list;
+    bool nul = false;
+    std::string path;
+    int fd = -1;
+    if (name != nullptr) {
+        if (vs_AbsPath(name, path, false) != vsOk) path = name;
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // A file that is not there starts empty; one that is there but
+        // cannot be read is refused, so that writing never replaces it.
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
+            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), strerror(errno));
+            return 0;
+        }
+    }
+    if (fd >= 0) {
+        // Only a regular file has an end: a pipe or a device could block
+        // or never end.
+        struct stat st;
+        int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+        const char* why = nullptr;
+        if (err == 0 && !S_ISREG(st.st_mode)) why = "It is not a regular file.";
+        if (err == 0 && why == nullptr && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            err = errno;
+        }
+        if (err == 0 && why == nullptr) err = readLines(e, fd, &list, &nul);
+        close(fd);
+        if (err != 0 || why != nullptr) {
+            vtx_LineListFree(list.head);
+            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), why != nullptr ? why : strerror(err));
+            return 0;
+        }
+    } else {
+        list.add(e, "", 0);
+    }
+    if (name != nullptr) snprintf(e->file_name, sizeof e->file_name, "%s", name);
+    e->first_line = e->top_line = list.head;
+    e->last_line = list.tail;
+    e->line_count = list.count;
+    e->line_number = 1;
+    if (nul) {
+        e->flags |= static_cast<uint8_t>(int(vtxFlagReadOnly) | int(vtxFlagNulBytes));
+        vtx_Err(e, 0, VTX_READ_NUL, path.c_str());
+    }
+    return 1;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Writing
+ * ----------------------------------------------------------------------
+ */
+
+// Writes all bytes, resuming after interruptions; false with errno set.
+static bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t done = write(fd, p, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return false;
+        if (done == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += done;
+        n -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+/*
+ * writeLines --
+ *     Writes every line, a newline between lines and none after the last,
+ *     through one buffer.
+ * Results:
+ *     True when every write succeeded; else false with errno set.
+ */
+static bool writeLines(vtx* e, int fd) {
+    std::vector<char> buf(kChunk);
+    size_t used = 0;
+    for (const vtxLine* l = e->first_line; l != nullptr; l = l->next) {
+        size_t n = strlen(l->text) + (l->next != nullptr ? 1 : 0);
+        const char* text = l->text;
+        if (used + n > buf.size()) {
+            if (!writeAll(fd, buf.data(), used)) return false;
+            used = 0;
+        }
+        if (n > buf.size()) {
+            if (!writeAll(fd, text, n - 1) || !writeAll(fd, "\n", 1)) return false;
+            continue;
+        }
+        memcpy(buf.data() + used, text, n - (l->next != nullptr ? 1 : 0));
+        used += n;
+        if (l->next != nullptr) buf[used - 1] = '\n';
+    }
+    return writeAll(fd, buf.data(), used);
+}
+
+/*
+ * resolveLink --
+ *     The file a path names once symbolic links are followed, so that the
+ *     temporary is made beside the link's target and the link stays.
+ */
+static std::string resolveLink(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::vector<char> link(static_cast<size_t>(PATH_MAX) + 1);
+        ssize_t n = readlink(target.c_str(), link.data(), link.size() - 1);
+        if (n < 0) break;
+        std::string to(link.data(), static_cast<size_t>(n));
+        if (to.empty() || to[0] != '/') {
+            size_t slash = target.rfind('/');
+            to = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + to;
+        }
+        target = to;
+    }
+    return target;
+}
+
+// Writes the text over the file itself, every write checked.
+static bool writeInPlace(vtx* e, const std::string& target) {
+    int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = writeLines(e, fd);
+    int saved = errno;
+    if (close(fd) != 0 && ok) return false;
+    errno = saved;
+    return ok;
+}
+
+/*
+ * vtx_FileWrite --
+ *     Writes the text to a file: to a temporary beside the file (beside a
+ *     symbolic link's target), with the file's mode (and owner where the
+ *     writer may set it), renamed over it once every write, the flush to
+ *     the disk and the close succeeded.  When no file can be
+ *     made in the directory but the file is writable, it is written in
+ *     place.
+ * Results:
+ *     1 written; 0 failed, errno set, and the old file untouched (except
+ *     after a failing write in place).
+ */
+int vtx_FileWrite(vtx* e,              // the editor
+                  const char* path)    // the file
+{
+    std::string target = resolveLink(path);
+    struct stat st;
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or pipe cannot be replaced: it is written as it is.
+        return writeInPlace(e, target) ? 1 : 0;
+    }
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".vtxXXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int saved = errno;
+        if (exists && access(target.c_str(), W_OK) == 0) return writeInPlace(e, target) ? 1 : 0;
+        errno = saved;
+        return 0;
+    }
+    mode_t mode = exists ? (st.st_mode & 07777) : [] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    // The owner and group are kept where the writer may keep them.
+    if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+        (void)!fchown(fd, st.st_uid, st.st_gid);
+    }
+    // The data reaches the disk before the name moves to it, so that a
+    // crash leaves either the old file or the new one.
+    bool ok = fchmod(fd, mode) == 0 && writeLines(e, fd) && fdatasync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok) ok = false, saved = errno;
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false, saved = errno;
+    if (!ok) {
+        unlink(temp.c_str());
+        errno = saved;
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,18 @@
+// vcButnRow.h -- button rows.
+//
+// The module is not built yet: its initialiser makes the facility under
+// its own name and data typespec, and the services that the core calls
+// answer as a program without such regions would.
+
+#pragma once
+
+#include "qxType.h"
+
+struct vcFacility;
+
+extern qxTypespec vcButnRowTS;
+#define vcButnRowVT (&vcButnRowTS)
+
+extern struct vcFacility* vcButnRowFacV;
+
+void vcButnRowInit();

@@ -1,0 +1,19 @@
+// vcIcon.h -- icons: named pictures through a shared cache.
+//
+// The module is not built yet: its initialiser makes the facility under
+// its own name and data typespec, and the services that the core calls
+// answer as a program without such regions would.
+
+#pragma once
+
+#include "qxType.h"
+
+struct vcFacility;
+
+extern qxTypespec vcIconTS;
+#define vcIconVT (&vcIconTS)
+
+extern struct vcFacility* vcIconFacV;
+
+void vcIconInit();
+void vcIconPurge();

@@ -1,0 +1,17 @@
+// vcMac.h -- macro recording and replay: executed commands written as
+// Kestrelang script files and replayed.
+//
+// The module is not built yet: its package exists, the macro state is
+// idle (neither recording nor replaying), and a replay fails with a
+// Status error that says that replay is not available.
+
+#pragma once
+
+struct vcEvent;
+
+void vcMacInit();
+void vcMacIpcRegister();
+int vcMacIsRecordingOn();
+int vcMacIsReplayingOn();
+int vcMacIsSuspended();
+void vcMacExec(const char* file, struct vcEvent* event);

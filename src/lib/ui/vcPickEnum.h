@@ -1,0 +1,19 @@
+// vcPickEnum.h -- enumeration pickers and colour and fill swatches.
+//
+// The module is not built yet: its initialiser makes the facility under
+// its own name and data typespec, and the services that the core calls
+// answer as a program without such regions would.
+
+#pragma once
+
+#include "qxType.h"
+
+struct vcFacility;
+
+extern qxTypespec vcPickEnumTS;
+#define vcPickEnumVT (&vcPickEnumTS)
+
+extern struct vcFacility* vcPickEnumFacV;
+
+void vcPickEnumInit();
+void vcPickMaskInit();

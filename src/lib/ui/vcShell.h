@@ -1,0 +1,18 @@
+// vcShell.h -- subprocess shells.
+//
+// The module is not built yet: its initialiser makes the facility under
+// its own name and data typespec, and the services that the core calls
+// answer as a program without such regions would.
+
+#pragma once
+
+#include "qxType.h"
+
+struct vcFacility;
+
+extern qxTypespec vcShellTS;
+#define vcShellVT (&vcShellTS)
+
+extern struct vcFacility* vcShellFacV;
+
+void vcShellInit();

@@ -1,0 +1,18 @@
+// vcTable.h -- the table layout widget.
+//
+// The module is not built yet: its initialiser makes the facility under
+// its own name and data typespec, and the services that the core calls
+// answer as a program without such regions would.
+
+#pragma once
+
+#include "qxType.h"
+
+struct vcFacility;
+
+extern qxTypespec vcTableTS;
+#define vcTableVT (&vcTableTS)
+
+extern struct vcFacility* vcTableFacV;
+
+void vcTableInit();

@@ -1,0 +1,575 @@
+// vcZbUtil.cc -- the application shell's services and script interface:
+// the ini file's abbreviations, the application preferences, notifier
+// lists, script timers, key-code helpers and the names of key codes.
+
+#include "vcZbUtil.h"
+
+#include "vcBind.h"
+#include "vcCmdtable.h"
+#include "vcErr.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcMac.h"
+#include "vcNotify.h"
+#include "vcScript.h"
+#include "vcoreMsg.h"
+
+#include "vgDDisplay.h"
+#include "vgDInput.h"
+#include "vgDTimer.h"
+
+#include "vscmCallback.h"
+#include "vscmEval.h"
+#include "vscmGc.h"
+#include "vscmPrim.h"
+#include "vscmStr.h"
+#include "vscmType.h"
+
+#include "qxCvt.h"
+#include "qxDufs.h"
+#include "qxEx.h"
+#include "qxMem.h"
+#include "qxPref.h"
+#include "qxSprintf.h"
+#include "qxStr.h"
+#include "vsPath.h"
+#include "vsSearch.h"
+#include "vsTimer.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+/*
+ * ----------------------------------------------------------------------
+ * Typespecs
+ * ----------------------------------------------------------------------
+ */
+
+static const char* shellFormat(qxWord) {
+    return "Brastile";
+}
+static const qxTypePtrOps shellOps = {shellFormat, nullptr, nullptr};
+constinit qxTypespec vcBrastileTS = {"vcBrastileVT", &qxPointerNoAllocTB, &shellOps, 1};
+
+static const char* const uiNames[] = {"OpenLook", "Motif"};
+static const qxTypeEnumParams uiParams = {2, uiNames};
+constinit qxTypespec vcUiTS = {"vcUiVT", &qxEnumTB, &uiParams, 1};
+
+static const char* const osNames[] = {"Unix", "Windows"};
+static const qxTypeEnumParams osParams = {2, osNames};
+constinit qxTypespec vcOsTS = {"vcOsVT", &qxEnumTB, &osParams, 1};
+
+static void timerRelease(vcTimer* t);
+
+static const char* timerFormat(qxWord) {
+    return "Timer";
+}
+static qxWord timerCopy(qxWord value) {
+    reinterpret_cast<vcTimer*>(value)->refCount++;
+    return value;
+}
+static void timerFreeValue(qxWord value) {
+    timerRelease(reinterpret_cast<vcTimer*>(value));
+}
+static const qxTypePtrOps timerOps = {timerFormat, timerCopy, timerFreeValue};
+constinit qxTypespec vcTimerTS = {"vcTimerVT", &qxPointerTB, &timerOps, 1};
+
+/*
+ * ----------------------------------------------------------------------
+ * The ini file
+ * ----------------------------------------------------------------------
+ */
+
+// The longest word of an ini line that is kept; the rest of it is skipped.
+#define INI_WORD_MAX 99
+
+// Copies the next blank- or tab-separated word of *s, cut at
+// INI_WORD_MAX characters, and moves *s past all of it.
+static std::string iniWord(const char** s) {
+    const char* p = *s;
+    while (*p == ' ' || *p == '\t') p++;
+    const char* start = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t') p++;
+    *s = p;
+    size_t length = size_t(p - start);
+    return std::string(start, length > INI_WORD_MAX ? INI_WORD_MAX : length);
+}
+
+// One line: "abbrev WORD EXPANSION" files an abbreviation.
+static void iniLine(char* line) {
+    qxStrTrim(line);
+    const char* p = line;
+    std::string keyword = iniWord(&p);
+    if (qxStrIcmp(keyword.c_str(), "abbrev") != 0) return;
+    std::string word = iniWord(&p);
+    if (word.empty()) return;
+    auto strip = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
+    while (*p != '\0' && strip(*p)) p++;
+    const char* end = p + strlen(p);
+    while (end > p && strip(end[-1])) end--;
+    vcCmdtableAddAbbrev(word.c_str(), std::string(p, size_t(end - p)).c_str());
+}
+
+/*
+ * vcZb_ReadAbbrevs --
+ *     Reads the "abbrev" lines of an open ini file; other lines are
+ *     ignored.  Lines and words of any length are read; words are cut at
+ *     99 characters.
+ */
+void vcZb_ReadAbbrevs(FILE* file)   // open for reading
+{
+    // The line is the reader's shared buffer.
+    for (char* line; (line = qxDufsFgetline(file)) != nullptr;) iniLine(line);
+}
+
+/*
+ * vcZbReadIni --
+ *     Reads the abbreviations of "brastile.ini" when it is found along the
+ *     search path; then, whether or not it exists, parses the command line
+ *     for the option databases "brastile" and "quillamot".
+ */
+void vcZbReadIni(vcBrastile* shell) {
+    char path[VS_PATH_SIZE];
+    if (vsGetini("brastile.ini", path) == vsOk) {
+        FILE* file = fopen(path, "r");
+        if (file != nullptr) {
+            vcZb_ReadAbbrevs(file);
+            fclose(file);
+        }
+    }
+    qxPrefParse("brastile", shell->argcPtr, shell->argv);
+    qxPrefParse("quillamot", shell->argcPtr, shell->argv);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Fields and simple services
+ * ----------------------------------------------------------------------
+ */
+
+int vcZbGetArgc(vcBrastile* shell) { return *shell->argcPtr; }
+char** vcZbGetArgv(vcBrastile* shell) { return shell->argv; }
+void vcZbSetArgv(vcBrastile* shell, int* argc, char** argv) {
+    shell->argcPtr = argc;
+    shell->argv = argv;
+}
+vgDDisplay* vcZbDdisplay(vcBrastile* shell) { return shell->display; }
+vcFacility* vcZbFac(vcBrastile* shell) { return shell->fac; }
+vcCmdtable* vcZbCommands(vcBrastile* shell) { return vcFacCommands(shell->fac); }
+vcBind* vcZbGlobals(vcBrastile* shell) { return vcFacBindings(shell->fac); }
+uint32_t* vcZbInterrupts(vcBrastile* shell) { return vcFacInterrupts(shell->fac); }
+int vcZbUI(vcBrastile* shell) { return shell->ui; }
+int vcZbFocusCursor(vcBrastile* shell) { return (shell->flags & vcZbFocusCursorFlag) ? 1 : 0; }
+int vcZbOS(vcBrastile*) { return vcOsUnix; }
+const char* vcZbCompatibleVersion(vcBrastile*) { return qxCompatibleVersionV; }
+const char* vcZbCurrentVersion(vcBrastile*) { return vsWdirCompatibleVersion(); }
+char** vcZbEnv(vcBrastile* shell) { return shell->envp; }
+
+static int shellPref(vcBrastile* shell, const char* name) {
+    return qxPrefVal(vcFacPreferences(shell->fac), name) != 0;
+}
+int vcZbMetric(vcBrastile* shell) { return shellPref(shell, "metric"); }
+int vcZbFilenamesCompatible(vcBrastile* shell) { return shellPref(shell, "filename_compatibility"); }
+
+/*
+ * vcZbMsgFile --
+ *     The framework's message file "vcore", opened on first use and kept.
+ */
+qxMsgFileHandle* vcZbMsgFile() {
+    static qxMsgFileHandle* handle;
+    if (handle == nullptr) handle = qxMsgFileOpen(VCORE_MSG_FILE, "vcore", "5.0", "5.0.0", nullptr);
+    return handle;
+}
+
+void vcZbIpcRegister() {
+    vcMacIpcRegister();
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Preferences
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vcZbAddPrefs --
+ *     Registers the eight application preferences in the shell facility's
+ *     database, parses the command line for every database, and copies
+ *     "UI" and "focus_cursor" into the shell.
+ */
+void vcZbAddPrefs(vcBrastile* shell) {
+    vcZbMsgFile();
+    struct Pref {
+        const char* name;
+        qxTypespec* ts;
+        qxWord value;
+        int help;
+    };
+    static const Pref prefs[] = {
+        {"bindings_timeout", qxUnsignedIntVT, 100, VCORE_HELP_BINDINGS_TIMEOUT},
+        {"gc_timeout", qxUnsignedIntVT, 5000, VCORE_HELP_GC_TIMEOUT},
+        {"lefty", qxOnOffVT, 0, VCORE_HELP_LEFTY},
+        {"metric", qxOnOffVT, 0, VCORE_HELP_METRIC},
+        {"filename_compatibility", qxOnOffVT, 0, VCORE_HELP_FILENAME_COMPAT},
+        {"countdown_init", qxOnOffVT, 0, VCORE_HELP_COUNTDOWN_INIT},
+        {"focus_cursor", qxOnOffVT, 1, VCORE_HELP_FOCUS_CURSOR},
+        {"UI", vcUiVT, vcUiOpenLook, VCORE_HELP_UI},
+    };
+    qxPrefDB* db = vcFacPreferences(shell->fac);
+    for (const Pref& p : prefs) qxPrefAdd2(db, p.name, p.ts, VCORE_MSG_FILE, p.help, &p.value);
+    qxPrefParse(nullptr, shell->argcPtr, shell->argv);
+    shell->ui = int(qxPrefVal(db, "UI"));
+    if (qxPrefVal(db, "focus_cursor") != 0) {
+        shell->flags |= vcZbFocusCursorFlag;
+    } else {
+        shell->flags &= ~vcZbFocusCursorFlag;
+    }
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Notifiers
+ * ----------------------------------------------------------------------
+ */
+
+void vcZbIncrementRefreshCount(vcBrastile* shell) {
+    shell->refreshCount++;
+}
+
+/*
+ * vcZbDecrementRefreshCount --
+ *     A window has been drawn for the first time.  When the last window
+ *     shown is drawn, the refresh notifiers run with the shell, once per
+ *     process: the list is destroyed after them.
+ */
+void vcZbDecrementRefreshCount(vcBrastile* shell) {
+    if (shell->refreshCount <= 0) return;
+    if (--shell->refreshCount != 0 || shell->refreshNotifiers == nullptr) return;
+    vcNotify* list = shell->refreshNotifiers;
+    shell->refreshNotifiers = nullptr;
+    qxWord word = reinterpret_cast<qxWord>(shell);
+    qxExTry(qxExAll, [&] { vcNotifyCall1(list, vcBrastileVT, &word); }, [&] {
+        vcNotifyDestroy(list);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    vcNotifyDestroy(list);
+}
+
+int vcZbRefreshCount(vcBrastile* shell) {
+    return shell->refreshCount;
+}
+
+void vcZbCallOnRefresh(vcBrastile* shell, vcNotifyProc fn, qxWord data) {
+    if (shell->refreshNotifiers == nullptr) shell->refreshNotifiers = vcNotifyCreate();
+    vcNotifyAdd(shell->refreshNotifiers, fn, data);
+}
+
+void vcZbCallOnTerminate(vcBrastile* shell, vcNotifyProc fn, qxWord data) {
+    if (shell->terminateNotifiers == nullptr) shell->terminateNotifiers = vcNotifyCreate();
+    vcNotifyAdd(shell->terminateNotifiers, fn, data);
+}
+
+void vcZbCallOnTerminateKestrel(vcBrastile* shell, vscmSexp proc) {
+    if (shell->terminateNotifiers == nullptr) shell->terminateNotifiers = vcNotifyCreate();
+    vcNotifyAddKestrel(shell->terminateNotifiers, proc);
+}
+
+/*
+ * vcZbRunMacroFile --
+ *     Refresh notifier: replays the macro file named on the command line
+ *     in the most recent top-level window, once.  The file name is cleared
+ *     whatever happens, and a failure is passed on.
+ */
+void vcZbRunMacroFile(qxWord,             // the notifier's data (unused)
+                      qxWord shellWord,   // the shell
+                      qxWord, qxWord)
+{
+    vcBrastile* shell = reinterpret_cast<vcBrastile*>(shellWord);
+    if (shell->macroFile == nullptr) return;
+    char* file = shell->macroFile;
+    shell->macroFile = nullptr;
+    // The replay's event is made on the most recent top-level window
+    // (vcWinLastTopLevel) once events carry windows; until then it has none.
+    qxExTry(qxExAll, [&] { vcMacExec(file, nullptr); }, [&] {
+        qxStrFree(file);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    qxStrFree(file);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Key codes
+ * ----------------------------------------------------------------------
+ */
+
+enum { keyAlt = 0x200, keyCtrl = 0x80, keyShift = 0x40, keySpecial = 256 };
+
+static bool isSpecial(int code) {
+    return (code & ~keyAlt) >= keySpecial;
+}
+
+int vcZbCtrl(int code) {
+    if (isSpecial(code)) return code | keyCtrl;
+    int alt = code & keyAlt, c = code & ~keyAlt;
+    if (c >= 64 && c <= 95) return alt | (c & ~0x40);
+    if (c >= 'a' && c <= 'z') return alt | (c - 'a' + 'A' - 64);
+    return code;
+}
+
+int vcZbUnCtrl(int code) {
+    if (isSpecial(code)) return code & ~keyCtrl;
+    int c = code & ~keyAlt;
+    if (c < 32) return code + 0x40;
+    return code;
+}
+
+int vcZbShift(int code) { return isSpecial(code) ? (code | keyShift) : code; }
+int vcZbUnShift(int code) { return isSpecial(code) ? (code & ~keyShift) : code; }
+int vcZbAlt(int code) { return code | keyAlt; }
+int vcZbUnAlt(int code) { return code & ~keyAlt; }
+
+// Names of the special codes that the shell names itself.
+static const struct { int code; const char* name; } keyNames[] = {
+    {127, "Rubout"}, {27, "Esc"}, {32, "Space"}, {291, "Left"}, {293, "Middle"},
+    {295, "Right"}, {265, "F10"}, {266, "Stop"}, {267, "Again"}, {268, "Props"},
+    {269, "Undo"}, {271, "Copy"}, {273, "Paste"}, {274, "Find"}, {275, "Cut"}};
+
+/*
+ * vcZbCharToString --
+ *     Writes the printable name of a key code: the prefixes "Alt+",
+ *     "Ctrl+" and "Shift+", then the key's name, the character itself, a
+ *     name of the display layer's key table with its first letter in
+ *     upper case, or "#-CODE".
+ * Results:
+ *     buffer (VC_ZB_KEY_NAME_SIZE characters).
+ */
+char* vcZbCharToString(char* buffer,   // out: the name
+                       int code)       // the key code
+{
+    std::string text;
+    if (code & keyAlt) {
+        text += "Alt+";
+        code &= ~keyAlt;
+    }
+    if (code >= keySpecial && (code & keyCtrl)) {
+        text += "Ctrl+";
+        code &= ~keyCtrl;
+    } else if (code >= 0 && code < 32 && code != 27) {
+        // Escape keeps its own name rather than "Ctrl+[".
+        text += "Ctrl+";
+        code += 64;
+    }
+    if (code >= keySpecial && (code & keyShift)) {
+        text += "Shift+";
+        code &= ~keyShift;
+    }
+    const char* name = nullptr;
+    for (const auto& k : keyNames) {
+        if (k.code == code) name = k.name;
+    }
+    if (name != nullptr) {
+        text += name;
+    } else if (code > 32 && code < 127) {
+        text += char(code);
+    } else {
+        for (int i = 0; i < vgDKeyNameCountV && name == nullptr; i++) {
+            if (vgDKeyNamesV[i].code == code) name = vgDKeyNamesV[i].name;
+        }
+        if (name != nullptr && name[0] != '\0') {
+            text += char(toupper(static_cast<unsigned char>(name[0])));
+            text += name + 1;
+        } else {
+            text += "#-" + std::to_string(code);
+        }
+    }
+    qxSprintf(buffer, VC_ZB_KEY_NAME_SIZE, "%s", text.c_str());
+    return buffer;
+}
+
+/*
+ * vcZbProgram --
+ *     The program's absolute path: its directory joined with the base
+ *     name of argv[0].
+ * Results:
+ *     A new managed string.
+ * Side effects:
+ *     A path that cannot be made absolute fails with "Error parsing
+ *     program name -- " and the path.
+ */
+char* vcZbProgram(vcBrastile* shell) {
+    const char* arg0 = shell->argv[0] != nullptr ? shell->argv[0] : "";
+    const char* base = strrchr(arg0, '/');
+    base = base != nullptr ? base + 1 : arg0;
+    const char* dir = vsExeDir() != nullptr ? vsExeDir() : "";
+    std::string joined = std::string(dir) + base;
+    char path[VS_PATH_SIZE];
+    if (joined.size() >= sizeof path || (strcpy(path, joined.c_str()), vsAbsPath(path)) != vsOk) {
+        std::string text = "Error parsing program name -- " + joined;
+        qxExThrow2(qxExFailed, "vcore", qxErrSevNote, text.c_str());
+    }
+    return qxStrCpy(path);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Timers
+ * ----------------------------------------------------------------------
+ */
+
+// Drops a reference; the record is freed at 0.
+static void timerRelease(vcTimer* t) {
+    if (--t->refCount > 0) return;
+    qxMemFlFree(t, sizeof(vcTimer));
+}
+
+// The device timer's function: calls the procedure with no arguments.
+// The record is held and its procedure rooted for the call, so that a
+// procedure that cancels its own timer ends safely.
+static void timerFire(qxWord data) {
+    vcTimer* t = reinterpret_cast<vcTimer*>(data);
+    if (t->proc == nullptr) return;
+    t->refCount++;
+    if (!t->repeat) t->timer = nullptr;   // the device freed its one-shot timer
+    vscmGcVar proc(t->proc);
+    qxExTry(qxExAll & ~qxExPreCond, [&] { vscmApply(proc, nullptr); }, [] {
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        vcErrReport(nullptr, nullptr, error);
+    });
+    if (!t->repeat && vscm_GcRelease(&t->proc)) {
+        timerRelease(t);   // the armed timer's reference; the procedure field stays set
+    }
+    timerRelease(t);
+}
+
+static vcTimer* zbTimer(vcBrastile* shell, unsigned int ms, vscmSexp proc, int repeat) {
+    auto* t = static_cast<vcTimer*>(qxMemFlAlloc(sizeof(vcTimer), "vcTimer"));
+    t->refCount = 2;
+    t->repeat = repeat != 0;
+    t->proc = proc;
+    vscmGcSave(&t->proc);
+    t->timer = vgDTimerRegister(shell->display, ms, timerFire, reinterpret_cast<qxWord>(t),
+                                t->repeat);
+    return t;
+}
+
+static void zbCancelTimer(vcTimer* t) {
+    if (t->proc == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_TIMER_CANCELLED);
+    }
+    if (t->timer == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_TIMER_FIRED);
+    }
+    vscmGcUnsave(&t->proc);
+    vgDTimerCancel(t->timer);
+    t->timer = nullptr;
+    t->proc = nullptr;
+    timerRelease(t);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Script functions
+ * ----------------------------------------------------------------------
+ */
+
+static char* zbCharToString(int code) {
+    char buffer[VC_ZB_KEY_NAME_SIZE];
+    return qxStrCpy(vcZbCharToString(buffer, code));
+}
+
+static vscmSexp zbErrorCheck(vscmSexp proc) {
+    vscmGcVar p(proc);
+    vscmSexp result = nullptr;
+    qxExTry(qxExFailed, [&] { vscmApply(p, nullptr); }, [&] {
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        vscmGcVar text(vscmStrcons(qxErrString(error, 3)));
+        qxErrDestroy(error);
+        result = text;
+    });
+    return result;
+}
+
+static char* zbTime() {
+    long seconds = 0;
+    int month, day, year, hour, minute, second;
+    if (vsTimer(0, &seconds) != vsOk ||
+        !qxCvtTime(seconds, &month, &day, &year, &hour, &minute, &second)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CLOCK_FAILED);
+    }
+    return qxSprintfAlloc("%d/%d/%d %d:%d:%d", month, day, year, hour, minute, second);
+}
+
+static void zbMakeEnum(const char* name, vscmSexp names) { vscmDefineEnum(name, names); }
+static void zbMakeMask(const char* name, vscmSexp names) { vscmDefineMask(name, names); }
+static void zbFlushDisplay(vcBrastile* shell) {
+    if (shell->display != nullptr) vgDFlushDisplay(shell->display);
+}
+static int zbMouseState(vcBrastile* shell) {
+    return shell->display != nullptr ? vgDMouseState(shell->display) : 0;
+}
+static char* zbCompatibleVersion(vcBrastile* shell) { return qxStrCpy(vcZbCompatibleVersion(shell)); }
+static char* zbCurrentVersion(vcBrastile* shell) { return qxStrCpy(vcZbCurrentVersion(shell)); }
+static char* zbSaveState(vcBrastile*, vscmSexp, vscmSexp) {
+    qxExThrow2(qxExFailed, "vcore", qxErrSevNote, "Save-and-restore is not enabled.");
+}
+
+// Registered by vcZbInit in the shell facility's environment.  (The cut
+// buffer's and the command line's functions come with windows.)
+static const vscmCallbackRec shellCallbacks[] = {
+    {vcScriptFn<zbMouseState>, "MouseState", qxUnsignedIntVT, 1, {vcBrastileVT}},
+    {vcScriptFn<vcZbUI>, "UI", vcUiVT, 1, {vcBrastileVT}},
+    {vcScriptFn<vcZbOS>, "OS", vcOsVT, 1, {vcBrastileVT}},
+    {vcScriptFn<zbCompatibleVersion>, "CompatibleVersion", qxStringVT, 1, {vcBrastileVT}},
+    {vcScriptFn<zbCurrentVersion>, "CurrentVersion", qxStringVT, 1, {vcBrastileVT}},
+    {vcScriptFn<zbSaveState>, "SaveState", qxStringVT, 3, {vcBrastileVT, vscmVT, vscmVT}},
+};
+
+// Registered by vcZbUtilInit, in this order.  (The click, error-file,
+// dialog and button functions come with windows and their widgets.)
+static const vscmCallbackRec utilCallbacks[] = {
+    {vcScriptFn<vcZbFilenamesCompatible>, "FilenamesCompatible", qxTrueFalseVT, 1, {vcBrastileVT}},
+    {vcScriptFn<vcZbAlt>, "Alt", qxCharVT, 1, {qxCharVT}},
+    {vcScriptFn<vcZbCallOnTerminateKestrel>, "CallOnTerminate", qxVoidVT, 2, {vcBrastileVT, vscmVT}},
+    {vcScriptFn<zbCancelTimer>, "CancelTimer", qxVoidVT, 1, {vcTimerVT}},
+    {vcScriptFn<zbCharToString>, "CharToString", qxStringVT, 1, {qxCharVT}},
+    {vcScriptFn<vcZbCtrl>, "Ctrl", qxCharVT, 1, {qxCharVT}},
+    {vcScriptFn<zbErrorCheck>, "ErrorCheck", vscmVT, 1, {vscmVT}},
+    {vcScriptFn<zbMakeEnum>, "MakeEnum", qxVoidVT, 2, {qxStringVT, vscmVT}},
+    {vcScriptFn<zbMakeMask>, "MakeMask", qxVoidVT, 2, {qxStringVT, vscmVT}},
+    {vcScriptFn<vcZbMetric>, "Metric", qxTrueFalseVT, 1, {vcBrastileVT}},
+    {vcScriptFn<vcZbProgram>, "Program", qxStringVT, 1, {vcBrastileVT}},
+    {vcScriptFn<vcZbShift>, "Shift", qxCharVT, 1, {qxCharVT}},
+    {vcScriptFn<zbTimer>, "Timer", vcTimerVT, 4, {vcBrastileVT, qxUnsignedIntVT, vscmVT, qxTrueFalseVT}},
+    {vcScriptFn<zbTime>, "Time", qxStringVT, 0, {}},
+    {vcScriptFn<vcZbUnAlt>, "UnAlt", qxCharVT, 1, {qxCharVT}},
+    {vcScriptFn<vcZbUnCtrl>, "UnCtrl", qxCharVT, 1, {qxCharVT}},
+    {vcScriptFn<vcZbUnShift>, "UnShift", qxCharVT, 1, {qxCharVT}},
+    {vcScriptFn<zbFlushDisplay>, "FlushDisplay", qxVoidVT, 1, {vcBrastileVT}},
+};
+
+/*
+ * vcZbRegisterShellCallbacks --
+ *     Start-up step: the shell's first script functions in its facility's
+ *     environment, then the types vcOsVT and vcUiVT.
+ */
+void vcZbRegisterShellCallbacks(vcBrastile* shell) {
+    vscmSexp env = vcFacEnv(shell->fac);
+    for (const auto& row : shellCallbacks) vscmRegisterCallback(env, &row);
+    vscmRegisterType(vcOsVT, env);
+    vscmRegisterType(vcUiVT, env);
+}
+
+/*
+ * vcZbUtilInit --
+ *     Start-up step: the rest of the shell's script functions and the
+ *     type vcTimerVT.
+ */
+void vcZbUtilInit(vscmSexp env) {
+    for (const auto& row : utilCallbacks) vscmRegisterCallback(env, &row);
+    vscmRegisterType(vcTimerVT, env);
+}

@@ -1,0 +1,19 @@
+// vh.h -- the help viewer.
+//
+// The module is not built yet: its initialiser makes the facility under
+// its own name and data typespec, and the services that the core calls
+// answer as a program without such regions would.
+
+#pragma once
+
+#include "qxType.h"
+
+struct vcFacility;
+
+extern qxTypespec vhDpyTS;
+#define vhDpyVT (&vhDpyTS)
+
+extern struct vcFacility* vhFacV;
+
+void vhInit();
+int vhHelpAvailableP(const char* file, const char* topic);

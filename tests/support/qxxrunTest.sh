@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# qxxrunTest.sh QXXRUN -- the X test wrapper: a server of its own per run,
+# the command's status passed on, the server gone afterwards, mwm on demand.
+set -u
+run=$1
+fail() { echo "FAIL: $*"; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The command sees a display it can open; its exit status comes back.
+"$run" -- sh -c 'xdpyinfo >/dev/null && exit 7'
+[ $? -eq 7 ] || fail "status of the command not passed on"
+
+# Two runs side by side get two displays; each server is gone afterwards.
+# Each waits (ten seconds at most) until the other's server is up too.
+for n in 1 2; do
+    "$run" -- sh -c 'echo "$DISPLAY"; touch "$1/up$2"
+        for i in $(seq 1000); do [ -e "$1/up$3" ] && break; sleep 0.01; done' \
+        sh "$tmp" $n $((3 - n)) > "$tmp/d$n" &
+done
+wait
+[ -e "$tmp/up1" ] && [ -e "$tmp/up2" ] || fail "the two runs did not both start"
+d1=$(head -1 "$tmp/d1"); d2=$(head -1 "$tmp/d2")
+[ -n "$d1" ] && [ -n "$d2" ] || fail "no DISPLAY given"
+[ "$d1" != "$d2" ] || fail "two runs shared display $d1"
+if DISPLAY=$d1 xdpyinfo >/dev/null 2>&1; then fail "server $d1 still up after its run"; fi
+
+# With --wm, mwm manages the screen before the command starts.
+"$run" --wm -- sh -c 'xprop -root _MOTIF_WM_INFO | grep -q "_MOTIF_WM_INFO(" ' \
+    || fail "mwm not running under --wm"
+
+# A command that cannot be run.
+"$run" -- /nonexistent/command 2>/dev/null
+[ $? -eq 127 ] || fail "missing command not reported as 127"
+echo "ok"

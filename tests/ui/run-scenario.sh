@@ -1,0 +1,60 @@
+#!/bin/bash
+# run-scenario.sh QXXRUN ZBTEST DIR NAME -- runs the scenario DIR/NAME.ks in
+# zbtest on an X server of its own and checks what it did.
+#
+# zbtest runs with -nostate, in a scratch folder that is also its WDIR and
+# QX_LOGDIR.  A scenario whose script prints "ready" may have a driver,
+# DIR/NAME.driver (run with bash once "ready" is seen, DISPLAY set): it
+# types keys and clicks with xdotool.  Then standard output must equal
+# DIR/NAME.expected, the exit status DIR/NAME.status (0 when there is no
+# such file), and standard error must be empty.
+set -u
+if [ "${1:-}" != --inner ]; then
+    qxxrun=$1; shift
+    exec "$qxxrun" -- bash "$0" --inner "$@"
+fi
+shift
+zbtest=$1 dir=$2 name=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+supp=$(dirname "$0")/lsan.supp
+export WDIR="$scratch" QX_LOGDIR="$scratch"
+export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+"$zbtest" -nostate "$dir/$name.ks" > out 2> err &
+pid=$!
+if [ -f "$dir/$name.driver" ]; then
+    # Wait for "ready" under a time limit, never a fixed sleep.
+    for ((i = 0; i < 300; i++)); do
+        grep -qx ready out && break
+        kill -0 $pid 2> /dev/null || break
+        sleep 0.1
+    done
+    if ! grep -qx ready out; then
+        echo "$name: no \"ready\" line" >&2
+        cat out err >&2
+        kill $pid 2> /dev/null
+        exit 1
+    fi
+    bash "$dir/$name.driver" "$pid" || { echo "$name: the driver failed" >&2; kill $pid; exit 1; }
+fi
+wait $pid
+status=$?
+want=0
+[ -f "$dir/$name.status" ] && want=$(cat "$dir/$name.status")
+fail=0
+if ! diff -u "$dir/$name.expected" out; then
+    echo "$name: standard output differs from $name.expected" >&2
+    fail=1
+fi
+if [ "$status" != "$want" ]; then
+    echo "$name: exit status $status, expected $want" >&2
+    fail=1
+fi
+if [ -s err ]; then
+    echo "$name: standard error is not empty:" >&2
+    cat err >&2
+    fail=1
+fi
+exit $fail
