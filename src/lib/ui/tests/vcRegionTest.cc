@@ -15,6 +15,7 @@
 #include "vgRectPkg.h"
 
 #include "vscmCallback.h"
+#include "vscmEvalRec.h"
 #include "vscmPkg.h"
 #include "vscmGc.h"
 #include "vscmParse.h"
@@ -476,4 +477,28 @@ TEST_F(vcRegionTest, EventsTheirTextAndUserCoordinates) {
               "`(#<qxIntVT 1> 'x' \"s\" #<qxIntVT 12>)");
     EXPECT_EQ(Script("vcEvent.Rect (e);"), "#<vgRectVT 1,2,3,4>");
     vcRegionFree(r);
+}
+
+TEST_F(vcRegionTest, ATreeTooDeepForTheStackEndsInTheNestingError) {
+    vcFacility* f = fac("deep", plain);
+    std::vector<vcRegion*> chain;
+    qxWord v = 0;
+    // Built from the leaf up, so that each parent is a root when it is given its child.
+    for (int i = 0; i < 100000; i++) {
+        chain.push_back(vcRegionAlloc("level", f, &v, 0));
+        if (i > 0) vcRegionAddChild(chain[i], chain[i - 1]);
+    }
+    vcRegion* top = vcRegionCopy(chain.back());
+    vgSize s{};
+    // A native stack of half a megabyte from here on.
+    char* saved = vscmEvalStackLimitV;
+    vscmEvalStackLimitV = static_cast<char*>(__builtin_frame_address(0)) - (512 << 10);
+    EXPECT_EQ(FailureOf([&] { vcRegionSize(top, &s); }), "E4321");
+    vscmEvalStackLimitV = saved;
+    // Taken apart from the top, one root at a time: no deep walk.
+    for (size_t i = chain.size() - 1; i-- > 0;) {
+        vcRegionCopy(chain[i]);
+        vcRegionRemoveChild(chain[i]);
+    }
+    for (vcRegion* r : chain) vcRegionFree(r);
 }
