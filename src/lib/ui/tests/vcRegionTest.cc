@@ -502,3 +502,52 @@ TEST_F(vcRegionTest, ATreeTooDeepForTheStackEndsInTheNestingError) {
     }
     for (vcRegion* r : chain) vcRegionFree(r);
 }
+
+TEST_F(vcRegionTest, PointerTrackingDropsAndCommandLines) {
+    vcFacility* f = fac("tracked", "function _Create(v, r) v;"
+                                   "function _Enter(d, e) note (list (\"enter\", d));"
+                                   "function _Leave(d, e) note (list (\"leave\", d));");
+    vcFacility* g = fac("dropped", "function _Create(v, r) v;"
+                                   "function _Drop(d, e) note (vcEvent.String (e));");
+    vcRegion* root = vcRegionCopy(make(f, "root"));
+    vcRegion* child = make(f, "child");
+    vcRegion* target = make(g, "target");
+    vcRegionAddChild(root, child);
+    vcRegionAddChild(root, target);
+    EXPECT_EQ(FailureOf([&] { vcRegionRunCmdline(root, "quit", nullptr); }), "E1321");
+    vgRect all = rect(0, 0, 99, 99), left = rect(10, 10, 49, 49), right = rect(60, 10, 89, 49);
+    vcRegionReframe(root, &all);
+    vcRegionReframe(child, &left);
+    vcRegionReframe(target, &right);
+    vcRegionEnter(root, 20, 20, nullptr);
+    EXPECT_EQ(vcRegionIsEntered(child), 1);
+    vcRegionProcessMove(root, 95, 95);
+    EXPECT_EQ(vcRegionIsEntered(child), 0);
+    vcRegionLeave(root, nullptr);
+    EXPECT_EQ(trace(), "`((\"leave\" \"root\") (\"leave\" \"child\") (\"enter\" \"child\")"
+                       " (\"enter\" \"root\"))");
+    Script("trace = nil;");
+    EXPECT_EQ(vcRegionDrop(root, 70, 20, "dropped text", nullptr), 1);
+    EXPECT_EQ(vcRegionDrop(root, 20, 20, "nowhere", nullptr), 0);
+    EXPECT_EQ(trace(), "`(\"dropped text\")");
+    EXPECT_EQ(vcRegionRunCmdline(root, "quit", nullptr), 0);   // no command matches yet
+    vcRegionDestroy(root);
+    vcRegionFree(root);
+}
+
+TEST_F(vcRegionTest, Create1PassesTypedValuesAndChildrenWalksInOrder) {
+    fac("typed", "function _Create(v, r) { note (v); v; }");
+    Script("p := vcRegion.Create1 (\"p\", typed.fac, vgRect.Create (1, 2, 3, 4), nil);"
+           "c := vcRegion.Create1 (\"c\", typed.fac, 5, nil);"
+           "g := vcRegion.Create1 (\"g\", typed.fac, 6, nil);"
+           "vcRegion.AddChild (p, c); vcRegion.AddChild (c, g);");
+    EXPECT_EQ(trace(), "`(6 5 #<vgRectVT 1,2,3,4>)");
+    EXPECT_EQ(Script("vcRegion.TypeSpec (c);"), "#<qxTypespecVT vscmVT>");
+    Script("trace = nil;"
+           "vcRegion.Children (func (r) { note (vcRegion.Name (r)); }, p, TRUE);");
+    EXPECT_EQ(trace(), "`(\"g\" \"c\")");
+    Script("trace = nil;"
+           "vcRegion.Children (func (r) { note (vcRegion.Name (r)); }, p, FALSE);");
+    EXPECT_EQ(trace(), "`(\"c\")");
+    Script("vcRegion.Destroy (p);");
+}
