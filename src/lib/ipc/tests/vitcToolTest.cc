@@ -1,0 +1,330 @@
+// vitcToolTest.cc -- the tool layer between real processes: two ipcdrive
+// tools and the name server vnsd on loopback, each test on a free port of
+// its own; and the dispatch list and alias table inside one process.
+
+#include "qxTestProbe.h"
+#include "vipcMsg.h"
+#include "vitc.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netdb.h>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A free TCP port on loopback (bound and released).
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool hostIsLoopback() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &res) != 0 || res == nullptr) return false;
+    uint32_t addr = ntohl(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
+    freeaddrinfo(res);
+    return (addr >> 24) == 127;
+}
+
+// One ipcdrive process, driven line by line.
+struct Drive {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+    std::string pending, seen;
+
+    explicit Drive(const std::string& path) {
+        int toChild[2], fromChild[2];
+        EXPECT_EQ(pipe(toChild), 0);
+        EXPECT_EQ(pipe(fromChild), 0);
+        pid = fork();
+        if (pid == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            execl(path.c_str(), "ipcdrive", nullptr);
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in = toChild[1];
+        out = fromChild[0];
+    }
+    ~Drive() {
+        if (in >= 0) close(in);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) close(out);
+    }
+    void send(const std::string& line) {
+        std::string l = line + "\n";
+        ASSERT_EQ(write(in, l.data(), l.size()), ssize_t(l.size()));
+    }
+    // The next line, or "" after the time limit.
+    std::string line(int seconds = 15) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            size_t nl = pending.find('\n');
+            if (nl != std::string::npos) {
+                std::string l = pending.substr(0, nl);
+                pending.erase(0, nl + 1);
+                seen += l + "\n";
+                return l;
+            }
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               end - std::chrono::steady_clock::now()).count());
+            if (left <= 0) return "";
+            pollfd p = {out, POLLIN, 0};
+            if (poll(&p, 1, left) <= 0) continue;
+            char buf[4096];
+            ssize_t got = read(out, buf, sizeof buf);
+            if (got <= 0) return "";
+            pending.append(buf, size_t(got));
+        }
+    }
+    // Reads lines until one starts with the prefix; returns it or "".
+    std::string until(const std::string& prefix, int seconds = 15) {
+        for (;;) {
+            std::string l = line(seconds);
+            if (l.empty() || l.rfind(prefix, 0) == 0) return l;
+        }
+    }
+};
+
+class ToolTest : public ::testing::Test {
+protected:
+    std::string dir, bin, pidFile, logFile;
+    void SetUp() override {
+        if (!hostIsLoopback()) GTEST_SKIP() << "this host's name does not resolve into 127.0.0.0/8";
+        char tmpl[] = "/tmp/vitcToolTest.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        bin = qxTestBinDir();
+        pidFile = dir + "/vnsd.pid";
+        logFile = dir + "/vnsd.log";
+        setenv("VNSD_DFMLIO", std::to_string(freePort()).c_str(), 1);
+        setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
+        setenv("VIPC_TIMEOUT", "3", 1);
+        setenv("VNSD_IDLE_SECS", "30", 1);
+        setenv("VNSD_PIDFILE", pidFile.c_str(), 1);
+        setenv("VNSD_LOG", logFile.c_str(), 1);
+        setPath(bin);
+    }
+    // Makes the driver a tool and checks that it says so.
+    void startTool(Drive& d, const std::string& tidAndName) {
+        d.send("tool " + tidAndName);
+        std::string ready = d.line();
+        EXPECT_EQ(ready.rfind("tool ready port ", 0), 0u) << d.seen;
+    }
+    void setPath(const std::string& first) {
+        setenv("PATH", (first + ":/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override {
+        std::ifstream f(pidFile);
+        int pid = 0;
+        if (f >> pid && pid > 0) kill(pid, SIGTERM);
+        if (!dir.empty() && !HasFailure()) system(("rm -rf " + dir).c_str());
+    }
+    // Whether the log shows the text within 10 seconds.
+    bool logShows(const std::string& text) {
+        for (int i = 0; i < 200; i++) {
+            if (log().find(text) != std::string::npos) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    std::string log() {
+        std::ifstream f(logFile);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(ToolTest, TwoToolsSendCallAndMulticastThroughVnsdStartedOnDemand) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    EXPECT_EQ(access(pidFile.c_str(), R_OK), 0);
+    a.send("register Echo ok");
+    EXPECT_EQ(a.line(), "registered");
+    EXPECT_TRUE(logShows("registered \"Echo\"")) << log();
+    EXPECT_TRUE(logShows("Channel Registration"));
+
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Cli B");
+    b.send("register Echo");
+    EXPECT_EQ(b.line(), "registered");
+    b.send("send Echo MULTI hello Echo");
+    EXPECT_EQ(b.line(), "sent");
+    EXPECT_EQ(a.until("recv"), "recv \"Echo\" type=7 data=hello src=Cli/B");
+    // A answers the multicast DIRECT; B's entry (not a match of "Echo" as
+    // a tool) hears that answer, not its own multicast.
+    EXPECT_EQ(b.line(), "recv \"Echo\" type=7 data=ok src=Echo/A") << b.seen;
+
+    b.send("call Echo DIRECT x Echo A");
+    EXPECT_EQ(b.line(), "reply \"Echo\" data=ok") << b.seen;
+    EXPECT_EQ(b.line(), "call returned");
+    EXPECT_EQ(a.until("recv"), "recv \"Echo\" type=7 data=x src=Cli/B");
+
+    b.send("unregister Echo");
+    EXPECT_EQ(b.line(), "unregistered");
+    b.send("call Echo MULTI|SINGLE y Echo");
+    EXPECT_EQ(b.line(), "reply \"Echo\" data=ok") << b.seen;
+    EXPECT_EQ(b.line(), "call returned");
+
+    // Flags without a route, and a sequence-number flag alone.
+    b.send("send Echo 0x10 z Echo");
+    EXPECT_EQ(b.line(), "error 1022");
+    b.send("send Echo INC_SEQ_NUM z Echo");
+    EXPECT_EQ(b.line(), "error 1211");
+}
+
+TEST_F(ToolTest, TwoRespondersToAMulticastCall) {
+    Drive a(bin + "/ipcdrive"), c(bin + "/ipcdrive"), b(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    startTool(c, "Echo C");
+    a.send("register Echo fromA");
+    c.send("register Echo fromC");
+    EXPECT_EQ(a.line(), "registered");
+    EXPECT_EQ(c.line(), "registered");
+    startTool(b, "Cli B");
+    b.send("call Echo MULTI m Echo");
+    std::vector<std::string> replies = {b.line(), b.line()};
+    std::sort(replies.begin(), replies.end());
+    EXPECT_EQ(replies[0], "reply \"Echo\" data=fromA") << b.seen;
+    EXPECT_EQ(replies[1], "reply \"Echo\" data=fromC");
+    EXPECT_EQ(b.line(), "call returned");
+}
+
+TEST_F(ToolTest, ASendToAnOwnAliasArrivesThroughTheSelfPipe) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    a.send("register Echo");
+    EXPECT_EQ(a.line(), "registered");
+    a.send("send Echo DIRECT self Echo A");
+    EXPECT_EQ(a.line(), "sent");   // the handler runs later, from the loop
+    EXPECT_EQ(a.line(), "recv \"Echo\" type=7 data=self src=Echo/A");
+}
+
+TEST_F(ToolTest, StartFailures) {
+    setPath(dir);   // no vnsd on the path
+    {
+        Drive a(bin + "/ipcdrive");
+        a.send("tool Echo A");
+        EXPECT_EQ(a.until("error 1262", 10), "error 1262") << a.seen;
+    }
+    // A stand-in that exits without listening.
+    std::ofstream(dir + "/vnsd") << "#!/bin/sh\nexit 0\n";
+    chmod((dir + "/vnsd").c_str(), 0755);
+    {
+        Drive a(bin + "/ipcdrive");
+        a.send("tool Echo A");
+        EXPECT_EQ(a.until("error 1332", 15), "error 1332") << a.seen;
+    }
+    {
+        Drive a(bin + "/ipcdrive");
+        a.send("tool a:b x");
+        EXPECT_EQ(a.line(), "error 1325") << a.seen;
+    }
+}
+
+TEST_F(ToolTest, VnsdSurvivesGarbage) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    int port = atoi(getenv("VNSD_DFMLIO"));
+    const char* junk[] = {"\x80\x00\x00\x00", "\x00\x00\x00\x08" "garbage!", "\x00\x00\x00\x10" "cut"};
+    size_t lens[] = {4, 12, 7};
+    for (int i = 0; i < 3; i++) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa = {};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(uint16_t(port));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        EXPECT_EQ(write(fd, junk[i], lens[i]), ssize_t(lens[i]));
+        close(fd);
+    }
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Cli B");
+    a.send("register Echo ok");
+    EXPECT_EQ(a.line(), "registered");
+    b.send("call Echo DIRECT x Echo A");
+    EXPECT_EQ(b.line(), "reply \"Echo\" data=ok") << b.seen << log();
+}
+
+// In-process: the dispatch list and aliases, as the name server keeps them
+// (nothing is announced).
+std::vector<std::string> callsV;
+void record(const char* mid, vipcCntx*, vipcCntx*, int, int, qxWord, qxWord priv) {
+    callsV.push_back(std::string(mid) + std::to_string(long(priv)));
+}
+
+TEST(DispatchList, OrderMatchingAndAliases) {
+    vipcVnsdProcess = 1;
+    vipcCntx* own = vitcCntxCreate(-1, -1, -1, "Echo", "A", "vhnmDFLT", -1, 4);
+    ASSERT_EQ(vitcRegister("Pong", own, nullptr, record, 1), 0);
+    ASSERT_EQ(vitcRegister("Ping", own, nullptr, record, 2), 0);
+    ASSERT_EQ(vitcRegister("Ping", own, nullptr, record, 3), 0);
+    EXPECT_STREQ(vipcDsptchLst->mid, "Ping");
+    EXPECT_STREQ(vipcDsptchLst->next->next->mid, "Pong");
+    vipcCntx* pattern = vitcCntxCreate(0, 0, 0, "Echo", "*", "", 0, 0);
+    vipcCntx* other = vitcCntxCreate(0, 0, 0, "Other", "*", "", 0, 0);
+    vitcDispatch("Ping", own, pattern, 0, 0, 0);
+    vitcDispatch("Ping", own, other, 0, 0, 0);
+    EXPECT_EQ(callsV, (std::vector<std::string>{"Ping2", "Ping3"}));
+    EXPECT_EQ(vitcUnregister("Nope", own, nullptr), -1);
+    EXPECT_EQ(vitcUnregister("Ping", own, nullptr), 0);
+    vipcDsptchFreeAll();
+
+    // Aliases: pairs stored twice, deleted once; a match puts the pair in.
+    vipcCntx* base = vitcCntxCreate(-1, -1, -1, "vitcTidDFLT", "vitcNameDFLT", "vhnmDFLT", -1, 4);
+    EXPECT_EQ(vitcAliasDel(base, "Echo", "A"), -1);
+    EXPECT_EQ(vitcAliasAdd(base, "Echo", "A"), 0);
+    EXPECT_EQ(vitcAliasAdd(base, "Echo", "A"), 0);
+    EXPECT_EQ(vitcAliasDel(base, "Unknown", "x"), 0);
+    vitcAliasMatch* m = vitcAliasCntxMatch(base, pattern);
+    EXPECT_NE(vitcAliasMatchGetDegree(m), -1);
+    EXPECT_STREQ(vitcAliasMatchGetTool(m), "Echo");
+    vitcAliasMatchDestroy(m);
+    EXPECT_EQ(vitcAliasDel(base, "Echo", "A"), 0);
+    m = vitcAliasCntxMatch(base, pattern);
+    EXPECT_NE(vitcAliasMatchGetDegree(m), -1);   // the second pair is still there
+    vitcAliasMatchDestroy(m);
+    vitcAliasTableDestroy();
+    m = vitcAliasCntxMatch(base, pattern);
+    EXPECT_EQ(vitcAliasMatchGetDegree(m), -1);
+    vitcAliasMatchDestroy(m);
+    for (vipcCntx* c : {own, pattern, other, base}) vipcCntxDestroy(c);
+    vipcVnsdProcess = 0;
+}
+
+}   // namespace
