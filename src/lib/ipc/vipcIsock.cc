@@ -358,6 +358,10 @@ vipcEndpnt* vipcIsockCreate(int mode,             // ModeSERVER, ModeCLIENT
     int failed = 0;
     int on = 1;
     socklen_t len = sizeof a->local;
+    if (kind == IsockSTREAM && mode == ModeSERVER) {
+        // A server started again takes its port back at once.
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     if (kind == IsockDGRAM || mode == ModeSERVER) {
         const uint32_t* host;
         if (bind(fd, reinterpret_cast<struct sockaddr*>(&a->local), sizeof a->local) != 0) {

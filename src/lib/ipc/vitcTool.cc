@@ -130,7 +130,7 @@ static void startVnsdChan() {
 // Sends "src cntx create" for every alias of this process (after a
 // reconnection, so that a new name server knows them).
 static void announceAlias(vipcCntx* c, qxWord) {
-    if (c == vitcCntxInt || vitcCntxTidEqu(c->tid, vitcCntxInt->tid)) return;
+    if (c->tid == nullptr || strcmp(c->tid, "vitcTidDFLT") == 0) return;   // not an alias
     vitcSend("src cntx create", c, vipcCntxVnsd, 0, DTypeCNTX, qxWord(c), FlgVNSD);
 }
 
@@ -188,8 +188,9 @@ vipcCntx* vitcInit() {
         if (vipcCntxVnsd == nullptr) initFail(VIPC_TOOL_VNSDCNTX, false);
     }
     if (reconnect) {
+        if (!registerChan(vipcReplyChanV)) initFail(VIPC_TOOL_REREGCHAN, false);
         for (vipcChan* ch = vipcChanServerLst; ch != nullptr; ch = ch->next) {
-            if (!registerChan(ch)) initFail(VIPC_TOOL_REREGCHAN, false);
+            if (ch != vipcReplyChanV && !registerChan(ch)) initFail(VIPC_TOOL_REREGCHAN, false);
         }
         vitcAliasTraverse(vitcCntxInt, announceAlias, 0);
         for (vipcDsptch* d = vipcDsptchLst; d != nullptr; d = d->next) {

@@ -59,7 +59,7 @@ struct Drive {
     int in = -1, out = -1;
     std::string pending, seen;
 
-    explicit Drive(const std::string& path) {
+    explicit Drive(const std::string& path, const std::string& errFile = "") {
         int toChild[2], fromChild[2];
         EXPECT_EQ(pipe(toChild), 0);
         EXPECT_EQ(pipe(fromChild), 0);
@@ -67,6 +67,10 @@ struct Drive {
         if (pid == 0) {
             dup2(toChild[0], 0);
             dup2(fromChild[1], 1);
+            if (!errFile.empty()) {
+                int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(err, 2);
+            }
             close(toChild[1]);
             close(fromChild[0]);
             execl(path.c_str(), "ipcdrive", nullptr);
@@ -161,6 +165,30 @@ protected:
             usleep(50000);
         }
         return false;
+    }
+    // How often the log holds the text.
+    int logCount(const std::string& text) {
+        std::string all = log();
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) n++;
+        return n;
+    }
+    // Waits up to 15 seconds for the log to hold the text n times.
+    bool logCountReaches(const std::string& text, int n) {
+        for (int i = 0; i < 300; i++) {
+            if (logCount(text) >= n) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    // Ends the running vnsd and waits until it has gone.
+    void killVnsd() {
+        std::ifstream f(pidFile);
+        int pid = 0;
+        ASSERT_TRUE(f >> pid);
+        unlink(pidFile.c_str());
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 300 && kill(pid, 0) == 0; i++) usleep(20000);
     }
     std::string log() {
         std::ifstream f(logFile);
@@ -279,6 +307,52 @@ TEST_F(ToolTest, VnsdSurvivesGarbage) {
     EXPECT_EQ(a.line(), "registered");
     b.send("call Echo DIRECT x Echo A");
     EXPECT_EQ(b.line(), "reply \"Echo\" data=ok") << b.seen << log();
+}
+
+TEST_F(ToolTest, LosingVnsdStartsANewOneAndToolsReachEachOtherAgain) {
+    Drive a(bin + "/ipcdrive"), b(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    a.send("register Echo ok");
+    EXPECT_EQ(a.line(), "registered");
+    startTool(b, "Cli B");
+    ASSERT_TRUE(logCountReaches("tool connected", 2));
+    killVnsd();
+    // Both tools reconnect to a vnsd they start; A registers "Echo" again.
+    EXPECT_TRUE(logCountReaches("tool connected", 4)) << log();
+    EXPECT_TRUE(logCountReaches("registered \"Echo\"", 2)) << log();
+    b.send("send Echo MULTI again Echo");
+    EXPECT_EQ(b.line(), "sent");
+    EXPECT_EQ(a.until("recv"), "recv \"Echo\" type=7 data=again src=Cli/B");
+    b.send("call Echo DIRECT d Echo A");
+    EXPECT_EQ(b.until("reply"), "reply \"Echo\" data=ok") << b.seen;
+    EXPECT_EQ(b.line(), "call returned");
+}
+
+TEST_F(ToolTest, LosingVnsdWithoutANewOnePrintsTheWarning) {
+    std::string err = dir + "/a.err";
+    setPath(dir + ":" + bin);   // the stand-in, written later, comes first
+    Drive a(bin + "/ipcdrive", err);
+    startTool(a, "Echo A");
+    ASSERT_TRUE(logCountReaches("tool connected", 1));
+    std::ofstream(dir + "/vnsd") << "#!/bin/sh\nexit 0\n";
+    chmod((dir + "/vnsd").c_str(), 0755);
+    killVnsd();
+    const std::string warning =
+        "\t\tWARNING!\n"
+        "\tThe connection to the vnsd process has been lost and \n"
+        "\treconnection attempts have failed.  Ipc has been \n"
+        "\tdisabled.  Please check that the vnsd process is \n"
+        "\trunning and then restart this application if you \n"
+        "\twish to engage in Interprocess Communication.\n";
+    std::string text;
+    for (int i = 0; i < 300 && text.find("Communication") == std::string::npos; i++) {
+        usleep(50000);
+        std::ifstream f(err);
+        std::stringstream s;
+        s << f.rdbuf();
+        text = s.str();
+    }
+    EXPECT_EQ(text, warning);
 }
 
 // In-process: the dispatch list and aliases, as the name server keeps them
