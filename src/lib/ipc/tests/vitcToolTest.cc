@@ -4,6 +4,8 @@
 
 #include "qxTestProbe.h"
 #include "vipcMsg.h"
+#include "vipcFrame.h"
+#include "vipcWire.h"
 #include "vitc.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +401,121 @@ TEST(DispatchList, OrderMatchingAndAliases) {
     vitcAliasMatchDestroy(m);
     for (vipcCntx* c : {own, pattern, other, base}) vipcCntxDestroy(c);
     vipcVnsdProcess = 0;
+}
+
+}   // namespace
+
+namespace {
+
+TEST(ToolLayer, TimeOutsFromTheEnvironment) {
+    int reply = vipcTimeOutReplyV, hs = vipcTimeOutHandshakeV, exec = vipcTimeOutVnsdExecV,
+        addtnl = vipcTimeOutReplyAddtnlV;
+    setenv("VIPC_TIMEOUT", "5", 1);
+    vitcReadTimeOuts();
+    EXPECT_EQ(vipcTimeOutReplyV, 5);
+    EXPECT_EQ(vipcTimeOutHandshakeV, 5);
+    EXPECT_EQ(vipcTimeOutVnsdExecV, 5);
+    EXPECT_EQ(vipcTimeOutReplyAddtnlV, addtnl);
+    setenv("VIPC_TIMEOUT_REPLY", "7", 1);
+    setenv("VIPC_TIMEOUT_HANDSHAKE", "99999", 1);
+    setenv("VIPC_TIMEOUT_VNSD_EXEC", "-4", 1);
+    vitcReadTimeOuts();
+    EXPECT_EQ(vipcTimeOutReplyV, 7);
+    EXPECT_EQ(vipcTimeOutHandshakeV, 3600);
+    EXPECT_EQ(vipcTimeOutVnsdExecV, 0);
+    for (const char* n : {"VIPC_TIMEOUT", "VIPC_TIMEOUT_REPLY", "VIPC_TIMEOUT_HANDSHAKE",
+                          "VIPC_TIMEOUT_VNSD_EXEC"}) {
+        unsetenv(n);
+    }
+    vipcTimeOutReplyV = reply;
+    vipcTimeOutHandshakeV = hs;
+    vipcTimeOutVnsdExecV = exec;
+}
+
+int seenV;
+void count(const char*, vipcCntx*, vipcCntx*, int, int, qxWord, qxWord) { seenV++; }
+
+// In the name server: sends to itself run the handlers at once, and
+// INC_SEQ_NUM runs the sequence number 1 to 99 and round again.
+TEST(ToolLayer, NameServerSequenceNumbersAndSelfAddressedSends) {
+    vipcVnsdProcess = 1;
+    vnsdMsgSeqNumV = 0;
+    vipcCntx* me = vitcCntxCreate(-1, -1, -1, "Echo", "A", "vhnmDFLT", -1, 4);
+    ASSERT_EQ(vitcRegister("Tick", me, nullptr, count, 0), 0);
+    for (int i = 0; i < 99; i++) {
+        ASSERT_EQ(vitcSend("Tick", me, me, 0, DTypeVOID, 0, FlgDIRECT | FlgINC_SEQ_NUM), 0);
+    }
+    EXPECT_EQ(vnsdMsgSeqNumV, 99);
+    EXPECT_EQ(seenV, 99);
+    vitcSend("Tick", me, me, 0, DTypeVOID, 0, FlgDIRECT | FlgINC_SEQ_NUM);
+    EXPECT_EQ(vnsdMsgSeqNumV, 1);
+    // A broadcast without a broadcast channel; a flag without a route.
+    EXPECT_EQ(vitcSend("Tick", me, nullptr, 0, DTypeVOID, 0, FlgBROADCAST), -1);
+    EXPECT_EQ(vitcSend("Tick", me, me, 0, DTypeVOID, 0, FlgCALL), -1);
+    vipcErrClear(0);
+    vipcDsptchFreeAll();
+    vipcCntxDestroy(me);
+    vnsdMsgSeqNumV = 0;
+    vipcVnsdProcess = 0;
+}
+
+// The dispatcher over a socket pair: a repeated sequence number is dropped
+// (0 never), a multicast is unwrapped, and the peer's close becomes
+// "Connection Closed" with the channel's context.
+std::vector<std::string> gotV;
+void note(const char* mid, vipcCntx*, vipcCntx*, int, int dtype, qxWord data, qxWord) {
+    gotV.push_back(std::string(mid) + (dtype == DTypeSTR ? std::string(":") +
+                                       reinterpret_cast<const char*>(data) : ""));
+}
+
+TEST(ToolLayer, DispatcherDropsRepeatsUnwrapsAndReportsTheClose) {
+    vipcVnsdProcess = 1;   // nothing is announced to a name server
+    vipcCntx* me = vitcCntxCreate(-1, -1, -1, "Echo", "A", "vhnmDFLT", -1, 4);
+    vitcCntxInt = vipcCntxCopy(me);
+    for (const char* mid : {"Echo", "Connection Closed"}) {
+        ASSERT_EQ(vitcRegister(mid, me, nullptr, note, 0), 0);
+    }
+    vipcVnsdProcess = 0;
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    vipcIsockAddr* addr = vipcIsockAddrCreate(0, 0, 0, 0, IsockSTREAM);
+    addr->state = IsockCONNECTED;
+    vipcChan* chan = vipcChanCreate(vipcCntxCopy(me), vipcEndpntCreate(EndpntISOCK, ModeCLIENT,
+                                                                       sv[0], nullptr, addr),
+                                    nullptr);
+    vipcChanLink(&vipcChanLst, chan);
+    auto put = [&](const char* mid, const char* text, int seq, bool wrap) {
+        vipcMsg inner = {vipcMsgVERSION, const_cast<char*>(mid), me, me, 0, DTypeSTR,
+                         qxWord(text), 0};
+        vipcMsg outer = inner;
+        if (wrap) outer = {vipcMsgVERSION, const_cast<char*>("Multicast Message"), me, me, 0,
+                           DTypeMSG, qxWord(&inner), 0};
+        outer.seq = seq;
+        uint32_t size = 0;
+        char* bytes = vipcXchangeMsg(&outer, nullptr, &size);
+        uint32_t net = htonl(size);
+        ASSERT_EQ(write(sv[1], &net, 4), 4);
+        ASSERT_EQ(write(sv[1], bytes, size), ssize_t(size));
+        qxMemFree(bytes);
+        vipcDispatcher(qxWord(chan));
+    };
+    vipcMsgSeqNumV = 0;
+    put("Echo", "one", 7, false);
+    put("Echo", "two", 7, false);     // a repeat: dropped
+    put("Echo", "three", 0, false);
+    put("Echo", "four", 0, false);    // 0 is never a repeat
+    put("Echo", "five", 8, true);     // unwrapped
+    close(sv[1]);
+    vipcDispatcher(qxWord(chan));     // the close
+    EXPECT_EQ(gotV, (std::vector<std::string>{"Echo:one", "Echo:three", "Echo:four", "Echo:five",
+                                              "Connection Closed"}));
+    EXPECT_EQ(vipcChanLst, nullptr);  // the channel was closed
+    vipcDsptchFreeAll();
+    vipcCntxDestroy(me);
+    vipcCntxDestroy(vitcCntxInt);
+    vitcCntxInt = nullptr;
+    vipcMsgSeqNumV = 0;
+    vipcErrClear(0);
 }
 
 }   // namespace
