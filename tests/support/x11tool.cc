@@ -10,6 +10,9 @@
 //                                               TIME and its release 10 ms later
 //     x11tool hog-cells 0                       takes every free cell of the default
 //                                               colour map for good; prints the count
+//     x11tool hold-slots 0                      opens connections until the server takes
+//                                               no more, gives one back, prints "held N"
+//                                               and keeps the rest until standard input ends
 //     x11tool convert SELECTION TARGET          prints the answer's property (text,
 //                                               or numbers and atom names) or None
 //     x11tool own SELECTION TEXT [--format32|--silent]
@@ -60,7 +63,7 @@ static int usage() {
           "pixel WIN X Y | click WIN BUTTON TIME X Y | convert SELECTION TARGET | "
           "own SELECTION TEXT [--format32|--silent] | motif-offset WIN DX DY | "
           "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] "
-          "[--no-filename] | old-drop WIN PROP TEXT\n",
+          "[--no-filename] | old-drop WIN PROP TEXT | hog-cells 0 | hold-slots 0\n",
           stderr);
     return 2;
 }
@@ -212,6 +215,11 @@ static int own(const char* selection, const std::string& text, const std::string
     }
     close(sync[0]);
     setsid();
+    // Keep none of the caller's pipes open: its children would wait for
+    // their ends.
+    for (int fd = 3; fd < 1024; fd++) {
+        if (fd != sync[1]) close(fd);
+    }
     dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) _exit(1);
     Window w = smallWindow();
@@ -382,6 +390,21 @@ int main(int argc, char** argv) {
         while (XAllocColorCells(dpy, map, False, nullptr, 0, &pixel, 1)) n++;
         XSetCloseDownMode(dpy, RetainPermanent);
         printf("%d\n", n);
+    } else if (op == "hold-slots" && argc == 3) {
+        std::vector<Display*> held;
+        for (Display* c = XOpenDisplay(nullptr); c != nullptr; c = XOpenDisplay(nullptr)) {
+            held.push_back(c);
+        }
+        if (!held.empty()) {
+            XCloseDisplay(held.back());
+            held.pop_back();
+        }
+        printf("held %zu\n", held.size());
+        fflush(stdout);
+        char buffer[256];
+        while (fread(buffer, 1, sizeof buffer, stdin) > 0) {
+        }
+        for (Display* c : held) XCloseDisplay(c);
     } else if (op == "client" && argc >= 5) {
         long format;
         if (!number(argv[4], &format) || (format != 8 && format != 16 && format != 32)) {

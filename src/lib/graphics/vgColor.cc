@@ -116,8 +116,15 @@ static const char* prefText(vgDDisplay* d, const char* name) {
  * ----------------------------------------------------------------------
  */
 
-void vgColorRgbToHsv(double r, double g, double b, double* hue, double* saturation,
-                     double* value)
+/*
+ * vgColorRgbToHsv --
+ *     Hue in degrees (-1 when undefined, for greys), saturation and value
+ *     in 0..1, of red, green and blue in 0..1.
+ */
+void vgColorRgbToHsv(double r, double g, double b,   // colour, each 0..1
+                     double* hue,                    // out: degrees, or -1
+                     double* saturation,             // out: 0..1
+                     double* value)                  // out: 0..1
 {
     double max = fmax(r, fmax(g, b));
     double min = fmin(r, fmin(g, b));
@@ -142,7 +149,14 @@ void vgColorRgbToHsv(double r, double g, double b, double* hue, double* saturati
     *hue = h;
 }
 
-void vgColorHsvToRgb(double hue, double s, double v, double* r, double* g, double* b) {
+/*
+ * vgColorHsvToRgb --
+ *     Red, green and blue in 0..1 of a hue in degrees (360 counts as 0),
+ *     saturation and value in 0..1.
+ */
+void vgColorHsvToRgb(double hue, double s, double v,   // colour
+                     double* r, double* g, double* b)  // out: each 0..1
+{
     if (s == 0.0) {
         *r = *g = *b = v;
         return;
@@ -204,7 +218,15 @@ int vgDX_ScanColorMap(const char* bytes,        // the property's bytes
     return items;
 }
 
-void vgDX_FormatColorMap(const vgDColorMapText* m, char* buffer, size_t size, int* length) {
+/*
+ * vgDX_FormatColorMap --
+ *     The property's text of a colour map, plane mask and 16 pixels.
+ */
+void vgDX_FormatColorMap(const vgDColorMapText* m,   // the items
+                         char* buffer,               // out: the text
+                         size_t size,                // its size
+                         int* length)                // out: length with the zero
+{
     int n = snprintf(buffer, size, "%lx %lx", m->colormap, m->planeMask);
     for (int i = 0; i < 16 && n >= 0 && static_cast<size_t>(n) < size; i++) {
         n += snprintf(buffer + n, size - static_cast<size_t>(n), " %ld",
@@ -550,6 +572,7 @@ void vgDX_InitColors(vgDDisplay* d,   // display being set up
     s->white = s->pixels[15];
 }
 
+// The colour count; the pixel of an index (outside 0..21: the foreground).
 int vgDNumColors(const vgDColors* colors) {
     return colors->count;
 }

@@ -5,6 +5,7 @@
 #include "vgDContext.h"
 
 #include "vgColor.h"
+#include "vgDFont.h"
 
 #include "qxDlist.h"
 #include "qxMem.h"
@@ -148,6 +149,7 @@ vgDContext* vgDCreateContext(vgDWindow* w)   // window to draw into
     vgDBackground(c, 0);
     vgDFillstyle(c, vgFillSolid);
     vgDLineStyle(c, vgLineSolid, vgCapButt, vgJoinMiter, 0, nullptr, nullptr, nullptr, nullptr);
+    vgDFont(c, vgFontMedium);
     vgRect whole;
     vgSetRect(&whole, 0, 0, w->width - 1, w->height - 1);
     vgDClip(c, &whole, nullptr);
@@ -171,6 +173,10 @@ void vgDDestroyContext(vgDContext* c)   // context
     qxMemFlFree(c, sizeof(vgDContext));
 }
 
+/*
+ * vgDContextDisplay, vgDContextWindow --
+ *     The display and the device window of a context.
+ */
 vgDDisplay* vgDContextDisplay(vgDContext* c) {
     return c->display;
 }
@@ -212,7 +218,17 @@ static void setForeground(vgDContext* c) {
     XSetForeground(c->dpy, c->gc, vgD_Pixel(c->display, c->color) ^ c->xorPixel);
 }
 
-int vgDColor(vgDContext* c, int index) {
+/*
+ * vgDColor --
+ *     Sets the foreground colour index.
+ * Results:
+ *     The previous index.
+ * Side effects:
+ *     A change sends the batches first.
+ */
+int vgDColor(vgDContext* c,   // context
+             int index)       // colour index 0..21
+{
     int old = c->color;
     if (index == old) return old;
     vgDBufferFlush();
@@ -221,7 +237,17 @@ int vgDColor(vgDContext* c, int index) {
     return old;
 }
 
-int vgDBackground(vgDContext* c, int index) {
+/*
+ * vgDBackground --
+ *     Sets the background colour index (opaque stipples, erasing).
+ * Results:
+ *     The previous index.
+ * Side effects:
+ *     A change sends the batches first.
+ */
+int vgDBackground(vgDContext* c,   // context
+                  int index)       // colour index 0..21
+{
     int old = c->background;
     if (index == old) return old;
     vgDBufferFlush();
@@ -236,7 +262,9 @@ int vgDBackground(vgDContext* c, int index) {
  *     pixel(colour) xor pixel(0), on all planes; the ops other than
  *     Replace and Xor draw on the palette's planes only.
  */
-int vgDRasterop(vgDContext* c, int op) {
+int vgDRasterop(vgDContext* c,   // context
+                int op)          // vgRop*; others mean Replace
+{
     int old = c->rasterop;
     if (op < 0 || op > vgRopAnd) op = vgRopReplace;
     if (op == old) return old;
@@ -255,7 +283,9 @@ int vgDRasterop(vgDContext* c, int op) {
  *     Records the fill pattern (above 15: Solid) and sets its stipple,
  *     made on first use; neither flushes nor changes the X fill style.
  */
-int vgDFillstyle(vgDContext* c, int pattern) {
+int vgDFillstyle(vgDContext* c,   // context
+                 int pattern)     // vgFill*; above 15 means Solid
+{
     int old = c->fill;
     if (pattern < 0 || pattern >= vgFillCount) pattern = vgFillSolid;
     if (pattern == old) return old;
@@ -282,7 +312,9 @@ int vgDFillstyle(vgDContext* c, int pattern) {
  *     The X fill style of the next request: solid for outlines and for the
  *     patterns Hollow and Solid, else stippled (Xor) or opaque stippled.
  */
-void vgDUpdateFillstyle(vgDContext* c, int filling) {
+void vgDUpdateFillstyle(vgDContext* c,   // context
+                        int filling)     // 0 for outlines, 1 for fills
+{
     int style = FillSolid;
     if (filling && c->fill > vgFillSolid) {
         style = c->rasterop == vgRopXor ? FillStippled : FillOpaqueStippled;
@@ -320,6 +352,12 @@ void vgDLineStyle(vgDContext* c, int pattern, int cap, int join, unsigned width,
     }
 }
 
+/*
+ * vgDLinePattern, vgDLineCap, vgDLineJoin, vgDLineThickness --
+ *     Change one of the line attributes through vgDLineStyle.
+ * Results:
+ *     The previous value.
+ */
 int vgDLinePattern(vgDContext* c, int pattern) {
     int old;
     vgDLineStyle(c, pattern, c->cap, c->join, c->width, &old, nullptr, nullptr, nullptr);
@@ -350,7 +388,10 @@ unsigned vgDLineThickness(vgDContext* c, unsigned width) {
  *     that does not meet the window leaves the context drawing nothing: an
  *     empty clip here, no rectangle on the server.
  */
-void vgDClip(vgDContext* c, const vgRect* r, vgRect* old) {
+void vgDClip(vgDContext* c,      // context
+             const vgRect* r,    // requested clip, device coordinates
+             vgRect* old)        // out: the clip before, or null
+{
     if (old != nullptr) *old = c->clip;
     if (vgEqualRect(r, &c->clip)) return;
     vgRect whole, cut;
@@ -402,6 +443,7 @@ void vgDBufferFlush() {
     sendPoints();
 }
 
+// Segments and points waiting in the batches.
 int vgD_PendingLines() {
     return lineBatch.count;
 }
@@ -461,7 +503,10 @@ static int cutToBand(int64_t* x1, int64_t* y1, int64_t* x2, int64_t* y2, int64_t
  *     slanted ones cut to the guard band around the window when an end
  *     lies beyond it, so that no coordinate wraps in 16 bits.
  */
-void vgDLine(vgDContext* c, int x1, int y1, int x2, int y2) {
+void vgDLine(vgDContext* c,       // context
+             int x1, int y1,      // one end, device coordinates
+             int x2, int y2)      // the other end
+{
     const vgRect& k = c->clip;
     if (k.x1 > k.x2 || k.y1 > k.y2) return;   // draws nothing
     if ((x1 < k.x1 && x2 < k.x1) || (y1 < k.y1 && y2 < k.y1) || (x1 > k.x2 && x2 > k.x2) ||
@@ -504,7 +549,9 @@ void vgDLine(vgDContext* c, int x1, int y1, int x2, int y2) {
  *     Adds a point to the point batch; a point whose X coordinates leave
  *     16 bits lies outside the window and is dropped.
  */
-void vgDPoint(vgDContext* c, int x, int y) {
+void vgDPoint(vgDContext* c,   // context
+              int x, int y)     // device coordinates
+{
     if (pointBatch.count > 0 && pointBatch.owner != c) sendPoints();
     pointBatch.owner = c;
     int64_t xy = static_cast<int64_t>(c->window->height) - y - 1;

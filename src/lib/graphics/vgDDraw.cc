@@ -40,7 +40,9 @@ static void flushForOrder(vgDContext* c) {
  * vgDFrameRect --
  *     The outline as four batched lines, each side without its last pixel.
  */
-void vgDFrameRect(vgDContext* c, const vgRect* r) {
+void vgDFrameRect(vgDContext* c,     // context
+                  const vgRect* r)   // rectangle, corners included
+{
     vgDLine(c, r->x1, r->y1, r->x1, r->y2 - 1);
     vgDLine(c, r->x1, r->y2, r->x2 - 1, r->y2);
     vgDLine(c, r->x2, r->y2, r->x2, r->y1 + 1);
@@ -52,7 +54,9 @@ void vgDFrameRect(vgDContext* c, const vgRect* r) {
  *     Fills the part inside the clip with the colour and pattern; the
  *     pattern Hollow draws the outline.
  */
-void vgDFillRect(vgDContext* c, const vgRect* r) {
+void vgDFillRect(vgDContext* c,     // context
+                 const vgRect* r)   // rectangle, corners included
+{
     if (c->fill == vgFillHollow) {
         vgDFrameRect(c, r);
         return;
@@ -88,7 +92,10 @@ static int ellipseBox(vgDContext* c, int cx, int cy, int rx, int ry, XArc* a) {
  * vgDFillEllipse --
  *     One XFillArc of the ellipse's box; Hollow fills solidly.
  */
-void vgDFillEllipse(vgDContext* c, int cx, int cy, int rx, int ry) {
+void vgDFillEllipse(vgDContext* c,      // context
+                    int cx, int cy,     // centre
+                    int rx, int ry)     // radii; negative draws nothing
+{
     flushForOrder(c);
     vgDUpdateFillstyle(c, 1);
     XArc a;
@@ -147,7 +154,10 @@ static void frameCircle(vgDContext* c, int cx, int cy, int r) {
  *     Nearly circular outlines above the display's radius limit point by
  *     point; every other one as one XDrawArc.
  */
-void vgDFrameEllipse(vgDContext* c, int cx, int cy, int rx, int ry) {
+void vgDFrameEllipse(vgDContext* c,      // context
+                     int cx, int cy,     // centre
+                     int rx, int ry)     // radii; negative draws nothing
+{
     flushForOrder(c);
     vgDUpdateFillstyle(c, 0);
     int64_t sum = static_cast<int64_t>(rx) + ry;
@@ -166,7 +176,9 @@ void vgDFrameEllipse(vgDContext* c, int cx, int cy, int rx, int ry) {
  *     own background for index 0, else a fill in that colour that leaves
  *     raster op, pattern and colour as they were.
  */
-void vgDEraseRect(vgDContext* c, const vgRect* r) {
+void vgDEraseRect(vgDContext* c,     // context
+                  const vgRect* r)   // rectangle, corners included
+{
     vgRect cut;
     if (!cutToClip(c, r, &cut)) return;
     vgDBufferFlush();
@@ -190,7 +202,9 @@ void vgDEraseRect(vgDContext* c, const vgRect* r) {
  * vgDInvertRect --
  *     Exclusive-ors the part inside the clip with the current colour.
  */
-void vgDInvertRect(vgDContext* c, const vgRect* r) {
+void vgDInvertRect(vgDContext* c,     // context
+                   const vgRect* r)   // rectangle, corners included
+{
     vgRect cut;
     if (!cutToClip(c, r, &cut)) return;
     vgDBufferFlush();
@@ -207,7 +221,10 @@ void vgDInvertRect(vgDContext* c, const vgRect* r) {
  *     Moves the pixels of the rectangle (cut to the clip) by (dx, dy) on
  *     the server and erases the strips of the rectangle left uncovered.
  */
-void vgDScrollRect(vgDContext* c, const vgRect* r, int dx, int dy) {
+void vgDScrollRect(vgDContext* c,      // context
+                   const vgRect* r,    // the pixels to move
+                   int dx, int dy)     // by how much (y up)
+{
     if (dx == 0 && dy == 0) return;
     vgRect src;
     if (!cutToClip(c, r, &src)) return;
@@ -245,7 +262,9 @@ void vgDScrollRect(vgDContext* c, const vgRect* r, int dx, int dy) {
  *     Warps the pointer to (x, y) of the window, while it is inside the
  *     window or one of the windows up its chain of parents.
  */
-void vgDMoveCursor(vgDWindow* w, int x, int y) {
+void vgDMoveCursor(vgDWindow* w,     // window
+                   int x, int y)     // device coordinates in it
+{
     Display* dpy = w->display->dpy;
     int xy = w->height - y - 1;
     XWarpPointer(dpy, w->xid, w->xid, 0, 0, 0, 0, x, xy);
@@ -262,7 +281,9 @@ void vgDMoveCursor(vgDWindow* w, int x, int y) {
  * Results:
  *     False when the pointer is on another screen.
  */
-int vgDQueryCursor(vgDWindow* w, int* x, int* y) {
+int vgDQueryCursor(vgDWindow* w,     // window
+                   int* x, int* y)   // out: the pointer in it
+{
     Window root, child;
     int rx, ry, wx, wy;
     unsigned int mask;
@@ -277,7 +298,9 @@ int vgDQueryCursor(vgDWindow* w, int* x, int* y) {
  *     Sends the window a synthetic Expose of the rectangle; the loop hands
  *     it to the expose handler like one made by the server.
  */
-void vgDInvalidateRect(vgDWindow* w, const vgRect* r) {
+void vgDInvalidateRect(vgDWindow* w,       // window
+                       const vgRect* r)    // area to redraw
+{
     XEvent e;
     memset(&e, 0, sizeof e);
     e.xexpose.type = Expose;

@@ -611,6 +611,12 @@ vipcSubp* vipcExecve(const char* path,          // the program
         return nullptr;
     }
     if (!subpInit(path)) return nullptr;
+    // The handler must be in place before the child exists: a child that
+    // ends before it is installed would never be reaped.
+    if (!(flags & FlgWAIT) && subpCatchChld() != 0) {
+        vipcErrAdd(1241, 1);
+        return nullptr;
+    }
     vipcSubp* s = subpCreate(exitFn, exitData, outFn, outData, errFn, errData);
     vipcTtyMode* inMode = nullptr;
     vipcTtyMode* errMode = nullptr;
@@ -678,10 +684,6 @@ vipcSubp* vipcExecve(const char* path,          // the program
     if (flags & FlgWAIT) {
         subpWaitWithTerminals(s);
         return vipcSubpWaitedV;
-    }
-    if (subpCatchChld() != 0) {
-        vipcErrAdd(1241, 1);
-        return nullptr;
     }
     return s;
 }

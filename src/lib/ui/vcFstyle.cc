@@ -7,6 +7,8 @@
 
 #include "vcFac.h"
 
+#include "vgDContext.h"
+
 vcFacility* vcFstyleFacV;
 
 /*
@@ -14,5 +16,5 @@ vcFacility* vcFstyleFacV;
  *     Creates the facility "vcFstyle".
  */
 void vcFstyleInit() {
-    vcFstyleFacV = vcFacCreate("vcFstyle", qxIntVT);
+    vcFstyleFacV = vcFacCreate("vcFstyle", vgFillVT);
 }

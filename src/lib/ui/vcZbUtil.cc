@@ -12,7 +12,6 @@
 #include "vcMac.h"
 #include "vcNotify.h"
 #include "vcScript.h"
-#include "vcWin.h"
 #include "vcoreMsg.h"
 
 #include "vgDDisplay.h"
@@ -291,7 +290,8 @@ void vcZbRunMacroFile(qxWord,             // the notifier's data (unused)
     if (shell->macroFile == nullptr) return;
     char* file = shell->macroFile;
     shell->macroFile = nullptr;
-    vcWinLastTopLevel();
+    // The replay's event is made on the most recent top-level window
+    // (vcWinLastTopLevel) once events carry windows; until then it has none.
     qxExTry(qxExAll, [&] { vcMacExec(file, nullptr); }, [&] {
         qxStrFree(file);
         qxExThrow(qxExTagV, qxExErrV);

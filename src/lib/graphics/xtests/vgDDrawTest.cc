@@ -441,3 +441,38 @@ TEST_F(Draw, InvalidationComesBackAsAnExpose) {
     ASSERT_EQ(exposes.size(), 1u);
     EXPECT_EQ(exposes[0], "10 20 30 40");
 }
+
+TEST_F(Draw, LineStyleSetsTheGraphicsContext) {
+    struct Case {
+        int pattern, cap, join;
+        unsigned width;
+        int lineStyle, capStyle, joinStyle;
+    } cases[] = {
+        {3, 3, 2, 4, LineOnOffDash, CapNotLast, JoinBevel},
+        {0, 1, 1, 0, LineSolid, CapRound, JoinRound},
+        {7, 2, 0, 2, LineOnOffDash, CapProjecting, JoinMiter},
+    };
+    for (const Case& k : cases) {
+        vgDLineStyle(c, k.pattern, k.cap, k.join, k.width, nullptr, nullptr, nullptr, nullptr);
+        XGCValues v;
+        ASSERT_TRUE(XGetGCValues(d->dpy, c->gc, GCLineStyle | GCCapStyle | GCJoinStyle | GCLineWidth, &v));
+        EXPECT_EQ(v.line_style, k.lineStyle) << k.pattern;
+        EXPECT_EQ(v.cap_style, k.capStyle) << k.cap;
+        EXPECT_EQ(v.join_style, k.joinStyle) << k.join;
+        EXPECT_EQ(v.line_width, static_cast<int>(k.width));
+    }
+    int oldPattern = -1, oldCap = -1, oldJoin = -1;
+    unsigned oldWidth = 9;
+    vgDLineStyle(c, 0, 0, 0, 0, &oldPattern, &oldCap, &oldJoin, &oldWidth);
+    EXPECT_EQ(oldPattern, 7);
+    EXPECT_EQ(oldCap, 2);
+    EXPECT_EQ(oldJoin, 0);
+    EXPECT_EQ(oldWidth, 2u);
+    EXPECT_EQ(vgDLineCap(c, 1), 0);
+    EXPECT_EQ(vgDLineJoin(c, 2), 0);
+    EXPECT_EQ(vgDLineThickness(c, 5), 0u);
+    EXPECT_EQ(vgDLinePattern(c, 4), 0);
+    EXPECT_EQ(c->cap, 1);
+    EXPECT_EQ(c->join, 2);
+    EXPECT_EQ(c->width, 5u);
+}

@@ -3,6 +3,7 @@
 #include "vcTestUtil.h"
 
 #include "vcFac.h"
+#include "vcZb.h"
 
 #include "vscmEnv.h"
 #include "vscmGc.h"
@@ -13,6 +14,8 @@
 #include "vscmSym.h"
 
 #include "qxErrReport.h"
+
+#include <unistd.h>
 
 void vcTestStart() {
     qxErrLogEnable(0);
@@ -37,6 +40,21 @@ std::string vcTest_Chain() {
     }
     qxExDispose();
     return text;
+}
+
+vcBrastile* vcTestInitShell(const std::vector<std::string>& words) {
+    static std::vector<std::string> kept;
+    static std::vector<char*> argv;
+    static int argc;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    kept = {std::string(self, n > 0 ? size_t(n) : 0)};
+    kept.insert(kept.end(), words.begin(), words.end());
+    argv.clear();
+    for (std::string& w : kept) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    argc = int(kept.size());
+    return vcZbInit(&argc, argv.data(), nullptr);
 }
 
 std::string Script(const char* text) {

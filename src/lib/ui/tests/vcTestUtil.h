@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Starts the interpreter with every builtin and the framework modules
 // of this library that need no display (the facilities); vcTestStop
@@ -30,6 +31,11 @@ protected:
 };
 
 std::string Script(const char* text);
+
+// The framework's first start-up stage for a probe: vcZbInit with the
+// test program as argv[0] and the given words after it (kept for the run).
+struct vcBrastile;
+struct vcBrastile* vcTestInitShell(const std::vector<std::string>& words = {});
 
 // The numbers of the failure fn raises ("" for none); the tag through tag.
 template <class Fn>

@@ -29,14 +29,9 @@
 #include <unistd.h>
 #include <vector>
 
-// The words of the probe's command line: the test program, "-nostate",
-// then those of ZB_ARGS (blank-separated).  Kept for the whole run, as
-// argv is.
-static std::vector<std::string> wordsV;
-static std::vector<char*> argvV;
-static int argcV;
-
-// Starts the shell in a scratch folder (its WDIR) and finishes start-up.
+// Starts the shell in a scratch folder (its WDIR) and finishes start-up;
+// the command line is the test program, "-nostate", then the words of
+// ZB_ARGS (blank-separated).
 static std::string scratchV;
 static void removeScratch() {
     std::error_code ignored;
@@ -51,20 +46,14 @@ static vcBrastile* startShell() {
     setenv("WDIR", dir, 1);
     setenv("QX_LOGDIR", dir, 1);
     if (chdir(dir) != 0) exit(90);
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = '\0';
-    wordsV = {self, "-nostate"};
+    std::vector<std::string> words = {"-nostate"};
     const char* extra = getenv("ZB_ARGS");
     for (const char* p = extra != nullptr ? extra : ""; *p != '\0';) {
         size_t length = strcspn(p, " ");
-        if (length > 0) wordsV.emplace_back(p, length);
+        if (length > 0) words.emplace_back(p, length);
         p += length + (p[length] == ' ');
     }
-    for (std::string& w : wordsV) argvV.push_back(w.data());
-    argvV.push_back(nullptr);
-    argcV = int(wordsV.size());
-    vcBrastile* shell = vcZbInit(&argcV, argvV.data(), nullptr);
+    vcBrastile* shell = vcTestInitShell(words);
     vscmSetStdout();
     vcZbFinishInit(shell);
     return shell;
@@ -171,12 +160,7 @@ TEST(vcZbInstallSignals, ASignalWithoutThePipeOnlyWarns) {
 // A pipe that cannot be made (no descriptor left): reported, nothing
 // registered, and the handlers only warn.
 QX_PROBE(noPipe) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = '\0';
-    char* argv[] = {self, nullptr};
-    int argc = 1;
-    vcBrastile* shell = vcZbInit(&argc, argv, nullptr);
+    vcBrastile* shell = vcTestInitShell();
     int lowest = dup(0);
     close(lowest);
     rlimit limit = {rlim_t(lowest), rlim_t(lowest)};
@@ -232,8 +216,9 @@ QX_PROBE(macroArgument) {
     std::string shown = Script("vcZb.args;");
     printf("macro %s\n", shell->macroFile != nullptr ? shell->macroFile : "-");
     std::string words;
-    for (int i = 1; i < argcV; i++) words += std::string(" ") + argvV[i];
-    if (argvV[argcV] != nullptr) return 40;
+    int argc = *shell->argcPtr;
+    for (int i = 1; i < argc; i++) words += std::string(" ") + shell->argv[i];
+    if (shell->argv[argc] != nullptr) return 40;
     printf("argv%s\n", words.c_str());
     printf("first %zu\n", std::count(shown.begin(), shown.end(), '"') / 2);
     vgDDisplay* display = shell->display;
@@ -268,6 +253,39 @@ TEST(vcZbFinishInit, TakesTheFirstMacroArgument) {
                              std::to_string(c.first) + "\nlater " + std::to_string(c.later) + "\n")
             << c.args;
     }
+}
+
+// The interpreter's interrupt poll: a queued key of the shell facility's
+// interrupt set, and no other, interrupts.
+static void queueKey(vgDDisplay* d, vgDWindow* w, KeySym sym) {
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xkey.type = KeyPress;
+    e.xkey.display = d->dpy;
+    e.xkey.window = w->xid;
+    e.xkey.root = DefaultRootWindow(d->dpy);
+    e.xkey.keycode = XKeysymToKeycode(d->dpy, sym);
+    e.xkey.same_screen = True;
+    XSendEvent(d->dpy, w->xid, False, KeyPressMask, &e);
+    XSync(d->dpy, False);
+}
+
+QX_PROBE(interruptKey) {
+    vcBrastile* shell = startShell();
+    vgDWindow* w = vgDCreateWindow(shell->display, "A", 0, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    vgDProcessPendingAll(shell->display);
+    vcFacAddInterrupt(shell->fac, 'c');
+    queueKey(shell->display, w, XK_d);
+    if (vcZbInterruptProc() != 0) return 40;
+    queueKey(shell->display, w, XK_c);
+    if (vcZbInterruptProc() != 1) return 41;
+    return 0;
+}
+
+TEST(vcZbInterruptProc, AnswersForAQueuedInterruptKey) {
+    qxTestProbeResult r = qxRunProbe("interruptKey");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // qxPref.Parse on the shell: its own arguments are parsed for the tool and

@@ -8,6 +8,7 @@
 #include "vsPath.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -45,8 +46,22 @@ vscmSexp stateOf(std::initializer_list<std::initializer_list<vscmSexp>> stacks) 
 }
 
 // Writes a script file and parses it, its cells placed in the file.
+// A directory of this process's own (tests run side by side), removed with
+// what it holds when the process ends.
+const std::string& scratchDir() {
+    static struct Scratch {
+        std::string dir;
+        Scratch() {
+            std::string pattern = testing::TempDir() + "vscmDbgXXXXXX";
+            dir = std::string(mkdtemp(pattern.data())) + "/";
+        }
+        ~Scratch() { std::filesystem::remove_all(dir); }
+    } scratch;
+    return scratch.dir;
+}
+
 vscmSexp parsedScript(const char* name, const char* text, std::string* path) {
-    *path = testing::TempDir() + name;
+    *path = scratchDir() + name;
     std::ofstream(*path) << text;
     vscmFilenameV = vscmMemStoreFilename(path->c_str());
     vscmLineNumberV = 1;
@@ -56,10 +71,13 @@ vscmSexp parsedScript(const char* name, const char* text, std::string* path) {
 // Runs fn with standard error going to a file, and gives what it wrote.
 template <class Fn>
 std::string captureStderr(Fn&& fn) {
-    std::string path = testing::TempDir() + "vscmDbgStderr.txt";
+    // A file of this run's own: tests run side by side.
+    std::string path = scratchDir() + "stderrXXXXXX";
+    int fd = mkstemp(path.data());
+    EXPECT_GE(fd, 0);
     fflush(stderr);
     int saved = dup(2);
-    FILE* file = fopen(path.c_str(), "w");
+    FILE* file = fdopen(fd, "w");
     dup2(fileno(file), 2);
     fn();
     fflush(stderr);
@@ -67,7 +85,9 @@ std::string captureStderr(Fn&& fn) {
     close(saved);
     fclose(file);
     std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    unlink(path.c_str());
+    return text;
 }
 
 const char* failingScript =
