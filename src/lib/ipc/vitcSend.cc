@@ -267,39 +267,28 @@ vipcMsg* vitcCall(const char* mid, vipcCntx* src, vipcCntx* dest, int length, in
         vipcErrAdd(VIPC_CALL_NODEST, 0);
         return nullptr;
     }
-    vipcChan* opened = nullptr;
+    // A DIRECT call opens the channel to its tool as a send does, and it
+    // stays open for the next call or send.
     if ((flags & FlgDIRECT) != 0 && (flags & FlgVNSD) == 0 &&
         (dest->tid == nullptr || strcmp(dest->tid, "Vnsd") != 0) && dest->chan == nullptr &&
         vipcChanFind(dest, vipcChanLst) == nullptr && !isThisTool(dest)) {
         if (vipcVnsdProcess == 0 && vipcVnsdChanV == nullptr) vitcInit();
-        if (dest->cid == 0) dest->cid = CidMSG;
-        std::vector<vipcChan*> before;
-        for (vipcChan* ch = vipcChanLst; ch != nullptr; ch = ch->next) before.push_back(ch);
-        opened = vipcChanOpen(dest, EndpntISOCK, ModeCLIENT, vipcDropHandler, 0, FlgCHAN_ARG);
-        if (opened == nullptr) {
+        if (directChan(dest) == nullptr) {
             vipcErrAdd(VIPC_CALL_OPEN, 0);
             return nullptr;
         }
-        cacheChan(dest, opened);
-        for (vipcChan* ch : before) {
-            if (ch == opened) opened = nullptr;   // an open channel was reused: it stays
-        }
     }
-    auto finish = [&](vipcMsg* result) {
-        if (opened != nullptr) vipcChanClose(opened);
-        return result;
-    };
     if ((flags & FlgDIRECT) == 0) dropWaiting(waitChan(dest, flags, false));
     if (vitcSend(mid, src, dest, length, dtype, data, flags | FlgCALL) != 0) {
         vipcErrAdd(VIPC_CALL_SEND, 0);
-        return finish(nullptr);
+        return nullptr;
     }
     vipcChan* chan = waitChan(dest, flags, true);
-    if (chan == nullptr) return finish(nullptr);
+    if (chan == nullptr) return nullptr;
     vipcChan* from = waitReply(chan, vipcTimeOutReplyV);
     if (from == nullptr) {
         vipcErrAdd(VIPC_CALL_TIMEOUT, 0);
-        return finish(nullptr);
+        return nullptr;
     }
     vipcMsg* reply = vipcReceive(from);
     while (reply != nullptr && (flags & FlgVNSD) == 0 && isVnsdAnswer(reply)) {
@@ -309,12 +298,12 @@ vipcMsg* vitcCall(const char* mid, vipcCntx* src, vipcCntx* dest, int length, in
     }
     if (reply == nullptr) {
         vipcErrAdd(VIPC_CALL_RECV, 0);
-        return finish(nullptr);
+        return nullptr;
     }
     if (fn != nullptr) {
         fn(reply->mid, reply->src, reply->match, reply->length, reply->dtype, reply->data, fnData);
     }
-    if ((flags & FlgSINGLE) != 0 || (flags & (FlgMULTI | FlgMANY)) == 0) return finish(reply);
+    if ((flags & FlgSINGLE) != 0 || (flags & (FlgMULTI | FlgMANY)) == 0) return reply;
     vipcMsg* first = vipcMsgCopy(reply);
     vipcMsgDestroy(reply);
     for (;;) {
@@ -332,7 +321,7 @@ vipcMsg* vitcCall(const char* mid, vipcCntx* src, vipcCntx* dest, int length, in
         vipcMsgDestroy(more);
     }
     vipcErrClear(0);
-    return finish(first);
+    return first;
 }
 
 /*
