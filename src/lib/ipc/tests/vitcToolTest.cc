@@ -280,6 +280,13 @@ TEST_F(ToolTest, StartFailures) {
         a.send("tool Echo A");
         EXPECT_EQ(a.until("error 1332", 15), "error 1332") << a.seen;
     }
+    setenv("VIPC_KILL_PRE_52_VNSD", "true", 1);
+    {
+        Drive a(bin + "/ipcdrive");
+        a.send("tool Echo A");
+        EXPECT_EQ(a.until("error 1328", 15), "error 1328") << a.seen;
+    }
+    unsetenv("VIPC_KILL_PRE_52_VNSD");
     {
         Drive a(bin + "/ipcdrive");
         a.send("tool a:b x");
@@ -287,20 +294,23 @@ TEST_F(ToolTest, StartFailures) {
     }
 }
 
-TEST_F(ToolTest, VnsdSurvivesGarbage) {
+TEST_F(ToolTest, VnsdAndAToolSurviveGarbage) {
     Drive a(bin + "/ipcdrive");
-    startTool(a, "Echo A");
-    int port = atoi(getenv("VNSD_DFMLIO"));
+    a.send("tool Echo A");
+    std::string ready = a.line();
+    ASSERT_EQ(ready.rfind("tool ready port ", 0), 0u) << a.seen;
+    int toolPort = atoi(ready.c_str() + strlen("tool ready port "));
+    int vnsdPort = atoi(getenv("VNSD_DFMLIO"));
     const char* junk[] = {"\x80\x00\x00\x00", "\x00\x00\x00\x08" "garbage!", "\x00\x00\x00\x10" "cut"};
     size_t lens[] = {4, 12, 7};
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 6; i++) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sa = {};
         sa.sin_family = AF_INET;
-        sa.sin_port = htons(uint16_t(port));
+        sa.sin_port = htons(uint16_t(i < 3 ? vnsdPort : toolPort));
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-        EXPECT_EQ(write(fd, junk[i], lens[i]), ssize_t(lens[i]));
+        EXPECT_EQ(write(fd, junk[i % 3], lens[i % 3]), ssize_t(lens[i % 3]));
         close(fd);
     }
     Drive b(bin + "/ipcdrive");
