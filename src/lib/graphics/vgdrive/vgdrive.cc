@@ -53,6 +53,7 @@
 //     fontname ID                     prints "fontname ID XNAME", the id's preference
 //     text NAME X Y TEXT              draws TEXT (the rest of the line)
 //     extents NAME X Y TEXT           prints "extents X1 Y1 X2 Y2"
+//     poly NAME fill|frame X Y ...     one polygon from the pool
 //     wmprops NAME REMOVE ADD         the window-manager properties again
 //     quit                            destroys every window
 // The program serves the device tests; it is not installed.
@@ -62,6 +63,7 @@
 #include "vgDDraw.h"
 #include "vgDFont.h"
 #include "vgDInput.h"
+#include "vgDPoly.h"
 #include "vgDSeln.h"
 #include "vgDTimer.h"
 #include "vgDWindow.h"
@@ -261,7 +263,7 @@ static bool drawCommand(const std::string& verb, std::istream& in) {
             reinterpret_cast<const char*>(qxPrefVal(driveDisplay->prefs, pref.c_str())));
         return true;
     }
-    static const char* const verbs[] = {"font", "text", "extents", "color", "bg", "rop", "fill", "style", "clip", "line",
+    static const char* const verbs[] = {"font", "text", "extents", "poly", "color", "bg", "rop", "fill", "style", "clip", "line",
                                         "lines", "frame", "fillrect", "erase", "invert",
                                         "ellipse", "fillellipse", "scroll", "warp", "query",
                                         "invalidate"};
@@ -273,6 +275,15 @@ static bool drawCommand(const std::string& verb, std::istream& in) {
         int id = 0;
         in >> id;
         vgDFont(c, id);
+    } else if (verb == "poly") {
+        std::string how;
+        in >> how;
+        vgDPoly* p = vgDPolyCreate(0);
+        int x = 0, y = 0;
+        while (in >> x >> y) vgDPolyPoint(p, x, y);
+        if (how == "fill") vgDPolyFill(c, p);
+        else vgDPolyFrame(c, p);
+        vgDPolyDestroy(p);
     } else if (verb == "text" || verb == "extents") {
         int x = 0, y = 0;
         in >> x >> y;
