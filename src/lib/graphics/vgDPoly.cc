@@ -177,7 +177,8 @@ struct Band {
 };
 static Band polyBand(vgDContext* c) {
     return {-double(VGD_GUARD_BAND), -double(VGD_GUARD_BAND),
-            double(c->window->width) + VGD_GUARD_BAND, double(c->window->height) + VGD_GUARD_BAND};
+            std::min(double(c->window->width) + VGD_GUARD_BAND, double(INT16_MAX)),
+            std::min(double(c->window->height) + VGD_GUARD_BAND, double(INT16_MAX))};
 }
 
 struct Pt {
