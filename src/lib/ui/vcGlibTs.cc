@@ -3,6 +3,7 @@
 
 #include "vcGlibTs.h"
 
+#include "vgDFont.h"
 #include "vgStk.h"
 #include "vscmType.h"
 
@@ -18,7 +19,8 @@
  */
 void vcGlibTsInit() {
     // Not yet defined by the graphics layer: vgLinePatternVT, vgLineJoinVT,
-    // vgLineCapVT, vgFillVT, vgColorVT, vgAllColorVT, vgCursorVT, vgFontVT.
+    // vgLineCapVT, vgFillVT, vgColorVT, vgAllColorVT, vgCursorVT.
+    vscmRegisterType(vgFontVT, nullptr);
     vscmRegisterType(vgStkVT, nullptr);
     // Not yet defined: vgRasteropVT, vgArrowVT.
 }
