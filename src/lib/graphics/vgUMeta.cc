@@ -246,8 +246,15 @@ vgUMetafile* vgUMetafileRead(const char* path) {
     size_t got;
     while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
     fclose(f);
+    return vgU_MetafileParse(text.data(), text.size());
+}
 
-    Reader in{text.data(), text.data() + text.size()};
+/*
+ * vgU_MetafileParse --
+ *     The reader on the size bytes of a metafile's text.
+ */
+vgUMetafile* vgU_MetafileParse(const char* data, size_t size) {
+    Reader in{data, data + size};
     auto* m = static_cast<vgUMetafile*>(qxMemCalloc(1, sizeof(vgUMetafile), "vgUMetafile"));
     // The area, from the first line beginning with "Z".
     bool found = false;

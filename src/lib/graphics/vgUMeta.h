@@ -55,6 +55,7 @@ void vgUChangeUserSpace(vgUViewport* v, double x1, double y1, double x2, double 
 void vgUUseDoublePrec(vgUViewport* v, int flag);
 
 vgUMetafile* vgUMetafileRead(const char* path);
+vgUMetafile* vgU_MetafileParse(const char* data, size_t size);
 vgRect* vgUMetafileArea(vgUMetafile* m);
 void vgUMetafileDisplay(vgUMetafile* m, vgUViewport* v);
 void vgUMetafileDestroy(vgUMetafile* m);
