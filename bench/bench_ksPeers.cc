@@ -1,22 +1,25 @@
 // bench_ksPeers.cc -- Kestrelang scripts run by ksrun against the same small
 // programs in Lua 5.4, Tcl 8.6, TinyScheme and Guile 3.0, each a child
-// process timed by wall clock.
+// process timed by wall clock, its peak resident size read from the
+// process itself (getrusage of the child).
 //
-// Programs (bench/ks): a recursive fib(25) (and fib(30) for the record),
-// a loop of one million additions, a 100,000-element list built and
-// reversed, a 1 MB string built from 1,000 pieces (each language's way of
-// joining pieces: a list joined once, table.concat, Tcl's append), and the
-// loading of a 10,000-line script of function definitions.  TinyScheme's
-// fixed cell space cannot hold the list or the loaded definitions; those
-// runs are marked as failed.  Each pair "PROGRAM/ours"
-// (ksrun) and "PROGRAM/peer" (Tcl 8.6, the bytecode engine that is the
-// bar) is compared by the shared main; ksrun with the frame-stack
-// evaluator, which collects during an evaluation where the recursive one
-// never does, runs as PROGRAM/ours-flat; the other interpreters run as
-// PROGRAM/lua, /tinyscheme, /guile (compiled, its cache warmed first) and
-// /guile-eval (its evaluator, no compilation).  At exit a table gives the
-// median wall time of every run, ksrun's ratio to each peer and the peak
-// resident size of each child.
+// Programs (bench/ks): a recursive fib(25) and fib(30), a loop of ten
+// million additions inside a function, a 100,000-element list built and
+// reversed (Lua with arrays, as Lua code would), a 1 MB string joined once
+// from 100,000 pieces, a 1 MB string grown by 1,000 appends of 1 KB, the
+// word frequency of a 5 MiB text (a table of strings; the benchmark writes
+// the text), the collector under churn (a million pairs kept live while
+// two million more become garbage), and the loading of a 10,000-line
+// script of function definitions.  Each pair "PROGRAM/ours" (ksrun) and "PROGRAM/peer"
+// (Tcl 8.6, the bytecode engine that is the bar) is compared by the
+// shared main; ksrun with the frame-stack evaluator runs as
+// PROGRAM/ours-flat; the other interpreters run as PROGRAM/lua,
+// /tinyscheme, /guile (compiled, its cache warmed first) and /guile-eval
+// (its evaluator, on a copy of the program that was never compiled, so
+// that no cache serves it).  Debian's TinyScheme cannot run every program
+// (its fixed cell space, no line reader); the table says so instead of a
+// ratio.  At exit two tables give the median wall times and peak sizes,
+// then ksrun's ratios to each peer.
 //
 // The benchmarks ask for real time: the work runs in the children.
 
@@ -115,6 +118,45 @@ std::string loadProgram(Lang lang) {
     return text;
 }
 
+std::map<std::string, std::string>& answers();
+
+// The text of the word-frequency program: 5 MiB of lines of twelve words
+// drawn from 5,000 by a fixed generator; the number of distinct words
+// through the out-parameter.
+std::string wordText(int* distinct) {
+    std::string text;
+    std::vector<bool> seen(5000);
+    int count = 0;
+    unsigned long x = 12345;
+    while (text.size() < (size_t(5) << 20)) {
+        for (int j = 0; j < 12; j++) {
+            x = (x * 1103515245 + 12345) % 2147483648UL;
+            int w = int(x / 65536 % 5000);
+            if (!seen[w]) {
+                seen[w] = true;
+                count++;
+            }
+            if (j > 0) text += ' ';
+            text += "w" + std::to_string(w);
+        }
+        text += '\n';
+    }
+    *distinct = count;
+    return text;
+}
+
+// The file of the word-frequency program, written once.
+const std::string& wordFile() {
+    static std::string path;
+    if (path.empty()) {
+        int distinct = 0;
+        path = "/tmp/bench_ksPeers_" + std::to_string(getpid()) + "_words.txt";
+        std::ofstream(path) << wordText(&distinct);
+        answers()["words"] = std::to_string(distinct);
+    }
+    return path;
+}
+
 // The first line that sets N for the fib programs.
 std::string prelude(Lang lang, int n) {
     switch (lang) {
@@ -131,20 +173,28 @@ std::map<std::string, std::string>& scripts() {
     return table;
 }
 
-std::string script(const std::string& program, Lang lang) {
-    std::string key = program + "." + extension(lang);
+std::string script(const std::string& program, Lang lang, bool uncompiled = false) {
+    std::string key = program + "." + extension(lang) + (uncompiled ? ".eval" : "");
     auto found = scripts().find(key);
     if (found != scripts().end()) return found->second;
     std::string text;
     if (program == "load") {
         text = loadProgram(lang);
+    } else if (program == "words") {
+        const std::string& file = wordFile();
+        std::string line = lang == KS    ? "TEXT := \"" + file + "\";\n"
+                           : lang == LUA ? "TEXT = \"" + file + "\"\n"
+                           : lang == TCL ? "set TEXT " + file + "\n"
+                                         : "(define TEXT \"" + file + "\")\n";
+        text = line + readFile(std::string(QX_KS_BENCH_DIR) + "/words." + extension(lang));
     } else if (program.rfind("fib", 0) == 0) {
         text = prelude(lang, atoi(program.c_str() + 3)) +
                readFile(std::string(QX_KS_BENCH_DIR) + "/fib." + extension(lang));
     } else {
         text = readFile(std::string(QX_KS_BENCH_DIR) + "/" + program + "." + extension(lang));
     }
-    std::string path = "/tmp/bench_ksPeers_" + std::to_string(getpid()) + "_" + program + "." + extension(lang);
+    std::string path = "/tmp/bench_ksPeers_" + std::to_string(getpid()) + "_" + program +
+                       (uncompiled ? "_eval." : ".") + extension(lang);
     std::ofstream(path) << text;
     scripts()[key] = path;
     return path;
@@ -192,10 +242,15 @@ std::string runChild(const Interp& in, const std::string& path, double& seconds,
     return line.substr(0, line.find('\n'));
 }
 
-// What each program prints.
-const std::map<std::string, std::string> answers = {
-    {"fib25", "75025"}, {"fib30", "832040"}, {"loop", "499999500000"},
-    {"list", "100000"}, {"string", "1000000"}, {"load", "10000"}};
+// What each program prints (the word count is set when its text is made).
+std::map<std::string, std::string>& answers() {
+    static std::map<std::string, std::string> table = {
+        {"fib25", "75025"}, {"fib30", "832040"}, {"loop", "49999995000000"}, {"list", "100000"},
+        {"join", "1000000"}, {"append", "1000000"}, {"words", ""}, {"churn", "1000000"}, {"load", "10000"}};
+    return table;
+}
+
+const char* const programs[] = {"fib25", "fib30", "loop", "list", "join", "append", "words", "churn", "load"};
 
 // Times and peaks of every run, by "program/side".
 struct Record {
@@ -210,18 +265,18 @@ std::map<std::string, Record>& records() {
 
 void runOne(benchmark::State& state, const std::string& program, const std::string& side) {
     Interp in = interp(side);
-    std::string path = script(program, in.lang);
+    std::string path = script(program, in.lang, side == "guile-eval");
     double seconds = 0;
     long rss = 0;
     if (side == "guile") runChild(in, path, seconds, rss);   // compiles into the cache
-    std::string want = answers.at(program);
+    std::string want = answers().at(program);
     Record& rec = records()[program + "/" + side];
     for (auto _ : state) {
         std::string got = runChild(in, path, seconds, rss);
         // Numbers may print as 4.99999e+11 or 499999500000 or 499999500000.0.
         if (got.empty() || atof(got.c_str()) != atof(want.c_str())) {
             rec.failed = true;
-            state.SkipWithError((side + " did not run " + program + " (is its package installed?)").c_str());
+            state.SkipWithError((side + " cannot run " + program + " (or its package is missing)").c_str());
             return;
         }
         rec.seconds.push_back(seconds);
@@ -236,33 +291,53 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The summary table, printed when the program ends.
+// The summary tables, printed when the program ends.
 void summary() {
     if (records().empty()) return;
-    printf("\nKestrelang (ksrun) against its peers: median wall seconds, ksrun / peer, peak MB\n");
-    printf("%-8s", "program");
-    for (const char* s : sides) printf(" %22s", s);
+    printf("\nKestrelang (ksrun) and its peers: median wall seconds / peak MB\n%-8s", "program");
+    for (const char* s : sides) printf(" %16s", s);
     printf("\n");
-    for (const char* program : {"fib25", "fib30", "loop", "list", "string", "load"}) {
-        auto ours = records().find(std::string(program) + "/ours");
-        if (ours == records().end()) continue;
-        double mine = median(ours->second.seconds);
+    for (const char* program : programs) {
+        if (records().find(std::string(program) + "/ours") == records().end()) continue;
         printf("%-8s", program);
         for (const char* s : sides) {
             auto r = records().find(std::string(program) + "/" + s);
-            if (r == records().end() || r->second.seconds.empty()) {
-                printf(" %22s", r != records().end() && r->second.failed ? "fails" : "-");
-                continue;
-            }
-            double t = median(r->second.seconds);
             char cell[64];
-            snprintf(cell, sizeof cell, "%.3fs x%.2f %.0fMB", t, t > 0 ? mine / t : 0.0,
-                     double(r->second.peakKb) / 1024.0);
-            printf(" %22s", cell);
+            if (r == records().end() || r->second.seconds.empty()) {
+                snprintf(cell, sizeof cell, "%s", r != records().end() && r->second.failed ? "cannot run" : "-");
+            } else {
+                snprintf(cell, sizeof cell, "%.3fs/%.1fMB", median(r->second.seconds),
+                         double(r->second.peakKb) / 1024.0);
+            }
+            printf(" %16s", cell);
         }
         printf("\n");
     }
+    // Ratios: each side's time to Tcl's, and ksrun's time to each peer's.
+    auto ratio = [](const std::string& a, const std::string& b, bool memory) {
+        auto x = records().find(a), y = records().find(b);
+        char cell[32];
+        if (x == records().end() || y == records().end() || x->second.seconds.empty() ||
+            y->second.seconds.empty()) {
+            return std::string(y != records().end() && y->second.failed ? "cannot run" : "-");
+        }
+        double num = memory ? double(x->second.peakKb) : median(x->second.seconds);
+        double den = memory ? double(y->second.peakKb) : median(y->second.seconds);
+        snprintf(cell, sizeof cell, "x%.2f", den > 0 ? num / den : 0.0);
+        return std::string(cell);
+    };
+    printf("\nRatios (lower is better for ksrun)\n%-8s %12s %12s %12s %12s %12s %12s %12s\n", "program",
+           "ours/tcl", "flat/tcl", "ours/lua", "ours/guile", "ours/g-eval", "ours/tinysch", "MB ours/tcl");
+    for (const char* program : programs) {
+        std::string p = program;
+        if (records().find(p + "/ours") == records().end()) continue;
+        printf("%-8s %12s %12s %12s %12s %12s %12s %12s\n", program, ratio(p + "/ours", p + "/peer", false).c_str(),
+               ratio(p + "/ours-flat", p + "/peer", false).c_str(), ratio(p + "/ours", p + "/lua", false).c_str(),
+               ratio(p + "/ours", p + "/guile", false).c_str(), ratio(p + "/ours", p + "/guile-eval", false).c_str(),
+               ratio(p + "/ours", p + "/tinyscheme", false).c_str(), ratio(p + "/ours", p + "/peer", true).c_str());
+    }
     for (const auto& [key, path] : scripts()) unlink(path.c_str());
+    if (!answers()["words"].empty()) unlink(wordFile().c_str());
 }
 
 int registerAll() {
@@ -270,8 +345,9 @@ int registerAll() {
     // registered, they are destroyed after it has run.
     records();
     scripts();
+    answers();
     atexit(summary);
-    for (const char* program : {"fib25", "fib30", "loop", "list", "string", "load"}) {
+    for (const char* program : programs) {
         for (const char* side : sides) {
             std::string name = std::string("ks_") + program + "/" + side;
             benchmark::RegisterBenchmark(name.c_str(), [program, side](benchmark::State& state) {

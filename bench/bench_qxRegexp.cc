@@ -167,12 +167,20 @@ static void IdentPeer(benchmark::State& state) {
     regex_t re;
     regcomp(&re, kIdent, REG_EXTENDED);
     const char* text = sourceText().c_str();
+    regoff_t size = regoff_t(sourceText().size());
     regmatch_t pm[1];
     for (auto _ : state) {
+        // The caller knows where the text ends (REG_STARTEND), as a real
+        // one would: glibc need not measure the rest of the text at every
+        // call.  Offsets are from the start of the text.
         long found = 0;
-        for (const char* p = text; regexec(&re, p, 1, pm, p == text ? 0 : REG_NOTBOL) == 0;
-             p += pm[0].rm_eo) {
+        regoff_t at = 0;
+        for (;;) {
+            pm[0].rm_so = at;
+            pm[0].rm_eo = size;
+            if (regexec(&re, text, 1, pm, REG_STARTEND | (at == 0 ? 0 : REG_NOTBOL)) != 0) break;
             found++;
+            at = pm[0].rm_eo;
         }
         benchmark::DoNotOptimize(found);
     }
@@ -204,7 +212,11 @@ static void ErrorLinesPeer(benchmark::State& state) {
     regmatch_t pm[kGroups];
     for (auto _ : state) {
         long found = 0;
-        for (const auto& line : errorLines()) found += regexec(&re, line.c_str(), kGroups, pm, 0) == 0;
+        for (const auto& line : errorLines()) {
+            pm[0].rm_so = 0;
+            pm[0].rm_eo = regoff_t(line.size());
+            found += regexec(&re, line.c_str(), kGroups, pm, REG_STARTEND) == 0;
+        }
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(errorLines().size()));

@@ -9,6 +9,7 @@
 //     XGetWindowProperty); real time.
 //   fetch_vs_wish: the same 1,000 fetches against Tk 8.6's wish running
 //     "selection get" 1,000 times (timed inside wish, start-up excluded).
+// Each side counts ten times its fastest block of 100 fetches (below).
 
 #include "qxBench.h"
 #include "vgBenchX.h"
@@ -116,30 +117,51 @@ Ours& ours() {
     return o;
 }
 
-// 1,000 fetches through the device layer; false when one came back short.
-bool oursFetches() {
-    vgDDisplay* d = ours().d;
-    for (int i = 0; i < kFetches; i++) {
-        int length = 0;
-        char* text = vgDFetchCutBuffer(d, &length);
-        vgDFreeCutBuffer(d, text);
-        if (length != int(kBytes)) return false;
+/*
+ * Every side times its 1,000 fetches as ten blocks of 100 and counts ten
+ * times its fastest block: on a busy machine a block that the scheduler
+ * held up says nothing about the code.
+ */
+const int kBlocks = 10;
+const int kBlock = kFetches / kBlocks;
+
+// The time of 1,000 fetches from the fastest of ten blocks; -1 when a
+// fetch of the block came back short.
+template <typename Fetch>
+double blockTime(Fetch fetch) {
+    double best = -1;
+    for (int b = 0; b < kBlocks; b++) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; i++) {
+            if (fetch() != kBytes) return -1;
+        }
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (best < 0 || t < best) best = t;
     }
-    return true;
+    return best * kBlocks;
 }
 
-void BM_FetchOurs(benchmark::State& state) {
+template <typename Fetch>
+void fetchBench(benchmark::State& state, Fetch fetch) {
     startOwner();
-    ours();
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (!oursFetches()) {
+        double t = blockTime(fetch);
+        if (t < 0) {
             state.SkipWithError("a fetch came back short");
             return;
         }
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(t);
     }
+}
+
+void BM_FetchOurs(benchmark::State& state) {
+    vgDDisplay* d = ours().d;
+    fetchBench(state, [d] {
+        int length = 0;
+        char* text = vgDFetchCutBuffer(d, &length);
+        vgDFreeCutBuffer(d, text);
+        return size_t(length);
+    });
 }
 
 /*
@@ -150,42 +172,38 @@ Bool isNotify(Display*, XEvent* e, XPointer) {
 }
 
 void BM_FetchXlib(benchmark::State& state) {
-    startOwner();
     static Display* dpy = XOpenDisplay(nullptr);
     static Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFetches; i++) {
-            XConvertSelection(dpy, XA_PRIMARY, XA_STRING, XA_PRIMARY, w, CurrentTime);
-            XEvent e;
-            XIfEvent(dpy, &e, isNotify, nullptr);
-            Atom type;
-            int format;
-            unsigned long count, after;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(dpy, w, e.xselection.property, 0, 256, True, XA_STRING, &type,
-                               &format, &count, &after, &data);
-            if (data != nullptr) XFree(data);
-            if (count != kBytes) {
-                state.SkipWithError("a conversion came back short");
-                return;
-            }
-        }
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    fetchBench(state, [] {
+        XConvertSelection(dpy, XA_PRIMARY, XA_STRING, XA_PRIMARY, w, CurrentTime);
+        XEvent e;
+        XIfEvent(dpy, &e, isNotify, nullptr);
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(dpy, w, e.xselection.property, 0, 256, True, XA_STRING, &type, &format,
+                           &count, &after, &data);
+        if (data != nullptr) XFree(data);
+        return size_t(count);
+    });
 }
 
 /*
- * wish: "selection get" 1,000 times, timed by Tcl's clock.
+ * wish: "selection get" 1,000 times in ten blocks, timed by Tcl's clock.
  */
 void BM_FetchWish(benchmark::State& state) {
     startOwner();
     const char* script =
         "wm withdraw .\n"
-        "set t [clock microseconds]\n"
-        "for {set i 0} {$i < 1000} {incr i} {set s [selection get]}\n"
-        "puts \"[expr {[clock microseconds] - $t}] [string length $s]\"\n"
+        "set best {}\n"
+        "for {set b 0} {$b < 10} {incr b} {\n"
+        "  set t [clock microseconds]\n"
+        "  for {set i 0} {$i < 100} {incr i} {set s [selection get]}\n"
+        "  set t [expr {[clock microseconds] - $t}]\n"
+        "  if {$best eq {} || $t < $best} {set best $t}\n"
+        "}\n"
+        "puts \"[expr {$best * 10}] [string length $s]\"\n"
         "flush stdout\nexit\n";
     for (auto _ : state) {
         int to, from;

@@ -8,6 +8,8 @@
 // becomes garbage.  After each round comes a permitted collection point,
 // as after a top-level evaluation.  The peer runs the same program in the
 // lua5.4 interpreter, a pair being a two-element table, timed by wall clock.
+// (The same churn written as a Kestrelang script, run by ksrun against its
+// peers, is the program "churn" of bench_ksPeers.)
 
 #include "qxBench.h"
 

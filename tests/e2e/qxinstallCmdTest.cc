@@ -92,6 +92,7 @@ TEST(qxinstallConfiguration, ErrorsEndTheProgramWithTheirText) {
         qxTestProbeResult r = runIn(s.dir, {"tape", "tape", "-noxui"});
         EXPECT_EQ(r.out, banner + logNote + c.out) << c.files[0];
         EXPECT_EQ(r.status, c.status) << c.files[0] << r.err;
+        EXPECT_EQ(slurp(s.dir / "install.log"), c.out) << c.files[0];   // logged too
     }
 }
 

@@ -293,6 +293,16 @@ TEST(qxinstallTerminal, QuitControlCAndEndOfInputRestoreTheTerminal) {
         t.hangUp();
         EXPECT_EQ(t.waitExit(10), 3);
     }
+    {
+        // Otherwise a hung-up terminal ends it as interrupted, as its
+        // SIGHUP does (the shell around it outlives the hang-up here).
+        Term t(start, {"tape.tar", "-noxui"}, 80, 24, {}, {}, "trap : HUP; ");
+        enterDirectory(t, "");
+        ASSERT_TRUE(t.waitFor("Test Distribution")) << t.screen();
+        t.hangUp();
+        EXPECT_EQ(t.waitExit(10), 1);
+        EXPECT_EQ(slurp(start / "install.log"), "\nInstallation Interrupted (SIGHUP)\n");
+    }
 }
 
 TEST(qxinstallTerminal, TerminalSmallerThan70x24IsRefused) {
@@ -505,7 +515,10 @@ TEST(qxinstallTerminal, MissingCdromArchiveStopsBeforeAnythingIsDone) {
               std::string::npos)
         << shown;
     EXPECT_TRUE(fs::is_empty(start / "inst"));
-    EXPECT_EQ(slurp(start / "install.log"), "");
+    EXPECT_EQ(slurp(start / "install.log"),
+              "ERROR: qxinstall: Unable to find file \"" + cd.string() + "/B.TAR\" for "
+              "installation.\n\nPlease restart 'qxinstall' with the correct CD-ROM installation "
+              "directory.\n\n");
 }
 
 // An installation directory that is gone when the chain starts stops the

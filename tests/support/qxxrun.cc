@@ -2,9 +2,10 @@
 // display number the server picks itself, optionally a window manager, runs
 // the command with DISPLAY set and takes the server down again.
 //
-//     qxxrun [--wm] [--screen WxHxD] [--black1] [--timeout SECS] [--] command [args...]
+//     qxxrun [--wm] [--screen WxHxD] [--black1] [--dpi N] [--timeout SECS] [--] command [args...]
 //
 // --black1 makes the server's black pixel 1 and its white pixel 0.
+// --dpi N gives the server a resolution of N dots per inch.
 //
 // The exit status is the command's (128+N when a signal N ended it); 125
 // when the server or the window manager could not be started, 127 when the
@@ -40,6 +41,7 @@ volatile sig_atomic_t gServerPid = 0;
 volatile sig_atomic_t gWmPid = 0;
 volatile sig_atomic_t gCommandPid = 0;
 bool gBlack1 = false;   // --black1
+std::string gDpi;        // --dpi N: the server's resolution
 
 /*
  * forwardSignal --
@@ -119,6 +121,7 @@ std::string startServer(const std::string& screen,  // WxHxD of screen 0
     std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                      screen, "-nolisten", "tcp", "-noreset"};
     if (gBlack1) args.insert(args.end(), {"-blackpixel", "1", "-whitepixel", "0"});
+    if (!gDpi.empty()) args.insert(args.end(), {"-dpi", gDpi});
     *pid = spawn(args, fds[1]);
     close(fds[1]);
     if (*pid < 0) {
@@ -202,7 +205,7 @@ bool startWm(const std::string& display, int timeoutSecs, pid_t* pid) {
 }
 
 void usage() {
-    fprintf(stderr, "usage: qxxrun [--wm] [--screen WxHxD] [--black1] [--timeout SECS] [--] command [args...]\n");
+    fprintf(stderr, "usage: qxxrun [--wm] [--screen WxHxD] [--black1] [--dpi N] [--timeout SECS] [--] command [args...]\n");
     exit(2);
 }
 
@@ -222,6 +225,8 @@ int main(int argc, char** argv) {
             wm = true;
         } else if (a == "--black1") {
             gBlack1 = true;
+        } else if (a == "--dpi" && i + 1 < argc) {
+            gDpi = argv[++i];
         } else if (a == "--screen" && i + 1 < argc) {
             screen = argv[++i];
         } else if (a == "--timeout" && i + 1 < argc) {

@@ -215,6 +215,11 @@ static int own(const char* selection, const std::string& text, const std::string
     }
     close(sync[0]);
     setsid();
+    // Keep none of the caller's pipes open: its children would wait for
+    // their ends.
+    for (int fd = 3; fd < 1024; fd++) {
+        if (fd != sync[1]) close(fd);
+    }
     dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) _exit(1);
     Window w = smallWindow();

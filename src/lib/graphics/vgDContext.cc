@@ -5,6 +5,7 @@
 #include "vgDContext.h"
 
 #include "vgColor.h"
+#include "vgDFont.h"
 
 #include "qxDlist.h"
 #include "qxMem.h"
@@ -148,6 +149,7 @@ vgDContext* vgDCreateContext(vgDWindow* w)   // window to draw into
     vgDBackground(c, 0);
     vgDFillstyle(c, vgFillSolid);
     vgDLineStyle(c, vgLineSolid, vgCapButt, vgJoinMiter, 0, nullptr, nullptr, nullptr, nullptr);
+    vgDFont(c, vgFontMedium);
     vgRect whole;
     vgSetRect(&whole, 0, 0, w->width - 1, w->height - 1);
     vgDClip(c, &whole, nullptr);

@@ -7,6 +7,7 @@
 
 #include "vgColor.h"
 #include "vgDContext.h"
+#include "vgDFont.h"
 
 #include "vgDInput.h"
 #include "vgDSeln.h"
@@ -309,6 +310,7 @@ static void displayPrefs(vgDDisplay* d,    // display being set up
     qxPrefAdd(p, "saveunder_limit", qxIntVT,
               "Maximum number of square pixels in window to get save-under",
               qxTypeLongToTypedata(&w, 100000));
+    vgDFont_Init(d, argc, argv);
     vgDX_InitColorPrefs(d, argc, argv);
     qxPrefAdd(p, "paste_from", vgDPasteFromVT,
               "This controls how we obtain data for paste operations -- clipboardOnly = only "
@@ -392,6 +394,7 @@ void vgDDestroyDisplay(vgDDisplay* d)   // display to destroy
         vgD_FreeWindow(w);   // its own reference: no DestroyNotify will come now
     }
     qxSymDestroy(d->windows, qxSymDummy);
+    vgDFont_Terminate(d);
     XFreeGC(d->dpy, d->defaultGC);
     for (Cursor c : d->cursors) XFreeCursor(d->dpy, c);
     XFreePixmap(d->dpy, d->defaultIcon);

@@ -66,6 +66,7 @@ void vgDDndProcessOpenwinDrop(vgDWindow* w,              // window dropped on
         dndInterned = 1;
     }
     Atom selection = static_cast<Atom>(e->data.l[0]);
+    if (selection == None) return;   // nothing to convert: the server would refuse
     Time time = static_cast<Time>(e->data.l[1]);
     auto packed = static_cast<unsigned long>(e->data.l[2]);
     int x = static_cast<int>((packed >> 16) & 0xffff);

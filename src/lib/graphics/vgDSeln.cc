@@ -81,10 +81,11 @@ void vgDStoreCutBuffer(vgDWindow* w,         // the new owner
     if (length < 0) length = 0;
     vgDWindow* old = d->selectionOwner;
     if (old != nullptr && old != w) {
+        // The display is consistent before the handler runs: it may fail.
         d->ownSelection = 0;
         d->selectionOwner = nullptr;
-        d->selectionLost(old, old->data);
         selnFreeOwnText(d);
+        d->selectionLost(old, old->data);
     }
     XStoreBytes(dpy, text, length);
     if (w->dead) return;
@@ -308,11 +309,12 @@ void vgDProcessLose(vgDWindow* w,        // window that owned the selection
     if (primary) {
         d->ownSelection &= static_cast<uint8_t>(~vgDOwnPrimary);
         d->selectionOwner = nullptr;
-        d->selectionLost(w, w->data);
     } else {
         d->ownSelection &= static_cast<uint8_t>(~vgDOwnClipboard);
     }
     if (!(d->ownSelection & (vgDOwnPrimary | vgDOwnClipboard))) selnFreeOwnText(d);
+    // Last: the handler may fail.
+    if (primary) d->selectionLost(w, w->data);
 }
 
 /*

@@ -898,6 +898,37 @@ static int regTry(RegExec* ex,                // match state
 }
 
 /*
+ * regFirstSet --
+ *     When every match begins with a character of a set (a single
+ *     top-level branch whose first node is a bracket expression), the
+ *     table of the characters a match can begin with, so that the search
+ *     skips the others without trying them.  The table of the last set
+ *     asked for is kept: a scan calls the search once per match.
+ * Results:
+ *     256 flags by character (0 never set), or null.
+ */
+static const unsigned char* regFirstSet(const unsigned char* prog)   // the program
+{
+    static unsigned char lastSet[256];   // the set the table is of, with its node's code
+    static unsigned char table[256];
+    const unsigned char* branch = prog + 1;
+    if (regNext(branch)[0] != OP_END) return nullptr;
+    const unsigned char* node = branch + REG_HDR;
+    if (node[0] != OP_ANYOF && node[0] != OP_ANYBUT) return nullptr;
+    const unsigned char* set = node + REG_HDR;
+    size_t n = strlen(reinterpret_cast<const char*>(set));
+    if (n + 2 > sizeof lastSet) return nullptr;
+    if (lastSet[0] == node[0] && memcmp(lastSet + 1, set, n + 1) == 0) return table;
+    bool anyBut = node[0] == OP_ANYBUT;
+    memset(table, anyBut ? 1 : 0, sizeof table);
+    for (size_t i = 0; i < n; i++) table[set[i]] = anyBut ? 0 : 1;
+    table[0] = 0;
+    lastSet[0] = node[0];
+    memcpy(lastSet + 1, set, n + 1);
+    return table;
+}
+
+/*
  * qxRegexpExec --
  *     Looks for the leftmost match of a program in a text.
  * Results:
@@ -951,6 +982,18 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
             }
             if (regTry(&ex, match, s)) return 1;
             s++;
+        }
+        return 0;
+    }
+    if (const unsigned char* in = regFirstSet(prog)) {
+        bool cleared = false;
+        for (; *s != '\0'; s++) {
+            if (!in[*s]) continue;
+            if (!cleared) {
+                memset(match, 0, sizeof *match);
+                cleared = true;
+            }
+            if (regTry(&ex, match, s)) return 1;
         }
         return 0;
     }

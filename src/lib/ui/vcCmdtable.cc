@@ -9,6 +9,7 @@
 #include "vscmPkg.h"
 #include "vscmType.h"
 
+#include "qxDlist.h"
 #include "qxExit.h"
 #include "qxMem.h"
 #include "qxStr.h"
@@ -108,4 +109,19 @@ const char* vcCmdtableAbbrev(const char* word) {
 void vcCmdtableInit() {
     vscmSexp package = vscmRegisterPackage("vcCmdtable");
     vscmRegisterType(vcCmdtableVT, package);
+}
+
+/*
+ * vcCmdtableRun --
+ *     Runs a command line with the tables of the listed regions.  The
+ *     parsing of command lines comes with the commands module; until then
+ *     nothing matches.
+ * Results:
+ *     0.
+ * Side effects:
+ *     Frees the list.
+ */
+int vcCmdtableRun(qxDlistList* regions, const char*, vcEvent*) {
+    if (regions != nullptr) qxDlistFreeList(regions);
+    return 0;
 }

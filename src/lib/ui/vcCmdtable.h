@@ -28,3 +28,10 @@ struct vcCmd* vcCmdtableGet(vcCmdtable* table, const char* name);
 void vcCmdtableAddAbbrev(const char* word, const char* expansion);
 const char* vcCmdtableAbbrev(const char* word);
 void vcCmdtableInit();
+
+// Runs a typed command line against the command tables of a list of
+// regions (consumed); 1 when a command ran.  Command lines come with the
+// commands module: until then nothing matches.
+struct qxDlistList;
+struct vcEvent;
+int vcCmdtableRun(struct qxDlistList* regions, const char* text, struct vcEvent* event);

@@ -8,6 +8,7 @@
 
 #include "vcFac.h"
 #include "vcPlaceholder.h"
+#include "vcRegion.h"
 
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
@@ -70,9 +71,11 @@ vgDDisplay* vcWinCreateDisplay(int* argc,      // in/out: the argument count
  * vcWinBeforeBlocking --
  *     The work of one turn of the loop before it waits: the queued window
  *     redraws, the region refresh queue and the queued window resizes.
- *     All three are empty while no window exists.
+ *     The two window queues are empty while no window exists.
  */
-void vcWinBeforeBlocking(qxWord) {}
+void vcWinBeforeBlocking(qxWord) {
+    vcRegionExecuteRefreshQueue();
+}
 
 /*
  * vcWinForEachWindow --
@@ -124,3 +127,18 @@ vcWindow* vcWinLastTopLevel() {
  *     command tables of the window's regions; no window has any yet.
  */
 void vcWinRunCmdline(vcWindow*, vcEvent*, const char*) {}
+
+/*
+ * vcWinDwindowToWindow --
+ *     The framework window of a device window: none exists yet.
+ */
+vcWindow* vcWinDwindowToWindow(vgDWindow*) {
+    return nullptr;
+}
+
+// Window state and resizing: no framework window exists yet.
+int vcWinHasFocus(vcWindow*) {
+    return 0;
+}
+void vcWinQueueResize(vcWindow*) {}
+void vcWinResize(vcWindow*, int) {}

@@ -32,3 +32,8 @@ int vcWinDestroy(vcWindow* window, void* data);
 struct vcRegion* vcWinOwnerRegion(vcWindow* window);
 vcWindow* vcWinLastTopLevel();
 void vcWinRunCmdline(vcWindow* window, struct vcEvent* event, const char* line);
+struct vgDWindow;
+vcWindow* vcWinDwindowToWindow(struct vgDWindow* dwindow);
+int vcWinHasFocus(vcWindow* window);
+void vcWinQueueResize(vcWindow* window);
+void vcWinResize(vcWindow* window, int force);

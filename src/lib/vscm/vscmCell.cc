@@ -5,6 +5,7 @@
 
 #include "kestrelMsg.h"
 #include "vscmCallback.h"
+#include "vscmGc.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -15,6 +16,8 @@
 #include "qxStrBuf.h"
 #include "qxSym.h"
 #include "qxType.h"
+
+#include <cstring>
 
 vscmFileId vscmFilenameV;
 int vscmLineNumberV;
@@ -195,6 +198,7 @@ vscmSexp vscmVectorCons(int count, vscmSexp value, int fromList) {
     vscmSexp* elems = nullptr;
     if (count > 0) {
         elems = static_cast<vscmSexp*>(qxMemFlAlloc(size_t(count) * sizeof(vscmSexp), "Kestrelang vector"));
+        vscm_GcCountBytes(size_t(count) * sizeof(vscmSexp));
     }
     for (int i = 0; i < count; i++) {
         if (!fromList) {
@@ -226,6 +230,13 @@ vscmSexp vscmCallbackCons(const char* name, const vscmCallbackRec* record) {
 vscmSexp vscm_TypespecMake(qxTypespec* ts,      // typespec, retained by the cell
                            qxWord datum)        // value word, owned by the cell
 {
+    // The text of a string counts toward the next collection.
+    size_t bytes = ts->base == &qxStringTB && datum != 0 ? strlen(reinterpret_cast<const char*>(datum)) + 1 : 0;
+    return vscm_TypespecMakeSized(ts, datum, bytes);
+}
+
+vscmSexp vscm_TypespecMakeSized(qxTypespec* ts, qxWord datum, size_t bytes) {
+    vscm_GcCountBytes(bytes);
     vscmWord a, b;
     a.ptr = qxTypeTSCopy(ts);
     b.word = datum;

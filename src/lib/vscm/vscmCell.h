@@ -32,6 +32,7 @@
 
 #include "qxlib.h"
 
+#include <cstddef>
 #include <cstdint>
 
 typedef struct qxTypespec qxTypespec;
@@ -168,6 +169,10 @@ vscmSexp vscmTypespecCopy(vscmSexp cell);
 
 // A typespec cell of ts (retained) holding datum, which the cell now owns.
 vscmSexp vscm_TypespecMake(qxTypespec* ts, qxWord datum);
+// The same, the datum owning the given bytes outside the cell blocks
+// (they count toward the next collection; vscm_TypespecMake counts a
+// string's text itself).
+vscmSexp vscm_TypespecMakeSized(qxTypespec* ts, qxWord datum, size_t bytes);
 
 // Finalisation of a cell's native data.
 void vscmMemCleanSexp(vscmSexp cell);

@@ -162,23 +162,33 @@ static vscmSexp evContinue();
 
 /*
  * evalRec --
- *     Evaluates an expression in an environment.  The frame is kept small
- *     and free of clean-ups, so that exceptions pass it without stopping;
- *     native recursion happens only for operands and non-tail forms.
+ *     Evaluates an expression in an environment.  The cells the frame
+ *     holds across an evaluation (the form, the environment, the operator,
+ *     the operands evaluated so far) live in its slots, roots of a
+ *     collection at the safe point that heads every step; native recursion
+ *     happens only for operands and non-tail forms.
  * Results:
  *     The value, or the exit mark when an exit is pending.
  * Side effects:
  *     Counts the call and the depth; message 4321 when the native stack
  *     nears its end.
  */
-static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
+static vscmSexp evalRec(vscmSexp expr, vscmSexp environment) {
     char* frame = static_cast<char*>(__builtin_frame_address(0));
-    if (__builtin_expect(frame < vscmEvalStackLimitV, 0)) errStack(x);
+    if (__builtin_expect(frame < vscmEvalStackLimitV, 0)) errStack(expr);
     vscmEvalCallsV++;
     vscmEvalDepthV++;
+    vscmGcSlots<7> r;
+    vscmSexp& x = r.v[0];
+    vscmSexp& env = r.v[1];
+    vscmSexp& op = r.v[2];
+    vscmSexp* a = &r.v[3];      // subr operands; args and tail of a list
+    x = expr;
+    env = environment;
     vscmSexp v;
     bool returning = false;     // the value of this loop is that of a return
     for (;;) {
+        vscm_GcSafePoint(vscmEvalDepthV);
         if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
         int type = vscmTypeOf(x);
         if (type == vscmTypeSymbol) {
@@ -190,9 +200,9 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
             break;
         }
         int n = vscmVectorLength(x);
-        vscmSexp* el = vscmVectorElems(x);
+        vscmSexp* el = vscmVectorElems(x);   // the element array stays where it is
         if (__builtin_expect(n == 0, 0)) errNotApplicable(x, nullptr);
-        vscmSexp op = el[0];
+        op = el[0];
         if (vscmTypeOf(op) == vscmTypeSymbol) {
             op = lookup(op, env, x);
         } else if (vscmTypeOf(op) == vscmTypeVector) {
@@ -213,7 +223,6 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
                 x = el[1];
                 continue;
             }
-            vscmSexp a[4];
             for (int i = 0; i < want; i++) {
                 a[i] = evalOperand(el[i + 1], env);
                 if (a[i] == EXIT) goto exit;
@@ -244,12 +253,9 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
             break;
         }
         if (optype == vscmTypeSpecialForm) {
-            vscmSexp form = x;
-            if (vscmFnAs<vscmSpecialForm>(op)(&form, &env)) {
-                x = form;
-                continue;
-            }
-            v = form;
+            // The form and environment it leaves are the frame's own slots.
+            if (vscmFnAs<vscmSpecialForm>(op)(&x, &env)) continue;
+            v = x;
             break;
         }
         if (optype == vscmTypeFsubr) {
@@ -264,11 +270,13 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
             if (want >= 0 && want != n - 1) errCount(op, want, vscm_Text(op), n - 1);
         }
         // The operands, left to right, into a fresh list.
-        vscmSexp args = nullptr, tail = nullptr;
+        vscmSexp& args = a[0];
+        vscmSexp& tail = a[1];
+        args = tail = nullptr;
         for (int i = 1; i < n; i++) {
-            vscmSexp a = evalOperand(el[i], env);
-            if (a == EXIT) goto exit;
-            vscmSexp cell = vscmCons(a, nullptr);
+            vscmSexp value = evalOperand(el[i], env);
+            if (value == EXIT) goto exit;
+            vscmSexp cell = vscmCons(value, nullptr);
             if (tail == nullptr) {
                 args = cell;
             } else {
@@ -280,6 +288,7 @@ static vscmSexp evalRec(vscmSexp x, vscmSexp env) {
             vscmSexp code = op->b.sexp;
             env = vscmExtendEnv(args, code->a.sexp, op->a.sexp);
             x = code->b.sexp;
+            args = tail = nullptr;
             continue;
         }
         if (optype == vscmTypeLsubr) {
@@ -316,8 +325,9 @@ vscmSexp vscmEvalRec(vscmSexp x, vscmSexp env) {
 
 /*
  * vscmEvalRecRun --
- *     The recursive evaluator's entry: while collections are allowed it
- *     holds them off for the evaluation, inside a frame that catches every
+ *     The recursive evaluator's entry: while collections between
+ *     evaluations are allowed it holds them off for the evaluation (its
+ *     own safe points collect meanwhile), inside a frame that catches every
  *     tag to allow them again and to restore the depth before the
  *     exception passes on unchanged.
  */
@@ -431,7 +441,9 @@ static int sfApply(vscmSexp* form, vscmSexp* env) {
     vscmSexp x = *form;
     formCount(x, 2, 2);
     vscmSexp* el = operands(x);
-    vscmSexp f = evalRec(el[1], *env);
+    vscmGcSlots<1> r;
+    vscmSexp& f = r.v[0];
+    f = evalRec(el[1], *env);
     vscmSexp args = f == EXIT ? EXIT : evalRec(el[2], *env);
     if (args == EXIT) {
         *form = EXIT;
@@ -467,9 +479,12 @@ static vscmSexp fsQuote(vscmSexp form, vscmSexp) {
 }
 
 // "while" (test, b1 ... bn): nil.
-static vscmSexp fsWhile(vscmSexp form, vscmSexp env) {
+static vscmSexp fsWhile(vscmSexp form, vscmSexp environment) {
     int n = formCount(form, 1, -1);
     vscmSexp* el = operands(form);
+    vscmGcSlots<1> r;
+    vscmSexp& env = r.v[0];
+    env = environment;
     for (;;) {
         vscmSexp test = evalRec(el[1], env);
         if (test == EXIT) return EXIT;
@@ -507,18 +522,25 @@ static vscmSexp fsDeclare(vscmSexp form, vscmSexp env) {
 }
 
 // ":=" and "=" (symbol, expression): the value of the expression.
-static vscmSexp fsDefine(vscmSexp form, vscmSexp env) {
+// The value of a definition or an assignment's expression; the
+// environment, which a collection may move meanwhile, is a root.
+static vscmSexp defineOrAssign(vscmSexp form, vscmSexp environment, vscmSexp (*store)(vscmSexp, vscmSexp, vscmSexp)) {
     formCount(form, 2, 2);
-    vscmSexp v = evalOperand(operands(form)[2], env);
-    if (v != EXIT) vscmDefvar(operands(form)[1], v, env);
+    vscmSexp* el = operands(form);
+    vscmGcSlots<1> r;
+    vscmSexp& env = r.v[0];
+    env = environment;
+    vscmSexp v = evalOperand(el[2], env);
+    if (v != EXIT) store(el[1], v, env);
     return v;
 }
 
+static vscmSexp fsDefine(vscmSexp form, vscmSexp env) {
+    return defineOrAssign(form, env, vscmDefvar);
+}
+
 static vscmSexp fsAssign(vscmSexp form, vscmSexp env) {
-    formCount(form, 2, 2);
-    vscmSexp v = evalOperand(operands(form)[2], env);
-    if (v != EXIT) vscmSetvar(operands(form)[1], v, env);
-    return v;
+    return defineOrAssign(form, env, vscmSetvar);
 }
 
 // "address" (symbol): the address of its binding, or of its global value.
@@ -538,10 +560,14 @@ static vscmSexp fsAddress(vscmSexp form, vscmSexp env) {
  */
 static vscmSexp fsPackage(vscmSexp form, vscmSexp env) {
     formCount(form, 2, 2);
-    vscmSexp outer = vscmCons(vscmCons(vscmSymTableCons(), nullptr), env);
-    vscmSexp inner = vscmCons(vscmCons(vscmSymTableCons(), nullptr), outer);
-    if (evalRec(operands(form)[2], inner) == EXIT) return EXIT;
-    vscmSymTableMove(operands(form)[1], inner->a.sexp->a.sexp, outer->a.sexp->a.sexp);
+    vscmSexp* el = operands(form);
+    vscmGcSlots<2> r;
+    vscmSexp& outer = r.v[0];
+    vscmSexp& inner = r.v[1];
+    outer = vscmCons(vscmCons(vscmSymTableCons(), nullptr), env);
+    inner = vscmCons(vscmCons(vscmSymTableCons(), nullptr), outer);
+    if (evalRec(el[2], inner) == EXIT) return EXIT;
+    vscmSymTableMove(el[1], inner->a.sexp->a.sexp, outer->a.sexp->a.sexp);
     return outer;
 }
 
@@ -559,7 +585,10 @@ static vscmSexp fsCurrentPackage(vscmSexp form, vscmSexp env) {
  */
 static vscmSexp fsLoad(vscmSexp form, vscmSexp env) {
     int n = formCount(form, 1, 2);
-    vscmSexp file = evalRec(operands(form)[1], env);
+    vscmSexp* el = operands(form);
+    vscmGcSlots<1> r;
+    vscmSexp& file = r.v[0];
+    file = evalRec(el[1], env);
     if (file == EXIT) return EXIT;
     const qxTypespec* ts = nullptr;
     if (vscmTypeOf(file) == vscmTypeTypespec) ts = static_cast<const qxTypespec*>(file->a.ptr);
@@ -568,7 +597,7 @@ static vscmSexp fsLoad(vscmSexp form, vscmSexp env) {
     }
     vscmSexp where = env;
     if (n == 2) {
-        where = evalRec(operands(form)[2], env);
+        where = evalRec(el[2], env);
         if (where == EXIT) return EXIT;
     }
     if (vscmLoadProcV == nullptr) {
@@ -730,10 +759,14 @@ bool vscm_EvalListMatches(vscmSexp names, qxErr* error) {
  *     Message 4006 for names that is neither a symbol, a list nor FAILURE.
  *     A failure not named is thrown on unchanged.
  */
-static vscmSexp fsCatchexc(vscmSexp form, vscmSexp env) {
+static vscmSexp fsCatchexc(vscmSexp form, vscmSexp environment) {
     formCount(form, 3, 3);
     vscmSexp* el = operands(form);
-    vscmSexp spec = evalRec(el[1], env);
+    vscmGcSlots<2> r;
+    vscmSexp& env = r.v[0];
+    vscmSexp& spec = r.v[1];
+    env = environment;
+    spec = evalRec(el[1], env);
     if (spec == EXIT) return EXIT;
     int type = vscmTypeOf(spec);
     if (type != vscmTypeSymbol && type != vscmTypeCons && spec != nullptr &&
@@ -764,9 +797,12 @@ static vscmSexp fsCatchexc(vscmSexp form, vscmSexp env) {
  *     exception (thrown on after the cleanup).  break, continue and return
  *     pass without running the cleanup.
  */
-static vscmSexp fsUnwind(vscmSexp form, vscmSexp env) {
+static vscmSexp fsUnwind(vscmSexp form, vscmSexp environment) {
     formCount(form, 2, 2);
     vscmSexp* el = operands(form);
+    vscmGcSlots<1> r;
+    vscmSexp& env = r.v[0];
+    env = environment;
     int depth = vscmEvalDepthV;
     vscmSexp v = nullptr;
     qxErr* caught = nullptr;
@@ -828,6 +864,13 @@ void vscm_EvalRecInit() {
         vscmSexp impl = vscmInitSubr(f.name, f.type, f.fn);
         vscmEvalAddSwitch(0, f.slot >= 0 ? vscmPrimV[f.slot] : nullptr, impl);
     }
+    // A return's value and a pending exit's location wait across native
+    // frames on their way to the catch.
+    // (Registered once however often start-up runs.)
+    vscm_GcRelease(&vscmReturnValueV);
+    vscmGcSave(&vscmReturnValueV);
+    vscm_GcRelease(&exitAt);
+    vscmGcSave(&exitAt);
 }
 
 /*

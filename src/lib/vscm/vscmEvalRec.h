@@ -21,7 +21,10 @@
 // on the way (catch of another exit, catchexc, unwind) would all let an
 // exit pass, so the mark reaches the same catch a throw would.
 //
-// No collection runs during an evaluation: the entry clears vscmSafeToGcV.
+// The entry clears vscmSafeToGcV, so that the collection points between
+// evaluations wait; the evaluator itself collects at the head of each step
+// when the heap asks for it (vscm_GcSafePoint), every cell its frames hold
+// being a root there.
 
 #pragma once
 

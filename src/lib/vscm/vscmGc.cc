@@ -17,6 +17,7 @@
 #include "qxSym.h"
 #include "qxType.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,11 @@ int vscmGcUsedBlocksV;
 long vscmCumulativeGcCountV;
 int vscmGcStatusFlagV;
 int vscmGcAlwaysV;
+int vscm_GcWantedV;
+int vscm_GcHoldV;
+long vscm_GcBytesV;
+long vscm_GcBytesLimitV = long(4) << 20;
+vscmGcFrame* vscm_GcFramesV;
 
 static qxSymTable* rootTable;       // address of a cell variable -> registration count
 vscmSexp** vscm_GuardStackV;        // addresses rooted by guards
@@ -365,6 +371,10 @@ static void gcRelocateRoots() {
     for (int i = 0; i < vscm_GuardCountV; i++) gcRelocate(vscm_GuardStackV[i]);
     for (int i = 0; i < protectedCount; i++) gcRelocate(protectedList[i]);
     for (auto& cell : vscmPrimV) gcRelocate(&cell);
+    // Each slot of a frame is a variable of its own, seen once.
+    for (vscmGcFrame* f = vscm_GcFramesV; f != nullptr; f = f->up) {
+        for (int i = 0; i < f->count; i++) f->slots[i] = gcCopy(f->slots[i]);
+    }
 }
 
 /*
@@ -401,10 +411,17 @@ void vscm_GcTune(long cellsAfter) {
     int wanted = vscmWantedFctrV * used + vscmWantedMinV;
     int latitude = vscmLattitudeMinV + (vscmLattitudeFctrV > 0 ? used / vscmLattitudeFctrV : 0);
     if (abs(vscmFreeBlocks() - wanted) > latitude) vscmHeapResizeFreeList(wanted);
+    // Storage outside the blocks may grow by as much as the heap may
+    // between two collections, and by 4 MB at least.
+    long blockBytes = long(vscmBlockSizeV) * long(sizeof(vscmCell));
+    vscm_GcBytesLimitV = std::max(long(4) << 20, long(wanted) * blockBytes);
+    vscm_GcBytesV = 0;
+    vscm_GcWantedV = 0;
 }
 
 // Purify's moves, before the collection that ends it.
 static void purifySteps();
+static void collect(int report);
 
 /*
  * vscmGc --
@@ -424,6 +441,25 @@ int vscmGc(int report) {
         purifyPending = 0;
         purifySteps();
     }
+    collect(report);
+    vscmErrjmpOkV = 1;
+    vscmNointerruptV = 0;
+    return report;
+}
+
+// Finalises a dead cell of the from-space that owns native data.
+static void gcReleaseDead(vscmSexp cell) {
+    if (cell->gc == vscmGcCollected && vscmOwnsData(cell->type)) vscmMemCleanSexp(cell);
+}
+
+/*
+ * collect --
+ *     The collection proper (vscmGc once it is allowed).  When storage
+ *     outside the blocks brought it on, the dead cells of the from-space
+ *     release their native data at once instead of on reuse, so that the
+ *     memory is given back while the blocks wait on the free list.
+ */
+static void collect(int report) {
     vscmFileId file = vscmFilenameV;
     int line = vscmLineNumberV;
     vscmFilenameV = 0;
@@ -434,16 +470,19 @@ int vscmGc(int report) {
     vscmHeap* from = vscmCurrentHeapV;
     vscmSemiIndexV = 1 - vscmSemiIndexV;
     vscmCurrentHeapV = vscmSemiV[vscmSemiIndexV];
+    int errjmpOk = vscmErrjmpOkV;
+    int nointerrupt = vscmNointerruptV;
     vscmErrjmpOkV = 0;
     vscmNointerruptV = 1;
     gcScanHeap(vscmStaticHeapV);
     gcRelocateRoots();
     gcScanHeap(vscmCurrentHeapV);
-    vscmErrjmpOkV = 1;
-    vscmNointerruptV = 0;
+    vscmErrjmpOkV = errjmpOk;
+    vscmNointerruptV = nointerrupt;
     double seconds = verbose ? gcSeconds() - start : 0.0;
 
     long before = verbose ? vscmHeapUsed(from) : 0;
+    if (vscm_GcBytesV > vscm_GcBytesLimitV) vscmHeapLoop(from, gcReleaseDead);
     vscmHeapFreeAll(from);
     long after = vscmHeapUsed(vscmCurrentHeapV);
     if (verbose) vscmCumulativeGcCountV += before - after;
@@ -451,21 +490,47 @@ int vscmGc(int report) {
     vscmFilenameV = file;
     vscmLineNumberV = line;
     vscm_GcTune(after);
-    return report;
+}
+
+/*
+ * vscm_GcInEval --
+ *     A collection at a safe point of a running evaluation: the roots
+ *     include the evaluation's frames.  Nothing while a hold is in force or
+ *     while the static heap is current; a purify waits for a permitted
+ *     collection point between evaluations.  depth is the evaluation's.
+ */
+void vscm_GcInEval(int depth) {
+    if (vscm_GcHoldV != 0 || vscmCurrentHeapV == nullptr || vscmCurrentHeapV == vscmStaticHeapV) return;
+    // The request may be stale (made while the static heap was current,
+    // or the free list was filled since).
+    vscm_GcWantedV = vscmFreeBlocks() <= vscmGcUsedBlocksV || vscm_GcBytesV > vscm_GcBytesLimitV;
+    if (!vscm_GcWantedV) {
+        if (!vscmGcAlwaysV) return;
+        // Only vscmGcAlwaysV asks: every step of a shallow evaluation
+        // collects; in a deep one, whose every collection walks all its
+        // frames, every 61st step does.
+        static unsigned skipped;
+        if (depth > 64 && ++skipped % 61 != 0) return;
+    }
+    collect(0);
 }
 
 /*
  * vscmMaybeGc --
  *     A permitted collection point: collects when the free-block list is
  *     down to the blocks in use after the last collection (with none yet,
- *     when it is empty), at every call when vscmGcAlwaysV is set, and when a
+ *     when it is empty), when the bytes of storage outside the blocks
+ *     passed their limit, at every call when vscmGcAlwaysV is set, and when a
  *     purify is waiting.
  * Results:
  *     x when collections are not allowed, else 1.
  */
 int vscmMaybeGc(int x) {
     if (!vscmSafeToGcV) return x;
-    if (!vscmGcAlwaysV && !purifyPending && vscmFreeBlocks() > vscmGcUsedBlocksV) return 1;
+    if (!vscmGcAlwaysV && !purifyPending && vscm_GcBytesV <= vscm_GcBytesLimitV &&
+        vscmFreeBlocks() > vscmGcUsedBlocksV) {
+        return 1;
+    }
     return vscmGc(1);
 }
 
@@ -597,6 +662,9 @@ void vscmTerminate() {
     vscmCumulativeGcCountV = 0;
     vscmGcStatusFlagV = 0;
     vscmSafeToGcV = 1;
+    vscm_GcHoldV = 0;
+    vscm_GcWantedV = 0;
+    vscm_GcBytesV = 0;
     purifyPending = 0;
     vscmFilenameV = 0;
     vscmLineNumberV = 0;

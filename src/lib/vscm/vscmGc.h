@@ -88,6 +88,51 @@ struct vscmGcVar {
 };
 
 /*
+ * Collection inside an evaluation.  The recursive evaluator collects at its
+ * safe points (the head of each evaluation step) when vscm_GcWantedV is
+ * set: by allocation, when taking a block leaves the free-block list at or
+ * below the blocks in use after the last collection; by storage outside the
+ * blocks (string texts, vector arrays), when the bytes allocated since the
+ * last collection outgrow the live heap; and while vscmGcAlwaysV is set,
+ * at every step (every 61st in a deep recursion).  The cells an evaluation holds in its native frames are roots
+ * through a chain of frames, each a few cell slots at a stable address.
+ * A hold (vscm_GcHold) keeps such collections off.
+ */
+extern int vscm_GcWantedV;
+extern int vscm_GcHoldV;
+extern long vscm_GcBytesV;          // bytes outside the blocks since the last collection
+extern long vscm_GcBytesLimitV;     // bytes that bring on a collection
+
+// Counts storage outside the blocks toward the next collection.
+inline void vscm_GcCountBytes(size_t bytes) {
+    vscm_GcBytesV += long(bytes);
+    if (__builtin_expect(vscm_GcBytesV > vscm_GcBytesLimitV, 0)) vscm_GcWantedV = 1;
+}
+
+// A frame of cell slots that are roots while it is the chain's or below.
+struct vscmGcFrame {
+    vscmGcFrame* up;
+    vscmSexp* slots;
+    int count;
+};
+extern vscmGcFrame* vscm_GcFramesV;
+
+template <int N>
+struct vscmGcSlots : vscmGcFrame {
+    vscmSexp v[N];
+    vscmGcSlots() : vscmGcFrame{vscm_GcFramesV, v, N}, v{} { vscm_GcFramesV = this; }
+    ~vscmGcSlots() { vscm_GcFramesV = up; }
+    vscmGcSlots(const vscmGcSlots&) = delete;
+    vscmGcSlots& operator=(const vscmGcSlots&) = delete;
+};
+
+// A collection at a safe point of an evaluation, unless one is held off.
+void vscm_GcInEval(int depth);
+inline void vscm_GcSafePoint(int depth) {
+    if (__builtin_expect(vscm_GcWantedV | vscmGcAlwaysV, 0)) vscm_GcInEval(depth);
+}
+
+/*
  * Relocation hooks: a native datum that holds cells has a hook per
  * typespec; during a collection the hook calls relocate on the address of
  * every cell variable inside the datum.

@@ -3,6 +3,8 @@
 
 #include "vscmHeap.h"
 
+#include "vscmGc.h"
+
 #include "qxMem.h"
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <sys/mman.h>
+#include <malloc.h>
 
 vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
@@ -87,11 +89,13 @@ static void indexRemoveMarked() {
 
 /*
  * Block memory comes in chunks of many blocks, each one allocation of
- * zero-filled memory laid on huge pages where the system offers them.
+ * zero-filled memory.  (Not on huge pages: a heap that collects inside
+ * evaluations gives chunks back and takes new ones often, and the system
+ * clears or compacts a whole huge page for each.)
  * Between collections a busy script takes a new block every few hundred
  * cells, in memory never touched before; carved from a chunk, such a block
- * costs no clearing of its own (the system hands the memory over cleared)
- * and a page fault only once per huge page.  A block given back leaves a
+ * costs no clearing of its own (the system hands the memory over cleared).
+ * A block given back leaves a
  * slot in its chunk for the next new block; a chunk whose blocks are all
  * given back is freed.
  *
@@ -145,8 +149,7 @@ static vscmChunk* chunkNew(size_t blocks = 1) {
     size_t room = std::max(hugePage, blockStep(blockBytes()) * std::max<size_t>(blocks, 1));
     room = (room + hugePage - 1) & ~(hugePage - 1);
     vscmChunk* c = static_cast<vscmChunk*>(qxMemFlAlloc(sizeof(vscmChunk), "Sexp Block chunk"));
-    // A huge page must start on its own boundary: one more of them lets
-    // the room start on one.
+    // The room starts on a 2 MB boundary (one more of them is taken).
     c->mapped = 0;
     if (room > hugePage) {
         void* p;
@@ -164,9 +167,6 @@ static vscmChunk* chunkNew(size_t blocks = 1) {
     uintptr_t at = (reinterpret_cast<uintptr_t>(c->memory) + hugePage - 1) & ~uintptr_t(hugePage - 1);
     c->carve = reinterpret_cast<char*>(at);
     c->end = c->carve + room;
-#ifdef MADV_HUGEPAGE
-    madvise(c->carve, room, MADV_HUGEPAGE);
-#endif
     c->slots = nullptr;
     c->blockSize = blockBytes();
     c->live = 0;
@@ -319,6 +319,17 @@ static void blocksFree(vscmBlock* chain) {
 void vscmHeapInit(int blockSize,      // cells per block, at least 1
                   int blocks)         // free blocks to start with
 {
+    // Large string texts come and go with the collections: a script that
+    // grows a string makes a slightly larger one each time, which the C
+    // library would map afresh (and the system clear page by page) every
+    // time, for its threshold follows the largest freed mapping.  Texts up
+    // to 32 MB therefore come from the heap, and freed room stays for reuse.
+    static bool tuned;
+    if (!tuned) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        tuned = true;
+    }
     vscmBlockSizeV = blockSize > 0 ? blockSize : 1;
     vscmHeapResizeFreeList(blocks);
 }
@@ -376,6 +387,7 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     }
     heap->current = b;
     heap->blocks++;
+    if (freeCount <= vscmGcUsedBlocksV) vscm_GcWantedV = 1;
     return b->bump++;
 }
 

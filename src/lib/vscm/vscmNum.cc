@@ -28,10 +28,12 @@ void vscm_ErrValue(vscmSexp x, int number) {
 
 vscm_GcHold::vscm_GcHold() : saved(vscmSafeToGcV) {
     vscmSafeToGcV = 0;
+    vscm_GcHoldV++;
 }
 
 vscm_GcHold::~vscm_GcHold() {
     vscmSafeToGcV = saved;
+    vscm_GcHoldV--;
 }
 
 /*

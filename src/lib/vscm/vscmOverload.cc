@@ -24,6 +24,7 @@
 #include <string>
 
 qxSymTable* vscmOperatorTableV;
+static unsigned tableGeneration = 1;   // changes with every change of the table
 
 // Longest printed operand or procedure a message shows.
 #define OVERLOAD_TEXT_MAX 512
@@ -77,6 +78,7 @@ static void slotFree(qxWord value) {
 static void overloadTerminate() {
     if (vscmOperatorTableV != nullptr) qxSymDestroy(vscmOperatorTableV, slotFree);
     vscmOperatorTableV = nullptr;
+    tableGeneration++;
     vscmCheckOverloadProcV = nullptr;
     vscmCheckOverloadBoolProcV = nullptr;
     vscmIndexOverloadProcV = nullptr;
@@ -135,6 +137,7 @@ vscmSexp vscmRegisterOverload2(const char* op,         // operator text, copied
     *slot = proc;
     vscmGcSave(slot);
     qxSymStore(vscmOperatorTableV, key, reinterpret_cast<qxWord>(slot));
+    tableGeneration++;
     return nullptr;
 }
 
@@ -205,16 +208,58 @@ static int searchEntry(qxWord value, const void* key, qxWord arg, qxWord) {
  * Results:
  *     The slot, or null when no overload applies.
  */
+/*
+ * The answers of the searches beyond the exact entry (a comparison of a
+ * value with nil asks for "==" of two unrelated types at every step), by
+ * operator and operand typespecs and their bases, valid while the table is
+ * unchanged: a small direct-mapped cache.
+ */
+typedef struct SearchCache {
+    unsigned generation;        // table generation of the answer; 0: empty
+    char op[8];
+    const qxTypespec* left;
+    const qxTypespec* right;
+    const qxTypeBase* leftBase;
+    const qxTypeBase* rightBase;
+    qxWord found;               // the slot's word, or 0 for none
+} SearchCache;
+static SearchCache searchCache[64];
+
+static SearchCache* cacheEntry(const char* op, const qxTypespec* left, const qxTypespec* right) {
+    uintptr_t h = (reinterpret_cast<uintptr_t>(left) >> 4) * 31 + (reinterpret_cast<uintptr_t>(right) >> 4) +
+                  static_cast<unsigned char>(op[0]) * 7;
+    return &searchCache[h % 64];
+}
+
+static inline const qxTypeBase* baseOf(const qxTypespec* ts) {
+    return ts != nullptr ? ts->base : nullptr;
+}
+
 static vscmSexp* findOverload(const char* op, vscmSexp left, vscmSexp right) {
     if (vscmOperatorTableV == nullptr) return nullptr;
     OverloadKey want = {op, vscmOperandType(left), vscmOperandType(right)};
     qxWord found = qxSymFetch(vscmOperatorTableV, &want);
     if (found != 0) return slotOf(found);
+    bool cacheable = strlen(op) < sizeof(searchCache[0].op);
+    SearchCache* c = cacheable ? cacheEntry(op, want.left, want.right) : nullptr;
+    if (c != nullptr && c->generation == tableGeneration && c->left == want.left && c->right == want.right &&
+        c->leftBase == baseOf(want.left) && c->rightBase == baseOf(want.right) && strcmp(c->op, op) == 0) {
+        return c->found != 0 ? slotOf(c->found) : nullptr;
+    }
     OverloadSearch search = {&want, sameBase, 0};
     qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
     if (search.found == 0) {
         search.match = sameBaseOrAny;
         qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
+    }
+    if (c != nullptr) {
+        c->generation = tableGeneration;
+        strcpy(c->op, op);
+        c->left = want.left;
+        c->right = want.right;
+        c->leftBase = baseOf(want.left);
+        c->rightBase = baseOf(want.right);
+        c->found = search.found;
     }
     return search.found != 0 ? slotOf(search.found) : nullptr;
 }

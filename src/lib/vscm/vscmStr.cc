@@ -407,7 +407,7 @@ static vscmSexp strAppend(vscmSexp args) {
         end += n;
     }
     *end = '\0';
-    return vscmStrconsNoAlloc(text);
+    return vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(text), total + 1);
 }
 
 /*

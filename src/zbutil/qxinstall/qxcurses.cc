@@ -30,6 +30,7 @@
 qxDlistList* Fifo;
 
 static bool cursesOnV;          // between initscr and endwin
+static bool cursesTtyV;         // the input is a terminal
 static bool cursesAtExitV;      // the exit handler is registered
 // What a prompt screen shows since it was cleared, the line being typed
 // included: drawn again when the terminal's size changes.
@@ -87,6 +88,23 @@ static void cursesResize() {
 }
 
 /*
+ * cursesHungUp --
+ *     A terminal that hung up ends the installer as its SIGHUP does (the
+ *     signal itself may come a moment later, or not at all when the
+ *     terminal's session lives on); unless SIGHUP is ignored, as under
+ *     nohup, where the end of input ends it as the quit answer does.
+ */
+static void cursesHungUp() {
+    struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (!cursesTtyV || !qxStopCatches(SIGHUP) || poll(&in, 1, 0) < 0 ||
+        !(in.revents & (POLLHUP | POLLERR))) {
+        return;
+    }
+    if (qxStopSignalV == 0) qxStopSignalV = SIGHUP;
+    qxStopInterrupted();
+}
+
+/*
  * cursesGetch --
  *     Reads one key.  Waits for it with the stopping signals let through
  *     only while waiting, so that none slips past unseen.
@@ -114,8 +132,12 @@ static int cursesGetch() {
     for (;;) {
         errno = 0;
         int c = wgetch(stdscr);
-        if (c != ERR || errno != EINTR) return c;
-        qxStopCheck();
+        if (c == ERR && errno == EINTR) {
+            qxStopCheck();
+            continue;
+        }
+        if (c == ERR) cursesHungUp();
+        return c;
     }
 }
 
@@ -642,6 +664,7 @@ int runCurses() {
         atexit(cursesAtExit);
         cursesAtExitV = true;
     }
+    cursesTtyV = isatty(STDIN_FILENO);   // (a hung-up terminal no longer says so)
     initscr();
     cursesOnV = true;
     qxStopCursesEndV = cursesEnd;

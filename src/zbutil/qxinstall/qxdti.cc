@@ -252,13 +252,16 @@ static bool dtiFindArchive(const std::string& name, std::string& real, std::stri
     return false;
 }
 
-// The end of the program when a CD-ROM archive is missing.
+// The end of the program when a CD-ROM archive is missing, on the screen
+// and in the log.
 [[noreturn]] static void dtiNoArchive(const std::string& shown) {
-    printf("ERROR: qxinstall: Unable to find file \"%s\" for installation.\n", shown.c_str());
-    printf("\n");
-    printf("Please restart 'qxinstall' with the correct CD-ROM installation directory.\n");
-    printf("\n");
+    std::string text = "ERROR: qxinstall: Unable to find file \"" + shown +
+                       "\" for installation.\n\n"
+                       "Please restart 'qxinstall' with the correct CD-ROM installation "
+                       "directory.\n\n";
+    fputs(text.c_str(), stdout);
     fflush(stdout);
+    qxdtiLog(text.c_str());
     exit(1);
 }
 

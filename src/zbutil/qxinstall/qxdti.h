@@ -53,7 +53,7 @@ extern int Cdrom;                   // 1: installing from CD-ROM
 extern int Noxui;                   // 1: the terminal interface
 extern char ExePath[256];           // the start directory, ending in "/"
 extern FILE* LogFile;               // "install.log", or null
-extern int InstallErrors;           // failures of the last chain (0: none)
+extern int InstallErrors;           // failures of the installation, the log's included (0: none)
 
 // Command-list markers: the steps of the volume record that follows, and
 // the command file whose record follows.

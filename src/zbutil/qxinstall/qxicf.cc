@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -27,6 +28,7 @@ static void icfExitDefault(int status) {
     exit(status);
 }
 qxicfExitProc qxicfExitV = icfExitDefault;
+qxicfLogProc qxicfLogV;
 
 // The reader's state while one file is read.
 static IcfMenu* icfCurMenuV;            // the current menu, or null
@@ -47,6 +49,24 @@ static std::unordered_map<std::string, std::deque<IcfEntry*>>* icfUnlinkedV;
  */
 
 /*
+ * icfError --
+ *     Prints an error message on standard output, and gives it to the log
+ *     procedure when there is one.
+ */
+static void icfError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void icfError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char* text = nullptr;
+    int n = vasprintf(&text, format, args);
+    va_end(args);
+    if (n < 0) return;
+    fputs(text, stdout);
+    if (qxicfLogV != nullptr) qxicfLogV(text);
+    free(text);
+}
+
+/*
  * icfFail --
  *     Ends the program after an error message has been printed.
  */
@@ -58,7 +78,7 @@ static std::unordered_map<std::string, std::deque<IcfEntry*>>* icfUnlinkedV;
 
 // The format error of a MENU, ENTRY, HELP or FILES line.
 [[noreturn]] static void icfBadFormat(int line) {
-    printf("ERROR: Line %d: Incorrect format\n", line);
+    icfError("ERROR: Line %d: Incorrect format\n", line);
     icfFail(1);
 }
 
@@ -183,7 +203,7 @@ void newEntry(int line,            // line number
               const char* path)    // the configuration file being read
 {
     if (icfCurMenuV == nullptr) {
-        printf("ERROR: %d: ENTRY must follow MENU\n", line);
+        icfError("ERROR: %d: ENTRY must follow MENU\n", line);
         icfFail(1);
     }
     addFiles(line);
@@ -221,7 +241,7 @@ void newHelp(int line,            // line number
              const char* rest)    // text after the keyword
 {
     if (icfCurEntryV == nullptr) {
-        printf("ERROR: %d: HELP must follow ENTRY\n", line);
+        icfError("ERROR: %d: HELP must follow ENTRY\n", line);
         icfFail(1);
     }
     std::string help;
@@ -262,7 +282,7 @@ void newFiles(int line,            // line number
               const char* rest)    // text after the keyword
 {
     if (icfCurEntryV == nullptr) {
-        printf("ERROR: %d: FILES must follow ENTRY\n", line);
+        icfError("ERROR: %d: FILES must follow ENTRY\n", line);
         icfFail(1);
     }
     if (!icfCurEntryV->plain) icfBadFormat(line);
@@ -289,7 +309,7 @@ void newFiles(int line,            // line number
  */
 static void icfNotFlat(int line) {
     if (icfPendingV == nullptr || qxDlistEmpty(icfPendingV)) {
-        printf("ERROR:%d:NOT_FLAT must follow FILES\n", line);
+        icfError("ERROR:%d:NOT_FLAT must follow FILES\n", line);
         icfFail(1);
     }
     qxDlistMoveAll(icfCurEntryV->notFlatFiles, icfPendingV);
@@ -324,7 +344,7 @@ static void icfLine(int line,            // line number
     case IcfHelpKey: newHelp(line, p); break;
     case IcfFilesKey: newFiles(line, p); break;
     case IcfNotFlatKey: icfNotFlat(line); break;
-    default: printf("ERROR: %d: Unknown keyword ignored\n", line); break;
+    default: icfError("ERROR: %d: Unknown keyword ignored\n", line); break;
     }
 }
 
@@ -411,7 +431,7 @@ IcfMenu* readicf(qxDlistList* files)   // paths of the configuration files
         const char* path = static_cast<const char*>(c->element);
         icfStreamV = icfOpen(path);
         if (icfStreamV == nullptr) {
-            printf("ERROR: %s could not be opened for reading\n", path);
+            icfError("ERROR: %s could not be opened for reading\n", path);
             icfFail(6);
         }
         qxicfReadStream(icfStreamV, path);
@@ -436,13 +456,13 @@ IcfMenu* checkMenus() {
     for (qxDlistCell* mc = MenuList->head.next; mc != &MenuList->tail; mc = mc->next) {
         IcfMenu* m = static_cast<IcfMenu*>(mc->element);
         if (qxDlistEmpty(m->entries)) {
-            printf("ERROR: Menu %s has no entries\n", m->title);
+            icfError("ERROR: Menu %s has no entries\n", m->title);
             icfFail(1);
         }
         for (qxDlistCell* ec = m->entries->head.next; ec != &m->entries->tail; ec = ec->next) {
             IcfEntry* e = static_cast<IcfEntry*>(ec->element);
             if (!e->plain && e->submenu == nullptr) {
-                printf("ERROR: Declared menu %s not found\n", e->name);
+                icfError("ERROR: Declared menu %s not found\n", e->name);
                 icfFail(1);
             }
             e->parent = m;
@@ -459,7 +479,7 @@ IcfMenu* checkMenus() {
         }
     }
     if (MainMenu == nullptr) {
-        printf("ERROR: No main menu found, must be a menu loop\n");
+        icfError("ERROR: No main menu found, must be a menu loop\n");
         icfFail(1);
     }
     return MainMenu;
@@ -488,7 +508,7 @@ static void icfPrintFiles(FILE* out, qxDlistList* files) {
 int PrintIcf() {
     FILE* out = fopen("icf.test", "w");
     if (out == nullptr) {
-        printf("ERROR: Could not open check.zbicf for writing\n");
+        icfError("ERROR: Could not open check.zbicf for writing\n");
         icfFail(6);
     }
     for (qxDlistCell* mc = MenuList->head.next; mc != &MenuList->tail; mc = mc->next) {

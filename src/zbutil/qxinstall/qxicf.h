@@ -66,6 +66,10 @@ extern IcfMenu* MainMenu;       // the menu checkMenus returned
 // A replacement must not return (it may throw a C++ exception of its own).
 typedef void (*qxicfExitProc)(int status);
 extern qxicfExitProc qxicfExitV;
+// Where the error messages go besides standard output (the installer's
+// log), or null.
+typedef void (*qxicfLogProc)(const char* text);
+extern qxicfLogProc qxicfLogV;
 
 IcfMenu* readicf(qxDlistList* files);
 IcfMenu* checkMenus();

@@ -139,6 +139,7 @@ void vcMain(int* argc,         // the argument count
         fflush(stdout);
         exit(1);
     }
+    qxicfLogV = qxdtiLog;   // configuration errors are logged too
     MainMenu = readicf(Qxfilelist);
 
     if (!Noxui && !displayAvailable()) Noxui = 1;

@@ -20,6 +20,9 @@ volatile sig_atomic_t qxStopSignalV;
 volatile sig_atomic_t qxStopResizedV;
 qxStopProc qxStopCursesEndV;
 
+// The stopping signals caught (a bit per signal number).
+static unsigned stopCaughtV;
+
 // The process group of the command running, or 0.  The handler reads it.
 static volatile sig_atomic_t stopGroupV;
 // The temporary files and directories made, newest last.
@@ -44,6 +47,18 @@ static void stopResizeHandler(int) {
 }
 
 /*
+ * stopAtExit --
+ *     Once the program ends, no signal is taken any more: a hang-up that
+ *     comes while the exit handlers run (the terminal's end brings SIGHUP
+ *     and SIGCONT) waits until the process is gone.
+ */
+static void stopAtExit() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+}
+
+/*
  * qxStopInit --
  *     Catches SIGINT, SIGTERM and SIGHUP, and the terminal's size changes.
  *     A call that waits is interrupted by them (no restart), so every wait
@@ -51,6 +66,7 @@ static void stopResizeHandler(int) {
  *     curses keeps its hands off these signals.
  */
 void qxStopInit() {
+    atexit(stopAtExit);
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
@@ -61,11 +77,17 @@ void qxStopInit() {
         // job) stays ignored.
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaction(sig, &sa, nullptr);
+        if (sigaction(sig, &sa, nullptr) == 0) stopCaughtV |= 1u << sig;
     }
     sa.sa_handler = stopResizeHandler;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, nullptr);
+}
+
+// Tells whether the stopping signal sig ends the installer (it is not
+// ignored, as under nohup).
+bool qxStopCatches(int sig) {
+    return sig > 0 && sig < 32 && (stopCaughtV & (1u << sig)) != 0;
 }
 
 // Blocks the stopping signals and the size changes; saved receives the

@@ -22,6 +22,7 @@ typedef void (*qxStopProc)();
 extern qxStopProc qxStopCursesEndV;
 
 void qxStopInit();
+bool qxStopCatches(int sig);
 void qxStopBlock(sigset_t* saved);
 void qxStopUnblock(const sigset_t* saved);
 void qxStopSetGroup(pid_t group);

@@ -147,3 +147,10 @@ std::string vgDrive::ask(const std::string& command, const std::string& head, in
     if (!expect(head, ms, true)) return "(none)";
     return seen.back();
 }
+
+std::string vgOnServer(const std::vector<std::string>& options, const std::string& script) {
+    std::vector<std::string> argv = {vgBin("qxxrun")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {"--", "/bin/bash", "-c", "D=" + vgBin("vgdrive") + "; { " + script + "\n} 2>&1"});
+    return vgRun(argv);
+}

@@ -51,3 +51,7 @@ std::string vgBin(const std::string& name);
 
 // A fresh directory for this test; removed by the caller's choice.
 std::string vgTempDir();
+
+// Runs a bash script on an X server of its own started by qxxrun with the
+// options; $D is the driver.  Standard error joins standard output.
+std::string vgOnServer(const std::vector<std::string>& options, const std::string& script);

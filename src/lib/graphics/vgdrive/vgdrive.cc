@@ -49,6 +49,10 @@
 //     wm                              prints "wm KIND W H R B PASTE": the window
 //                                     manager, the four decoration sizes and
 //                                     "paste_from"
+//     font NAME ID                    the context's font
+//     fontname ID                     prints "fontname ID XNAME", the id's preference
+//     text NAME X Y TEXT              draws TEXT (the rest of the line)
+//     extents NAME X Y TEXT           prints "extents X1 Y1 X2 Y2"
 //     wmprops NAME REMOVE ADD         the window-manager properties again
 //     quit                            destroys every window
 // The program serves the device tests; it is not installed.
@@ -56,6 +60,7 @@
 #include "vgColor.h"
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
+#include "vgDFont.h"
 #include "vgDInput.h"
 #include "vgDSeln.h"
 #include "vgDTimer.h"
@@ -246,7 +251,17 @@ static bool drawCommand(const std::string& verb, std::istream& in) {
         say("synced");
         return true;
     }
-    static const char* const verbs[] = {"color", "bg", "rop", "fill", "style", "clip", "line",
+    if (verb == "fontname") {
+        int id = 0;
+        in >> id;
+        static const char* const names[] = {"tiny", "small", "medium", "large"};
+        std::string pref = std::string(names[id & 3]) + ((id & 4) ? "b" : "") +
+                           ((id & 8) ? "i" : "") + ((id & 16) ? "f" : "");
+        say("fontname %d %s", id,
+            reinterpret_cast<const char*>(qxPrefVal(driveDisplay->prefs, pref.c_str())));
+        return true;
+    }
+    static const char* const verbs[] = {"font", "text", "extents", "color", "bg", "rop", "fill", "style", "clip", "line",
                                         "lines", "frame", "fillrect", "erase", "invert",
                                         "ellipse", "fillellipse", "scroll", "warp", "query",
                                         "invalidate"};
@@ -254,7 +269,23 @@ static bool drawCommand(const std::string& verb, std::istream& in) {
     in >> name;
     vgDWindow* w = windowNamed(name);
     vgDContext* c = contextNamed(name);
-    if (verb == "color" || verb == "bg" || verb == "rop" || verb == "fill") {
+    if (verb == "font") {
+        int id = 0;
+        in >> id;
+        vgDFont(c, id);
+    } else if (verb == "text" || verb == "extents") {
+        int x = 0, y = 0;
+        in >> x >> y;
+        std::string text;
+        std::getline(in >> std::ws, text);
+        if (verb == "text") {
+            vgDDrawText(c, text.c_str(), x, y);
+        } else {
+            vgRect r;
+            vgDTextExtents(c, text.c_str(), x, y, &r);
+            say("extents %d %d %d %d", r.x1, r.y1, r.x2, r.y2);
+        }
+    } else if (verb == "color" || verb == "bg" || verb == "rop" || verb == "fill") {
         int v = 0;
         in >> v;
         if (verb == "color") vgDColor(c, v);

@@ -13,15 +13,6 @@
 
 namespace {
 
-// Runs a bash script on a server of its own; $D is the driver.  Standard
-// error joins standard output.
-std::string onServer(const std::vector<std::string>& options, const std::string& script) {
-    std::vector<std::string> argv = {vgBin("qxxrun")};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), {"--", "/bin/bash", "-c", "D=" + vgBin("vgdrive") + "; { " + script + "\n} 2>&1"});
-    return vgRun(argv);
-}
-
 // The fields of the driver's "colors" lines, in order of appearance.
 struct Colors {
     int count = 0;
@@ -59,7 +50,7 @@ const std::string kColors = "echo colors | $D; ";
 }  // namespace
 
 TEST(DriveColors, EightPlanesWriteTheSharedMapThatALaterRunUses) {
-    std::string out = onServer({"--screen", "640x480x8"},
+    std::string out = vgOnServer({"--screen", "640x480x8"},
                                kColors + "xprop -root QX_COLOR_MAP; " + kColors);
     std::vector<Colors> runs = colorsIn(out);
     ASSERT_EQ(runs.size(), 2u) << out;
@@ -91,7 +82,7 @@ TEST(DriveColors, AMalformedSharedMapIsReportedAndReplaced) {
     // 17 numbers; 18 naming a colour map the server does not have.
     for (std::string text : {"20 f 80 81 82 83 84 85 86 87 88 89 90 91 92 93 94",
                              "7654321 f 80 81 82 83 84 85 86 87 88 89 90 91 92 93 94 95"}) {
-        std::string out = onServer({"--screen", "640x480x8"},
+        std::string out = vgOnServer({"--screen", "640x480x8"},
                                    "xprop -root -f QX_COLOR_MAP 8s -set QX_COLOR_MAP '" + text +
                                        "'; " + kColors + "xprop -root QX_COLOR_MAP");
         EXPECT_NE(out.find("vcore: Warning: Unable to parse shared color information - `" + text + "'."),
@@ -114,7 +105,7 @@ TEST(DriveColors, AMalformedSharedMapIsReportedAndReplaced) {
 }
 
 TEST(DriveColors, TrueColorAllocatesReadOnlyAndWritesNoProperty) {
-    std::string out = onServer({"--screen", "640x480x24"},
+    std::string out = vgOnServer({"--screen", "640x480x24"},
                                kColors + "xprop -root QX_COLOR_MAP; echo colors | $D +x.pseudo");
     std::vector<Colors> runs = colorsIn(out);
     ASSERT_EQ(runs.size(), 2u) << out;
@@ -143,7 +134,7 @@ TEST(DriveColors, MonochromeTablesByTheBlackPixel) {
     };
     // The default server's black is 0 or 1 depending on its build; read it.
     for (Case& k : cases) {
-        std::string out = onServer(k.server, "xdpyinfo | grep 'preallocated pixels'; echo colors | XMONO=1 $D");
+        std::string out = vgOnServer(k.server, "xdpyinfo | grep 'preallocated pixels'; echo colors | XMONO=1 $D");
         std::vector<Colors> runs = colorsIn(out);
         ASSERT_EQ(runs.size(), 1u) << out;
         const Colors& c = runs[0];
@@ -171,12 +162,12 @@ TEST(DriveColors, AFullDefaultMapEndsTheRunOrTakesAPrivateMap) {
     // Another client holds every free cell: read-only colours fail (status
     // 1); with "pseudo" the palette goes to a private colour map.
     std::string hog = vgBin("x11tool") + " hog-cells 0 >/dev/null; ";
-    std::string out = onServer({"--screen", "640x480x8"},
+    std::string out = vgOnServer({"--screen", "640x480x8"},
                                hog + "echo colors | ASAN_OPTIONS=detect_leaks=0 $D; echo status $?");
     EXPECT_NE(out.find("vcore: Fatal: Unable to allocate color "), std::string::npos) << out;
     EXPECT_NE(out.find("status 1"), std::string::npos) << out;
     EXPECT_TRUE(colorsIn(out).empty());
-    out = onServer({"--screen", "640x480x8"},
+    out = vgOnServer({"--screen", "640x480x8"},
                    hog + "echo colors | $D +x.pseudo; xprop -root QX_COLOR_MAP; "
                          "xdpyinfo | grep 'default colormap'");
     std::vector<Colors> runs = colorsIn(out);
@@ -196,7 +187,7 @@ TEST(DriveColors, NoSecondConnectionEndsTheRunWithStatus3) {
     // own, the colours' second connection is refused.
     std::string dir = vgTempDir();
     ASSERT_FALSE(dir.empty());
-    std::string out = onServer(
+    std::string out = vgOnServer(
         {}, "mkfifo " + dir + "/f; " + vgBin("x11tool") + " hold-slots 0 <" + dir + "/f >" + dir +
                 "/held & exec 4>" + dir + "/f; "
                 "for i in $(seq 1 200); do grep -q held " + dir + "/held && break; sleep 0.05; done; "
@@ -208,7 +199,7 @@ TEST(DriveColors, NoSecondConnectionEndsTheRunWithStatus3) {
 }
 
 TEST(DriveColors, FourPlanesOnAnEightPlaneScreen) {
-    std::string out = onServer({"--screen", "640x480x8"}, "echo colors | X4PLANE=1 $D");
+    std::string out = vgOnServer({"--screen", "640x480x8"}, "echo colors | X4PLANE=1 $D");
     std::vector<Colors> runs = colorsIn(out);
     ASSERT_EQ(runs.size(), 1u) << out;
     const Colors& c = runs[0];
@@ -229,7 +220,7 @@ TEST(DriveColors, LightShadeOfBrightAndDarkBaseColours) {
         unsigned long base17, light16;
     } cases[] = {{"#e67373", 0xe67373, 0xffbfbf}, {"#331a1a", 0x331a1a, 0x663434}};
     for (const Case& k : cases) {
-        std::string out = onServer({"--screen", "640x480x24"}, "echo colors | $D -x.base_color '" + k.base + "'");
+        std::string out = vgOnServer({"--screen", "640x480x24"}, "echo colors | $D -x.base_color '" + k.base + "'");
         std::vector<Colors> runs = colorsIn(out);
         ASSERT_EQ(runs.size(), 1u) << out;
         EXPECT_EQ(runs[0].pixels[17], k.base17);
@@ -239,7 +230,7 @@ TEST(DriveColors, LightShadeOfBrightAndDarkBaseColours) {
             EXPECT_LE(std::abs(a - b), 1) << k.base << " " << std::hex << got;
         }
     }
-    std::string out = onServer({"--screen", "640x480x24"},
+    std::string out = vgOnServer({"--screen", "640x480x24"},
                                "echo colors | $D -x.color3 nosuchcolour -x.base_color nosuchbase");
     EXPECT_NE(out.find("Color \"nosuchcolour\" is not in the color database, using default."),
               std::string::npos) << out;

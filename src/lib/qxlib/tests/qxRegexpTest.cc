@@ -281,8 +281,9 @@ TEST(qxRegexp, ClearsTheMatchRecordOnlyWhenTried) {
     qxRegexp* re = qxRegexpCompile("(b)");
     ASSERT_EQ(qxRegexpExec(re, &m, text), 1);
     qxRegexpDestroy(re);
-    // No "q" to start at, and no "qq" in the text: nothing is tried.
-    for (const char* pattern : {"q", "q*qq"}) {
+    // No "q" (or "q" or "r") to start at, and no "qq" in the text: nothing
+    // is tried.
+    for (const char* pattern : {"q", "q*qq", "[qr]x"}) {
         re = qxRegexpCompile(pattern);
         EXPECT_EQ(qxRegexpExec(re, &m, text), 0);
         EXPECT_EQ(regShow(m, text), "1:b,b");
@@ -295,6 +296,28 @@ TEST(qxRegexp, ClearsTheMatchRecordOnlyWhenTried) {
         EXPECT_EQ(m.endp[i], nullptr);
     }
     qxRegexpDestroy(re);
+}
+
+TEST(qxRegexp, FirstCharacterSetsOfSeveralPrograms) {
+    // Programs that begin with a bracket expression, used in turn: each
+    // search skips to the characters its own set allows.
+    qxRegexp* in = qxRegexpCompile("[ab]c");
+    qxRegexp* out = qxRegexpCompile("[^ab]c");
+    qxRegexp* other = qxRegexpCompile("[xy]c");
+    const char* text = "zac bc yc";   // also "ac" at 1, "yc" at 7
+    qxRegexpMatch m;
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(qxRegexpExec(in, &m, text), 1);
+        EXPECT_EQ(regShow(m, text), "1:ac");
+        ASSERT_EQ(qxRegexpExec(out, &m, text), 1);
+        EXPECT_EQ(regShow(m, text), "7:yc");   // "c " and " b" do not match
+        ASSERT_EQ(qxRegexpExec(other, &m, text), 1);
+        EXPECT_EQ(regShow(m, text), "7:yc");
+        EXPECT_EQ(qxRegexpExec(in, &m, "zzz"), 0);
+    }
+    qxRegexpDestroy(in);
+    qxRegexpDestroy(out);
+    qxRegexpDestroy(other);
 }
 
 // A subject of a million characters: the matcher's own stack, not the

@@ -93,11 +93,12 @@ TEST_F(vscmEvalTest, Sleep) {
 TEST_F(vscmEvalTest, CheckArgTypes) {
     vscmSexp check = F("*check_arg_types*");
     EXPECT_EQ(check, vscmPrimV[vscmPrimCheckArgTypes]);
-    vscmSexp intCell = vscm_TypespecMake(qxIntVT, 3);
+    // Evaluations collect: cells kept across them are roots.
+    vscmGcVar intCell(vscm_TypespecMake(qxIntVT, 3));
     EXPECT_EQ(eval(V({check, intCell, typeCell(qxIntVT), N(1), vscmPrimTypeCell(vscmTypeFlonum)})), nullptr);
     vscmFilenameV = vscmMemStoreFilename("types.ks");
     vscmLineNumberV = 9;
-    vscmSexp wrong = N(2.5);
+    vscmGcVar wrong(N(2.5));
     vscmFilenameV = 0;
     vscmEvalFailure f = vscmEvalCatch([&] { eval(V({check, intCell, typeCell(qxIntVT), wrong, typeCell(qxIntVT)})); });
     EXPECT_EQ(f.number, KESTREL_ARG_TYPE);

@@ -1,6 +1,0 @@
-(define (repeat n s piece)
-  (if (> n 0) (repeat (- n 1) (string-append s piece) piece) s))
-(define piece (repeat 100 "" "0123456789"))
-(define (gather n l)
-  (if (> n 0) (gather (- n 1) (cons piece l)) l))
-(display (string-length (apply string-append (gather 1000 '())))) (newline)

@@ -1,0 +1,13 @@
+(use-modules (ice-9 rdelim))
+(define counts (make-hash-table 1024))
+(define (count-line line)
+  (for-each (lambda (w)
+              (if (> (string-length w) 0)
+                  (hash-set! counts w (+ 1 (hash-ref counts w 0)))))
+            (string-split line #\space)))
+(call-with-input-file TEXT
+  (lambda (port)
+    (let loop ((line (read-line port)))
+      (if (not (eof-object? line))
+          (begin (count-line line) (loop (read-line port)))))))
+(display (hash-count (const #t) counts)) (newline)
