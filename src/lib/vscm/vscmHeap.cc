@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <malloc.h>
+#include <sys/mman.h>
 
 vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
