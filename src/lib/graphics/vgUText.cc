@@ -3,9 +3,12 @@
 
 #include "vgUText.h"
 
+#include "vgDFont.h"
 #include "vgUDraw.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 // The stroke font of an X font id, by its style bits (id & 28): bold 4,
@@ -184,4 +187,116 @@ void vgUStkFrame(vgUViewport* v, const char* text, int align, int32_t x, int32_t
     if (v->flags & vgUInvisible) return;
     vgStkFontRec* font = v->stkFont != nullptr ? v->stkFont : vgStkLib(0);
     vgStkFrame(font, v->stkAngle, align, v->stkWidth, v->stkHeight, text, x, y, corners);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * X-font text
+ */
+
+void vgUFontInfo(vgUViewport* v, int font, int32_t* width, int32_t* height, int32_t* ascent,
+                 int32_t* descent) {
+    vgU_Check(v, "vgUFontInfo");
+    int w = 0, h = 0, a = 0, d = 0;
+    vgDFontInfo(vgDContextDisplay(v->context), font, &w, &h, &a, &d);
+    auto toUser = [&](int pixels, bool across) {
+        pixels = vgRectClamp16(pixels);
+        return across ? vgU_LengthRule(pixels, v->region.x1, v->region.x2, v->user.x1, v->user.x2)
+                      : vgU_LengthRule(pixels, v->region.y1, v->region.y2, v->user.y1, v->user.y2);
+    };
+    if (width != nullptr) *width = toUser(w, true);
+    if (height != nullptr) *height = toUser(h, false);
+    if (ascent != nullptr) *ascent = toUser(a, false);
+    if (descent != nullptr) *descent = toUser(d, false);
+}
+
+void vgUMetaMapFont(vgUViewport* v, int font) {
+    vgU_Check(v, "vgUMetaMapFont");
+    int32_t w = 0, h = 0;
+    vgUFontInfo(v, font, &w, &h, nullptr, nullptr);
+    vgUStkSize(v, w, h);
+    vgStkFontRec* stroke = vgStkLib(vgU_StrokeFontForId(font));
+    if (v->plotting && v->metafile != nullptr) writeFont(v, stroke);
+    vgStkFont(vgU_StrokeContext(v), stroke);
+    v->stkFont = stroke;
+}
+
+int vgUFont(vgUViewport* v, int font) {
+    vgU_Check(v, "vgUFont");
+    if (v->plotting) vgUMetaMapFont(v, font);
+    return vgDFont(v->context, font);
+}
+
+// The alignment shift of a w by h text box (halves truncate).
+static void alignShift(int align, int32_t w, int32_t h, int32_t* dx, int32_t* dy) {
+    static const int8_t col[10] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2};  // 0 left, 1 centre, 2 right
+    static const int8_t row[10] = {0, 2, 1, 0, 2, 1, 0, 2, 1, 0};  // 0 lower, 1 middle, 2 upper
+    align &= 15;
+    if (align < 1 || align > 9) {
+        *dx = *dy = 0;
+        return;
+    }
+    *dx = col[align] == 0 ? 0 : col[align] == 1 ? w / 2 : w;
+    *dy = row[align] == 0 ? 0 : row[align] == 1 ? h / 2 : h;
+}
+
+int vgUMatchMbb(vgUViewport* v, const char* text, int32_t x, int32_t y, int32_t* height) {
+    vgU_Check(v, "vgUMatchMbb");
+    vgStkContext* c = vgU_StrokeContext(v);
+    vgRect r;
+    vgDTextExtents(v->context, text, vgU_UxToPx(v, x), vgU_UyToPy(v, y), &r);
+    vgOffsetRect(&r, 0, 0);
+    vgU_RectToUser(v, &r);
+    int target = int(std::abs(int64_t(r.x2) - r.x1) > INT32_MAX ? INT32_MAX
+                                                               : std::abs(int64_t(r.x2) - r.x1));
+    vgStkFont(c, v->stkFont);
+    vgStkSize(c, v->stkWidth, v->stkHeight);
+    int best = 0;
+    vgMatchMbb(c, text, x, y, v->stkHeight, target, &best);
+    if (best == 0) best = 1;
+    if (height != nullptr) *height = best;
+    return best;
+}
+
+void vgUDrawText(vgUViewport* v, const char* text, int align, int32_t x, int32_t y) {
+    vgU_Check(v, "vgUDrawText");
+    if (v->flags & vgUInvisible) return;
+    if (v->transform != nullptr) vgXformPoint(v->transform, &x, &y);
+    if (v->plotting) {
+        if (!recording(v)) return;
+        int32_t h = vgUMatchMbb(v, text, x, y, nullptr);
+        vgUStkSize(v, v->stkWidth, h);
+        writeSize(v);
+        fprintf(v->metafile, "t %d %d %d %d %d %s\n", x, y, 0, align, int(strlen(text)), text);
+        return;
+    }
+    int32_t px = vgU_UxToPx(v, x), py = vgU_UyToPy(v, y);
+    vgRect r;
+    vgDTextExtents(v->context, text, px, py, &r);
+    int32_t dx, dy;
+    alignShift(align, r.x2 - r.x1, r.y2 - r.y1, &dx, &dy);
+    vgDDrawText(v->context, text, px - dx, py - dy);
+}
+
+void vgUDrawTextD(vgUViewport* v, const char* text, int align, double x, double y) {
+    vgU_Check(v, "vgUDrawTextD");
+    if (!recording(v)) return;
+    int32_t h = vgUMatchMbb(v, text, 0, 0, nullptr);
+    vgUStkSize(v, v->stkWidth, h);
+    writeSize(v);
+    fprintf(v->metafile, "t %.8g %.8g %d %d %d %s\n", x, y, 0, align, int(strlen(text)), text);
+}
+
+void vgUTextExtents(vgUViewport* v, const char* text, int align, int32_t x, int32_t y,
+                    vgRect* out) {
+    vgU_Check(v, "vgUTextExtents");
+    if (v->transform != nullptr) vgXformPoint(v->transform, &x, &y);
+    int32_t px = vgU_UxToPx(v, x), py = vgU_UyToPy(v, y);
+    vgRect r;
+    vgDTextExtents(v->context, text, px, py, &r);
+    int32_t dx, dy;
+    alignShift(align, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1, &dx, &dy);
+    vgOffsetRect(&r, -dx, -dy);
+    vgU_RectToUser(v, &r);
+    *out = r;
 }

@@ -24,3 +24,14 @@ void vgUStkMbb(vgUViewport* v, const char* text, int align, int32_t x, int32_t y
 void vgUStkDrawMbb(vgUViewport* v, const char* text, int align, int32_t x, int32_t y);
 void vgUStkFrame(vgUViewport* v, const char* text, int align, int32_t x, int32_t y,
                  int corners[8]);
+
+// X-font text.
+int vgUFont(vgUViewport* v, int font);
+void vgUMetaMapFont(vgUViewport* v, int font);
+void vgUFontInfo(vgUViewport* v, int font, int32_t* width, int32_t* height, int32_t* ascent,
+                 int32_t* descent);
+void vgUDrawText(vgUViewport* v, const char* text, int align, int32_t x, int32_t y);
+void vgUDrawTextD(vgUViewport* v, const char* text, int align, double x, double y);
+void vgUTextExtents(vgUViewport* v, const char* text, int align, int32_t x, int32_t y,
+                    vgRect* out);
+int vgUMatchMbb(vgUViewport* v, const char* text, int32_t x, int32_t y, int32_t* height);

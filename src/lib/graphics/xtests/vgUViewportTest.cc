@@ -9,6 +9,7 @@
 #include "vgDContext.h"
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
+#include "vgDFont.h"
 #include "vgDWindow.h"
 #include "vgUDraw.h"
 #include "vgUMeta.h"
@@ -21,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -470,4 +472,53 @@ TEST_F(Viewport, AFullDiskIsNoCleanPlot) {
     vgUSetPlottingOff(v);
     h = header(dir + "/no/such/dir");
     EXPECT_EQ(vgUMetafileInit(v, &h), 1);
+}
+
+TEST_F(Viewport, XFontTextCentredWithHalvesTruncated) {
+    // The box of the pixels set by text drawn MiddleCenter at a user point
+    // equals that of the device text drawn at the point less half the
+    // measured width and height.
+    auto box = [&]() {
+        vgRect b = {W, H, -1, -1};
+        for (int y = 100; y < 200; y++) {
+            for (int x = 60; x < 240; x++) {
+                if (at(x, y) != pixel(1)) continue;
+                b.x1 = std::min(b.x1, x), b.y1 = std::min(b.y1, y);
+                b.x2 = std::max(b.x2, x), b.y2 = std::max(b.y2, y);
+            }
+        }
+        return b;
+    };
+    vgUColor(v, 1);
+    clear();
+    vgUDrawText(v, "Mix of Text", 5, 1500, 1500);
+    vgRect got = box();
+    vgRect ext;
+    vgDTextExtents(v->context, "Mix of Text", 150, 150, &ext);
+    int w = ext.x2 - ext.x1, h = ext.y2 - ext.y1;
+    clear();
+    vgDDrawText(v->context, "Mix of Text", 150 - w / 2, 150 - h / 2);
+    vgRect want = box();
+    EXPECT_LE(want.x1, want.x2);
+    EXPECT_TRUE(vgEqualRect(&got, &want));
+    // The extents count both end pixels.
+    vgRect r;
+    vgUTextExtents(v, "Mix of Text", 3, 1500, 1500, &r);
+    EXPECT_EQ(r.x1, 1500);
+    EXPECT_EQ(r.x2 - r.x1, 10 * (ext.x2 - ext.x1));
+}
+
+TEST_F(Viewport, FontChoiceWhilePlotting) {
+    std::string body = plot([&] {
+        vgUColor(v, 1);
+        vgUFont(v, 15);     // "largebi"
+        vgUFont(v, 15);
+        vgUStkSize(v, 30, 40);
+        vgUStkDraw(v, "a", 1, 0, 0);
+        vgUStkDraw(v, "b", 1, 0, 0);
+    });
+    EXPECT_EQ(body, "C 1\nf 4\nT 30 40\nt 0 0 0 1 1 a\nt 0 0 0 1 1 b\n");
+    int32_t height = 0;
+    EXPECT_GE(vgUMatchMbb(v, "", 0, 0, &height), 1);
+    EXPECT_GE(height, 1);
 }
