@@ -11,6 +11,10 @@
 //     lines (at most 1.2).
 //   meta_read: vgUMetafileRead of that file against an fscanf loop reading
 //     the same lines (at most 1.0).
+//   script_lines: 100,000 calls of vgU.Line from a Kestrelang loop, then
+//     flush and XSync, against Tk 8.6's wish creating the same canvas
+//     lines from a Tcl loop and running "update" (timed inside wish;
+//     at most 1.0).
 
 #include "qxBench.h"
 
@@ -19,7 +23,17 @@
 #include "vgDWindow.h"
 #include "vgUDraw.h"
 #include "vgUMeta.h"
+#include "vgUPkg.h"
 #include "vgUViewport.h"
+
+#include "vscmCallback.h"
+#include "vscmInit.h"
+#include "vscmParse.h"
+#include "vscmPkg.h"
+#include "vscmType.h"
+#include "vsSearch.h"
+
+#include <chrono>
 
 #include "qxErrReport.h"
 #include "qxEx.h"
@@ -61,6 +75,7 @@ struct Scene {
     vgDDisplay* d = nullptr;
     vgDWindow* w = nullptr;
     vgUViewport* v = nullptr;
+    vgUViewport* plainV = nullptr;     // no transform: the script's
     std::vector<Seg> user, pixels;
     std::vector<int32_t> poly;      // 13 points
     std::string dir, meta, plain;
@@ -69,8 +84,12 @@ struct Scene {
         static int argc = 1;
         static char name[] = "bench_vgUser";
         static char* argv[] = {name, nullptr};
+        std::string self = selfDir() + "bench_vgUser";
+        vsSetexedir(self.c_str());
         qxErrInit(&argc, argv);
         qxExInit(&argc, argv);
+        int sargc = 1;
+        vscmInit(&sargc, argv);
         int dargc = 1;
         d = vgDCreateDisplay(&dargc, argv, onInput, onConfigure, onExpose, onPoint, onData,
                              onPoint, onData, onDrop, onData, onData);
@@ -106,6 +125,12 @@ struct Scene {
             pixels.push_back({vgU_UxToPx(v, p.x1), vgU_UyToPy(v, p.y1), vgU_UxToPx(v, p.x2),
                               vgU_UyToPy(v, p.y2)});
         }
+        plainV = vgUCreateViewport(w, &region, &tenths, vgUOneToOne);
+        vgUColor(plainV, 2);
+        vgURegisterCallbacks(vscmRegisterPackage("vgU"));
+        vscmRegisterType(vgUViewportT, nullptr);
+        qxWord word = reinterpret_cast<qxWord>(vgUCopyViewport(plainV));
+        vscmRegisterVariable("benchViewport", vgUViewportT, &word, nullptr);
         vgUPushXform(v, rot);
         vgXformFree(rot);
         for (int i = 0; i < 26; i++) poly.push_back(next(5000));
@@ -224,6 +249,56 @@ void BM_ReadPeer(benchmark::State& state) {
     }
 }
 
+const int kScriptLines = 100000;
+
+void BM_ScriptOurs(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        vscmParseLine("for (i := 0; i < 100000; i += 1)"
+                      " vgU.Line(benchViewport, i % 5000, 1000, i % 5000 + 500, 4000);",
+                      nullptr);
+        vgDBufferFlush();
+        XSync(s.d->dpy, False);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+
+void BM_ScriptWish(benchmark::State& state) {
+    Scene& s = scene();
+    std::string script = s.dir + "/lines.tcl";
+    FILE* f = fopen(script.c_str(), "w");
+    fprintf(f,
+            "wm geometry . %dx%d+0+0\n"
+            "canvas .c -width %d -height %d -highlightthickness 0\n"
+            "pack .c\n"
+            "update\n"
+            "set t0 [clock microseconds]\n"
+            "for {set i 0} {$i < %d} {incr i} {\n"
+            "    set x [expr {($i %% 5000) / 10}]\n"
+            "    .c create line $x 500 [expr {$x + 50}] 200\n"
+            "}\n"
+            "update\n"
+            "puts [expr {[clock microseconds] - $t0}]\n"
+            "exit\n",
+            kSize, kSize, kSize, kSize, kScriptLines);
+    fclose(f);
+    for (auto _ : state) {
+        std::string cmd = "/usr/bin/wish8.6 " + script;
+        FILE* p = popen(cmd.c_str(), "r");
+        long us = -1;
+        if (p == nullptr || fscanf(p, "%ld", &us) != 1) us = -1;
+        if (p != nullptr) pclose(p);
+        if (us < 0) {
+            state.SkipWithError("wish printed no time");
+            break;
+        }
+        state.SetIterationTime(us / 1e6);
+    }
+    unlink(script.c_str());
+}
+
 /*
  * Start-up: the benchmark on a server of its own.
  */
@@ -264,3 +339,5 @@ BENCHMARK(BM_WriteOurs)->Name("meta_write/ours")->UseRealTime();
 BENCHMARK(BM_WritePeer)->Name("meta_write/peer")->UseRealTime();
 BENCHMARK(BM_ReadOurs)->Name("meta_read/ours")->UseRealTime();
 BENCHMARK(BM_ReadPeer)->Name("meta_read/peer")->UseRealTime();
+BENCHMARK(BM_ScriptOurs)->Name("script_lines/ours")->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ScriptWish)->Name("script_lines/peer")->Iterations(3)->UseManualTime();
