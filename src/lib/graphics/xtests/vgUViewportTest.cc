@@ -124,10 +124,15 @@ struct Viewport : ::testing::Test {
     }
     // Pixels of colour 1 in the square (x1, y1)..(x2, y2).
     int count(int x1, int y1, int x2, int y2) {
+        vgDBufferFlush();
+        XSync(d->dpy, False);
+        XImage* img = XGetImage(d->dpy, w->xid, x1, H - y2 - 1, unsigned(x2 - x1 + 1),
+                                unsigned(y2 - y1 + 1), AllPlanes, ZPixmap);
         int n = 0;
-        for (int y = y1; y <= y2; y++) {
-            for (int x = x1; x <= x2; x++) n += at(x, y) == pixel(1);
+        for (int y = 0; y <= y2 - y1; y++) {
+            for (int x = 0; x <= x2 - x1; x++) n += XGetPixel(img, x, y) == pixel(1);
         }
+        XDestroyImage(img);
         return n;
     }
 
@@ -252,6 +257,16 @@ TEST_F(Viewport, GridRefusesCloseOrManyRows) {
     vgUDrawGrid(v, 200, 200, 0, 0, 0, 0);
     EXPECT_EQ(at(100, 100), pixel(1));
     EXPECT_EQ(at(110, 100), pixel(0));
+    // 100 rows are refused even when they are far enough apart: a region
+    // 2001 pixels high (beyond the window), rows of 30 units are 20 pixels
+    // apart; rows of 31 units (97 of them) are drawn.
+    vgRect tall = {0, 0, W - 1, 2000}, square = {0, 0, 2990, 2990};
+    vgUReframeViewport(v, &tall, &square);
+    clear();
+    vgUDrawGrid(v, 300, 30, 0, 0, 0, 0);
+    EXPECT_EQ(count(0, 0, W - 1, H - 1), 0);
+    vgUDrawGrid(v, 300, 31, 0, 0, 0, 0);
+    EXPECT_GT(count(0, 0, W - 1, H - 1), 0);
     // A clip larger than the table never overruns it: a tall user rectangle.
     vgRect region = {0, 0, W - 1, H - 1}, user = {0, 0, 2990, 2990 * 3};
     vgUReframeViewport(v, &region, &user);
