@@ -3,9 +3,14 @@
 
 #include "vcGlibTs.h"
 
+#include "vgColor.h"
+#include "vgDContext.h"
 #include "vgDFont.h"
 #include "vgStk.h"
+#include "vgUDraw.h"
 #include "vscmType.h"
+
+#include <initializer_list>
 
 /*
  * vcGlibTsInit --
@@ -13,14 +18,12 @@
  *         vgLinePatternVT, vgLineJoinVT, vgLineCapVT, vgFillVT, vgColorVT,
  *         vgAllColorVT, vgCursorVT, vgFontVT, vgStkVT, vgRasteropVT,
  *         vgArrowVT.
- *     Each comes with the graphics module that defines it, which adds its
- *     registration here at its place in the order; the alignment typespec
- *     vgAlignVT is registered with the rectangles' package instead.
+ *     The alignment typespec vgAlignVT is registered with the rectangles'
+ *     package instead.
  */
 void vcGlibTsInit() {
-    // Not yet defined by the graphics layer: vgLinePatternVT, vgLineJoinVT,
-    // vgLineCapVT, vgFillVT, vgColorVT, vgAllColorVT, vgCursorVT.
-    vscmRegisterType(vgFontVT, nullptr);
-    vscmRegisterType(vgStkVT, nullptr);
-    // Not yet defined: vgRasteropVT, vgArrowVT.
+    for (qxTypespec* ts : {vgLinePatternVT, vgLineJoinVT, vgLineCapVT, vgFillVT, vgColorVT,
+                           vgAllColorVT, vgCursorVT, vgFontVT, vgStkVT, vgRasteropVT, vgArrowVT}) {
+        vscmRegisterType(ts, nullptr);
+    }
 }

@@ -67,6 +67,8 @@
 #include "vgDInput.h"
 #include "vgDWindow.h"
 #include "vgRectPkg.h"
+#include "vgUPkg.h"
+#include "vgUViewport.h"
 #include "vgSize.h"
 #include "vgXform.h"
 #include "vgXformPkg.h"
@@ -347,12 +349,13 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     vcCmdRegisterFacilityTb(&qxFileTB, vcFacCreate("vcFilePop", vscmVT));
 
     // The script-binding packages, each registered and then filled.
-    // ("vipc" and "vgU" join them when the inter-tool bindings and
-    // user-space drawing land.)
+    // ("vipc" joins them when the inter-tool bindings land.)
     qxPrefRegisterCallbacks(vscmRegisterPackage("qxPref"));
     vgXformRegisterCallbacks(vscmRegisterPackage("vgXform"));
     vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+    vgURegisterCallbacks(vscmRegisterPackage("vgU"));
     vscmRegisterType(vgXformVT, nullptr);
+    vscmRegisterType(vgUViewportT, nullptr);
 
     vcVbgInit();
     vcToggleButtonInit();

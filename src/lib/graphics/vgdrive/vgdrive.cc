@@ -62,6 +62,11 @@
 //     icon NAME FILE [MASK]           the window's icon (vgDWindowIcon); prints
 //                                     "icon NAME" or "icon NAME none"
 //     wmprops NAME REMOVE ADD         the window-manager properties again
+//     plot NAME FILE                  writes a metafile of a picture using every
+//                                     record kind, through a viewport over the
+//                                     window; prints "plot STATUS" (0: clean)
+//     replay NAME FILE                reads a metafile and draws it into the
+//                                     window; prints "replay COUNT" or the failure
 //     quit                            destroys every window
 // The program serves the device tests; it is not installed.
 
@@ -76,12 +81,17 @@
 #include "vgDTimer.h"
 #include "vgDWindow.h"
 #include "vgDWm.h"
+#include "vgUDraw.h"
+#include "vgUMeta.h"
+#include "vgUText.h"
+#include "vgUViewport.h"
 
 #include "qxErr.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
 #include "qxPref.h"
 #include "qxStr.h"
+#include "vsSearch.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -229,6 +239,95 @@ static unsigned long requestsSinceMark() {
     unsigned long k = now - driveMark;
     driveMark = now;
     return k;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Viewports and metafiles
+ * ----------------------------------------------------------------------
+ */
+
+// A viewport over the whole window, ten user units a pixel.
+static vgUViewport* viewportOver(vgDWindow* w, const vgRect* user) {
+    vgRect region = {0, 0, w->width - 1, w->height - 1};
+    vgRect tenths = {0, 0, 10 * (w->width - 1), 10 * (w->height - 1)};
+    return vgUCreateViewport(w, &region, user != nullptr ? user : &tenths, vgUOneToOne);
+}
+
+// One picture that writes every kind of record.
+static void drawPicture(vgUViewport* v) {
+    vgUColor(v, 4);
+    vgUFillstyle(v, vgFillSolid);
+    vgULineStyle(v, vgLineDash, vgCapRound, vgJoinBevel, 20, nullptr, nullptr, nullptr, nullptr);
+    vgRect clip = {100, 100, 2500, 1800};
+    vgUClip(v, &clip, nullptr);
+    vgULine(v, 200, 200, 1800, 1400);
+    vgULineD(v, 200, 300, 1800, 300);    // whole: the reader takes integers
+    vgUCircle(v, 600, 900, 300);
+    vgUEllipse(v, 1400, 900, 400, 200);
+    vgUPoint(v, 1000, 1500);
+    vgRect box = {1900, 200, 2400, 600};
+    vgUBox(v, &box);
+    vgArc* arc = vgArcCreate(300, 1600, 600, 1800, 900, 1600);
+    vgUArc(v, arc);
+    vgArcFree(arc);
+    int32_t xy[] = {2000, 1000, 2400, 1000, 2400, 1400, 2200, 1600, 2000, 1400, 2000, 1000};
+    vgU_Poly(v, xy, 6);
+    vgUPolyDRec* p = vgUPolyCreateD(0);
+    for (int i = 0; i <= 20; i++) vgUPolyPointD(v, p, 200 + 50 * i, 100 + (i % 2) * 40);
+    vgUPolyD(v, p);
+    vgUPolyDestroyD(p);
+    vgUArrowSetWidth(v, 100);
+    vgUArrowSetLength(v, 200);
+    vgUArrow(v, 300, 1200, 1200, 1200, vgArrowPoint12);
+    vgUStkFont(v, vgStkLib(1));
+    vgUStkSize(v, 80, 100);
+    vgUStkDraw(v, "Plotted text", 2, 300, 700);
+    vgUStkDrawD(v, "double", 2, 300, 500);
+    vgUStkSymbol(v, vgStkLib(0), 3, 5, 2200, 800);
+    vgUStkSymbolD(v, vgStkLib(0), 4, 5, 2300.5, 800.5);
+    vgUFont(v, 2);
+    vgUDrawText(v, "X text", 5, 1500, 1700);
+    vgUChangeUserSpace(v, 0, 0, 2990.5, 2990.5);
+    vgUUseDoublePrec(v, 1);
+    vgRect user = *vgUUser(v);
+    vgUSetUser(v, &user);
+}
+
+static void plotCommand(vgDWindow* w, const std::string& file) {
+    vgUViewport* v = viewportOver(w, nullptr);
+    vspHeader h{};
+    snprintf(h.name, sizeof h.name, "%s", file.c_str());
+    h.extent = v->user;
+    h.area = v->region;
+    h.active = &h.area;
+    h.units = 0;
+    h.width = w->width;
+    h.height = w->height;
+    h.xScale = h.yScale = 1;
+    vgUSetPlottingOn(v);
+    int status = vgUMetafileInit(v, &h);
+    if (status == 0) {
+        drawPicture(v);
+        status = vgUMetafileTerm(v);
+    }
+    vgUSetPlottingOff(v);
+    vgUDestroyViewport(v);
+    say("plot %d", status);
+}
+
+static void replayCommand(vgDWindow* w, const std::string& file) {
+    vgUMetafile* m = vgUMetafileRead(file.c_str());
+    if (m == nullptr) {
+        say("replay cannot open %s", file.c_str());
+        return;
+    }
+    vgUViewport* v = viewportOver(w, vgUMetafileArea(m));
+    vgUMetafileDisplay(m, v);
+    vgDFlushDisplay(driveDisplay);
+    say("replay %d", m->count);
+    vgUDestroyViewport(v);
+    vgUMetafileDestroy(m);
 }
 
 /*
@@ -503,6 +602,12 @@ static void command(const std::string& line) {
         in >> name >> remove >> add;
         vgDWindow* w = windowNamed(name);
         vgDWmSetProperties(w, w->parent, w->parent != nullptr, nullptr, remove, add);
+    } else if (verb == "plot" || verb == "replay") {
+        std::string file;
+        in >> name >> file;
+        vgDWindow* w = windowNamed(name);
+        if (verb == "plot") plotCommand(w, file);
+        else replayCommand(w, file);
     } else if (drawCommand(verb, in)) {
         // done
     } else if (verb == "quit") {
@@ -541,6 +646,7 @@ static void onStdin(XtPointer, int* fd, XtInputId* id) {
 }
 
 int main(int argc, char** argv) {
+    vsSetexedir(argv[0]);   // the stroke fonts lie beside the program
     qxErrInit(&argc, argv);
     qxExInit(&argc, argv);
     driveDisplay = vgDCreateDisplay(&argc, argv, onInput, onConfigure, onExpose, onEnter,

@@ -27,7 +27,9 @@ QX_PROBE(geometryPackages) {
         " && vgXform.GetIndex(convert(vgXformVT, \"[0 1 1 0] [0 0] rot=270 scale=1 mirror=1\"))"
         "    == vgXform.vgXOrient.Mx170"
         " && vgRect.Xmax(vgRect.Create(9, 8, 1, 2)) == 9"
-        " && convert(vgStkVT, \"RomanBold\") == vgStk.RomanBold;",
+        " && convert(vgStkVT, \"RomanBold\") == vgStk.RomanBold"
+        " && vgU.Region == vgU.Area && vgU.OneToOne == vgU.vgUAspect.OneToOne"
+        " && convert(vgArrowVT, \"Point12\") == vgArrow.Point12;",
         nullptr);
     vscmSexp ok = vscmSymbolValue(vscmStringToSymbol("geomOk"));
     int status = ok == vscmSymbolValue(vscmStringToSymbol("TRUE")) ? 0 : 1;
