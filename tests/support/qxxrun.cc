@@ -1,6 +1,7 @@
 // qxxrun.cc -- runs one command on an X server of its own: starts Xvfb on a
 // display number the server picks itself, optionally a window manager, runs
-// the command with DISPLAY set and takes the server down again.
+// the command with DISPLAY set (and QXXRUN_SERVER_PID, the server's
+// process id) and takes the server down again.
 //
 //     qxxrun [--wm] [--screen WxHxD] [--black1] [--dpi N] [--timeout SECS] [--] command [args...]
 //
@@ -255,6 +256,7 @@ int main(int argc, char** argv) {
         return kSetupFailed;
     }
     setenv("DISPLAY", display.c_str(), 1);
+    setenv("QXXRUN_SERVER_PID", std::to_string(server).c_str(), 1);
     if (wm && !startWm(display, timeoutSecs, &wmPid)) {
         fprintf(stderr, "qxxrun: mwm did not manage %s within %d s\n", display.c_str(), timeoutSecs);
         stop(wmPid);

@@ -14,7 +14,7 @@ trap 'rm -rf "$tmp"' EXIT
 # Two runs side by side get two displays; each server is gone afterwards.
 # Each waits (ten seconds at most) until the other's server is up too.
 for n in 1 2; do
-    "$run" -- sh -c 'echo "$DISPLAY"; touch "$1/up$2"
+    "$run" -- sh -c 'echo "$DISPLAY"; echo "$QXXRUN_SERVER_PID"; touch "$1/up$2"
         for i in $(seq 1000); do [ -e "$1/up$3" ] && break; sleep 0.01; done' \
         sh "$tmp" $n $((3 - n)) > "$tmp/d$n" &
 done
@@ -23,7 +23,11 @@ wait
 d1=$(head -1 "$tmp/d1"); d2=$(head -1 "$tmp/d2")
 [ -n "$d1" ] && [ -n "$d2" ] || fail "no DISPLAY given"
 [ "$d1" != "$d2" ] || fail "two runs shared display $d1"
-if DISPLAY=$d1 xdpyinfo >/dev/null 2>&1; then fail "server $d1 still up after its run"; fi
+# The server's own process is gone (its display number may already serve
+# another run).
+p1=$(sed -n 2p "$tmp/d1")
+[ -n "$p1" ] || fail "no server pid given with $d1"
+if kill -0 "$p1" 2>/dev/null; then fail "server $p1 of $d1 still up after its run"; fi
 
 # With --wm, mwm manages the screen before the command starts.
 "$run" --wm -- sh -c 'xprop -root _MOTIF_WM_INFO | grep -q "_MOTIF_WM_INFO(" ' \
