@@ -367,6 +367,24 @@ TEST_F(ToolTest, LosingVnsdWithoutANewOnePrintsTheWarning) {
     EXPECT_EQ(text, warning);
 }
 
+TEST_F(ToolTest, AToolThatShutsDownIsForgotten) {
+    Drive a(bin + "/ipcdrive"), b(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    a.send("register Echo ok");
+    EXPECT_EQ(a.line(), "registered");
+    startTool(b, "Cli B");
+    b.send("call Echo DIRECT x Echo A");
+    EXPECT_EQ(b.until("call returned"), "call returned") << b.seen;
+    a.send("shutdown");
+    EXPECT_EQ(a.until("shut down"), "shut down");
+    EXPECT_TRUE(logShows("vshutdown from")) << log();
+    EXPECT_TRUE(logShows("tool gone")) << log();
+    // A answers no more: the call fails (no server, or the closed channel).
+    b.send("call Echo DIRECT y Echo A");
+    std::string answer = b.line();
+    EXPECT_EQ(answer.rfind("error ", 0), 0u) << b.seen;
+}
+
 // In-process: the dispatch list and aliases, as the name server keeps them
 // (nothing is announced).
 std::vector<std::string> callsV;
