@@ -71,3 +71,21 @@ void vitcTransDestroyOldMsg(vipcOldMsg* m);
 void vitcTransDestroyOldCntx(vipcOldCntx* c);
 void vitcTransDestroyOldDsptch(vipcOldDsptch* d);
 void vitcTransDestroyOldChan(vipcOldChan* ch);
+
+// The earlier protocol's wire form, with the calling convention of today's
+// writers and readers (vipcWire.h): writers take (record or null, buffer or
+// null, position or null) and return the buffer; readers take (buffer,
+// position or null, length) and return a new old record, or null with
+// error 1169.  A message of a version outside 501..520 is null without an
+// error of its own; nested in a message it leaves that message's data empty.
+char* vipcOldXchangeMsg(vipcOldMsg* m, char* buffer, uint32_t* position);
+char* vipcOldXchangeCntx(vipcOldCntx* c, char* buffer, uint32_t* position);
+char* vipcOldXchangeChan(vipcOldChan* ch, char* buffer, uint32_t* position);
+char* vipcOldXchangeDsptch(vipcOldDsptch* d, char* buffer, uint32_t* position);
+// What the message writer writes, in bytes.
+uint32_t vipcOldXchangeMsgLen(vipcOldMsg* m);
+
+vipcOldMsg* vipcOldXtractMsg(const char* buffer, uint32_t* position, uint32_t length);
+vipcOldCntx* vipcOldXtractCntx(const char* buffer, uint32_t* position, uint32_t length);
+vipcOldChan* vipcOldXtractChan(const char* buffer, uint32_t* position, uint32_t length);
+vipcOldDsptch* vipcOldXtractDsptch(const char* buffer, uint32_t* position, uint32_t length);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vipcErr.h"
+#include "vipcMessage.h"
 #include "vipcMsg.h"
 
 #include "qxMem.h"
