@@ -193,17 +193,10 @@ vipcOldMsg* inOldMsg(vipc_In* in, int* status) {
 
 }  // namespace
 
-#define VIPC_OLD_WRITER(Name, Type, capacity, body)                                 \
-    char* Name(Type value, char* buffer, uint32_t* position) {                      \
-        vipc_Out o = outBegin(buffer, position, capacity);                          \
-        body;                                                                       \
-        return outEnd(&o, position);                                                \
-    }
-
-VIPC_OLD_WRITER(vipcOldXchangeMsg, vipcOldMsg*, vipcXbufMSG, outOldMsg(&o, value))
-VIPC_OLD_WRITER(vipcOldXchangeCntx, vipcOldCntx*, vipcXbufREC, outOldCntx(&o, value))
-VIPC_OLD_WRITER(vipcOldXchangeChan, vipcOldChan*, vipcXbufREC, outOldChan(&o, value))
-VIPC_OLD_WRITER(vipcOldXchangeDsptch, vipcOldDsptch*, vipcXbufREC, outOldDsptch(&o, value))
+VIPC_WRITER(vipcOldXchangeMsg, vipcOldMsg*, vipcXbufMSG, outOldMsg(&o, value))
+VIPC_WRITER(vipcOldXchangeCntx, vipcOldCntx*, vipcXbufREC, outOldCntx(&o, value))
+VIPC_WRITER(vipcOldXchangeChan, vipcOldChan*, vipcXbufREC, outOldChan(&o, value))
+VIPC_WRITER(vipcOldXchangeDsptch, vipcOldDsptch*, vipcXbufREC, outOldDsptch(&o, value))
 
 uint32_t vipcOldXchangeMsgLen(vipcOldMsg* m) {
     vipc_Out o = {nullptr, SIZE_MAX, 0};
@@ -222,16 +215,6 @@ vipcOldMsg* vipcOldXtractMsg(const char* buffer, uint32_t* position, uint32_t le
     return m;
 }
 
-#define VIPC_OLD_READER(Name, Type, reader)                                         \
-    Type Name(const char* buffer, uint32_t* position, uint32_t length) {            \
-        if (buffer == nullptr) return inFail<Type>(nullptr);                        \
-        vipc_In in = inBegin(buffer, position, length);                             \
-        Type value = reader(&in);                                                   \
-        if (value == nullptr) return inFail<Type>(nullptr);                         \
-        inEnd(&in, position);                                                       \
-        return value;                                                               \
-    }
-
-VIPC_OLD_READER(vipcOldXtractCntx, vipcOldCntx*, inOldCntx)
-VIPC_OLD_READER(vipcOldXtractChan, vipcOldChan*, inOldChan)
-VIPC_OLD_READER(vipcOldXtractDsptch, vipcOldDsptch*, inOldDsptch)
+VIPC_READER(vipcOldXtractCntx, vipcOldCntx*, inOldCntx)
+VIPC_READER(vipcOldXtractChan, vipcOldChan*, inOldChan)
+VIPC_READER(vipcOldXtractDsptch, vipcOldDsptch*, inOldDsptch)

@@ -323,12 +323,6 @@ static void outMsg(vipc_Out* o, const vipcMsg* m) {
 /*
  * The public writers: one pattern, the record's writer and its capacity.
  */
-#define VIPC_WRITER(Name, Type, capacity, body)                                     \
-    char* Name(Type value, char* buffer, uint32_t* position) {                      \
-        vipc_Out o = outBegin(buffer, position, capacity);                          \
-        body;                                                                       \
-        return outEnd(&o, position);                                                \
-    }
 
 VIPC_WRITER(vipcXchangeMsg, vipcMsg*, vipcXbufMSG, outMsg(&o, value))
 VIPC_WRITER(vipcXchangeExec, vipcExec*, vipcXbufMSG, vipcWire_OutExec(&o, value))
@@ -642,15 +636,6 @@ vipcMsg* vipcXtractMsg(const char* buffer, uint32_t* position, uint32_t length) 
 /*
  * The other public readers: one pattern, the record's reader.
  */
-#define VIPC_READER(Name, Type, reader)                                             \
-    Type Name(const char* buffer, uint32_t* position, uint32_t length) {            \
-        if (buffer == nullptr) return inFail<Type>(nullptr);                        \
-        vipc_In in = inBegin(buffer, position, length);                             \
-        Type value = reader(&in);                                                   \
-        if (value == nullptr) return inFail<Type>(nullptr);                         \
-        inEnd(&in, position);                                                       \
-        return value;                                                               \
-    }
 
 VIPC_READER(vipcXtractExec, vipcExec*, vipcWire_InExec)
 VIPC_READER(vipcXtractChan, vipcChan*, inChan)

@@ -241,6 +241,24 @@ inline void inEnd(const vipc_In* in, uint32_t* position) {
     if (position != nullptr) *position = in->pos;
 }
 
+// A public writer and a public reader over a record's out* or in* routine.
+#define VIPC_WRITER(Name, Type, capacity, body)                                     \
+    char* Name(Type value, char* buffer, uint32_t* position) {                      \
+        vipc_Out o = outBegin(buffer, position, capacity);                          \
+        body;                                                                       \
+        return outEnd(&o, position);                                                \
+    }
+
+#define VIPC_READER(Name, Type, reader)                                             \
+    Type Name(const char* buffer, uint32_t* position, uint32_t length) {            \
+        if (buffer == nullptr) return inFail<Type>(nullptr);                        \
+        vipc_In in = inBegin(buffer, position, length);                             \
+        Type value = reader(&in);                                                   \
+        if (value == nullptr) return inFail<Type>(nullptr);                         \
+        inEnd(&in, position);                                                       \
+        return value;                                                               \
+    }
+
 // Records written and read as items of other records.
 void vipcWire_OutEndpnt(vipc_Out* o, const vipcEndpnt* e);
 void vipcWire_OutExec(vipc_Out* o, const vipcExec* e);
