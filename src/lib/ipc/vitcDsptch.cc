@@ -3,6 +3,7 @@
 // input handler of every message channel.
 
 #include "vipcMsg.h"
+#include "vipcOld.h"
 #include "vipcWire.h"
 #include "vitc.h"
 
@@ -207,7 +208,15 @@ vipcMsg* vipcReceive(vipcChan* chan) {
         return nullptr;
     }
     uint32_t at = 0;
-    vipcMsg* m = vipcXtractMsg(buffer, &at, uint32_t(got));
+    vipcMsg* m;
+    if (chan->version == vipcOldVERSION) {
+        // A peer of the earlier protocol: its form, translated.
+        vipcOldMsg* old = vipcOldXtractMsg(buffer, &at, uint32_t(got));
+        m = vitcTransOldToNewMsg(old);
+        vitcTransDestroyOldMsg(old);
+    } else {
+        m = vipcXtractMsg(buffer, &at, uint32_t(got));
+    }
     if (m == nullptr) vipcErrAdd(VIPC_RECV_BAD, 0);
     return m;
 }

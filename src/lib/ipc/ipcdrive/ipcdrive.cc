@@ -96,6 +96,13 @@ static std::vector<std::string> words(const std::string& line) {
     while (i < line.size()) {
         while (i < line.size() && line[i] == ' ') i++;
         if (i == line.size()) break;
+        if (line[i] == '"') {   // a word with spaces: "Command Line"
+            size_t j = line.find('"', i + 1);
+            if (j == std::string::npos) j = line.size();
+            out.push_back(line.substr(i + 1, j - i - 1));
+            i = j < line.size() ? j + 1 : j;
+            continue;
+        }
         size_t j = line.find(' ', i);
         if (j == std::string::npos) j = line.size();
         out.push_back(line.substr(i, j - i));
