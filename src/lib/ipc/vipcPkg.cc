@@ -7,16 +7,22 @@
 #include "vipcChan.h"
 #include "vipcCntx.h"
 #include "vipcErr.h"
+#include "vipcMsg.h"
 #include "vipcName.h"
 #include "vitc.h"
 
 #include "vscmCallback.h"
 #include "vscmGc.h"
 #include "vscmPrim.h"
+#include "vscmPrint.h"
 #include "vscmStr.h"
 #include "vscmType.h"
 
+#include "qxErrReport.h"
+#include "qxEx.h"
 #include "qxStrBuf.h"
+
+#include <string>
 
 vscmSexp vipcPackageV = nullptr;
 
@@ -274,11 +280,98 @@ void fnCntxGetHnm(qxWord* a) {
     valueResult(host != nullptr ? vscmStrcons(host) : nullptr);
 }
 
+// A script procedure and its private data as the data of a handler; both
+// are collector roots while the wrapper lives.  A registration also keeps
+// its own copies of the two contexts.
+struct KsFuncArg {
+    vscmSexp proc;
+    vscmSexp priv;
+    vipcCntx* own;
+    vipcCntx* src;
+};
+
+KsFuncArg* ksFuncArgCreate(vscmSexp proc, vscmSexp priv) {
+    auto* w = new KsFuncArg{proc, priv, nullptr, nullptr};
+    vscmGcSave(&w->proc);
+    vscmGcSave(&w->priv);
+    return w;
+}
+
+void ksFuncArgDestroy(KsFuncArg* w) {
+    if (w == nullptr) return;
+    vscmGcUnsave(&w->proc);
+    vscmGcUnsave(&w->priv);
+    vipcCntxDestroy(w->own);
+    vipcCntxDestroy(w->src);
+    delete w;
+}
+
+// The data of a message to send: a data type and word.
+void sendData(vscmSexp x, int* dtype, qxWord* data) {
+    qxWord datum = 0;
+    if (vscmIsTypespec(x)) {
+        qxTypespec* ts = vscmGetTypespec(x, &datum);
+        if (vscmIsTbType(x, &qxStringTB)) {
+            *dtype = DTypeSTR;
+            *data = datum;
+            return;
+        }
+        if (ts == vipcCntxVT) {
+            *dtype = DTypeCNTX;
+            *data = datum;
+            return;
+        }
+        if (ts == vipcMsgVT) {
+            *dtype = DTypeMSG;
+            *data = datum;
+            return;
+        }
+    }
+    *dtype = DTypeSTR;
+    *data = reinterpret_cast<qxWord>(vscmSexpToString(x));
+}
+
+void fnSend(qxWord* a) {
+    int dtype;
+    qxWord data;
+    sendData(reinterpret_cast<vscmSexp>(a[3]), &dtype, &data);
+    qxTypeReturnDataV = vipcSend(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, dtype, data, int(a[4]));
+}
+
+void fnRegister(qxWord* a) {
+    KsFuncArg* w = ksFuncArgCreate(reinterpret_cast<vscmSexp>(a[3]), reinterpret_cast<vscmSexp>(a[4]));
+    w->own = vipcCntxCopy(cntxOf(a[1]));
+    w->src = vipcCntxCopy(cntxOf(a[2]));
+    int rc = vipcRegister(int(a[0]), w->own, w->src, vipcKsFuncCall, reinterpret_cast<qxWord>(w));
+    if (rc != 0) ksFuncArgDestroy(w);
+    qxTypeReturnDataV = rc;
+}
+
+void fnUnregister(qxWord* a) {
+    std::string mid = vitcTransOldToNewMsgID(int(a[0]));
+    vipcCntx* src = cntxOf(a[2]);
+    for (vipcDsptch* d = vipcDsptchLst; d != nullptr; d = d->next) {
+        if (!vitcMsgMidEqu(d->mid, mid.c_str()) || vipcCntxCmp(d->src, src) != 255) continue;
+        auto* w = reinterpret_cast<KsFuncArg*>(vipcOldHandlerData(d, vipcKsFuncCall));
+        vipcCntx* own = d->own;
+        vipcCntx* from = d->src;
+        int rc = vipcUnregister(int(a[0]), own, from);
+        ksFuncArgDestroy(w);   // after: the entry's contexts are the wrapper's
+        qxTypeReturnDataV = rc;
+        return;
+    }
+    vipcErrAdd(VIPC_UNREG_NONE, 0);
+    qxTypeReturnDataV = -1;
+}
+
 void fnGetCntxDflt(qxWord*) {
     qxTypeReturnDataV = reinterpret_cast<qxWord>(vipcCntxCopy(vipcCntxDflt));
 }
 
 const vscmCallbackRec vipcCallbacks[] = {
+    {fnSend, "Send", qxIntVT, 5, {qxIntVT, vipcCntxVT, vipcCntxVT, vscmVT, qxIntVT}},
+    {fnRegister, "Register", qxIntVT, 6, {qxIntVT, vipcCntxVT, vipcCntxVT, vscmVT, vscmVT, qxIntVT}},
+    {fnUnregister, "Unregister", qxIntVT, 4, {qxIntVT, vipcCntxVT, vipcCntxVT, qxIntVT}},
     {fnShutdown, "Shutdown", qxVoidVT, 1, {vipcCntxVT}},
     {fnErrGetStr, "ErrGetStr", vscmVT, 0, {}},
     {fnCntxCreate, "CntxCreate", vscmVT, 7,
@@ -299,6 +392,41 @@ const vscmCallbackRec vipcCallbacks[] = {
 };
 
 }  // namespace
+
+/*
+ * vipcKsFuncCall --
+ *     The handler of registrations and calls of the package: calls the
+ *     script procedure with the message id, the two contexts, the data
+ *     length and type, the data typed by its type, and the private data
+ *     when there is one.  A failure is reported and the dispatch goes on;
+ *     a procedure name without a binding calls nothing.
+ */
+void vipcKsFuncCall(int mid, vipcCntx* src, vipcCntx* match, int length, int dtype, qxWord data,
+                    qxWord wrapper) {
+    auto* w = reinterpret_cast<KsFuncArg*>(wrapper);
+    if (w == nullptr) return;
+    // Rooted for the whole call, even when the procedure unregisters itself.
+    vscmSexp proc = w->proc, priv = w->priv;
+    vscmGcSave(&proc);
+    vscmGcSave(&priv);
+    qxTypespec* dataType = dtype == DTypeMSG    ? vipcMsgVT
+                           : dtype == DTypeCNTX ? vipcCntxVT
+                           : dtype == DTypeSTR  ? qxStringVT
+                                                : vscmVT;
+    qxWord dataWord = dataType == vscmVT ? 0 : data;
+    qxTypespec* types[7] = {qxIntVT, vipcCntxVT, vipcCntxVT, qxIntVT, qxIntVT, dataType, vscmVT};
+    qxWord words[7] = {mid, qxWord(src), qxWord(match), length, dtype, dataWord, qxWord(priv)};
+    int n = priv != nullptr ? 7 : 6;
+    qxExTry(qxExFailed, [&] { vscmFuncall(proc, nullptr, qxVoidVT, n, types, words); },
+            [&] {
+                qxErr* e = qxExErrV;
+                qxExErrV = nullptr;
+                qxExDispose();
+                if (e != nullptr) qxErrOut(nullptr, e);
+            });
+    vscmGcUnsave(&priv);
+    vscmGcUnsave(&proc);
+}
 
 void vipcRegisterCallbacks(vscmSexp package) {
     vipcPackageV = package;

@@ -154,3 +154,6 @@ void vipcMsgLog2(int level, int mid, vipcCntx* src, vipcCntx* match, int length,
                  qxWord data);
 void vipcMsgOutput2(int mid, vipcCntx* src, vipcCntx* match, int length, int dtype, qxWord data,
                     vipcOutputProc output, qxWord outData);
+// The private data of an entry registered through vipcRegister with the
+// handler fn, or 0 when the entry wraps another.
+qxWord vipcOldHandlerData(vipcDsptch* d, vipcOldHandlerProc fn);

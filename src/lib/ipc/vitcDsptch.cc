@@ -141,6 +141,8 @@ static int registerEntry(const char* mid, vipcCntx* own, vipcCntx* src, vitcHand
         return -1;
     }
     vipcDsptchAdd(d, &vipcDsptchLst);
+    // The announcement's contexts exist once the tool layer has started.
+    if (vipcVnsdProcess == 0 && vipcVnsdChanV == nullptr) vitcInit();
     if (vipcVnsdProcess == 0 &&
         vitcSend("Multicast Message Registration (no ack)", vipcCntxReply, vipcCntxVnsd, 0,
                  DTypeDSPTCH, qxWord(d), FlgVNSD) != 0) {

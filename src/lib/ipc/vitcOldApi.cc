@@ -29,6 +29,11 @@ void callOld(const char* mid, vipcCntx* src, vipcCntx* match, int length, int dt
     h.fn(vitcTransNewToOldMsgID(mid), src, match, length, dtype, data, h.data);
 }
 
+// Whether the entry calls an older handler.
+bool entryIsOld(vipcDsptch* d) {
+    return vipcDsptchFind(d->mid, d->own, d->src, callOld, d) == d;
+}
+
 std::string msgText(int mid) {
     return vitcTransOldToNewMsgID(mid);
 }
@@ -125,4 +130,10 @@ void vipcMsgLog2(int level, int mid, vipcCntx* src, vipcCntx* match, int length,
 void vipcMsgOutput2(int mid, vipcCntx* src, vipcCntx* match, int length, int dtype, qxWord data,
                     vipcOutputProc output, qxWord outData) {
     vitcMsgOutput2(msgText(mid).c_str(), src, match, length, dtype, data, output, outData);
+}
+
+qxWord vipcOldHandlerData(vipcDsptch* d, vipcOldHandlerProc fn) {
+    if (d == nullptr || d->hndlr == nullptr || entryIsOld(d) == false) return 0;
+    auto* wrapper = reinterpret_cast<OldHandler*>(d->hndlr->data);
+    return wrapper->fn == fn ? wrapper->data : 0;
 }
