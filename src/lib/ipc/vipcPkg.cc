@@ -364,11 +364,22 @@ void fnUnregister(qxWord* a) {
     qxTypeReturnDataV = -1;
 }
 
+void fnInit(qxWord* a) {
+    vipcCntx* c = vipcInit(int(a[0]));
+    bindCntx("CntxDflt", vipcCntxDflt, vipcPackageV);
+    bindCntx("CntxFid", vipcCntxFid, vipcPackageV);
+    bindCntx("CntxANY", nullptr, vipcPackageV);
+    qxWord word = reinterpret_cast<qxWord>(c);
+    // The source context is the caller's: the cell takes it over.
+    valueResult(c != nullptr ? vscmTypespecCons(vipcCntxVT, &word) : nullptr);
+}
+
 void fnGetCntxDflt(qxWord*) {
     qxTypeReturnDataV = reinterpret_cast<qxWord>(vipcCntxCopy(vipcCntxDflt));
 }
 
 const vscmCallbackRec vipcCallbacks[] = {
+    {fnInit, "Init", vscmVT, 1, {qxIntVT}},
     {fnSend, "Send", qxIntVT, 5, {qxIntVT, vipcCntxVT, vipcCntxVT, vscmVT, qxIntVT}},
     {fnRegister, "Register", qxIntVT, 6, {qxIntVT, vipcCntxVT, vipcCntxVT, vscmVT, vscmVT, qxIntVT}},
     {fnUnregister, "Unregister", qxIntVT, 4, {qxIntVT, vipcCntxVT, vipcCntxVT, qxIntVT}},
