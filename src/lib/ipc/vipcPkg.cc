@@ -338,6 +338,17 @@ void fnSend(qxWord* a) {
     qxTypeReturnDataV = vipcSend(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, dtype, data, int(a[4]));
 }
 
+void fnCall(qxWord* a) {
+    KsFuncArg* w = ksFuncArgCreate(reinterpret_cast<vscmSexp>(a[4]), reinterpret_cast<vscmSexp>(a[5]));
+    const char* text = reinterpret_cast<const char*>(a[3]);
+    vipcMsg* reply = vipcCall(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, DTypeSTR, qxWord(text),
+                              vipcKsFuncCall, reinterpret_cast<qxWord>(w), int(a[6]));
+    ksFuncArgDestroy(w);
+    // The reply is the caller's: the cell takes it over.
+    qxWord word = reinterpret_cast<qxWord>(reply);
+    valueResult(reply != nullptr ? vscmTypespecCons(vipcMsgVT, &word) : nullptr);
+}
+
 void fnRegister(qxWord* a) {
     KsFuncArg* w = ksFuncArgCreate(reinterpret_cast<vscmSexp>(a[3]), reinterpret_cast<vscmSexp>(a[4]));
     w->own = vipcCntxCopy(cntxOf(a[1]));
@@ -381,6 +392,8 @@ void fnGetCntxDflt(qxWord*) {
 const vscmCallbackRec vipcCallbacks[] = {
     {fnInit, "Init", vscmVT, 1, {qxIntVT}},
     {fnSend, "Send", qxIntVT, 5, {qxIntVT, vipcCntxVT, vipcCntxVT, vscmVT, qxIntVT}},
+    {fnCall, "Call", vscmVT, 7,
+     {qxIntVT, vipcCntxVT, vipcCntxVT, qxStringVT, vscmVT, vscmVT, qxIntVT}},
     {fnRegister, "Register", qxIntVT, 6, {qxIntVT, vipcCntxVT, vipcCntxVT, vscmVT, vscmVT, qxIntVT}},
     {fnUnregister, "Unregister", qxIntVT, 4, {qxIntVT, vipcCntxVT, vipcCntxVT, qxIntVT}},
     {fnShutdown, "Shutdown", qxVoidVT, 1, {vipcCntxVT}},
