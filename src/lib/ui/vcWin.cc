@@ -1,50 +1,353 @@
-// vcWin.cc -- windows: the display with the window layer's handlers, the
-// before-blocking hook and the walk over the framework's windows.
-//
-// The window records, their regions and their event handling come with
-// the windows module; until then the list of windows stays empty.
+// vcWin.cc -- windows: the window record, creation and destruction, the
+// window list, the display's event handlers and the before-blocking hook.
 
 #include "vcWin.h"
 
+#include "vcEvent.h"
 #include "vcFac.h"
 #include "vcPlaceholder.h"
 #include "vcRegion.h"
+#include "vcZb.h"
+#include "vcoreMsg.h"
 
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
+#include "vgSize.h"
 
 #include "qxDlist.h"
+#include "qxEx.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 constinit qxTypespec vcWindowTS = {"vcWindowVT", &qxPointerNoAllocTB, &vcPlaceholderOpsV, 1};
 
 vcFacility* vcWinFacV;
 
-// The framework's windows, oldest first.
+// The framework's live windows, newest first; null when there is none.
 static qxDlistList* winListV;
 
 /*
  * vcWinInit --
- *     Creates the facility "vcWin" and the (empty) list of windows.
+ *     Creates the facility "vcWin", whose commands get the window as data.
  */
 void vcWinInit() {
     vcWinFacV = vcFacCreate("vcWin", vcWindowVT);
-    if (winListV == nullptr) winListV = qxDlistCreate();
+}
+
+// Throws 1330 for an operation on a destroyed window.
+static void checkAlive(vcWindow* w, const char* where) {
+    if (w->stateA & vcWinDestroyedFlag) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_DESTROYED, where, w->name);
+    }
 }
 
 /*
- * The ten handlers of the device display.  Each gets the framework window
- * as its client data; no device window carries one yet.
+ * vcWinCopy / vcWinFree --
+ *     Take and drop a reference.  At zero the name is freed, the
+ *     default-action reference dropped and the record freed.
  */
-static void winInput(vgDWindow*, int, int, int, void*, int) {}
-static void winConfigure(vgDWindow*, int, int, void*) {}
-static void winExpose(vgDWindow*, const vgRect*, void*) {}
+vcWindow* vcWinCopy(vcWindow* window) {
+    window->refCount++;
+    return window;
+}
+
+void vcWinFree(vcWindow* window) {
+    if (--window->refCount > 0) return;
+    if (window->parent != nullptr) vcWinFree(window->parent);
+    if (window->defaultAction != nullptr) vcRegionFree(window->defaultAction);
+    std::free(window->name);
+    delete window;
+}
+
+int vcWinIsAlive(vcWindow* window) {
+    return !(window->stateA & vcWinDestroyedFlag);
+}
+
+const char* vcWinName(vcWindow* window) {
+    return (window->stateA & vcWinDestroyedFlag) ? "(destroyed)" : window->name;
+}
+
+vgDWindow* vcWinDwindow(vcWindow* window) {
+    checkAlive(window, "vcWinDwindow");
+    return window->dwindow;
+}
+
+vcRegion* vcWinRegion(vcWindow* window) {
+    checkAlive(window, "vcWinRegion");
+    return window->root;
+}
+
+vcWindow* vcWinParent(vcWindow* window) {
+    checkAlive(window, "vcWinParent");
+    return window->parent;
+}
+
+int vcWinEverRefreshed(vcWindow* window) {
+    checkAlive(window, "vcWinEverRefreshed");
+    return (window->stateA & vcWinDrawn) != 0;
+}
+
+/*
+ * vcWinCreateCommon --
+ *     Makes a window showing region: a pop-up of the nearest live window
+ *     along parent's chain, or a top-level window of the shell.  Placed
+ *     over owner (a region of the parent) or at (*x, *y) of the parent's
+ *     device window when given.
+ * Results:
+ *     The window, borrowed: the list and the device layer hold it.
+ */
+static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion* region,
+                                   vcRegion* owner, int flags, const int* x, const int* y)
+{
+    if (shell == nullptr && parent == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_NO_SHELL);
+    }
+    if (vcRegionDestroyed(region)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_REGION_DESTROYED);
+    }
+    if (owner != nullptr && vcRegionDestroyed(owner)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_OWNER_DESTROYED);
+    }
+    // The frame (menus, status line, bindings display) is not available:
+    // such a window cannot be made yet.
+    int wantBindings = parent != nullptr ? (flags & vcWinBindings) : !(flags & vcWinNoBindings);
+    if (!(flags & vcWinNoStatus) || !(flags & vcWinNoMenus) || wantBindings) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcFrame",
+                       "_Create");
+    }
+    auto* w = new vcWindow{};
+    w->refCount = 2;
+    w->flags = flags;
+    std::string name = vcRegionName(region);
+    int devFlags = 0;
+    if (flags & vcWinBackingStore) devFlags |= vgDWinBackingStore;
+    if (flags & vcWinHidden) devFlags |= vgDWinHidden;
+    if (flags & vcWinNoDecoration) devFlags |= vgDWinNoDecoration;
+    if (parent != nullptr) shell = parent->shell;
+    while (parent != nullptr && (parent->stateA & vcWinDestroyedFlag)) parent = parent->parent;
+    if (parent != nullptr) {
+        w->parent = vcWinCopy(parent);
+        if (parent->children == nullptr) parent->children = qxDlistCreate();
+        qxDlistAddHead(parent->children, vcWinCopy(w));
+        name = std::string(parent->name) + "->" + name;
+    }
+    w->shell = shell;
+    w->display = shell->display;
+    w->name = strdup(name.c_str());
+    w->root = vcRegionCopy(vcRegionAlloc(w->name, vcWinFacV, reinterpret_cast<qxWord*>(&w), 0));
+    w->owner = region;
+    vcRegionAddChild(w->root, region);
+
+    vgSize size{};
+    vcRegionSize(w->root, &size);
+    int dw = 0, dh = 0;
+    vgDDisplaySize(w->display, &dw, &dh);
+    auto clamp = [](int32_t& v, int limit) { if (v > limit) v = limit; };
+    clamp(size.idealWidth, dw);
+    clamp(size.minWidth, dw);
+    clamp(size.maxWidth, dw);
+    clamp(size.idealHeight, dh);
+    clamp(size.minHeight, dh);
+    clamp(size.maxHeight, dh);
+    int px = 0, py = 0;
+    const int* atX = nullptr;
+    const int* atY = nullptr;
+    if (owner != nullptr) {
+        vgRect first = {0, 0, size.idealWidth - 1, size.idealHeight - 1};
+        vcRegionReframe(w->root, &first);
+        const vgRect* a = vcRegionArea(owner);
+        px = (a->x1 + a->x2) / 2;
+        py = (a->y1 + a->y2) / 2 - 7;
+        if (py < a->y1) py = a->y1;
+        atX = &px;
+        atY = &py;
+    } else if (x != nullptr && y != nullptr && parent != nullptr) {
+        px = *x;
+        py = *y;
+        vgDWindowTranslate(parent->dwindow, nullptr, &px, &py);
+        atX = &px;
+        atY = &py;
+    }
+    if (atX != nullptr) devFlags |= vgDWinExplicitPos;
+    w->dwindow = vgDCreateWindow(w->display, w->name, devFlags, w,
+                                 parent != nullptr ? parent->dwindow : nullptr, &size, nullptr,
+                                 nullptr, atX, atY);
+    vcRegionSetWindow(w->root, w->dwindow);
+    w->cursor = 1;
+    w->pointerX = w->pointerY = -1;
+    if (!(flags & vcWinHidden)) shell->refreshCount++;
+    if (winListV == nullptr) winListV = qxDlistCreate();
+    qxDlistAddHead(winListV, vcWinCopy(w));
+    return w;
+}
+
+/*
+ * vcWinCreateRegion / vcWinCreatePopupAt --
+ *     A window showing region; a pop-up placed at (x, y) of the parent.
+ */
+vcWindow* vcWinCreateRegion(vcBrastile* shell, vcWindow* parent, vcRegion* region, int flags) {
+    return vcWinCreateCommon(shell, parent, region, nullptr, flags, nullptr, nullptr);
+}
+
+vcWindow* vcWinCreatePopupAt(vcWindow* parent, vcRegion* region, int x, int y, int flags) {
+    return vcWinCreateCommon(nullptr, parent, region, nullptr, flags, &x, &y);
+}
+
+/*
+ * vcWinDestroy --
+ *     Destroys a window and its child windows (children first); does
+ *     nothing for a destroyed window.  As a visitor it answers "continue".
+ * Results:
+ *     1.
+ */
+int vcWinDestroy(vcWindow* w, void*) {
+    if (w->stateA & vcWinDestroyedFlag) return 1;
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    if (!(w->stateA & vcWinDrawn) && !(w->flags & vcWinHidden)) {
+        w->stateA |= vcWinDrawn;
+        w->shell->refreshCount--;
+    }
+    w->stateA |= vcWinDestroyedFlag;
+    if (w->children != nullptr) {
+        while (!qxDlistEmpty(w->children)) {
+            vcWinDestroy(static_cast<vcWindow*>(qxDlistHead(w->children)), nullptr);
+        }
+        qxDlistFreeList(w->children);
+        w->children = nullptr;
+    }
+    if (w->parent != nullptr) {
+        // Out of the parent's list.  The record keeps its parent reference
+        // until it is freed, so that a pop-up made later of this window
+        // can still walk up to the nearest live ancestor.
+        vcWindow* parent = w->parent;
+        if (parent->children != nullptr && qxDlistDelElement(parent->children, w)) vcWinFree(w);
+    }
+    if (w->selectionOwner != nullptr) {
+        vcRegionFree(w->selectionOwner);
+        w->selectionOwner = nullptr;
+    }
+    vcRegion* root = w->root;
+    w->root = nullptr;
+    vcRegionDestroy(root);
+    vcRegionFree(root);
+    std::free(w->confirmMessage);
+    w->confirmMessage = nullptr;
+    vgDDestroyWindow(w->dwindow);
+    if (w->queuedInput != nullptr) {
+        while (!qxDlistEmpty(w->queuedInput)) {
+            vcEventDestroy(static_cast<vcEvent*>(qxDlistRemHead(w->queuedInput)));
+        }
+        qxDlistFreeList(w->queuedInput);
+        w->queuedInput = nullptr;
+    }
+    if (winListV != nullptr && qxDlistDelElement(winListV, w)) {
+        vcWinFree(w);
+        if (qxDlistEmpty(winListV)) {
+            qxDlistFreeList(winListV);
+            winListV = nullptr;
+        }
+    }
+    vcWinFree(w);   // the creation reference
+    return 1;
+}
+
+/*
+ * The handlers of the device display.  Each gets the framework window as
+ * its client data.
+ */
+static void winInput(vgDWindow*, int code, int x, int y, void* data, int) {
+    if (data != nullptr) vcWinKey(static_cast<vcWindow*>(data), code, x, y);
+}
+
+static void winConfigure(vgDWindow*, int width, int height, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr || (w->stateA & vcWinDestroyedFlag)) return;
+    int first = !(w->stateA & vcWinConfigured);
+    w->stateA = uint8_t((w->stateA | vcWinConfigured) & ~vcWinExposed);
+    vgRect all = {0, 0, width - 1, height - 1};
+    try {
+        vcRegionReframe(w->root, &all);
+    } catch (...) {
+        vcWinDestroy(w, nullptr);
+        throw;
+    }
+    if (first) {
+        vcRegionWindowMapped(w->owner, w);
+        vcRegionTakeFocus(w->root);
+    }
+}
+
+static void winExpose(vgDWindow*, const vgRect* rect, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr || (w->stateA & vcWinDestroyedFlag) || !(w->stateA & vcWinConfigured)) return;
+    w->stateA |= vcWinExposed;
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    try {
+        vcRegionRefresh(w->root, rect);
+    } catch (...) {
+        vcWinDestroy(w, nullptr);
+        throw;
+    }
+    if (w->stateA & vcWinMotionPending) {
+        w->stateA &= uint8_t(~vcWinMotionPending);
+        vcWinKey(w, 296, w->pointerX, w->pointerY);
+    }
+    if (w->queuedInput != nullptr) {
+        qxDlistList* queue = w->queuedInput;
+        w->queuedInput = nullptr;
+        while (!qxDlistEmpty(queue)) {
+            auto* e = static_cast<vcEvent*>(qxDlistRemHead(queue));
+            int code = vcEventCh(e), x = vcEventX(e), y = vcEventY(e);
+            vcEventDestroy(e);
+            if (w->stateA & vcWinDestroyedFlag) continue;
+            vcWinKey(w, code, x, y);
+        }
+        qxDlistFreeList(queue);
+    }
+    if (!(w->stateA & vcWinDrawn) && !(w->stateA & vcWinDestroyedFlag)) {
+        w->stateA |= vcWinDrawn;
+        w->shell->refreshCount--;
+    }
+}
+
 static void winEnter(vgDWindow*, int, int, void*) {}
 static void winLeave(vgDWindow*, void*) {}
 static void winFocusIn(vgDWindow*, int, int, void*) {}
 static void winFocusOut(vgDWindow*, void*) {}
 static void winDrop(vgDWindow*, const char*, int, int, void*) {}
-static void winReleased(vgDWindow*, void*) {}
+
+// The device window is gone: drop the reference it held.
+static void winReleased(vgDWindow*, void* data) {
+    if (data != nullptr) vcWinFree(static_cast<vcWindow*>(data));
+}
+
 static void winSelectionLost(vgDWindow*, void*) {}
+
+/*
+ * vcWinKey --
+ *     One key, button or motion code at (x, y) of the window.  Before the
+ *     first configure a motion is kept as the last position and any other
+ *     code is queued, to be replayed at the first exposure.
+ */
+void vcWinKey(vcWindow* w, int code, int x, int y) {
+    checkAlive(w, "(window) key");
+    if (!(w->stateA & vcWinConfigured)) {
+        if (code == 296) {
+            w->pointerX = x;
+            w->pointerY = y;
+            w->stateA |= vcWinMotionPending;
+        } else {
+            if (w->queuedInput == nullptr) w->queuedInput = qxDlistCreate();
+            qxDlistAddTail(w->queuedInput, vcEventCreate(x, y, code, nullptr, w, w->root, nullptr));
+        }
+        return;
+    }
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    if (code == 296) vcRegionProcessMove(w->root, x, y);
+}
 
 /*
  * vcWinCreateDisplay --
@@ -79,66 +382,92 @@ void vcWinBeforeBlocking(qxWord) {
 
 /*
  * vcWinForEachWindow --
- *     Calls fn on every framework window, oldest first, until it answers 0.
+ *     Calls fn on every live window, newest first, until it answers other
+ *     than 1.  The walk goes over a snapshot holding a reference on each
+ *     window, so windows made or destroyed by fn do not disturb it; a
+ *     window destroyed meanwhile is skipped.
  * Results:
- *     1 when every window was visited, else 0.
+ *     The last answer, 1 when every window was visited.
  */
 int vcWinForEachWindow(vcWinVisitProc fn,   // the visitor
                        void* data)          // passed on
 {
     if (winListV == nullptr) return 1;
+    std::vector<vcWindow*> snapshot;
     for (qxDlistCell* cell = winListV->head.next; cell != &winListV->tail; cell = cell->next) {
-        if (fn(static_cast<vcWindow*>(cell->element), data) == 0) return 0;
+        snapshot.push_back(vcWinCopy(static_cast<vcWindow*>(cell->element)));
     }
-    return 1;
-}
-
-/*
- * vcWinDestroy --
- *     Destroys a window; as a visitor it answers "continue".
- * Results:
- *     1.
- */
-int vcWinDestroy(vcWindow* window, void*) {
-    if (winListV != nullptr) qxDlistDelElement(winListV, window);
-    return 1;
+    int result = 1;
+    size_t i = 0;
+    try {
+        for (; i < snapshot.size() && result == 1; i++) {
+            if (!(snapshot[i]->stateA & vcWinDestroyedFlag)) result = fn(snapshot[i], data);
+        }
+    } catch (...) {
+        for (vcWindow* w : snapshot) vcWinFree(w);
+        throw;
+    }
+    for (vcWindow* w : snapshot) vcWinFree(w);
+    return result;
 }
 
 /*
  * vcWinOwnerRegion --
- *     The root region of a window: none while windows have no regions.
+ *     The region the window was made for.
  */
-vcRegion* vcWinOwnerRegion(vcWindow*) {
+vcRegion* vcWinOwnerRegion(vcWindow* window) {
+    checkAlive(window, "vcWinOwnerRegion");
+    return window->owner;
+}
+
+/*
+ * vcWinFind / vcWinLastWindow / vcWinLastTopLevel --
+ *     The first window of that name; the newest window; the newest window
+ *     without parent.  Null when there is none.
+ */
+vcWindow* vcWinFind(const char* name) {
+    if (winListV == nullptr) return nullptr;
+    for (qxDlistCell* cell = winListV->head.next; cell != &winListV->tail; cell = cell->next) {
+        auto* w = static_cast<vcWindow*>(cell->element);
+        if (std::strcmp(w->name, name) == 0) return w;
+    }
+    return nullptr;
+}
+
+vcWindow* vcWinLastWindow() {
+    if (winListV == nullptr || qxDlistEmpty(winListV)) return nullptr;
+    return static_cast<vcWindow*>(qxDlistHead(winListV));
+}
+
+vcWindow* vcWinLastTopLevel() {
+    if (winListV == nullptr) return nullptr;
+    for (qxDlistCell* cell = winListV->head.next; cell != &winListV->tail; cell = cell->next) {
+        auto* w = static_cast<vcWindow*>(cell->element);
+        if (w->parent == nullptr) return w;
+    }
     return nullptr;
 }
 
 /*
- * vcWinLastTopLevel --
- *     The most recent top-level window, or null.
- */
-vcWindow* vcWinLastTopLevel() {
-    if (winListV == nullptr || qxDlistEmpty(winListV)) return nullptr;
-    return static_cast<vcWindow*>(qxDlistTail(winListV));
-}
-
-/*
  * vcWinRunCmdline --
- *     Runs a typed command line in a window.  Command lines run with the
- *     command tables of the window's regions; no window has any yet.
+ *     Runs a typed command line in a window: not yet (commands run with
+ *     the command run of the next step).
  */
 void vcWinRunCmdline(vcWindow*, vcEvent*, const char*) {}
 
 /*
  * vcWinDwindowToWindow --
- *     The framework window of a device window: none exists yet.
+ *     The framework window of a device window (its client data).
  */
-vcWindow* vcWinDwindowToWindow(vgDWindow*) {
-    return nullptr;
+vcWindow* vcWinDwindowToWindow(vgDWindow* dwindow) {
+    return dwindow != nullptr ? static_cast<vcWindow*>(vgDWindowData(dwindow)) : nullptr;
 }
 
-// Window state and resizing: no framework window exists yet.
-int vcWinHasFocus(vcWindow*) {
-    return 0;
+int vcWinHasFocus(vcWindow* window) {
+    checkAlive(window, "vcWinHasFocus");
+    return (window->stateB & vcWinFocus) != 0;
 }
+
+// Resizing comes with the queues of the next step.
 void vcWinQueueResize(vcWindow*) {}
 void vcWinResize(vcWindow*, int) {}

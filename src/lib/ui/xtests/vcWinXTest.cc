@@ -1,0 +1,206 @@
+// Framework windows on a real X server: creation over a device window with
+// its root region, pop-ups and their names, destruction children first,
+// the first configure and exposure drawing the regions, and input given
+// before the first configure kept until the first exposure.
+
+#include <gtest/gtest.h>
+
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcTestUtil.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgDContext.h"
+#include "vgDDisplay.h"
+#include "vgDDraw.h"
+#include "vgDWindow.h"
+
+#include "vscmCallback.h"
+#include "vscmPkg.h"
+#include "vscmParse.h"
+#include "vscmStr.h"
+
+#include "qxDlist.h"
+#include "qxErrReport.h"
+#include "qxEx.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+vcBrastile shellV;
+
+// A native _Refresh painting the region's area with its drawing context.
+void paintRefresh(qxWord* args) {
+    vcRegion* r = vcEventRegion(reinterpret_cast<vcEvent*>(args[1]));
+    vgDFillRect(vcRegionGC(r), vcRegionArea(r));
+}
+const vscmCallbackRec paintRow = {paintRefresh, "_Refresh", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+struct vcWinX : vcUi {
+    vgDDisplay* d = nullptr;
+    vcFacility* f = nullptr;
+
+    void SetUp() override {
+        static bool started;
+        if (!started) {
+            static int argc = 1;
+            static char name[] = "vcWinXTest";
+            static char* argv[] = {name, nullptr};
+            qxErrInit(&argc, argv);
+            qxExInit(&argc, argv);
+            started = true;
+        }
+        vcUi::SetUp();
+        vcRegionTestInit(&shellV);
+        vcWinInit();
+        int argc = 1;
+        char name[] = "vcWinXTest";
+        char* argv[] = {name, nullptr};
+        d = vcWinCreateDisplay(&argc, argv);
+        shellV.display = d;
+        f = vcFacCreate("painted", qxIntVT);
+        vscmRegisterCallback(vcFacEnv(f), &paintRow);
+        vscmParseLine("function _Size(d, s, r, z) {"
+                      "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }", vcFacEnv(f));
+    }
+    void TearDown() override {
+        vcWinForEachWindow(vcWinDestroy, nullptr);
+        vgDFlushDisplay(d);
+        vgDProcessPendingAll(d);
+        vgDDestroyDisplay(d);
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+    vcRegion* make(const char* name) {
+        qxWord v = 0;
+        return vcRegionAlloc(name, f, &v, 0);
+    }
+    // Runs the loop's steps until done answers true or five seconds pass.
+    template <class Done>
+    bool pumpUntil(Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vgDFlushDisplay(d);
+            vgDProcessPending(d);
+            vcWinBeforeBlocking(0);
+        }
+        return true;
+    }
+    unsigned long pixelAt(vgDWindow* w, int x, int y) {
+        XImage* image = XGetImage(d->dpy, w->xid, x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return p;
+    }
+};
+
+constexpr int plain = vcWinNoStatus | vcWinNoMenus | vcWinNoBindings;
+
+TEST_F(vcWinX, AWindowIsDrawnAtItsFirstExposure) {
+    vcRegion* shown = make("main");
+    vcWindow* w = vcWinCreateRegion(&shellV, nullptr, shown, plain);
+    EXPECT_STREQ(vcWinName(w), "main");
+    EXPECT_EQ(vcWinLastWindow(), w);
+    EXPECT_EQ(vcWinLastTopLevel(), w);
+    EXPECT_EQ(vcWinFind("main"), w);
+    EXPECT_EQ(vcWinDwindowToWindow(vcWinDwindow(w)), w);
+    EXPECT_EQ(vcWinOwnerRegion(w), shown);
+    EXPECT_EQ(vcRegionParent(shown), vcWinRegion(w));
+    EXPECT_EQ(shellV.refreshCount, 1);
+    EXPECT_EQ(w->refCount, 3);   // device layer, creation, list
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    EXPECT_EQ(shellV.refreshCount, 0);
+    EXPECT_EQ(vcWinDwindow(w)->width, 120);
+    EXPECT_EQ(vcWinDwindow(w)->height, 80);
+    // The painted region covers the window: a pixel in its middle differs
+    // from the window's background at a corner only when the fill ran, so
+    // probe both against the context's colour rather than a fixed value.
+    vgDFlushDisplay(d);
+    unsigned long inside = pixelAt(vcWinDwindow(w), 60, 40);
+    EXPECT_EQ(inside, pixelAt(vcWinDwindow(w), 2, 2));
+    EXPECT_EQ(inside, BlackPixel(d->dpy, DefaultScreen(d->dpy)));
+    if (const char* shot = std::getenv("VCWIN_SCREENSHOT")) {
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(vcWinLastWindow(), nullptr);
+    EXPECT_TRUE(vcRegionDestroyed(shown));
+}
+
+TEST_F(vcWinX, PopupsAreNamedAfterTheirParentAndDieFirst) {
+    vcWindow* main = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    vcWindow* pop = vcWinCopy(vcWinCreatePopupAt(main, make("pop"), 10, 10, plain));
+    EXPECT_STREQ(vcWinName(pop), "main->pop");
+    EXPECT_EQ(vcWinParent(pop), main);
+    EXPECT_EQ(vcWinLastWindow(), pop);
+    EXPECT_EQ(vcWinLastTopLevel(), main);
+
+    // A pop-up of a destroyed pop-up goes under the nearest live ancestor.
+    vcWinDestroy(pop, nullptr);
+    vcWindow* pop2 = vcWinCopy(vcWinCreatePopupAt(pop, make("pop2"), 0, 0, plain));
+    EXPECT_STREQ(vcWinName(pop2), "main->pop2");
+    EXPECT_EQ(vcWinParent(pop2), main);
+
+    vcWinDestroy(main, nullptr);
+    EXPECT_FALSE(vcWinIsAlive(pop2));
+    EXPECT_FALSE(vcWinIsAlive(main));
+    EXPECT_STREQ(vcWinName(main), "(destroyed)");
+    EXPECT_EQ(vcWinLastWindow(), nullptr);
+    EXPECT_EQ(shellV.refreshCount, 0);
+    EXPECT_EQ(FailureOf([&] { vcWinRegion(main); }), "E1330");
+    EXPECT_EQ(FailureOf([&] { vcWinKey(main, 'a', 1, 1); }), "E1330");
+    // Left: the test's references and the pop-ups' links to their parent
+    // (the device layer's go when the device windows' end is processed).
+    pumpUntil([&] { return main->refCount == 3 && pop2->refCount == 1; });
+    EXPECT_EQ(main->refCount, 3);
+    EXPECT_EQ(pop2->refCount, 1);
+    vcWinFree(pop2);
+    vcWinFree(pop);
+    vcWinFree(main);
+}
+
+TEST_F(vcWinX, CreationErrors) {
+    vcRegion* a = vcRegionCopy(make("a"));
+    EXPECT_EQ(FailureOf([&] { vcWinCreateRegion(nullptr, nullptr, a, plain); }), "E1332");
+    vcRegionDestroy(a);
+    vcRegionFree(a);
+    vcRegion* dead = vcRegionCopy(make("dead"));
+    vcRegionDestroy(dead);
+    EXPECT_EQ(FailureOf([&] { vcWinCreateRegion(&shellV, nullptr, dead, plain); }), "E1333");
+    vcRegionFree(dead);
+    EXPECT_EQ(vcWinLastWindow(), nullptr);
+    EXPECT_EQ(shellV.refreshCount, 0);
+}
+
+TEST_F(vcWinX, InputBeforeTheFirstConfigureWaitsForTheFirstExposure) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    vcWinKey(w, 'a', 5, 6);
+    vcWinKey(w, 296, 7, 8);
+    vcWinKey(w, 'b', 9, 10);
+    vcWinKey(w, 296, 11, 12);
+    ASSERT_NE(w->queuedInput, nullptr);
+    ASSERT_EQ(qxDlistSize(w->queuedInput), 2);
+    auto* first = static_cast<vcEvent*>(qxDlistHead(w->queuedInput));
+    EXPECT_EQ(vcEventCh(first), 'a');
+    EXPECT_EQ(vcEventX(first), 5);
+    EXPECT_EQ(w->stateA & vcWinMotionPending, vcWinMotionPending);
+    EXPECT_EQ(w->pointerX, 11);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    EXPECT_EQ(w->queuedInput, nullptr);
+    EXPECT_EQ(w->stateA & vcWinMotionPending, 0);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+}  // namespace
