@@ -110,8 +110,10 @@ static void eventFormat(vcEvent* e, qxTypeEmitProc emit, void* context) {
     char buf[160];
     snprintf(buf, sizeof buf, "Ch=%d .=(%d,%d)", e->code, e->x, e->y);
     emit(context, buf);
-    // Windows carry their names once the window module is built; no
-    // framework window exists before it.
+    if (e->window != nullptr) {
+        emit(context, " Win=");
+        emit(context, vcWinName(e->window));
+    }
     if (e->string != nullptr) {
         emit(context, " String=");
         emit(context, e->string);

@@ -3,6 +3,10 @@
 
 #include "vcWin.h"
 
+#include "vcBind.h"
+#include "vcCmd.h"
+#include "vcCmdRun.h"
+#include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcPlaceholder.h"
@@ -17,6 +21,7 @@
 #include "qxDlist.h"
 #include "qxEx.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -327,13 +332,19 @@ static void winReleased(vgDWindow*, void* data) {
 static void winSelectionLost(vgDWindow*, void*) {}
 
 /*
- * vcWinKey --
- *     One key, button or motion code at (x, y) of the window.  Before the
- *     first configure a motion is kept as the last position and any other
- *     code is queued, to be replayed at the first exposure.
+ * vcWinFindCommand --
+ *     The command bound to code at (x, y): with a window grab only the
+ *     grab's bindings; else the region tree (clicks may move the focus);
+ *     else the shell's global bindings.  Before the first configure the
+ *     input is only kept (a motion as the last position, anything else
+ *     queued as an event).
+ * Results:
+ *     The command or null; its data, typespec and region through the outs.
  */
-void vcWinKey(vcWindow* w, int code, int x, int y) {
-    checkAlive(w, "(window) key");
+vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qxWord* data,
+                        vcRegion** region, int click)
+{
+    if (w->stateA & vcWinDestroyedFlag) return nullptr;
     if (!(w->stateA & vcWinConfigured)) {
         if (code == 296) {
             w->pointerX = x;
@@ -343,10 +354,108 @@ void vcWinKey(vcWindow* w, int code, int x, int y) {
             if (w->queuedInput == nullptr) w->queuedInput = qxDlistCreate();
             qxDlistAddTail(w->queuedInput, vcEventCreate(x, y, code, nullptr, w, w->root, nullptr));
         }
+        return nullptr;
+    }
+    if (w->grabTs != nullptr) {
+        *ts = w->grabTs;
+        *data = w->grabData;
+        *region = w->owner;
+        return w->grabBindings != nullptr ? vcBindGet(w->grabBindings, code) : nullptr;
+    }
+    vcCmd* cmd = vcRegionFindCommand(w->root, code, x, y, data, ts, region, click);
+    if (cmd != nullptr) return cmd;
+    vcBind* globals = w->shell->fac != nullptr ? vcFacBindings(w->shell->fac) : nullptr;
+    cmd = globals != nullptr ? vcBindGet(globals, code) : nullptr;
+    if (cmd == nullptr) return nullptr;
+    *ts = vcFacTs(vcCmdFac(cmd));
+    *region = w->owner;
+    *data = vcWinData(w, *ts);
+    return cmd;
+}
+
+/*
+ * vcWinData --
+ *     The window's data of a type: null for void, the window for
+ *     vcWindowVT, else the data of the region of that type in the window.
+ */
+qxWord vcWinData(vcWindow* w, qxTypespec* ts) {
+    checkAlive(w, "vcWinData");
+    if (ts == qxVoidVT) return 0;
+    if (ts == vcWindowVT) return reinterpret_cast<qxWord>(w);
+    if (vcRegionData(w->root, ts)) return qxTypeReturnDataV;
+    std::string text = std::string("Unable to find window data of type ") + ts->name;
+    qxExThrow2(qxExFailed, "vcore", 0, text.c_str());
+}
+
+/*
+ * vcWinFindData --
+ *     The data a command runs with: what the lookup found when its type is
+ *     the command facility's; the window for a "vcWin" command; else the
+ *     data of the nearest region of the command's facility, or the found
+ *     data converted.
+ */
+void vcWinFindData(vcWindow* w, vcCmd* cmd, vcRegion** region, qxTypespec** ts, qxWord* data) {
+    qxTypespec* want = vcFacTs(vcCmdFac(cmd));
+    if (want == *ts) return;
+    if (want == vcWindowVT) {
+        *ts = want;
+        *data = reinterpret_cast<qxWord>(w);
         return;
     }
+    vcRegion* r = *region != nullptr ? vcRegionFindFac(*region, vcCmdFac(cmd)) : nullptr;
+    if (r != nullptr) {
+        *region = r;
+        *ts = want;
+        *data = vcRegionGetData(r);
+        return;
+    }
+    std::fprintf(stderr, "vcWinFindData: Converting %s to %s\n", *ts != nullptr ? (*ts)->name : "?",
+                 want->name);
+    qxTypeConvert(*ts, want, data);
+    *data = qxTypeReturnDataV;
+    *ts = want;
+}
+
+// The input path of one code: forwarding, motion, lookup, the run.
+static void processKey(vcWindow* w, int code, int x, int y) {
+    checkAlive(w, "(window) key");
+    vcWindow* target = w;
+    while (target->forwardTo != nullptr && !(target->forwardTo->stateA & vcWinDestroyedFlag)) {
+        target = target->forwardTo;
+    }
+    if (target != w) vgDWindowTranslate(w->dwindow, target->dwindow, &x, &y);
+    w = target;
+    if (code == 296 && (w->stateA & vcWinConfigured)) vcRegionProcessMove(w->root, x, y);
+    qxTypespec* ts = nullptr;
+    qxWord data = 0;
+    vcRegion* region = nullptr;
+    vcCmd* cmd = vcWinFindCommand(w, code, x, y, &ts, &data, &region, 1);
+    if (cmd == nullptr) return;
+    vcRef<vcCmd, vcCmdCopy, vcCmdFree> hold(cmd);
+    vcWinFindData(w, cmd, &region, &ts, &data);
+    vcEvent* event = vcEventCreate(x, y, code, nullptr, w, region, nullptr);
+    try {
+        vcCmdRun(cmd, 0, nullptr, event, ts, data);
+    } catch (...) {
+        vcEventDestroy(event);
+        throw;
+    }
+    vcEventDestroy(event);
+}
+
+/*
+ * vcWinKey --
+ *     One key, button or motion code at (x, y) of the window, as typed.
+ *     Ordinary failures are reported into the window; other tags pass on.
+ */
+void vcWinKey(vcWindow* w, int code, int x, int y) {
+    checkAlive(w, "(window) key");
     vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
-    if (code == 296) vcRegionProcessMove(w->root, x, y);
+    qxExTry(qxExFailed, [&] { processKey(w, code, x, y); }, [&] {
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        vcErrReport(w, nullptr, error);
+    });
 }
 
 /*

@@ -111,6 +111,11 @@ vcWindow* vcWinFind(const char* name);
 vcWindow* vcWinLastWindow();
 int vcWinEverRefreshed(vcWindow* window);
 void vcWinKey(vcWindow* window, int code, int x, int y);
+struct vcCmd* vcWinFindCommand(vcWindow* window, int code, int x, int y, qxTypespec** ts,
+                               qxWord* data, struct vcRegion** region, int click);
+void vcWinFindData(vcWindow* window, struct vcCmd* cmd, struct vcRegion** region,
+                   qxTypespec** ts, qxWord* data);
+qxWord vcWinData(vcWindow* window, qxTypespec* ts);
 struct vgDDisplay* vcWinCreateDisplay(int* argc, char** argv);
 void vcWinBeforeBlocking(qxWord data);
 int vcWinForEachWindow(vcWinVisitProc fn, void* data);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vcBind.h"
+#include "vcCmd.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
@@ -22,6 +24,7 @@
 #include "vscmPkg.h"
 #include "vscmParse.h"
 #include "vscmStr.h"
+#include "vscmPrint.h"
 
 #include "qxDlist.h"
 #include "qxErrReport.h"
@@ -33,6 +36,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,39 @@ void paintRefresh(qxWord* args) {
     vgDFillRect(vcRegionGC(r), vcRegionArea(r));
 }
 const vscmCallbackRec paintRow = {paintRefresh, "_Refresh", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+// A native command recording each event it runs for, and its data.
+std::vector<std::string> ranV;
+void recordKey(qxWord* args) {
+    qxWord word = args[1];
+    vscmSexp cell = vscmTypespecConsCopy(vcEventVT, &word);
+    ranV.push_back(vscmSexpToString(cell));
+}
+const vscmCallbackRec recordRow = {recordKey, "record", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+// A "vcWin" command: its data is the window.
+vcWindow* windowDataV;
+void recordWindow(qxWord* args) {
+    windowDataV = reinterpret_cast<vcWindow*>(args[0]);
+}
+const vscmCallbackRec windowRow = {recordWindow, "recordWindow", qxVoidVT, 2,
+                                   {vcWindowVT, vcEventVT}};
+
+// A command failing with an ordinary failure.
+void failKey(qxWord*) {
+    qxExThrow2(qxExFailed, "test", qxErrSevError, "key failed");
+}
+const vscmCallbackRec failRow = {failKey, "fail", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+// Binds code in the region's own table to a native command of fac.
+void bindNative(vcRegion* r, vcFacility* fac, int code, const vscmCallbackRec* row) {
+    vcBind* table = vcBindDuplicate(vcRegionBindings(r));
+    vcCmd* cmd = vcCmd_Create(fac, vscmRegisterCallback(vcFacEnv(fac), row), nullptr, nullptr, 0);
+    vcBindSet(table, code, cmd);
+    vcCmdFree(cmd);
+    vcRegionSetBindings(r, table);
+    vcBindDestroy(table);
+}
 
 struct vcWinX : vcUi {
     vgDDisplay* d = nullptr;
@@ -69,6 +106,8 @@ struct vcWinX : vcUi {
         shellV.display = d;
         f = vcFacCreate("painted", qxIntVT);
         vscmRegisterCallback(vcFacEnv(f), &paintRow);
+        ranV.clear();
+        windowDataV = nullptr;
         vscmParseLine("function _Size(d, s, r, z) {"
                       "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }", vcFacEnv(f));
     }
@@ -184,7 +223,10 @@ TEST_F(vcWinX, CreationErrors) {
 }
 
 TEST_F(vcWinX, InputBeforeTheFirstConfigureWaitsForTheFirstExposure) {
-    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    vcRegion* shown = make("main");
+    bindNative(shown, f, 'a', &recordRow);
+    bindNative(shown, f, 'b', &recordRow);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
     vcWinKey(w, 'a', 5, 6);
     vcWinKey(w, 296, 7, 8);
     vcWinKey(w, 'b', 9, 10);
@@ -199,6 +241,50 @@ TEST_F(vcWinX, InputBeforeTheFirstConfigureWaitsForTheFirstExposure) {
     ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
     EXPECT_EQ(w->queuedInput, nullptr);
     EXPECT_EQ(w->stateA & vcWinMotionPending, 0);
+    EXPECT_EQ(ranV, (std::vector<std::string>{"#<vcEventVT Ch=97 .=(5,6) Win=main>",
+                                              "#<vcEventVT Ch=98 .=(9,10) Win=main>"}));
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, KeysRunTheirCommandsWithTheRightData) {
+    vcRegion* shown = make("main");
+    bindNative(shown, f, 'a', &recordRow);
+    bindNative(shown, vcWinFacV, 'w', &windowRow);
+    bindNative(shown, f, 'x', &failRow);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+
+    vcWinKey(w, 'a', 5, 6);
+    EXPECT_EQ(ranV, std::vector<std::string>{"#<vcEventVT Ch=97 .=(5,6) Win=main>"});
+    vcWinKey(w, 'w', 1, 1);
+    EXPECT_EQ(windowDataV, w);
+    vcWinKey(w, 'q', 1, 1);   // bound nowhere: nothing runs
+    EXPECT_EQ(ranV.size(), 1u);
+
+    // A failing command is reported and the next key still runs.
+    {
+        vcReportCapture capture;
+        vcWinKey(w, 'x', 1, 1);
+    }
+    vcWinKey(w, 'a', 7, 8);
+    EXPECT_EQ(ranV.size(), 2u);
+
+    // With a window grab only the grab's bindings count.
+    vcBind* grab = vcBindCreate(nullptr, nullptr);
+    w->grabTs = qxIntVT;
+    w->grabBindings = grab;
+    vcWinKey(w, 'a', 5, 6);
+    EXPECT_EQ(ranV.size(), 2u);
+    w->grabTs = nullptr;
+    w->grabBindings = nullptr;
+    vcBindDestroy(grab);
+
+    // Typed on the real server: xdotool's key reaches the command.
+    std::string cmd = "xdotool key --window " + std::to_string(vcWinDwindow(w)->xid) + " a";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(pumpUntil([&] { return ranV.size() == 3; }));
+    EXPECT_EQ(ranV[2].rfind("#<vcEventVT Ch=97 ", 0), 0u);
     vcWinDestroy(w, nullptr);
     vcWinFree(w);
 }
