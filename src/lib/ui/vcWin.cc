@@ -202,6 +202,34 @@ vcWindow* vcWinCreatePopupAt(vcWindow* parent, vcRegion* region, int x, int y, i
 }
 
 /*
+ * vcWinForward / vcWinUnforward --
+ *     Sends the window's input to target (translated to its pixels) /
+ *     ends the forwarding from and to the window.  Each link holds one
+ *     reference on each side.
+ */
+void vcWinUnforward(vcWindow* w) {
+    if (w->forwardTo != nullptr) {
+        vcWindow* to = w->forwardTo;
+        w->forwardTo = nullptr;
+        if (to->forwardFrom == w) {
+            to->forwardFrom = nullptr;
+            vcWinFree(w);
+        }
+        vcWinFree(to);
+    }
+    if (w->forwardFrom != nullptr) vcWinUnforward(w->forwardFrom);
+}
+
+void vcWinForward(vcWindow* w, vcWindow* target) {
+    checkAlive(w, "vcWinForward");
+    checkAlive(target, "vcWinForward");
+    vcWinUnforward(w);
+    if (target->forwardFrom != nullptr) vcWinUnforward(target->forwardFrom);
+    w->forwardTo = vcWinCopy(target);
+    target->forwardFrom = vcWinCopy(w);
+}
+
+/*
  * vcWinDestroy --
  *     Destroys a window and its child windows (children first); does
  *     nothing for a destroyed window.  As a visitor it answers "continue".
@@ -241,6 +269,7 @@ int vcWinDestroy(vcWindow* w, void*) {
     std::free(w->confirmMessage);
     w->confirmMessage = nullptr;
     vgDDestroyWindow(w->dwindow);
+    vcWinUnforward(w);
     if (w->queuedInput != nullptr) {
         while (!qxDlistEmpty(w->queuedInput)) {
             vcEventDestroy(static_cast<vcEvent*>(qxDlistRemHead(w->queuedInput)));
@@ -266,6 +295,8 @@ int vcWinDestroy(vcWindow* w, void*) {
 static void winInput(vgDWindow*, int code, int x, int y, void* data, int) {
     if (data != nullptr) vcWinKey(static_cast<vcWindow*>(data), code, x, y);
 }
+
+static void winEnter(vgDWindow*, int x, int y, void* data);
 
 static void winConfigure(vgDWindow*, int width, int height, void* data) {
     auto* w = static_cast<vcWindow*>(data);
@@ -296,6 +327,10 @@ static void winExpose(vgDWindow*, const vgRect* rect, void* data) {
         vcWinDestroy(w, nullptr);
         throw;
     }
+    if (w->stateA & vcWinEnterPending) {
+        w->stateA &= uint8_t(~vcWinEnterPending);
+        winEnter(w->dwindow, w->pointerX, w->pointerY, w);
+    }
     if (w->stateA & vcWinMotionPending) {
         w->stateA &= uint8_t(~vcWinMotionPending);
         vcWinKey(w, 296, w->pointerX, w->pointerY);
@@ -318,11 +353,79 @@ static void winExpose(vgDWindow*, const vgRect* rect, void* data) {
     }
 }
 
-static void winEnter(vgDWindow*, int, int, void*) {}
-static void winLeave(vgDWindow*, void*) {}
-static void winFocusIn(vgDWindow*, int, int, void*) {}
-static void winFocusOut(vgDWindow*, void*) {}
-static void winDrop(vgDWindow*, const char*, int, int, void*) {}
+// Runs body; an ordinary failure is reported into the window.
+template <class Body>
+static void reported(vcWindow* w, Body body) {
+    qxExTry(qxExFailed, body, [&] {
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        vcErrReport(w, nullptr, error);
+    });
+}
+
+// The window that receives w's input: along the forwarding chain while
+// the next window is alive; (x, y) translated to it when given.
+static vcWindow* forwarded(vcWindow* w, int* x, int* y) {
+    vcWindow* target = w;
+    while (target->forwardTo != nullptr && !(target->forwardTo->stateA & vcWinDestroyedFlag)) {
+        target = target->forwardTo;
+    }
+    if (target != w && x != nullptr) vgDWindowTranslate(w->dwindow, target->dwindow, x, y);
+    return target;
+}
+
+static void winEnter(vgDWindow*, int x, int y, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_enter");
+    w = forwarded(w, &x, &y);
+    if (w->stateA & vcWinConfigured) {
+        reported(w, [&] { vcRegionEnter(w->root, x, y, w); });
+    } else {
+        w->stateA |= vcWinEnterPending | vcWinMotionPending;
+        w->pointerX = x;
+        w->pointerY = y;
+    }
+}
+
+static void winLeave(vgDWindow*, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_leave");
+    w = forwarded(w, nullptr, nullptr);
+    if (w->stateA & vcWinConfigured) {
+        reported(w, [&] { vcRegionLeave(w->root, w); });
+    } else {
+        w->stateA &= uint8_t(~vcWinEnterPending);
+    }
+}
+
+static void winFocusIn(vgDWindow*, int x, int y, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_enter");
+    w->stateB |= vcWinFocusArrived;
+    w = forwarded(w, &x, &y);
+    w->stateB |= vcWinFocus;
+    if (w->stateA & vcWinConfigured) reported(w, [&] { vcRegionFocusIn(w->root, x, y, w); });
+}
+
+static void winFocusOut(vgDWindow*, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_leave");
+    w->stateB &= uint8_t(~vcWinFocusArrived);
+    w = forwarded(w, nullptr, nullptr);
+    w->stateB &= uint8_t(~vcWinFocus);
+    if (w->stateA & vcWinConfigured) reported(w, [&] { vcRegionFocusOut(w->root, w); });
+}
+
+// A drop: handed to the regions as data, never as a format.
+static void winDrop(vgDWindow*, const char* text, int x, int y, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr || (w->stateA & vcWinDestroyedFlag) || !(w->stateA & vcWinConfigured)) return;
+    reported(w, [&] { vcRegionDrop(w->root, x, y, text, w); });
+}
 
 // The device window is gone: drop the reference it held.
 static void winReleased(vgDWindow*, void* data) {
@@ -419,12 +522,7 @@ void vcWinFindData(vcWindow* w, vcCmd* cmd, vcRegion** region, qxTypespec** ts, 
 // The input path of one code: forwarding, motion, lookup, the run.
 static void processKey(vcWindow* w, int code, int x, int y) {
     checkAlive(w, "(window) key");
-    vcWindow* target = w;
-    while (target->forwardTo != nullptr && !(target->forwardTo->stateA & vcWinDestroyedFlag)) {
-        target = target->forwardTo;
-    }
-    if (target != w) vgDWindowTranslate(w->dwindow, target->dwindow, &x, &y);
-    w = target;
+    w = forwarded(w, &x, &y);
     if (code == 296 && (w->stateA & vcWinConfigured)) vcRegionProcessMove(w->root, x, y);
     qxTypespec* ts = nullptr;
     qxWord data = 0;
@@ -451,11 +549,7 @@ static void processKey(vcWindow* w, int code, int x, int y) {
 void vcWinKey(vcWindow* w, int code, int x, int y) {
     checkAlive(w, "(window) key");
     vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
-    qxExTry(qxExFailed, [&] { processKey(w, code, x, y); }, [&] {
-        qxErr* error = qxExErrV;
-        qxExErrV = nullptr;
-        vcErrReport(w, nullptr, error);
-    });
+    reported(w, [&] { processKey(w, code, x, y); });
 }
 
 /*

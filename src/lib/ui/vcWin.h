@@ -116,6 +116,8 @@ struct vcCmd* vcWinFindCommand(vcWindow* window, int code, int x, int y, qxTypes
 void vcWinFindData(vcWindow* window, struct vcCmd* cmd, struct vcRegion** region,
                    qxTypespec** ts, qxWord* data);
 qxWord vcWinData(vcWindow* window, qxTypespec* ts);
+void vcWinForward(vcWindow* window, vcWindow* target);
+void vcWinUnforward(vcWindow* window);
 struct vgDDisplay* vcWinCreateDisplay(int* argc, char** argv);
 void vcWinBeforeBlocking(qxWord data);
 int vcWinForEachWindow(vcWinVisitProc fn, void* data);

@@ -72,6 +72,13 @@ void failKey(qxWord*) {
 }
 const vscmCallbackRec failRow = {failKey, "fail", qxVoidVT, 2, {qxIntVT, vcEventVT}};
 
+// A native _Drop keeping the text it was given.
+std::string droppedV;
+void keepDrop(qxWord* args) {
+    droppedV = vcEventString(reinterpret_cast<vcEvent*>(args[1]));
+}
+const vscmCallbackRec dropRow = {keepDrop, "_Drop", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
 // Binds code in the region's own table to a native command of fac.
 void bindNative(vcRegion* r, vcFacility* fac, int code, const vscmCallbackRec* row) {
     vcBind* table = vcBindDuplicate(vcRegionBindings(r));
@@ -106,6 +113,7 @@ struct vcWinX : vcUi {
         shellV.display = d;
         f = vcFacCreate("painted", qxIntVT);
         vscmRegisterCallback(vcFacEnv(f), &paintRow);
+        vscmRegisterCallback(vcFacEnv(f), &dropRow);
         ranV.clear();
         windowDataV = nullptr;
         vscmParseLine("function _Size(d, s, r, z) {"
@@ -285,6 +293,42 @@ TEST_F(vcWinX, KeysRunTheirCommandsWithTheRightData) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(pumpUntil([&] { return ranV.size() == 3; }));
     EXPECT_EQ(ranV[2].rfind("#<vcEventVT Ch=97 ", 0), 0u);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, AForwardingWindowRunsTheTargetsCommandAtTranslatedPoints) {
+    vcRegion* shown = make("target");
+    bindNative(shown, f, 'a', &recordRow);
+    vcWindow* target = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    int at = 30;
+    vcWindow* from = vcWinCopy(vcWinCreatePopupAt(target, make("from"), at, at, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(target) && vcWinEverRefreshed(from); }));
+    vcWinForward(from, target);
+    EXPECT_EQ(target->forwardFrom, from);
+    int x = 5, y = 6;
+    vgDWindowTranslate(vcWinDwindow(from), vcWinDwindow(target), &x, &y);
+    vcWinKey(from, 'a', 5, 6);
+    ASSERT_EQ(ranV.size(), 1u);
+    EXPECT_EQ(ranV[0], "#<vcEventVT Ch=97 .=(" + std::to_string(x) + "," + std::to_string(y) +
+                           ") Win=target>");
+    // Destroying the source ends the forwarding and its references.
+    vcWinDestroy(from, nullptr);
+    EXPECT_EQ(target->forwardFrom, nullptr);
+    EXPECT_EQ(from->forwardTo, nullptr);
+    vcWinDestroy(target, nullptr);
+    vcWinFree(from);
+    vcWinFree(target);
+}
+
+TEST_F(vcWinX, DropsAreHandedOnAsData) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    for (const std::string& text : {std::string("50%s %n %d%%"), std::string(100000, 'x')}) {
+        droppedV.clear();
+        vgDProcessDrop(vcWinDwindow(w), text.c_str(), 10, 10);
+        EXPECT_EQ(droppedV, text);
+    }
     vcWinDestroy(w, nullptr);
     vcWinFree(w);
 }
