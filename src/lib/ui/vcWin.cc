@@ -95,6 +95,8 @@ int vcWinEverRefreshed(vcWindow* window) {
     return (window->stateA & vcWinDrawn) != 0;
 }
 
+static void clampToDisplay(vgDDisplay* d, vgSize* size);
+
 /*
  * vcWinCreateCommon --
  *     Makes a window showing region: a pop-up of the nearest live window
@@ -148,15 +150,7 @@ static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion
 
     vgSize size{};
     vcRegionSize(w->root, &size);
-    int dw = 0, dh = 0;
-    vgDDisplaySize(w->display, &dw, &dh);
-    auto clamp = [](int32_t& v, int limit) { if (v > limit) v = limit; };
-    clamp(size.idealWidth, dw);
-    clamp(size.minWidth, dw);
-    clamp(size.maxWidth, dw);
-    clamp(size.idealHeight, dh);
-    clamp(size.minHeight, dh);
-    clamp(size.maxHeight, dh);
+    clampToDisplay(w->display, &size);
     int px = 0, py = 0;
     const int* atX = nullptr;
     const int* atY = nullptr;
@@ -574,16 +568,6 @@ vgDDisplay* vcWinCreateDisplay(int* argc,      // in/out: the argument count
 }
 
 /*
- * vcWinBeforeBlocking --
- *     The work of one turn of the loop before it waits: the queued window
- *     redraws, the region refresh queue and the queued window resizes.
- *     The two window queues are empty while no window exists.
- */
-void vcWinBeforeBlocking(qxWord) {
-    vcRegionExecuteRefreshQueue();
-}
-
-/*
  * vcWinForEachWindow --
  *     Calls fn on every live window, newest first, until it answers other
  *     than 1.  The walk goes over a snapshot holding a reference on each
@@ -671,6 +655,121 @@ int vcWinHasFocus(vcWindow* window) {
     return (window->stateB & vcWinFocus) != 0;
 }
 
-// Resizing comes with the queues of the next step.
-void vcWinQueueResize(vcWindow*) {}
-void vcWinResize(vcWindow*, int) {}
+// Clamps the set fields of size to the display.
+static void clampToDisplay(vgDDisplay* d, vgSize* size) {
+    int dw = 0, dh = 0;
+    vgDDisplaySize(d, &dw, &dh);
+    auto clamp = [](int32_t& v, int limit) {
+        if (v > limit) v = limit;
+    };
+    clamp(size->idealWidth, dw);
+    clamp(size->minWidth, dw);
+    clamp(size->maxWidth, dw);
+    clamp(size->idealHeight, dh);
+    clamp(size->minHeight, dh);
+    clamp(size->maxHeight, dh);
+}
+
+/*
+ * vcWinResizeTo / vcWinResize --
+ *     Hands a size (the root region's request when null) to the device
+ *     window; without force it is forced when the current size lies
+ *     outside the minimum and maximum.
+ */
+void vcWinResizeTo(vcWindow* w, int force, const vgSize* given) {
+    checkAlive(w, "vcWinResize");
+    w->stateA &= uint8_t(~vcWinResizeQueued);
+    vgSize size{};
+    if (given != nullptr) {
+        size = *given;
+    } else {
+        vcRegionSize(w->root, &size);
+    }
+    if (force == 0) {
+        int width = w->dwindow->width, height = w->dwindow->height;
+        if (((size.set & vgSizeMinWidthSet) && width < size.minWidth) ||
+            ((size.set & vgSizeMaxWidthSet) && width > size.maxWidth) ||
+            ((size.set & vgSizeMinHeightSet) && height < size.minHeight) ||
+            ((size.set & vgSizeMaxHeightSet) && height > size.maxHeight)) {
+            force = 1;
+        }
+    }
+    clampToDisplay(w->display, &size);
+    vgDWindowResetSize(w->dwindow, &size, force);
+}
+
+void vcWinResize(vcWindow* w, int force) {
+    vcWinResizeTo(w, force, nullptr);
+}
+
+/*
+ * vcWinQueueResize / vcWinQueueRedraw --
+ *     Queue the window for the before-blocking hook (once; the queue holds
+ *     a reference).
+ */
+static qxDlistList* redrawQueueV;
+static qxDlistList* resizeQueueV;
+
+static void enqueue(qxDlistList** queue, vcWindow* w, uint8_t flag) {
+    if (w->stateA & flag) return;
+    w->stateA |= flag;
+    if (*queue == nullptr) *queue = qxDlistCreate();
+    qxDlistAddHead(*queue, vcWinCopy(w));
+}
+
+void vcWinQueueResize(vcWindow* w) {
+    enqueue(&resizeQueueV, w, vcWinResizeQueued);
+}
+
+void vcWinQueueRedraw(vcWindow* w) {
+    enqueue(&redrawQueueV, w, vcWinRedrawQueued);
+}
+
+/*
+ * vcWinRedraw --
+ *     Performs a queued redraw now: reframes the root region to its outer
+ *     area and refreshes it all.  Nothing without a queued redraw.
+ */
+void vcWinRedraw(vcWindow* w) {
+    if ((w->stateA & vcWinDestroyedFlag) || !(w->stateA & vcWinRedrawQueued)) return;
+    w->stateA &= uint8_t(~vcWinRedrawQueued);
+    vgRect outer;
+    vcRegionOuterArea(w->root, &outer);
+    vcRegionReframe(w->root, &outer);
+    vcRegionRefresh(w->root, &outer);
+}
+
+// Runs one queue: each window's turn, then the queue's reference dropped.
+template <class Turn>
+static void runQueue(qxDlistList** queue, Turn turn) {
+    qxDlistList* q = *queue;
+    *queue = nullptr;
+    if (q == nullptr) return;
+    while (!qxDlistEmpty(q)) {
+        vcRef<vcWindow, vcWinCopy, vcWinFree> hold(static_cast<vcWindow*>(qxDlistRemHead(q)));
+        vcWinFree(hold.p);   // the queue's reference; hold keeps it for the turn
+        try {
+            turn(hold.p);
+        } catch (...) {
+            while (!qxDlistEmpty(q)) vcWinFree(static_cast<vcWindow*>(qxDlistRemHead(q)));
+            qxDlistFreeList(q);
+            throw;
+        }
+    }
+    qxDlistFreeList(q);
+}
+
+/*
+ * vcWinBeforeBlocking --
+ *     The work of one turn of the loop before it waits: the queued window
+ *     redraws, the region refresh queue and the queued window resizes.
+ */
+void vcWinBeforeBlocking(qxWord) {
+    runQueue(&redrawQueueV, [](vcWindow* w) { vcWinRedraw(w); });
+    vcRegionExecuteRefreshQueue();
+    runQueue(&resizeQueueV, [](vcWindow* w) {
+        if ((w->stateA & vcWinResizeQueued) && !(w->stateA & vcWinDestroyedFlag)) {
+            vcWinResize(w, 0);
+        }
+    });
+}

@@ -129,3 +129,6 @@ vcWindow* vcWinDwindowToWindow(struct vgDWindow* dwindow);
 int vcWinHasFocus(vcWindow* window);
 void vcWinQueueResize(vcWindow* window);
 void vcWinResize(vcWindow* window, int force);
+void vcWinResizeTo(vcWindow* window, int force, const struct vgSize* size);
+void vcWinQueueRedraw(vcWindow* window);
+void vcWinRedraw(vcWindow* window);

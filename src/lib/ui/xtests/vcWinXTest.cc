@@ -333,4 +333,36 @@ TEST_F(vcWinX, DropsAreHandedOnAsData) {
     vcWinFree(w);
 }
 
+TEST_F(vcWinX, QueuedRedrawsAndResizesRunBeforeBlocking) {
+    vcRegion* shown = make("main");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    int before = w->refCount;
+    // Queued twice, redrawn at once: the queue's entry only drops its
+    // reference at the next run.
+    vcWinQueueRedraw(w);
+    vcWinQueueRedraw(w);
+    EXPECT_EQ(w->refCount, before + 1);
+    vcWinRedraw(w);
+    EXPECT_EQ(w->stateA & vcWinRedrawQueued, 0);
+    vcWinBeforeBlocking(0);
+    EXPECT_EQ(w->refCount, before);
+
+    // A larger request reaches the device window through the resize queue.
+    vscmParseLine("function _Size(d, s, r, z) {"
+                  "  vgSize.SetIdealWidth (s, 150); vgSize.SetIdealHeight (s, 90); }",
+                  vcFacEnv(f));
+    vcRegionRequestSize(shown);   // queues the window's resize
+    EXPECT_EQ(w->stateA & vcWinResizeQueued, vcWinResizeQueued);
+    vcWinBeforeBlocking(0);
+    EXPECT_EQ(w->refCount, before);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinDwindow(w)->width == 150; }));
+    EXPECT_EQ(vcWinDwindow(w)->height, 90);
+    // Queued, then destroyed: the run only drops the reference.
+    vcWinQueueResize(w);
+    vcWinDestroy(w, nullptr);
+    vcWinBeforeBlocking(0);
+    vcWinFree(w);
+}
+
 }  // namespace
