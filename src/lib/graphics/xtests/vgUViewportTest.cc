@@ -537,3 +537,17 @@ TEST_F(Viewport, FontChoiceWhilePlotting) {
     EXPECT_GE(vgUMatchMbb(v, "", 0, 0, &height), 1);
     EXPECT_GE(height, 1);
 }
+
+TEST_F(Viewport, MirroringTransformExchangesLeftAndRight) {
+    std::string body = plot([&] {
+        vgUColor(v, 1);
+        vgXform* mx = vgXformGetXform(vgXOrientMx);
+        vgUPushXform(v, mx);
+        vgXformFree(mx);
+        vgUStkDraw(v, "a", 1, 5, 6);    // UpperLeft -> UpperRight
+        vgUStkDraw(v, "a", 9, 5, 6);    // LowerRight -> LowerLeft
+        vgUStkDraw(v, "a", 5, 5, 6);    // MiddleCenter stays
+        vgUPopXform(v);
+    });
+    EXPECT_EQ(body, "C 1\nT 10 10\nt -5 6 0 7 1 a\nt -5 6 0 3 1 a\nt -5 6 0 5 1 a\n");
+}
