@@ -6,6 +6,7 @@
 #include "vgDDisplay.h"
 
 #include "vgColor.h"
+#include "vgDBitmap.h"
 #include "vgDContext.h"
 #include "vgDFont.h"
 
@@ -400,6 +401,9 @@ void vgDDestroyDisplay(vgDDisplay* d)   // display to destroy
     XFreePixmap(d->dpy, d->defaultIcon);
     vgD_TimerCancelAll(d);
     qxDlistFreeList(d->timers);
+    while (!qxDlistEmpty(d->bitmaps)) {
+        vgDDestroyBitmap(static_cast<vgDBitmap*>(qxDlistHead(d->bitmaps)));
+    }
     qxDlistFreeList(d->bitmaps);
     if (displayCurrent == d) displayCurrent = nullptr;
     // The inter-tool layer goes back to its own loop: the context dies here.

@@ -14,11 +14,14 @@ typedef struct vgDPolyPt {
 } vgDPolyPt;
 
 // A polygon (fixed-size free lists); the points array has the tag
-// "X Polygon".
+// "X Polygon".  A point beyond 16 bits is stored truncated; the polygon
+// then also keeps every point in full (wide), and is drawn cut to a guard
+// band around the window instead of wrapping across it.
 typedef struct vgDPoly {
     int32_t count;          // points stored
     int32_t capacity;       // entries of points
     vgDPolyPt* points;      // device coordinates, y up
+    int32_t* wide;          // null, or capacity pairs x, y in full
 } vgDPoly;
 
 // A polygon with no points: the head of the pool, or a new one of the

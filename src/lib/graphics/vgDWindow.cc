@@ -489,12 +489,7 @@ void vgDWindowIcon(vgDWindow* w, void* bitmap, void* mask) {
     Display* dpy = w->display->dpy;
     XWMHints* h = XGetWMHints(dpy, w->xid);
     if (h != nullptr) {
-        // Bitmaps come with their module; until then the default icon.
-        (void)bitmap;
-        (void)mask;
-        h->flags &= ~(IconPixmapHint | IconMaskHint);
-        h->icon_pixmap = w->display->defaultIcon;
-        h->flags |= IconPixmapHint;
+        vgDWmMergeIconHints(w->display, bitmap, mask, h);
         XSetWMHints(dpy, w->xid, h);
         XFree(h);
     } else {

@@ -4,6 +4,7 @@
 
 #include "vgDWm.h"
 
+#include "vgDBitmap.h"
 #include "vgDDnd.h"
 #include "vgDWindow.h"
 
@@ -89,6 +90,26 @@ void vgDWmInitPrefs(vgDDisplay* d)   // display being set up
 }
 
 /*
+ * vgDWmMergeIconHints --
+ *     Sets the icon of hints: the bitmap's pixmap, or the display's default
+ *     icon without a bitmap; the mask only together with a bitmap.
+ */
+void vgDWmMergeIconHints(vgDDisplay* d,      // display
+                         void* bitmap,       // icon bitmap (vgDBitmap), or null
+                         void* mask,         // icon mask (vgDBitmap), or null
+                         XWMHints* hints)    // hints to change
+{
+    hints->flags &= ~(IconPixmapHint | IconMaskHint);
+    hints->icon_pixmap =
+        bitmap != nullptr ? vgDBitmapPixmap(static_cast<vgDBitmap*>(bitmap)) : d->defaultIcon;
+    hints->flags |= IconPixmapHint;
+    if (bitmap != nullptr && mask != nullptr) {
+        hints->icon_mask = vgDBitmapPixmap(static_cast<vgDBitmap*>(mask));
+        hints->flags |= IconMaskHint;
+    }
+}
+
+/*
  * vgDWmSetInitialProperties --
  *     Writes a new window's hints, icon, class, names, command and normal
  *     hints in one XSetWMProperties call.
@@ -109,11 +130,7 @@ void vgDWmSetInitialProperties(vgDWindow* w,          // the new window
     wm.input = True;
     wm.initial_state = startIconic ? IconicState : NormalState;
     wm.window_group = (hasParent && parent != nullptr) ? parent->xid : w->xid;
-    // Bitmaps come with their module: until then every window shows the
-    // default icon, and a mask is never set.
-    (void)icon;
-    (void)mask;
-    wm.icon_pixmap = d->defaultIcon;
+    vgDWmMergeIconHints(d, icon, mask, &wm);
 
     XClassHint cls;
     cls.res_name = d->programName;

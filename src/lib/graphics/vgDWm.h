@@ -19,6 +19,10 @@ enum { vgDWmHeader = 1, vgDWmResize = 2 };
 // "decobottom"); the first registration of the group.
 void vgDWmInitPrefs(vgDDisplay* d);
 
+// Sets the icon of existing hints: the bitmap (vgDBitmap) or the default
+// icon, and the mask only when both are given.
+void vgDWmMergeIconHints(vgDDisplay* d, void* bitmap, void* mask, XWMHints* hints);
+
 // The initial properties of a new window: hints, icon, class, names,
 // command and normal hints, in one XSetWMProperties call.
 void vgDWmSetInitialProperties(vgDWindow* w, vgDWindow* parent, int hasParent,

@@ -53,6 +53,14 @@
 //     fontname ID                     prints "fontname ID XNAME", the id's preference
 //     text NAME X Y TEXT              draws TEXT (the rest of the line)
 //     extents NAME X Y TEXT           prints "extents X1 Y1 X2 Y2"
+//     poly NAME fill|frame X Y ...     one polygon from the pool
+//     bitmap NAME FILE RECT           reads FILE (vgDReadBitmapFile) and restores
+//                                     it into RECT; prints "bitmap NAME W H FILENAME"
+//                                     or "bitmap NAME none"
+//     save|restore NAME RECT          saves RECT into the driver's one saved
+//                                     image, or puts that image into RECT
+//     icon NAME FILE [MASK]           the window's icon (vgDWindowIcon); prints
+//                                     "icon NAME" or "icon NAME none"
 //     wmprops NAME REMOVE ADD         the window-manager properties again
 //     plot NAME FILE                  writes a metafile of a picture using every
 //                                     record kind, through a viewport over the
@@ -63,10 +71,12 @@
 // The program serves the device tests; it is not installed.
 
 #include "vgColor.h"
+#include "vgDBitmap.h"
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
 #include "vgDFont.h"
 #include "vgDInput.h"
+#include "vgDPoly.h"
 #include "vgDSeln.h"
 #include "vgDTimer.h"
 #include "vgDWindow.h"
@@ -360,7 +370,8 @@ static bool drawCommand(const std::string& verb, std::istream& in) {
             reinterpret_cast<const char*>(qxPrefVal(driveDisplay->prefs, pref.c_str())));
         return true;
     }
-    static const char* const verbs[] = {"font", "text", "extents", "color", "bg", "rop", "fill", "style", "clip", "line",
+    static const char* const verbs[] = {"font", "text", "extents", "poly", "bitmap", "save",
+                                        "restore", "icon", "color", "bg", "rop", "fill", "style", "clip", "line",
                                         "lines", "frame", "fillrect", "erase", "invert",
                                         "ellipse", "fillellipse", "scroll", "warp", "query",
                                         "invalidate"};
@@ -372,6 +383,44 @@ static bool drawCommand(const std::string& verb, std::istream& in) {
         int id = 0;
         in >> id;
         vgDFont(c, id);
+    } else if (verb == "bitmap") {
+        std::string file;
+        in >> file;
+        vgRect r = readRect(in);
+        vgDBitmap* b = vgDReadBitmapFile(driveDisplay, file.c_str());
+        if (b == nullptr) {
+            say("bitmap %s none", name.c_str());
+        } else {
+            vgDRestoreImage(c, b, &r);
+            say("bitmap %s %d %d %s", name.c_str(), b->width, b->height, vgDGetBitmapFilename(b));
+            vgDDestroyBitmap(b);
+        }
+    } else if (verb == "save" || verb == "restore") {
+        vgRect r = readRect(in);
+        static vgDBitmap* saved;
+        if (saved == nullptr) saved = vgDCreateBitmap(driveDisplay, 1, 1);
+        if (verb == "save") {
+            vgDEnlargeBitmap(saved, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
+            vgDSaveImage(c, saved, &r);
+        } else {
+            vgDRestoreImage(c, saved, &r);
+        }
+    } else if (verb == "icon") {
+        std::string file, maskFile;
+        in >> file >> maskFile;
+        vgDBitmap* icon = vgDReadBitmapFile(driveDisplay, file.c_str());
+        vgDBitmap* mask = maskFile.empty() ? nullptr : vgDReadBitmapFile(driveDisplay, maskFile.c_str());
+        vgDWindowIcon(w, icon, mask);   // the display keeps them until it is closed
+        say("icon %s%s", name.c_str(), icon == nullptr ? " none" : "");
+    } else if (verb == "poly") {
+        std::string how;
+        in >> how;
+        vgDPoly* p = vgDPolyCreate(0);
+        int x = 0, y = 0;
+        while (in >> x >> y) vgDPolyPoint(p, x, y);
+        if (how == "fill") vgDPolyFill(c, p);
+        else vgDPolyFrame(c, p);
+        vgDPolyDestroy(p);
     } else if (verb == "text" || verb == "extents") {
         int x = 0, y = 0;
         in >> x >> y;

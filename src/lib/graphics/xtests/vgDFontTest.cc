@@ -11,6 +11,7 @@
 #include "vgDFont.h"
 #include "vgDWindow.h"
 #include "vgDriveUtil.h"
+#include "vgDWinFixture.h"
 #include "vgSize.h"
 
 #include "qxErrReport.h"
@@ -67,71 +68,13 @@ TEST(DriveFont, TwoBadNamesExplainOnceAndWarnTwice) {
 
 namespace {
 
-void onInput(vgDWindow*, int, int, int, void*, int) {}
-void onConfigure(vgDWindow*, int, int, void*) {}
-void onExpose(vgDWindow*, const vgRect*, void*) {}
-void onPoint(vgDWindow*, int, int, void*) {}
-void onData(vgDWindow*, void*) {}
-void onDrop(vgDWindow*, const char*, int, int, void*) {}
-
-constexpr int W = 200, H = 100;
-
-// A display made with extra arguments, one mapped 200x100 window and a
-// context on it.
-struct Text : ::testing::Test {
-    vgDDisplay* d = nullptr;
-    vgDWindow* w = nullptr;
-    vgDContext* c = nullptr;
-
-    void open(std::vector<std::string> args = {}) {
-        static bool started;
-        if (!started) {
-            static int argc0 = 1;
-            static char name0[] = "vgDFontTest";
-            static char* argv0[] = {name0, nullptr};
-            qxErrInit(&argc0, argv0);
-            qxExInit(&argc0, argv0);
-            started = true;
-        }
-        args.insert(args.begin(), "vgDFontTest");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int argc = static_cast<int>(args.size());
-        d = vgDCreateDisplay(&argc, argv.data(), onInput, onConfigure, onExpose, onPoint, onData,
-                             onPoint, onData, onDrop, onData, onData);
-        vgSize* size = vgSizeAlloc();
-        size->idealWidth = W;
-        size->idealHeight = H;
-        size->set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
-        w = vgDCreateWindow(d, "A", vgDWinNoDecoration, nullptr, nullptr, size, nullptr, nullptr,
-                            nullptr, nullptr);
-        vgSizeFree(size);
-        XEvent e;
-        ASSERT_EQ(vgDWaitForEvent(d, Expose, &e), 0);
-        vgDProcessPending(d);
-        c = vgDCreateContext(w);
-    }
-    void TearDown() override {
-        vgD_FontLoaderV = [](Display* dpy, const char* name) { return XLoadQueryFont(dpy, name); };
-        if (c != nullptr) vgDDestroyContext(c);
-        if (d != nullptr) vgDDestroyDisplay(d);
-    }
-    // The pixel at device (x, y).
-    unsigned long at(int x, int y) {
-        vgDFlushDisplay(d);
-        XImage* img = XGetImage(d->dpy, w->xid, x, H - y - 1, 1, 1, AllPlanes, ZPixmap);
-        unsigned long p = XGetPixel(img, 0, 0);
-        XDestroyImage(img);
-        return p;
-    }
-};
+using vgDText = vgDWinFixture;
 
 std::vector<std::string> asked;
 
 }  // namespace
 
-TEST_F(Text, ABadNameFallsBackByItsSizeAndWeight) {
+TEST_F(vgDText, ABadNameFallsBackByItsSizeAndWeight) {
     open({"-x.smallbif", "nosuch-font-name"});
     vgD_FontLoaderV = [](Display* dpy, const char* name) {
         asked.push_back(name);
@@ -146,7 +89,7 @@ TEST_F(Text, ABadNameFallsBackByItsSizeAndWeight) {
     EXPECT_EQ(asked.size(), 2u);
 }
 
-TEST_F(Text, WithoutEvenFixedTheProcessEnds) {
+TEST_F(vgDText, WithoutEvenFixedTheProcessEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -157,7 +100,7 @@ TEST_F(Text, WithoutEvenFixedTheProcessEnds) {
         ::testing::ExitedWithCode(1), "Unable to find last-gasp font 'fixed'\n");
 }
 
-TEST_F(Text, TheLineHeightHoldsAnUnderscore) {
+TEST_F(vgDText, TheLineHeightHoldsAnUnderscore) {
     open({"-x.large", "fixed"});
     // A font that declares no descent below its baseline.
     vgD_FontLoaderV = [](Display* dpy, const char* name) {
@@ -196,7 +139,7 @@ TEST_F(Text, TheLineHeightHoldsAnUnderscore) {
     XFreeFont(d->dpy, plain);
 }
 
-TEST_F(Text, ExtentsAndTheBoxUnderReplaceAndXor) {
+TEST_F(vgDText, ExtentsAndTheBoxUnderReplaceAndXor) {
     open();
     int height = 0, ascent = 0, descent = 0, width = 0;
     vgDFontInfo(d, vgFontMedium, nullptr, &height, &ascent, &descent);
