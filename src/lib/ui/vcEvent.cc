@@ -9,6 +9,8 @@
 #include "vcWin.h"
 #include "vcoreMsg.h"
 
+#include "vgUViewport.h"
+
 #include "vscmCallback.h"
 #include "vscmGc.h"
 #include "vscmPkg.h"
@@ -171,9 +173,13 @@ const char* vcEventUserCoords(vcEvent* e) {
         reinterpret_cast<vcEventPhysToUserProc>(hook)(e->region, e, buffer, sizeof buffer);
         buffer[sizeof buffer - 1] = '\0';
         e->userCoords = qxStrCpy(buffer);
+    } else if (vgUViewport* v = vcRegion_ViewportOf(e->region)) {
+        int32_t x = e->x, y = e->y;
+        vgUPixelToUser(v, &x, &y);
+        char buffer[32];
+        snprintf(buffer, sizeof buffer, "%d %d", int(x), int(y));
+        e->userCoords = qxStrCpy(buffer);
     }
-    // A region's own viewport answers once viewports are built; none has
-    // one before.
     return e->userCoords;
 }
 
@@ -225,8 +231,8 @@ void vcEventSetUserCoords(vcEvent* e, const char* text) {
 void vcEventSetRegion(vcEvent* e, vcRegion* region) {
     if (region == e->region) return;
     if (e->userCoords != nullptr) {
-        void* a = e->region != nullptr && e->region->extra ? e->region->extra->viewport : nullptr;
-        void* b = region != nullptr && region->extra ? region->extra->viewport : nullptr;
+        vgUViewport* a = e->region != nullptr ? vcRegion_ViewportOf(e->region) : nullptr;
+        vgUViewport* b = region != nullptr ? vcRegion_ViewportOf(region) : nullptr;
         if (a == nullptr || a != b) {
             qxStrFree(e->userCoords);
             e->userCoords = nullptr;
