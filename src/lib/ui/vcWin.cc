@@ -9,7 +9,6 @@
 #include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
-#include "vcPlaceholder.h"
 #include "vcRegion.h"
 #include "vcZb.h"
 #include "vcoreMsg.h"
@@ -27,7 +26,19 @@
 #include <string>
 #include <vector>
 
-constinit qxTypespec vcWindowTS = {"vcWindowVT", &qxPointerNoAllocTB, &vcPlaceholderOpsV, 1};
+// The text form is the window's name ("(destroyed)" once destroyed); a
+// window is found from text by its name.
+static void winFormat(vcWindow* w, qxTypeEmitProc emit, void* context) {
+    emit(context, vcWinName(w));
+}
+static void winParse(const char* text) {
+    vcWindow* w = vcWinFind(text);
+    if (w == nullptr) qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_UNKNOWN, text);
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(vcWinCopy(w));
+}
+static const qxTypePtrEmitOps windowOps = {qxTypeAdapt<winFormat>, qxTypeAdapt<vcWinCopy>,
+                                           qxTypeAdapt<vcWinFree>, winParse};
+constinit qxTypespec vcWindowTS = {"vcWindowVT", &qxPointer4TB, &windowOps, 1};
 
 vcFacility* vcWinFacV;
 

@@ -180,7 +180,20 @@ TEST_F(vcWinX, AWindowIsDrawnAtItsFirstExposure) {
         std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
+    // Windows as values: their name, found again by it, 1056 for none.
+    qxWord word = reinterpret_cast<qxWord>(w);
+    vscmSexp cell = vscmTypespecConsCopy(vcWindowVT, &word);
+    EXPECT_STREQ(vscmSexpToString(cell), "#<vcWindowVT main>");
+    auto fromText = [](const char* text) {
+        qxWord t = reinterpret_cast<qxWord>(text);
+        qxTypeConvert(qxStringVT, vcWindowVT, &t);
+        return qxTypeReturnDataV;
+    };
+    EXPECT_EQ(fromText("main"), word);
+    vcWinFree(w);   // the converted value's reference
+    EXPECT_EQ(FailureOf([&] { fromText("nowhere"); }), "E1056");
     vcWinDestroy(w, nullptr);
+    EXPECT_STREQ(vscmSexpToString(cell), "#<vcWindowVT (destroyed)>");
     EXPECT_EQ(vcWinLastWindow(), nullptr);
     EXPECT_TRUE(vcRegionDestroyed(shown));
 }
