@@ -9,6 +9,7 @@
 #include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcNotify.h"
 #include "vcRegion.h"
 #include "vcZb.h"
 #include "vcoreMsg.h"
@@ -235,6 +236,76 @@ void vcWinForward(vcWindow* w, vcWindow* target) {
 }
 
 /*
+ * Notifiers: destroy notifiers are called when the window is destroyed,
+ * close notifiers instead of destroying it on a close, refresh notifiers
+ * once at its first drawing.  Each list is made on first use.
+ */
+static void addNotifier(vcWindow* w, vcNotify** list, vcNotifyProc fn, qxWord data,
+                        vscmSexp proc, const char* where) {
+    checkAlive(w, where);
+    if (*list == nullptr) *list = vcNotifyCreate();
+    if (fn != nullptr) {
+        vcNotifyAdd(*list, fn, data);
+    } else {
+        vcNotifyAddKestrel(*list, proc);
+    }
+}
+
+void vcWinDestroyNotify(vcWindow* w, vcNotifyProc fn, qxWord data) {
+    addNotifier(w, &w->destroyNotifiers, fn, data, nullptr, "vcWinDestroyNotify");
+}
+void vcWinDestroyNotifyKestrel(vcWindow* w, vscmSexp proc) {
+    addNotifier(w, &w->destroyNotifiers, nullptr, 0, proc, "vcWinDestroyNotify");
+}
+void vcWinCallOnClose(vcWindow* w, vcNotifyProc fn, qxWord data) {
+    addNotifier(w, &w->closeNotifiers, fn, data, nullptr, "vcWinCallOnClose");
+}
+void vcWinCallOnCloseKestrel(vcWindow* w, vscmSexp proc) {
+    addNotifier(w, &w->closeNotifiers, nullptr, 0, proc, "vcWinCallOnClose");
+}
+void vcWinCallOnRefresh(vcWindow* w, vcNotifyProc fn, qxWord data) {
+    addNotifier(w, &w->refreshNotifiers, fn, data, nullptr, "vcWinCallOnRefresh");
+}
+void vcWinCallOnRefreshKestrel(vcWindow* w, vscmSexp proc) {
+    addNotifier(w, &w->refreshNotifiers, nullptr, 0, proc, "vcWinCallOnRefresh");
+}
+
+// Calls the list with the window and frees it.
+static void callOnce(vcWindow* w, vcNotify** list) {
+    vcNotify* l = *list;
+    *list = nullptr;
+    if (l == nullptr) return;
+    qxWord word = reinterpret_cast<qxWord>(w);
+    try {
+        vcNotifyCall1(l, vcWindowVT, &word);
+    } catch (...) {
+        vcNotifyDestroy(l);
+        throw;
+    }
+    vcNotifyDestroy(l);
+}
+
+static void dropList(vcNotify** list) {
+    if (*list != nullptr) vcNotifyDestroy(*list);
+    *list = nullptr;
+}
+
+/*
+ * vcWinClose --
+ *     A close request: the close notifiers decide when there are any,
+ *     else the window is destroyed.
+ */
+void vcWinClose(vcWindow* w) {
+    checkAlive(w, "vcWinClose");
+    if (w->closeNotifiers != nullptr) {
+        qxWord word = reinterpret_cast<qxWord>(w);
+        vcNotifyCall1(w->closeNotifiers, vcWindowVT, &word);
+        return;
+    }
+    vcWinDestroy(w, nullptr);
+}
+
+/*
  * vcWinDestroy --
  *     Destroys a window and its child windows (children first); does
  *     nothing for a destroyed window.  As a visitor it answers "continue".
@@ -249,6 +320,9 @@ int vcWinDestroy(vcWindow* w, void*) {
         w->shell->refreshCount--;
     }
     w->stateA |= vcWinDestroyedFlag;
+    callOnce(w, &w->destroyNotifiers);
+    dropList(&w->closeNotifiers);
+    dropList(&w->refreshNotifiers);
     if (w->children != nullptr) {
         while (!qxDlistEmpty(w->children)) {
             vcWinDestroy(static_cast<vcWindow*>(qxDlistHead(w->children)), nullptr);
@@ -356,6 +430,7 @@ static void winExpose(vgDWindow*, const vgRect* rect, void* data) {
         w->stateA |= vcWinDrawn;
         w->shell->refreshCount--;
     }
+    callOnce(w, &w->refreshNotifiers);
 }
 
 // Runs body; an ordinary failure is reported into the window.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "qxType.h"
+#include "vcNotify.h"
 
 struct vcFacility;
 struct vcRegion;
@@ -117,6 +118,13 @@ void vcWinFindData(vcWindow* window, struct vcCmd* cmd, struct vcRegion** region
                    qxTypespec** ts, qxWord* data);
 qxWord vcWinData(vcWindow* window, qxTypespec* ts);
 void vcWinForward(vcWindow* window, vcWindow* target);
+void vcWinClose(vcWindow* window);
+void vcWinDestroyNotify(vcWindow* window, vcNotifyProc fn, qxWord data);
+void vcWinDestroyNotifyKestrel(vcWindow* window, vscmSexp proc);
+void vcWinCallOnClose(vcWindow* window, vcNotifyProc fn, qxWord data);
+void vcWinCallOnCloseKestrel(vcWindow* window, vscmSexp proc);
+void vcWinCallOnRefresh(vcWindow* window, vcNotifyProc fn, qxWord data);
+void vcWinCallOnRefreshKestrel(vcWindow* window, vscmSexp proc);
 void vcWinUnforward(vcWindow* window);
 struct vgDDisplay* vcWinCreateDisplay(int* argc, char** argv);
 void vcWinBeforeBlocking(qxWord data);

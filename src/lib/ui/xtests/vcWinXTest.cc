@@ -378,4 +378,44 @@ TEST_F(vcWinX, QueuedRedrawsAndResizesRunBeforeBlocking) {
     vcWinFree(w);
 }
 
+// A destroy, close or refresh notifier noting its label (the data) and
+// whether the window it is told of is still alive.
+std::vector<std::string> notedV;
+void noteWindow(qxWord label, qxWord window, qxWord, qxWord) {
+    auto* w = reinterpret_cast<vcWindow*>(window);
+    notedV.push_back(std::string(reinterpret_cast<const char*>(label)) +
+                     (vcWinIsAlive(w) ? " alive" : " destroyed"));
+}
+qxWord label(const char* text) {
+    return reinterpret_cast<qxWord>(text);
+}
+
+TEST_F(vcWinX, NotifiersTellOfDestroyingClosingAndTheFirstDrawing) {
+    notedV.clear();
+    vcWindow* main = vcWinCreateRegion(&shellV, nullptr, make("main"), plain);
+    vcWindow* pop = vcWinCreatePopupAt(main, make("pop"), 0, 0, plain);
+    vcWinCallOnRefresh(main, noteWindow, label("drawn"));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(main) && vcWinEverRefreshed(pop); }));
+    EXPECT_EQ(notedV, std::vector<std::string>{"drawn alive"});
+    EXPECT_EQ(main->refreshNotifiers, nullptr);   // called once, then freed
+
+    // With close notifiers a close leaves the window alive; without, it
+    // destroys it.
+    notedV.clear();
+    vcWinCallOnClose(main, noteWindow, label("close"));
+    vcWinDestroyNotify(pop, noteWindow, label("pop"));
+    vcWinClose(main);
+    vcWinClose(pop);
+    EXPECT_TRUE(vcWinIsAlive(main));
+    EXPECT_EQ(notedV, (std::vector<std::string>{"close alive", "pop destroyed"}));
+
+    // The parent's notifiers run before its children are destroyed.
+    notedV.clear();
+    vcWindow* pop2 = vcWinCreatePopupAt(main, make("pop2"), 0, 0, plain);
+    vcWinDestroyNotify(pop2, noteWindow, label("child"));
+    vcWinDestroyNotify(main, noteWindow, label("parent"));
+    vcWinDestroy(main, nullptr);
+    EXPECT_EQ(notedV, (std::vector<std::string>{"parent destroyed", "child destroyed"}));
+}
+
 }  // namespace
