@@ -694,6 +694,74 @@ vcRegion* vcWinOwnerRegion(vcWindow* window) {
 }
 
 /*
+ * vcWinLastNthWindow --
+ *     The n-th newest window (1 = newest; below 1 the newest, past the end
+ *     the oldest), or null when there is none.
+ */
+vcWindow* vcWinLastNthWindow(int n) {
+    if (winListV == nullptr || qxDlistEmpty(winListV)) return nullptr;
+    qxDlistCell* cell = winListV->head.next;
+    for (int i = 1; i < n && cell->next != &winListV->tail; i++) cell = cell->next;
+    return static_cast<vcWindow*>(cell->element);
+}
+
+/*
+ * vcWinAncestor --
+ *     The top-most window along the parent chain (the window itself when
+ *     it has no parent).
+ */
+vcWindow* vcWinAncestor(vcWindow* w) {
+    checkAlive(w, "vcWinAncestor");
+    while (w->parent != nullptr) w = w->parent;
+    return w;
+}
+
+/*
+ * vcWinSetTitle --
+ *     Replaces the name with a copy of text and shows it as the title.
+ */
+void vcWinSetTitle(vcWindow* w, const char* text) {
+    checkAlive(w, "vcWinSetTitle");
+    char* name = strdup(text);
+    std::free(w->name);
+    w->name = name;
+    vgDWindowSetTitle(w->dwindow, w->name);
+}
+
+const char* vcWinTitle(vcWindow* w) {
+    checkAlive(w, "vcWinTitle");
+    return w->name;
+}
+
+/*
+ * vcWinShow / vcWinHide --
+ *     Map and unmap the window.  A Hidden window shown before it was ever
+ *     drawn is counted for the shell's first-refresh wait now.
+ */
+void vcWinShow(vcWindow* w) {
+    checkAlive(w, "vcWinShow");
+    if ((w->flags & vcWinHidden) && !(w->stateA & vcWinDrawn)) w->shell->refreshCount++;
+    w->flags &= ~vcWinHidden;
+    vgDWindowShow(w->dwindow);
+}
+
+void vcWinHide(vcWindow* w) {
+    checkAlive(w, "vcWinHide");
+    w->flags |= vcWinHidden;
+    vgDWindowHide(w->dwindow);
+}
+
+int vcWinIsHidden(vcWindow* w) {
+    checkAlive(w, "vcWinIsHidden");
+    return vgDWindowIsHidden(w->dwindow);
+}
+
+int vcWinIsMapped(vcWindow* w) {
+    checkAlive(w, "vcWinIsMapped");
+    return vgDWindowIsMapped(w->dwindow);
+}
+
+/*
  * vcWinFind / vcWinLastWindow / vcWinLastTopLevel --
  *     The first window of that name; the newest window; the newest window
  *     without parent.  Null when there is none.

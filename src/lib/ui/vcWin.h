@@ -119,6 +119,14 @@ void vcWinFindData(vcWindow* window, struct vcCmd* cmd, struct vcRegion** region
 qxWord vcWinData(vcWindow* window, qxTypespec* ts);
 void vcWinForward(vcWindow* window, vcWindow* target);
 void vcWinClose(vcWindow* window);
+vcWindow* vcWinLastNthWindow(int n);
+vcWindow* vcWinAncestor(vcWindow* window);
+void vcWinSetTitle(vcWindow* window, const char* text);
+const char* vcWinTitle(vcWindow* window);
+void vcWinShow(vcWindow* window);
+void vcWinHide(vcWindow* window);
+int vcWinIsHidden(vcWindow* window);
+int vcWinIsMapped(vcWindow* window);
 void vcWinDestroyNotify(vcWindow* window, vcNotifyProc fn, qxWord data);
 void vcWinDestroyNotifyKestrel(vcWindow* window, vscmSexp proc);
 void vcWinCallOnClose(vcWindow* window, vcNotifyProc fn, qxWord data);

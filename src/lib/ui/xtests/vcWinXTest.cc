@@ -418,4 +418,32 @@ TEST_F(vcWinX, NotifiersTellOfDestroyingClosingAndTheFirstDrawing) {
     EXPECT_EQ(notedV, (std::vector<std::string>{"parent destroyed", "child destroyed"}));
 }
 
+TEST_F(vcWinX, AHiddenWindowShownBeforeItsFirstDrawingIsWaitedFor) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain | vcWinHidden));
+    EXPECT_EQ(shellV.refreshCount, 0);   // not counted while hidden
+    EXPECT_FALSE(vcWinIsMapped(w));
+    vcWinShow(w);
+    EXPECT_EQ(shellV.refreshCount, 1);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    EXPECT_EQ(shellV.refreshCount, 0);
+    EXPECT_TRUE(vcWinIsMapped(w));
+    vcWinHide(w);
+    vcWinShow(w);   // drawn already: not counted again
+    EXPECT_EQ(shellV.refreshCount, 0);
+
+    vcWinSetTitle(w, "renamed");
+    EXPECT_STREQ(vcWinTitle(w), "renamed");
+    EXPECT_EQ(vcWinFind("renamed"), w);
+    vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, plain);
+    vcWindow* pop2 = vcWinCreatePopupAt(pop, make("pop2"), 0, 0, plain);
+    EXPECT_EQ(vcWinAncestor(pop2), w);
+    EXPECT_EQ(vcWinLastNthWindow(1), pop2);
+    EXPECT_EQ(vcWinLastNthWindow(0), pop2);
+    EXPECT_EQ(vcWinLastNthWindow(2), pop);
+    EXPECT_EQ(vcWinLastNthWindow(99), w);
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(vcWinLastNthWindow(1), nullptr);
+    vcWinFree(w);
+}
+
 }  // namespace
