@@ -18,6 +18,9 @@
 #include "vgDWindow.h"
 #include "vgSize.h"
 
+#include "vscmCallback.h"
+#include "vscmSym.h"
+
 #include "qxDlist.h"
 #include "qxEx.h"
 
@@ -512,7 +515,24 @@ static void winReleased(vgDWindow*, void* data) {
     if (data != nullptr) vcWinFree(static_cast<vcWindow*>(data));
 }
 
-static void winSelectionLost(vgDWindow*, void*) {}
+// The window lost the selection: its owning region is told (unless it
+// was destroyed) and forgotten.
+static void winSelectionLost(vgDWindow*, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_lose_focus");
+    vcRegion* owner = w->selectionOwner;
+    if (owner == nullptr) return;
+    w->selectionOwner = nullptr;
+    vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(owner);
+    vcRegionFree(owner);   // the window's reference; hold keeps it for the call
+    if (!vcRegionDestroyed(owner)) {
+        qxTypespec* types[2] = {vcRegionTypeSpec(owner), vcRegionVT};
+        qxWord words[2] = {vcRegionGetData(owner), reinterpret_cast<qxWord>(owner)};
+        vscmFuncall(vscmStaticStringToSymbol("_ClearSelection"), vcFacEnv(vcRegionFac(owner)),
+                    qxVoidVT, 2, types, words);
+    }
+}
 
 /*
  * vcWinFindCommand --
@@ -790,11 +810,30 @@ vcWindow* vcWinLastTopLevel() {
 }
 
 /*
- * vcWinRunCmdline --
- *     Runs a typed command line in a window: not yet (commands run with
- *     the command run of the next step).
+ * vcWinRunCmdline / vcWinRunCmdline2 --
+ *     Run a typed command line on the window's regions.  A failure is
+ *     reported into the window; with the first form a line that matches
+ *     no command is such a failure (1331).
+ * Results (second form):
+ *     1 when a command ran or a failure was reported, 0 when none matched.
  */
-void vcWinRunCmdline(vcWindow*, vcEvent*, const char*) {}
+void vcWinRunCmdline(vcWindow* w, vcEvent* event, const char* line) {
+    checkAlive(w, "vcWinRunCmdline");
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    reported(w, [&] {
+        if (!vcRegionRunCmdline(w->root, line, event)) {
+            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMDLINE_UNKNOWN, line);
+        }
+    });
+}
+
+int vcWinRunCmdline2(vcWindow* w, vcEvent* event, const char* line) {
+    checkAlive(w, "vcWinRunCmdline2");
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    int result = 1;
+    reported(w, [&] { result = vcRegionRunCmdline(w->root, line, event); });
+    return result;
+}
 
 /*
  * vcWinDwindowToWindow --

@@ -141,6 +141,7 @@ int vcWinDestroy(vcWindow* window, void* data);
 struct vcRegion* vcWinOwnerRegion(vcWindow* window);
 vcWindow* vcWinLastTopLevel();
 void vcWinRunCmdline(vcWindow* window, struct vcEvent* event, const char* line);
+int vcWinRunCmdline2(vcWindow* window, struct vcEvent* event, const char* line);
 vcWindow* vcWinDwindowToWindow(struct vgDWindow* dwindow);
 int vcWinHasFocus(vcWindow* window);
 void vcWinQueueResize(vcWindow* window);

@@ -287,6 +287,15 @@ TEST_F(vcWinX, KeysRunTheirCommandsWithTheRightData) {
     {
         vcReportCapture capture;
         vcWinKey(w, 'x', 1, 1);
+        EXPECT_NE(capture.text().find("key failed"), std::string::npos) << capture.text();
+    }
+    // A command line matching no command: 1331 reported, or 0 answered.
+    {
+        vcReportCapture capture;
+        vcWinRunCmdline(w, nullptr, "no such %s command");
+        EXPECT_NE(capture.text().find("no such %s command"), std::string::npos)
+            << capture.text();
+        EXPECT_EQ(vcWinRunCmdline2(w, nullptr, "nothing"), 0);
     }
     vcWinKey(w, 'a', 7, 8);
     EXPECT_EQ(ranV.size(), 2u);
@@ -443,6 +452,20 @@ TEST_F(vcWinX, AHiddenWindowShownBeforeItsFirstDrawingIsWaitedFor) {
     EXPECT_EQ(vcWinLastNthWindow(99), w);
     vcWinDestroy(w, nullptr);
     EXPECT_EQ(vcWinLastNthWindow(1), nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, LosingTheSelectionTellsTheOwningRegionOnce) {
+    vscmParseLine("function _ClearSelection(d, r) note (vcRegion.Name (r));", vcFacEnv(f));
+    vcRegion* shown = make("owner");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    w->selectionOwner = vcRegionCopy(shown);
+    d->selectionLost(vcWinDwindow(w), w);
+    EXPECT_EQ(w->selectionOwner, nullptr);
+    d->selectionLost(vcWinDwindow(w), w);   // no owner: nothing
+    EXPECT_EQ(Script("trace;"), "`(\"owner\")");
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(FailureOf([&] { d->selectionLost(w->dwindow, w); }), "E1330");
     vcWinFree(w);
 }
 
