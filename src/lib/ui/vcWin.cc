@@ -105,6 +105,54 @@ vcWindow* vcWinParent(vcWindow* window) {
     return window->parent;
 }
 
+vgDDisplay* vcWinDdisplay(vcWindow* window) {
+    checkAlive(window, "vcWinDdisplay");
+    return window->display;
+}
+
+vcBrastile* vcWinBrastile(vcWindow* window) {
+    checkAlive(window, "vcWinBrastile");
+    return window->shell;
+}
+
+void vcWinSetOwnerRegion(vcWindow* window, vcRegion* region) {
+    checkAlive(window, "vcWinSetOwnerRegion");
+    window->owner = region;
+}
+
+int vcWinHasCmdline(vcWindow* window) {
+    checkAlive(window, "vcWinHasCmdline");
+    return !(window->flags & vcWinNoCmdline);
+}
+
+int vcWinIsBusy(vcWindow* window) {
+    checkAlive(window, "vcWinIsBusy");
+    return (window->stateB & vcWinBusyMark) != 0;
+}
+
+int vcWinIsIconified(vcWindow* window) {
+    checkAlive(window, "vcWinIsIconified");
+    return vgDWindowIsIconified(window->dwindow);
+}
+
+int vcWinIsDecorated(vcWindow* window) {
+    checkAlive(window, "vcWinIsDecorated");
+    return vgDWindowIsDecorated(window->dwindow);
+}
+
+// The confirm message: stored for scripts; the framework reads it nowhere.
+const char* vcWinConfirmMessage(vcWindow* window) {
+    checkAlive(window, "vcWinConfirmMessage");
+    return window->confirmMessage;
+}
+
+void vcWinSetConfirmMessage(vcWindow* window, const char* text) {
+    checkAlive(window, "vcWinSetConfirmMessage");
+    char* copy = text != nullptr ? strdup(text) : nullptr;
+    std::free(window->confirmMessage);
+    window->confirmMessage = copy;
+}
+
 int vcWinEverRefreshed(vcWindow* window) {
     checkAlive(window, "vcWinEverRefreshed");
     return (window->stateA & vcWinDrawn) != 0;

@@ -111,6 +111,15 @@ vcWindow* vcWinParent(vcWindow* window);
 vcWindow* vcWinFind(const char* name);
 vcWindow* vcWinLastWindow();
 int vcWinEverRefreshed(vcWindow* window);
+struct vgDDisplay* vcWinDdisplay(vcWindow* window);
+struct vcBrastile* vcWinBrastile(vcWindow* window);
+void vcWinSetOwnerRegion(vcWindow* window, struct vcRegion* region);
+int vcWinHasCmdline(vcWindow* window);
+int vcWinIsBusy(vcWindow* window);
+int vcWinIsIconified(vcWindow* window);
+int vcWinIsDecorated(vcWindow* window);
+const char* vcWinConfirmMessage(vcWindow* window);
+void vcWinSetConfirmMessage(vcWindow* window, const char* text);
 void vcWinKey(vcWindow* window, int code, int x, int y);
 struct vcCmd* vcWinFindCommand(vcWindow* window, int code, int x, int y, qxTypespec** ts,
                                qxWord* data, struct vcRegion** region, int click);

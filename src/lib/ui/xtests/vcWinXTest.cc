@@ -440,6 +440,13 @@ TEST_F(vcWinX, AHiddenWindowShownBeforeItsFirstDrawingIsWaitedFor) {
     vcWinShow(w);   // drawn already: not counted again
     EXPECT_EQ(shellV.refreshCount, 0);
 
+    EXPECT_EQ(vcWinDdisplay(w), d);
+    EXPECT_EQ(vcWinBrastile(w), &shellV);
+    EXPECT_TRUE(vcWinHasCmdline(w));
+    EXPECT_FALSE(vcWinIsBusy(w));
+    EXPECT_FALSE(vcWinIsIconified(w));
+    vcWinSetConfirmMessage(w, "sure?");
+    EXPECT_STREQ(vcWinConfirmMessage(w), "sure?");
     vcWinSetTitle(w, "renamed");
     EXPECT_STREQ(vcWinTitle(w), "renamed");
     EXPECT_EQ(vcWinFind("renamed"), w);
