@@ -79,6 +79,13 @@ void keepDrop(qxWord* args) {
 }
 const vscmCallbackRec dropRow = {keepDrop, "_Drop", qxVoidVT, 2, {qxIntVT, vcEventVT}};
 
+// A command throwing a tag of its own (not the ordinary failure).
+constexpr long userTag = 0x4000;
+void throwTag(qxWord*) {
+    qxExThrow2(userTag, "test", qxErrSevError, "own tag");
+}
+const vscmCallbackRec tagRow = {throwTag, "throwTag", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
 // Binds code in the region's own table to a native command of fac.
 void bindNative(vcRegion* r, vcFacility* fac, int code, const vscmCallbackRec* row) {
     vcBind* table = vcBindDuplicate(vcRegionBindings(r));
@@ -473,6 +480,31 @@ TEST_F(vcWinX, LosingTheSelectionTellsTheOwningRegionOnce) {
     EXPECT_EQ(Script("trace;"), "`(\"owner\")");
     vcWinDestroy(w, nullptr);
     EXPECT_EQ(FailureOf([&] { d->selectionLost(w->dwindow, w); }), "E1330");
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, AnOwnTagPassesThroughTheDeviceLayerToTheLoopsFrame) {
+    vcRegion* shown = make("main");
+    bindNative(shown, f, 't', &tagRow);
+    bindNative(shown, f, 'a', &recordRow);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    long tag = 0;
+    EXPECT_EQ(FailureOf([&] { vcWinKey(w, 't', 1, 1); }, &tag), "E0");
+    EXPECT_EQ(tag, userTag);
+
+    // Typed: the tag leaves the X dispatch and reaches this frame; the next
+    // key still runs.
+    std::string cmd = "xdotool key --window " + std::to_string(vcWinDwindow(w)->xid) + " t a";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    tag = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tag == 0 && std::chrono::steady_clock::now() < end) {
+        FailureOf([&] { pumpUntil([] { return false; }); }, &tag);
+    }
+    EXPECT_EQ(tag, userTag);
+    ASSERT_TRUE(pumpUntil([&] { return ranV.size() == 1; }));
+    vcWinDestroy(w, nullptr);
     vcWinFree(w);
 }
 
