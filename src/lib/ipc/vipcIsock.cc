@@ -2,6 +2,7 @@
 // port lookups, and the broadcast address of an interface.
 
 #include "vipcIsock.h"
+#include "vipcOld.h"
 
 #include "vipcBuff.h"
 #include "vipcCntx.h"
@@ -552,7 +553,7 @@ static const char vipc_HsTag[4] = {'5', '.', '2', '0'};
 /*
  * vipcIsockHandshakeCntx --
  *     The context of a handshake record: "5.20" and the context's wire
- *     form.  Records of the earlier protocol are not read.
+ *     form, or any other record as a context of the earlier protocol.
  * Results:
  *     A new context, or null with error 1210.
  */
@@ -561,18 +562,32 @@ vipcCntx* vipcIsockHandshakeCntx(const char* record, int length) {
     if (record != nullptr && length >= 4 && memcmp(record, vipc_HsTag, 4) == 0) {
         uint32_t at = 4;
         c = vipcXtractCntx(record, &at, uint32_t(length));
+    } else if (record != nullptr && length > 0) {
+        vipcOldCntx* old = vipcOldXtractCntx(record, nullptr, uint32_t(length));
+        c = vitcTransOldToNewCntx(old);
+        vitcTransDestroyOldCntx(old);
     }
     if (c == nullptr) vipcErrAdd(VIPC_HS_BADCNTX, 0);
     return c;
 }
 
-// Sends "5.20" and the context as one framed record.
+// Sends "5.20" and the context as one framed record; to a peer of the
+// earlier protocol, the context alone in its earlier form.
 static int handshakeSend(vipcChan* chan, vipcCntx* c) {
-    uint32_t length = 4 + vipcXchangeCntxLen(c);
-    char* record = static_cast<char*>(qxMemMalloc(length, "Ipc Network buffer"));
-    memcpy(record, vipc_HsTag, 4);
-    uint32_t at = 4;
-    vipcXchangeCntx(c, record, &at);
+    uint32_t length;
+    char* record;
+    if (chan->version == vipcOldVERSION) {
+        vipcOldCntx* old = vitcTransNewToOldCntx(c);
+        length = 0;
+        record = vipcOldXchangeCntx(old, nullptr, &length);
+        vitcTransDestroyOldCntx(old);
+    } else {
+        length = 4 + vipcXchangeCntxLen(c);
+        record = static_cast<char*>(qxMemMalloc(length, "Ipc Network buffer"));
+        memcpy(record, vipc_HsTag, 4);
+        uint32_t at = 4;
+        vipcXchangeCntx(c, record, &at);
+    }
     int sent = vipcIsockWrite(chan, record, int(length), FlgRECORD);
     qxMemFree(record);
     if (sent != int(length)) {
@@ -632,9 +647,11 @@ static void serveListenersUntilAnswer(vipcChan* chan) {
 /*
  * vipcIsockHandshake --
  *     Exchanges contexts on a new stream connection: the connecting side
- *     (role 1) sends vitcCntxInt with the channel's channel id, then reads
- *     the answer; the accepting side (role 0) reads first and answers with
- *     the channel's context as it was.  Either side's channel context then
+ *     (role 1) sends vitcCntxInt (vipcCntxDflt to a peer of the earlier
+ *     protocol, version 501) with the channel's channel id, then reads the
+ *     answer; the accepting side (role 0) reads first and answers with the
+ *     channel's context as it was, or, when the peer spoke the earlier
+ *     protocol, marks the channel 501 and answers with vipcCntxDflt.  Either side's channel context then
  *     holds the peer's identity.  The whole received record must arrive
  *     within vipcTimeOutHandshakeV seconds.
  * Results:
@@ -647,12 +664,9 @@ int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
     if (chan == nullptr || chan->endpnt == nullptr || chan->cntx == nullptr) return -1;
     if (isockAddr(chan)->kind == IsockDGRAM) return 0;
     if (role == 1) {
-        if (chan->version != 520) {
-            vipcErrAdd(VIPC_HS_WRITE, 0);   // the earlier protocol is not spoken
-            return -1;
-        }
-        vipcCntx* own = vitcCntxInt != nullptr ? vipcCntxCopy(vitcCntxInt)
-                                               : vitcCntxCreate(0, 0, 0, "*", "*", "", 0, 0);
+        vipcCntx* mine = chan->version == vipcOldVERSION ? vipcCntxDflt : vitcCntxInt;
+        vipcCntx* own = mine != nullptr ? vipcCntxCopy(mine)
+                                        : vitcCntxCreate(0, 0, 0, "*", "*", "", 0, 0);
         own->cid = chan->cntx->cid;
         int sent = handshakeSend(chan, own);
         vipcCntxDestroy(own);
@@ -667,7 +681,16 @@ int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
     }
     vipcCntx* peer = vipcIsockHandshakeCntx(record, length);
     if (peer == nullptr) return -1;
-    vipcCntx* before = role == 0 ? vipcCntxCopy(chan->cntx) : nullptr;
+    bool old = length < 4 || memcmp(record, vipc_HsTag, 4) != 0;
+    vipcCntx* before = nullptr;
+    if (role == 0 && old) {
+        chan->version = vipcOldVERSION;
+        before = vipcCntxDflt != nullptr ? vipcCntxCopy(vipcCntxDflt)
+                                         : vitcCntxCreate(0, 0, 0, "*", "*", "", 0, 0);
+        before->cid = chan->cntx->cid;
+    } else if (role == 0) {
+        before = vipcCntxCopy(chan->cntx);
+    }
     handshakeTake(chan->cntx, peer);
     vipcCntxDestroy(peer);
     int rc = 0;

@@ -19,229 +19,8 @@
 #include <climits>
 #include <cstring>
 
-/*
- * ----------------------------------------------------------------------
- * Output: a buffer that grows, or the caller's, or none (measuring)
- * ----------------------------------------------------------------------
- */
+#include "vipcWireIo.h"
 
-// Where a writer puts its bytes.  data null: only count them.
-typedef struct vipc_Out {
-    char* data;          // the buffer, or null while measuring
-    size_t cap;          // its capacity; SIZE_MAX for the caller's own
-    uint32_t pos;        // the next byte to write
-} vipc_Out;
-
-static const char vipc_Zeros[4] = {0, 0, 0, 0};
-
-/*
- * outGrow --
- *     Makes room for n more bytes in a writer's own buffer: at least twice
- *     its size, the new part zero-filled.
- */
-static void outGrow(vipc_Out* o, size_t n) {
-    size_t need = size_t(o->pos) + n;
-    size_t cap = o->cap * 2 > need ? o->cap * 2 : need;
-    o->data = static_cast<char*>(qxMemRealloc(o->data, cap, "Ipc Network buffer"));
-    memset(o->data + o->cap, 0, cap - o->cap);
-    o->cap = cap;
-}
-
-static inline void outBytes(vipc_Out* o, const void* bytes, size_t n) {
-    if (o->data != nullptr) {
-        if (size_t(o->pos) + n > o->cap) outGrow(o, n);
-        if (n > 0) memcpy(o->data + o->pos, bytes, n);
-    }
-    o->pos += uint32_t(n);
-}
-
-static inline void outWord(vipc_Out* o, uint32_t value) {
-    uint32_t net = htonl(value);
-    outBytes(o, &net, 4);
-}
-
-/*
- * outString --
- *     A length word L, the text (or "" when there is none) with its NUL,
- *     and zero bytes up to L, a multiple of 4.
- */
-static void outString(vipc_Out* o, const char* text) {
-    if (text == nullptr) text = "";
-    size_t n = strlen(text) + 1;
-    size_t padded = (n + 3) & ~size_t(3);
-    if (o->data != nullptr) {
-        if (size_t(o->pos) + 4 + padded > o->cap) outGrow(o, 4 + padded);
-        char* p = o->data + o->pos;
-        uint32_t net = htonl(uint32_t(padded));
-        memcpy(p, &net, 4);
-        memset(p + padded, 0, 4);   // the last word: NUL and padding
-        memcpy(p + 4, text, n);
-    }
-    o->pos += uint32_t(4 + padded);
-}
-
-static void outStrArray(vipc_Out* o, char* const* list) {
-    uint32_t count = 0;
-    if (list != nullptr) {
-        while (list[count] != nullptr) count++;
-    }
-    outWord(o, count);
-    for (uint32_t i = 0; i < count; i++) outString(o, list[i]);
-}
-
-/*
- * outBegin --
- *     Sets up a writer's output: the caller's buffer from the caller's
- *     position, or a new zero-filled one of capacity bytes from position 0
- *     (or from the caller's position, when one is given).
- */
-static vipc_Out outBegin(char* buffer, const uint32_t* position, size_t capacity) {
-    vipc_Out o;
-    o.pos = position != nullptr ? *position : 0;
-    if (buffer != nullptr) {
-        o.data = buffer;
-        o.cap = SIZE_MAX;
-    } else {
-        if (capacity < size_t(o.pos) + 4) capacity = size_t(o.pos) + 4;
-        o.data = static_cast<char*>(qxMemCalloc(1, capacity, "Ipc Network buffer"));
-        o.cap = capacity;
-    }
-    return o;
-}
-
-static char* outEnd(const vipc_Out* o, uint32_t* position) {
-    if (position != nullptr) *position = o->pos;
-    return o->data;
-}
-
-/*
- * ----------------------------------------------------------------------
- * Input: a received record read within its length
- * ----------------------------------------------------------------------
- */
-
-typedef struct vipc_In {
-    const unsigned char* p;   // the record
-    uint32_t len;             // its length
-    uint32_t pos;             // the next byte to read
-    int depth;                // nesting of messages
-} vipc_In;
-
-static inline uint32_t inLeft(const vipc_In* in) {
-    return in->pos <= in->len ? in->len - in->pos : 0;
-}
-
-static inline bool inWord(vipc_In* in, uint32_t* value) {
-    if (inLeft(in) < 4) return false;
-    uint32_t net;
-    memcpy(&net, in->p + in->pos, 4);
-    *value = ntohl(net);
-    in->pos += 4;
-    return true;
-}
-
-static inline bool inInt(vipc_In* in, int32_t* value) {
-    uint32_t word;
-    if (!inWord(in, &word)) return false;
-    *value = int32_t(word);
-    return true;
-}
-
-static inline bool inBytes(vipc_In* in, void* dest, uint32_t n) {
-    if (inLeft(in) < n) return false;
-    if (n > 0) memcpy(dest, in->p + in->pos, n);
-    in->pos += n;
-    return true;
-}
-
-/*
- * inStringRef --
- *     Checks the string at the position: L at least 4, a multiple of 4,
- *     within the record, with a NUL among its bytes; L = 0 is the null
- *     string, given back as a null text.
- * Results:
- *     true with the text (inside the record, or null) and the position past
- *     the string; false for a malformed string.
- */
-static bool inStringRef(vipc_In* in, const char** text, uint32_t* size) {
-    uint32_t n;
-    if (!inWord(in, &n)) return false;
-    if (n == 0) {
-        *text = nullptr;
-        *size = 0;
-        return true;
-    }
-    if (n < 4 || (n & 3) != 0 || n > inLeft(in)) return false;
-    const char* s = reinterpret_cast<const char*>(in->p + in->pos);
-    if (memchr(s, '\0', n) == nullptr) return false;
-    *text = s;
-    *size = n;
-    in->pos += n;
-    return true;
-}
-
-static const char vipc_NullString[] = "Null string";
-
-/*
- * inString --
- *     Reads a string into a new block of L bytes ("Ipc Network String"),
- *     or the 12-byte block "Null string" for L = 0.
- */
-static char* inString(vipc_In* in) {
-    const char* text;
-    uint32_t n;
-    if (!inStringRef(in, &text, &n)) return nullptr;
-    if (text == nullptr) {
-        char* block = static_cast<char*>(qxMemMalloc(sizeof vipc_NullString, "Ipc Network String"));
-        memcpy(block, vipc_NullString, sizeof vipc_NullString);
-        return block;
-    }
-    // The whole of L: the text, its NUL and what follows it.
-    char* block = static_cast<char*>(qxMemMalloc(n, "Ipc Network String"));
-    memcpy(block, text, n);
-    return block;
-}
-
-/*
- * inStrArray --
- *     A count word, then that many strings: a new null-terminated array.  A
- *     negative count, or one larger than the strings left could fill
- *     (each takes at least 4 bytes), fails before anything is allocated.
- */
-static char** inStrArray(vipc_In* in) {
-    int32_t count;
-    if (!inInt(in, &count)) return nullptr;
-    if (count < 0 || uint32_t(count) > inLeft(in) / 4) return nullptr;
-    char** list = vipcStrArrayMalloc(count + 1);
-    for (int32_t i = 0; i < count; i++) {
-        list[i] = inString(in);
-        if (list[i] == nullptr) {
-            vipcStrArrayDestroy(list);
-            return nullptr;
-        }
-    }
-    return list;
-}
-
-static vipc_In inBegin(const char* buffer, const uint32_t* position, uint32_t length) {
-    vipc_In in;
-    in.p = reinterpret_cast<const unsigned char*>(buffer);
-    in.len = length;
-    in.pos = position != nullptr ? *position : 0;
-    in.depth = 0;
-    return in;
-}
-
-// A failed read: error 1169, the position left where it was.
-template <class T>
-static T inFail(T none) {
-    vipcErrAdd(VIPC_WIRE_BADREC, 0);
-    return none;
-}
-
-static void inEnd(const vipc_In* in, uint32_t* position) {
-    if (position != nullptr) *position = in->pos;
-}
 
 /*
  * ----------------------------------------------------------------------
@@ -431,7 +210,7 @@ static void outUsockAddr(vipc_Out* o) {
     outWord(o, 0);
 }
 
-static void outEndpnt(vipc_Out* o, const vipcEndpnt* e) {
+void vipcWire_OutEndpnt(vipc_Out* o, const vipcEndpnt* e) {
     if (e == nullptr) {
         outWord(o, 0);
         outWord(o, 0);
@@ -455,13 +234,13 @@ static void outChan(vipc_Out* o, const vipcChan* ch) {
     if (ch == nullptr) {
         outWord(o, 0);
         outCntx(o, nullptr);
-        outEndpnt(o, nullptr);
+        vipcWire_OutEndpnt(o, nullptr);
         outWord(o, 1);
         return;
     }
     outWord(o, uint32_t(ch->version));
     outCntx(o, ch->cntx);
-    outEndpnt(o, ch->endpnt);
+    vipcWire_OutEndpnt(o, ch->endpnt);
     outWord(o, uint32_t(ch->refCount));
 }
 
@@ -471,7 +250,7 @@ static void outDsptch(vipc_Out* o, const vipcDsptch* d) {
     outCntx(o, d != nullptr ? d->src : nullptr);
 }
 
-static void outExec(vipc_Out* o, const vipcExec* e) {
+void vipcWire_OutExec(vipc_Out* o, const vipcExec* e) {
     outString(o, e != nullptr ? e->host : "");
     outString(o, e != nullptr ? e->dir : "");
     outString(o, e != nullptr ? e->path : "");
@@ -505,7 +284,7 @@ static void outData(vipc_Out* o, const vipcMsg* m) {
     case DTypeMSG: outMsg(o, static_cast<const vipcMsg*>(p)); break;
     case DTypeCHAN: outChan(o, static_cast<const vipcChan*>(p)); break;
     case DTypeCNTX: outCntx(o, static_cast<const vipcCntx*>(p)); break;
-    case DTypeENDPNT: outEndpnt(o, static_cast<const vipcEndpnt*>(p)); break;
+    case DTypeENDPNT: vipcWire_OutEndpnt(o, static_cast<const vipcEndpnt*>(p)); break;
     case DTypeDSPTCH: outDsptch(o, static_cast<const vipcDsptch*>(p)); break;
     case DTypeSTR: outString(o, static_cast<const char*>(p)); break;
     case DTypeCHAR: outWord(o, uint32_t(int32_t(int8_t(m->data)))); break;
@@ -516,7 +295,7 @@ static void outData(vipc_Out* o, const vipcMsg* m) {
     case DTypeLONG:
     case DTypeULONG: outWord(o, uint32_t(m->data)); break;
     case DTypeSTRARRAY: outStrArray(o, static_cast<char* const*>(p)); break;
-    case DTypeEXEC: outExec(o, static_cast<const vipcExec*>(p)); break;
+    case DTypeEXEC: vipcWire_OutExec(o, static_cast<const vipcExec*>(p)); break;
     default: break;
     }
 }
@@ -544,18 +323,12 @@ static void outMsg(vipc_Out* o, const vipcMsg* m) {
 /*
  * The public writers: one pattern, the record's writer and its capacity.
  */
-#define VIPC_WRITER(Name, Type, capacity, body)                                     \
-    char* Name(Type value, char* buffer, uint32_t* position) {                      \
-        vipc_Out o = outBegin(buffer, position, capacity);                          \
-        body;                                                                       \
-        return outEnd(&o, position);                                                \
-    }
 
 VIPC_WRITER(vipcXchangeMsg, vipcMsg*, vipcXbufMSG, outMsg(&o, value))
-VIPC_WRITER(vipcXchangeExec, vipcExec*, vipcXbufMSG, outExec(&o, value))
+VIPC_WRITER(vipcXchangeExec, vipcExec*, vipcXbufMSG, vipcWire_OutExec(&o, value))
 VIPC_WRITER(vipcXchangeChan, vipcChan*, vipcXbufREC, outChan(&o, value))
 VIPC_WRITER(vipcXchangeCntx, vipcCntx*, vipcXbufREC, outCntx(&o, value))
-VIPC_WRITER(vipcXchangeEndpnt, vipcEndpnt*, vipcXbufREC, outEndpnt(&o, value))
+VIPC_WRITER(vipcXchangeEndpnt, vipcEndpnt*, vipcXbufREC, vipcWire_OutEndpnt(&o, value))
 VIPC_WRITER(vipcXchangeIsockAddr, vipcIsockAddr*, vipcXbufREC, outIsockAddr(&o, value))
 VIPC_WRITER(vipcXchangeUsockAddr, void*, vipcXbufREC, ((void)value, outUsockAddr(&o)))
 VIPC_WRITER(vipcXchangeDsptch, vipcDsptch*, vipcXbufREC, outDsptch(&o, value))
@@ -679,7 +452,7 @@ static bool inUsockAddr(vipc_In* in) {
            inStringRef(in, &s, &n) && inWord(in, &w) && inWord(in, &w) && inWord(in, &w);
 }
 
-static vipcEndpnt* inEndpnt(vipc_In* in) {
+vipcEndpnt* vipcWire_InEndpnt(vipc_In* in) {
     int32_t type, mode, fd;
     if (!inInt(in, &type) || !inInt(in, &mode) || !inInt(in, &fd)) return nullptr;
     void* addr = nullptr;
@@ -712,7 +485,7 @@ static vipcChan* inChan(vipc_In* in) {
     if (!inInt(in, &version)) return nullptr;
     vipcCntx* c = inCntx(in);
     if (c == nullptr) return nullptr;
-    vipcEndpnt* e = inEndpnt(in);
+    vipcEndpnt* e = vipcWire_InEndpnt(in);
     if (e == nullptr || !inInt(in, &refs)) {
         vipcCntxDestroy(c);
         vipcEndpntDestroy(e);
@@ -737,7 +510,7 @@ static vipcDsptch* inDsptch(vipc_In* in) {
     return nullptr;
 }
 
-static vipcExec* inExec(vipc_In* in) {
+vipcExec* vipcWire_InExec(vipc_In* in) {
     vipcExec* e = vipcExecMalloc();
     int32_t flags;
     if ((e->host = inString(in)) != nullptr && (e->dir = inString(in)) != nullptr &&
@@ -784,11 +557,11 @@ static bool inData(vipc_In* in, vipcMsg* m) {
     }
     case DTypeCHAN: p = inChan(in); if (p == nullptr) return false; break;
     case DTypeCNTX: p = inCntx(in); if (p == nullptr) return false; break;
-    case DTypeENDPNT: p = inEndpnt(in); if (p == nullptr) return false; break;
+    case DTypeENDPNT: p = vipcWire_InEndpnt(in); if (p == nullptr) return false; break;
     case DTypeDSPTCH: p = inDsptch(in); if (p == nullptr) return false; break;
     case DTypeSTR: p = inString(in); if (p == nullptr) return false; break;
     case DTypeSTRARRAY: p = inStrArray(in); if (p == nullptr) return false; break;
-    case DTypeEXEC: p = inExec(in); if (p == nullptr) return false; break;
+    case DTypeEXEC: p = vipcWire_InExec(in); if (p == nullptr) return false; break;
     case DTypeCHAR:
     case DTypeSHORT:
     case DTypeUSHORT:
@@ -863,20 +636,11 @@ vipcMsg* vipcXtractMsg(const char* buffer, uint32_t* position, uint32_t length) 
 /*
  * The other public readers: one pattern, the record's reader.
  */
-#define VIPC_READER(Name, Type, reader)                                             \
-    Type Name(const char* buffer, uint32_t* position, uint32_t length) {            \
-        if (buffer == nullptr) return inFail<Type>(nullptr);                        \
-        vipc_In in = inBegin(buffer, position, length);                             \
-        Type value = reader(&in);                                                   \
-        if (value == nullptr) return inFail<Type>(nullptr);                         \
-        inEnd(&in, position);                                                       \
-        return value;                                                               \
-    }
 
-VIPC_READER(vipcXtractExec, vipcExec*, inExec)
+VIPC_READER(vipcXtractExec, vipcExec*, vipcWire_InExec)
 VIPC_READER(vipcXtractChan, vipcChan*, inChan)
 VIPC_READER(vipcXtractCntx, vipcCntx*, inCntx)
-VIPC_READER(vipcXtractEndpnt, vipcEndpnt*, inEndpnt)
+VIPC_READER(vipcXtractEndpnt, vipcEndpnt*, vipcWire_InEndpnt)
 VIPC_READER(vipcXtractIsockAddr, vipcIsockAddr*, inIsockAddr)
 VIPC_READER(vipcXtractDsptch, vipcDsptch*, inDsptch)
 VIPC_READER(vipcXtractFifoAddr, char*, inPath)

@@ -130,3 +130,30 @@ vipcChan* vipcChanGetServer(vipcCntx* c, int flags);
 vipcChan* vipcChanRemoteVnsd(const char* host, int close);
 // Sends "Channel Unregistration" for a registered server channel (see vipcChanClose).
 void vitcChanUnregister(vipcChan* chan);
+
+// The older entry points: integer message and tool ids (vipcName.h), else
+// as the named operations.  An older handler receives the integer id.
+typedef void (*vipcOldHandlerProc)(int mid, vipcCntx* src, vipcCntx* match, int length,
+                                   int dtype, qxWord data, qxWord priv);
+vipcCntx* vipcInit(int tid);
+int vipcSend(int mid, vipcCntx* src, vipcCntx* dest, int length, int dtype, qxWord data,
+             int flags);
+vipcMsg* vipcCall(int mid, vipcCntx* src, vipcCntx* dest, int length, int dtype, qxWord data,
+                  vipcOldHandlerProc fn, qxWord fnData, int flags);
+int vipcRegister(int mid, vipcCntx* own, vipcCntx* src, vipcOldHandlerProc fn, qxWord data);
+int vipcUnregister(int mid, vipcCntx* own, vipcCntx* src);
+void vipcDispatch(int mid, vipcCntx* src, vipcCntx* match, int length, int dtype, qxWord data);
+vipcCntx* vipcCntxCreate(int gid, int uid, int fid, int tid, const char* host, int pid, int cid);
+int vipcCntxGetTid(vipcCntx* c);
+int vipcCntxSetTid(vipcCntx* c, int tid);
+int vipcMsgGetMid(vipcMsg* m);
+vipcChan* vipcIsockOpen(int tid, int cid, int mode, int localPort, uint32_t localAddr,
+                        int peerPort, uint32_t peerAddr, int kind, vipcHndlrProc fn, qxWord data,
+                        int flags);
+void vipcMsgLog2(int level, int mid, vipcCntx* src, vipcCntx* match, int length, int dtype,
+                 qxWord data);
+void vipcMsgOutput2(int mid, vipcCntx* src, vipcCntx* match, int length, int dtype, qxWord data,
+                    vipcOutputProc output, qxWord outData);
+// The private data of an entry registered through vipcRegister with the
+// handler fn, or 0 when the entry wraps another.
+qxWord vipcOldHandlerData(vipcDsptch* d, vipcOldHandlerProc fn);

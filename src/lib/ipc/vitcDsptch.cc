@@ -3,6 +3,7 @@
 // input handler of every message channel.
 
 #include "vipcMsg.h"
+#include "vipcOld.h"
 #include "vipcWire.h"
 #include "vitc.h"
 
@@ -140,6 +141,8 @@ static int registerEntry(const char* mid, vipcCntx* own, vipcCntx* src, vitcHand
         return -1;
     }
     vipcDsptchAdd(d, &vipcDsptchLst);
+    // The announcement's contexts exist once the tool layer has started.
+    if (vipcVnsdProcess == 0 && vipcVnsdChanV == nullptr) vitcInit();
     if (vipcVnsdProcess == 0 &&
         vitcSend("Multicast Message Registration (no ack)", vipcCntxReply, vipcCntxVnsd, 0,
                  DTypeDSPTCH, qxWord(d), FlgVNSD) != 0) {
@@ -207,7 +210,15 @@ vipcMsg* vipcReceive(vipcChan* chan) {
         return nullptr;
     }
     uint32_t at = 0;
-    vipcMsg* m = vipcXtractMsg(buffer, &at, uint32_t(got));
+    vipcMsg* m;
+    if (chan->version == vipcOldVERSION) {
+        // A peer of the earlier protocol: its form, translated.
+        vipcOldMsg* old = vipcOldXtractMsg(buffer, &at, uint32_t(got));
+        m = vitcTransOldToNewMsg(old);
+        vitcTransDestroyOldMsg(old);
+    } else {
+        m = vipcXtractMsg(buffer, &at, uint32_t(got));
+    }
     if (m == nullptr) vipcErrAdd(VIPC_RECV_BAD, 0);
     return m;
 }

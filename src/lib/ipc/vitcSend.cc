@@ -8,6 +8,7 @@
 #include "vipcIsock.h"
 #include "vipcMsg.h"
 #include "vipcName.h"
+#include "vipcOld.h"
 #include "vipcWire.h"
 #include "vitc.h"
 
@@ -132,7 +133,15 @@ int vitcSend(const char* mid, vipcCntx* src, vipcCntx* dest, int length, int dty
         return -1;
     }
     uint32_t size = 0;
-    char* bytes = vipcXchangeMsg(&outer, nullptr, &size);
+    char* bytes;
+    if (chan->version == vipcOldVERSION) {
+        // A peer of the earlier protocol: the message in its form.
+        vipcOldMsg* old = vitcTransNewToOldMsg(&outer);
+        bytes = vipcOldXchangeMsg(old, nullptr, &size);
+        vitcTransDestroyOldMsg(old);
+    } else {
+        bytes = vipcXchangeMsg(&outer, nullptr, &size);
+    }
     if (bytes == nullptr) {
         vipcErrAdd(VIPC_SEND_SHORT, 0);
         return -1;

@@ -74,6 +74,7 @@
 #include "vgXformPkg.h"
 #include "vtxBuf.h"
 #include "vipcEvent.h"
+#include "vipcPkg.h"
 
 #include "vscmCallback.h"
 #include "vscmEval.h"
@@ -349,7 +350,7 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     vcCmdRegisterFacilityTb(&qxFileTB, vcFacCreate("vcFilePop", vscmVT));
 
     // The script-binding packages, each registered and then filled.
-    // ("vipc" joins them when the inter-tool bindings land.)
+    vipcRegisterCallbacks(vscmRegisterPackage("vipc"));
     qxPrefRegisterCallbacks(vscmRegisterPackage("qxPref"));
     vgXformRegisterCallbacks(vscmRegisterPackage("vgXform"));
     vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));

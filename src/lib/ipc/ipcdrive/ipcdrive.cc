@@ -23,6 +23,16 @@
 #include "qxEx.h"
 #include "vipcErr.h"
 #include "vitc.h"
+#include "vipcPkg.h"
+
+#include "qxErr.h"
+#include "qxErrReport.h"
+#include "vscmGc.h"
+#include "vscmInit.h"
+#include "vscmLoad.h"
+#include "vscmPkg.h"
+#include "vscmPrint.h"
+#include "vsSearch.h"
 #include "vipcEvent.h"
 #include "vipcSubp.h"
 
@@ -96,6 +106,13 @@ static std::vector<std::string> words(const std::string& line) {
     while (i < line.size()) {
         while (i < line.size() && line[i] == ' ') i++;
         if (i == line.size()) break;
+        if (line[i] == '"') {   // a word with spaces: "Command Line"
+            size_t j = line.find('"', i + 1);
+            if (j == std::string::npos) j = line.size();
+            out.push_back(line.substr(i + 1, j - i - 1));
+            i = j < line.size() ? j + 1 : j;
+            continue;
+        }
         size_t j = line.find(' ', i);
         if (j == std::string::npos) j = line.size();
         out.push_back(line.substr(i, j - i));
@@ -290,7 +307,36 @@ static void onInput(qxWord) {
     }
 }
 
-int main() {
+// ipcdrive [-ks] [interpreter options] FILE...: the interpreter started as
+// the program starts it, the package "vipc" registered, the files loaded.  A failure is printed with its
+// message numbers on standard error and ends the run with status 1.
+static int runScript(int argc, char** argv) {
+    vsSetexedir(argv[0]);
+    qxErrInit(&argc, argv);
+    qxExInit(&argc, argv);
+    vscmInit(&argc, argv);
+    vscmSetStdout();
+    int status = 0;
+    qxExTry(qxExAll, [&] {
+        vipcRegisterCallbacks(vscmRegisterPackage("vipc"));
+        for (int i = 1; i < argc; i++) {
+            if (strcmp(argv[i], "-ks") != 0) vscmLoad(argv[i], nullptr);
+        }
+    }, [&] {
+        fflush(stdout);
+        for (qxErr* e = qxExErrV; e != nullptr; e = e->next) {
+            fprintf(stderr, "%s\n", qxErrString(e, qxErrCtxStderr));
+        }
+        qxExDispose();
+        status = 1;
+    });
+    fflush(stdout);
+    vscmTerminate();
+    return status;
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1) return runScript(argc, argv);
     vipcSigSetHandlers();
     vipcEventAdd(0, ModeREAD, onInput, 0);
     vipcEventLoop();

@@ -10,6 +10,7 @@
 #include "vipcEvent.h"
 #include "vipcFrame.h"
 #include "vipcIsock.h"
+#include "vipcOld.h"
 #include "vipcWire.h"
 
 #include "qxMem.h"
@@ -185,6 +186,48 @@ TEST(vipcSock, AcceptingSideHandshakeAndRecords) {
     vipcCntxDestroy(mine);
 }
 
+// A peer of the earlier protocol sends its context alone, in the earlier
+// form: the channel becomes version 501 and the answer is an earlier-form
+// context with the channel's channel id; records then flow as before.
+TEST(vipcSock, AcceptingSideHandshakeWithAnEarlierPeer) {
+    REQUIRE_LOOPBACK();
+    receivedV.clear();
+    Server srv(readHandler);
+    ASSERT_NE(srv.chan, nullptr) << vipcErrGetStr();
+    vipcCntx* dflt = vitcCntxCreate(1, 2, 3, "Vipctst", "me", "vm", 55, 0);
+    vitcSetCntxDflt(dflt);
+    Raw peer;
+    ASSERT_TRUE(peer.connectTo(srv.port));
+    vipcOldCntx old = {11, 22, 33, 2, "oldhost", 4242, 4};
+    uint32_t length = 0;
+    char* bytes = vipcOldXchangeCntx(&old, nullptr, &length);
+    peer.send(frame(std::string(bytes, length)) + frame("first"));
+    qxMemFree(bytes);
+    ASSERT_TRUE(stepUntil([] { return !receivedV.empty(); }));
+    EXPECT_EQ(receivedV[0], "first");
+    ASSERT_NE(vipcChanLst, nullptr);
+    EXPECT_EQ(vipcChanLst->version, 501);
+    EXPECT_STREQ(vipcChanLst->cntx->tid, "Vipctool");
+    EXPECT_STREQ(vipcChanLst->cntx->name, "vitcNameDFLT");
+    EXPECT_STREQ(vipcChanLst->cntx->hnm, "oldhost");
+    EXPECT_EQ(vipcChanLst->cntx->pid, 4242);
+    std::string answer = peer.record();
+    ASSERT_FALSE(answer.empty());
+    EXPECT_NE(answer.substr(0, 4), "5.20");
+    uint32_t at = 0;
+    vipcOldCntx* theirs = vipcOldXtractCntx(answer.data(), &at, uint32_t(answer.size()));
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(at, answer.size());
+    EXPECT_EQ(theirs->tid, 21);   // "Vipctst"
+    EXPECT_EQ(theirs->pid, 55);
+    EXPECT_EQ(theirs->cid, 4);    // the server channel's id
+    EXPECT_STREQ(theirs->hnm, "vm");
+    vitcTransDestroyOldCntx(theirs);
+    vipcCntxDestroy(dflt);
+    vipcCntxDestroy(vipcCntxDflt);
+    vipcCntxDflt = nullptr;
+}
+
 // The connecting side sends the internal context first: 0x44 bytes for a
 // context with host "vm", then reads the answer.
 TEST(vipcSock, ConnectingSideHandshakeGolden) {
@@ -248,8 +291,9 @@ TEST(vipcSock, HandshakeRecordsWithoutTheTagAreRefused) {
     vipcCntxDestroy(whole);
     vipcCntxDestroy(c);
 
+    // Without the tag the record is an earlier-protocol context: too short here.
     EXPECT_EQ(vipcIsockHandshakeCntx("5.01....", 8), nullptr);
-    EXPECT_EQ(pending(), std::vector<int>{1210});
+    EXPECT_EQ(pending(), (std::vector<int>{1210, 1169}));
     EXPECT_EQ(vipcIsockHandshakeCntx("5.20", 4), nullptr);
     EXPECT_EQ(pending(), (std::vector<int>{1210, 1169}));
 }

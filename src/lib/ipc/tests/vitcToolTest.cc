@@ -2,9 +2,11 @@
 // tools and the name server vnsd on loopback, each test on a free port of
 // its own; and the dispatch list and alias table inside one process.
 
+#include "qxMem.h"
 #include "qxTestProbe.h"
 #include "vipcMsg.h"
 #include "vipcFrame.h"
+#include "vipcOld.h"
 #include "vipcWire.h"
 #include "vitc.h"
 
@@ -547,3 +549,95 @@ TEST(ToolLayer, DispatcherDropsRepeatsUnwrapsAndReportsTheClose) {
 }
 
 }   // namespace
+
+namespace {
+
+std::string frameOf(const char* bytes, uint32_t n) {
+    uint32_t net = htonl(n);
+    return std::string(reinterpret_cast<const char*>(&net), 4) + std::string(bytes, n);
+}
+
+// Reads n bytes, each within 10 seconds.
+bool readFully(int fd, char* into, size_t n) {
+    while (n > 0) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) return false;
+        ssize_t got = read(fd, into, n);
+        if (got <= 0) return false;
+        into += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
+// One framed record from the socket, or "".
+std::string readFrame(int fd) {
+    uint32_t net;
+    if (!readFully(fd, reinterpret_cast<char*>(&net), 4)) return "";
+    std::string body(ntohl(net), '\0');
+    return readFully(fd, body.data(), body.size()) ? body : "";
+}
+
+}  // namespace
+
+// A raw peer of the earlier protocol at a tool's message port: the answer
+// to its handshake is an earlier-form context, a "Ping" gets a "Pong" in
+// the earlier form on the same connection, and a "Command Line" reaches
+// the registered handler with the source named "vitcNameDFLT".
+TEST_F(ToolTest, AnEarlierProtocolPeerPingsAndSends) {
+    Drive a(bin + "/ipcdrive");
+    // The earlier protocol names no instance: its patterns carry the
+    // default name, which a tool started without a name has.
+    a.send("tool Echo vitcNameDFLT");
+    std::string ready = a.line();
+    ASSERT_EQ(ready.rfind("tool ready port ", 0), 0u) << a.seen;
+    int toolPort = atoi(ready.c_str() + strlen("tool ready port "));
+    a.send("register \"Command Line\"");
+    ASSERT_EQ(a.line(), "registered") << a.seen;
+
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(uint16_t(toolPort));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    vipcOldCntx me = {0, 0, 0, 2, "127.0.0.1", int32_t(getpid()), 4};
+    uint32_t n = 0;
+    char* bytes = vipcOldXchangeCntx(&me, nullptr, &n);
+    std::string hs = frameOf(bytes, n);
+    qxMemFree(bytes);
+    ASSERT_EQ(write(fd, hs.data(), hs.size()), ssize_t(hs.size()));
+    std::string answer = readFrame(fd);
+    ASSERT_FALSE(answer.empty());
+    EXPECT_NE(answer.substr(0, 4), "5.20");
+    vipcOldCntx* theirs = vipcOldXtractCntx(answer.data(), nullptr, uint32_t(answer.size()));
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->tid, 0);   // "Echo" is no row of the tool table
+    EXPECT_EQ(theirs->cid, 4);
+    vitcTransDestroyOldCntx(theirs);
+
+    auto sendOld = [&](int mid, int dtype, const char* text) {
+        vipcOldCntx any = {};
+        vipcOldMsg m = {501, mid, &me, &any, text ? int32_t(strlen(text) + 1) : 0, dtype,
+                        qxWord(text), 0};
+        uint32_t len = 0;
+        char* b = vipcOldXchangeMsg(&m, nullptr, &len);
+        std::string f = frameOf(b, len);
+        qxMemFree(b);
+        ASSERT_EQ(write(fd, f.data(), f.size()), ssize_t(f.size()));
+    };
+    sendOld(13, DTypeVOID, nullptr);
+    std::string pong = readFrame(fd);
+    ASSERT_FALSE(pong.empty()) << a.seen;
+    vipcOldMsg* m = vipcOldXtractMsg(pong.data(), nullptr, uint32_t(pong.size()));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->version, 501);
+    EXPECT_EQ(m->mid, 48);
+    EXPECT_EQ(m->match->tid, 2);
+    vitcTransDestroyOldMsg(m);
+
+    sendOld(23, DTypeSTR, "x");
+    EXPECT_EQ(a.until("recv "), "recv \"Command Line\" type=7 data=x src=Vipctool/vitcNameDFLT")
+        << a.seen;
+    close(fd);
+}
