@@ -4,12 +4,11 @@
 #include "vgUDraw.h"
 
 #include "vgDDraw.h"
+#include "vgDPoly.h"
 #include "vgUMeta.h"
 
 #include "qxFl.h"
 #include "qxMem.h"
-
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -33,30 +32,18 @@ static inline void toPixels(const vgUViewport* v, int32_t* x, int32_t* y) {
 
 /*
  * devicePoly --
- *     A closed polygon of n pixel points: filled, or outlined by its edges.
+ *     A polygon of n pixel points: filled, or outlined as connected lines.
  */
 static void devicePoly(vgUViewport* v, const int32_t* xy, int n, int fill) {
-    vgDContext* c = v->context;
     if (n <= 0) return;
-    if (!fill) {
-        for (int i = 0; i + 1 < n; i++) {
-            vgDLine(c, xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
-        }
-        if (xy[0] != xy[2 * n - 2] || xy[1] != xy[2 * n - 1]) {
-            vgDLine(c, xy[2 * n - 2], xy[2 * n - 1], xy[0], xy[1]);
-        }
-        return;
+    vgDPoly* p = vgDPolyCreate(n);
+    for (int i = 0; i < n; i++) vgDPolyPoint(p, xy[2 * i], xy[2 * i + 1]);
+    if (fill) {
+        vgDPolyFill(v->context, p);
+    } else {
+        vgDPolyFrame(v->context, p);
     }
-    vgDBufferFlush();
-    vgDUpdateFillstyle(c, 1);
-    std::vector<XPoint> pts(static_cast<size_t>(n));
-    int height = c->window->height;
-    for (int i = 0; i < n; i++) {
-        int64_t x = xy[2 * i], y = int64_t(height) - xy[2 * i + 1] - 1;
-        pts[size_t(i)].x = short(std::clamp<int64_t>(x, SHRT_MIN, SHRT_MAX));
-        pts[size_t(i)].y = short(std::clamp<int64_t>(y, SHRT_MIN, SHRT_MAX));
-    }
-    XFillPolygon(c->dpy, c->drawable, c->gc, pts.data(), n, Complex, CoordModeOrigin);
+    vgDPolyDestroy(p);
 }
 
 void vgU_Poly(vgUViewport* v, const int32_t* xy, int n) {
@@ -68,6 +55,45 @@ void vgU_Poly(vgUViewport* v, const int32_t* xy, int n) {
     std::vector<int32_t> px(xy, xy + 2 * n);
     for (int i = 0; i < n; i++) toPixels(v, &px[size_t(2 * i)], &px[size_t(2 * i + 1)]);
     devicePoly(v, px.data(), n, v->fill != vgFillHollow);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Device polygons in user space: points are transformed and, unless
+ * plotting, converted to pixels as they are added.
+ */
+
+void vgUPolyPoint(vgUViewport* v, vgDPoly* p, int32_t x, int32_t y) {
+    vgU_Check(v, "vgUPolyPoint");
+    if (v->transform != nullptr) vgXformPoint(v->transform, &x, &y);
+    if (!v->plotting) toPixels(v, &x, &y);
+    vgDPolyPoint(p, x, y);
+}
+
+void vgUPolyReset(vgUViewport* v, vgDPoly* p) {
+    vgU_Check(v, "vgUPolyReset");
+    if (!(v->flags & vgUInvisible)) vgDPolyReset(p);
+}
+
+void vgUPoly(vgUViewport* v, vgDPoly* p) {
+    vgU_Check(v, "vgUPoly");
+    if (v->flags & vgUInvisible) return;
+    if (v->plotting) {
+        if (!recording(v)) return;
+        int n = vgDPolySize(p);
+        std::vector<int32_t> xy(static_cast<size_t>(2 * n));
+        for (int i = 0; i < n; i++) {     // user points may exceed 16 bits
+            xy[size_t(2 * i)] = p->wide != nullptr ? p->wide[2 * i] : p->points[i].x;
+            xy[size_t(2 * i + 1)] = p->wide != nullptr ? p->wide[2 * i + 1] : p->points[i].y;
+        }
+        vgU_MetaPoly(v->metafile, xy.data(), n);
+        return;
+    }
+    if (v->fill != vgFillHollow) {
+        vgDPolyFill(v->context, p);
+    } else {
+        vgDPolyFrame(v->context, p);
+    }
 }
 
 /*

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "vgArc.h"
+#include "vgDPoly.h"
 #include "vgUViewport.h"
 
 extern qxTypespec vgArrowTS;
@@ -34,6 +35,13 @@ void vgUArc(vgUViewport* v, const vgArc* arc);
 void vgUInvertRect(vgUViewport* v, const vgRect* r);
 void vgUEraseRect(vgUViewport* v, const vgRect* r);
 void vgUScrollRect(vgUViewport* v, const vgRect* r, int32_t dx, int32_t dy);
+
+// Device polygons filled through the viewport: vgUPolyPoint transforms and
+// (unless plotting) converts each point; vgUPoly fills for a non-zero fill
+// style, else outlines, or writes a "p" record while plotting.
+void vgUPolyPoint(vgUViewport* v, vgDPoly* p, int32_t x, int32_t y);
+void vgUPolyReset(vgUViewport* v, vgDPoly* p);
+void vgUPoly(vgUViewport* v, vgDPoly* p);
 
 // A polygon of n user points (already transformed): a "p" record while
 // plotting, else filled for a non-zero fill style and outlined for 0.

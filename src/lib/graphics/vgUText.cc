@@ -84,7 +84,7 @@ static Placement place(vgUViewport* v, int align, int32_t x, int32_t y) {
     bool mirrored = false;
     if (v->transform != nullptr) {
         vgXform* local = vgXformMultFree(vgXformRotate(v->stkAngle), vgXformShift(x, y));
-        vgXform* t = vgXformPush(vgXformRef(v->transform), local);
+        vgXform* t = vgXformPush(v->transform, local);   // its link is borrowed
         vgXformFree(local);
         p.x = p.y = 0;
         vgXformPoint(t, &p.x, &p.y);

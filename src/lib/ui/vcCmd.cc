@@ -220,7 +220,7 @@ void vcCmd_SetParam(vcCmd* cmd,                // the command
                     vcFacility* editor,        // its editing facility, or null
                     int secondary,             // nonzero: a secondary parameter
                     const char* help,          // its help, or null
-                    vscmSexp paramFlags)       // the rest of its specification
+                    vscmSexp paramFlags)       // the rest of its description
 {
     vcParameter* p = userParam(cmd, i);
     if (ts == nullptr) {

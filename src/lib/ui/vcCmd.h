@@ -50,7 +50,7 @@ typedef struct vcParameter {
     } value;
     qxTypespec* ts;                 // a reference of its own
     struct vcFacility* editor;      // the facility that edits it in dialogs
-    vscmSexp paramFlags;            // the rest of its specification (a list)
+    vscmSexp paramFlags;            // the rest of its description (a list)
     char* help;                     // managed string, or null
 } vcParameter;
 

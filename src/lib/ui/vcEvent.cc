@@ -9,6 +9,8 @@
 #include "vcWin.h"
 #include "vcoreMsg.h"
 
+#include "vgUViewport.h"
+
 #include "vscmCallback.h"
 #include "vscmGc.h"
 #include "vscmPkg.h"
@@ -110,8 +112,10 @@ static void eventFormat(vcEvent* e, qxTypeEmitProc emit, void* context) {
     char buf[160];
     snprintf(buf, sizeof buf, "Ch=%d .=(%d,%d)", e->code, e->x, e->y);
     emit(context, buf);
-    // Windows carry their names once the window module is built; no
-    // framework window exists before it.
+    if (e->window != nullptr) {
+        emit(context, " Win=");
+        emit(context, vcWinName(e->window));
+    }
     if (e->string != nullptr) {
         emit(context, " String=");
         emit(context, e->string);
@@ -169,9 +173,13 @@ const char* vcEventUserCoords(vcEvent* e) {
         reinterpret_cast<vcEventPhysToUserProc>(hook)(e->region, e, buffer, sizeof buffer);
         buffer[sizeof buffer - 1] = '\0';
         e->userCoords = qxStrCpy(buffer);
+    } else if (vgUViewport* v = vcRegion_ViewportOf(e->region)) {
+        int32_t x = e->x, y = e->y;
+        vgUPixelToUser(v, &x, &y);
+        char buffer[32];
+        snprintf(buffer, sizeof buffer, "%d %d", int(x), int(y));
+        e->userCoords = qxStrCpy(buffer);
     }
-    // A region's own viewport answers once viewports are built; none has
-    // one before.
     return e->userCoords;
 }
 
@@ -223,8 +231,8 @@ void vcEventSetUserCoords(vcEvent* e, const char* text) {
 void vcEventSetRegion(vcEvent* e, vcRegion* region) {
     if (region == e->region) return;
     if (e->userCoords != nullptr) {
-        void* a = e->region != nullptr && e->region->extra ? e->region->extra->viewport : nullptr;
-        void* b = region != nullptr && region->extra ? region->extra->viewport : nullptr;
+        vgUViewport* a = e->region != nullptr ? vcRegion_ViewportOf(e->region) : nullptr;
+        vgUViewport* b = region != nullptr ? vcRegion_ViewportOf(region) : nullptr;
         if (a == nullptr || a != b) {
             qxStrFree(e->userCoords);
             e->userCoords = nullptr;

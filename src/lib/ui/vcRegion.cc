@@ -15,6 +15,7 @@
 
 #include "vgDContext.h"
 #include "vgDDisplay.h"
+#include "vgUViewport.h"
 
 #include "vscmCallback.h"
 #include "vscmEvalRec.h"
@@ -486,6 +487,8 @@ void vcRegionDestroy(vcRegion* region) {
                     });
         }
         if (x->destroyNotifiers != nullptr) vcNotifyDestroy(x->destroyNotifiers);
+        if (x->viewport != nullptr) vgUDestroyViewport(x->viewport);
+        x->viewport = nullptr;
         vcBindDestroy(x->bindings);
         if (x->viewportOwner != nullptr) vcRegionFree(x->viewportOwner);
         vscm_GcRelease(&x->prefs);

@@ -95,7 +95,7 @@ typedef struct vcRegionTop {
 
 // Rarely used settings (tag "vcRegionExtra").
 typedef struct vcRegionExtra {
-    void* viewport;                     // the user-coordinate viewport, or null
+    struct vgUViewport* viewport;       // the user-coordinate viewport (one reference), or null
     struct vcNotify* destroyNotifiers;
     qxTypespec* ts;                     // typespec of the data word
     struct vcBind* bindings;            // one reference
@@ -244,6 +244,10 @@ void vcRegionExecuteRefreshQueue();
 void vcRegionRefreshLast(vcRegion* region);
 struct vgDContext* vcRegionGC(vcRegion* region);
 int vcRegionHasViewport(vcRegion* region);
+struct vgUViewport* vcRegionViewport(vcRegion* region, const vgRect* user, int aspect);
+void vcRegionViewportForward(vcRegion* owner, vcRegion* borrower);
+// The viewport the region draws in: its own, else its owner's; or null.
+struct vgUViewport* vcRegion_ViewportOf(vcRegion* region);
 vgRect* vcRegionArea(vcRegion* region);
 void vcRegionOuterArea(vcRegion* region, vgRect* out);
 vgRect* vcRegionVisibleArea(vcRegion* region);

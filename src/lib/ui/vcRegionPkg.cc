@@ -12,6 +12,7 @@
 
 #include "vgColor.h"
 #include "vgDDisplay.h"
+#include "vgUViewport.h"
 
 #include "vscmCallback.h"
 #include "vscmEvalRec.h"
@@ -114,6 +115,11 @@ static vscmSexp rGetData(vcRegion* r) {
 }
 
 static vscmSexp rHasViewport(vcRegion* r) { return vscmBool(vcRegionHasViewport(r)); }
+static vgUViewport* rViewport(vcRegion* r, vscmSexp user, long aspect) {
+    auto* rect = reinterpret_cast<vgRect*>(vscmOptArg(user, vgRectVT));
+    vgUViewport* v = vcRegionViewport(r, rect, int(aspect));
+    return v != nullptr ? vgUCopyViewport(v) : nullptr;
+}
 static vgRect* rArea(vcRegion* r) { return vgRectCopy(vcRegionArea(r)); }
 static vgRect* rVisibleArea(vcRegion* r) { return vgRectCopy(vcRegionVisibleArea(r)); }
 static vcFacility* rFac(vcRegion* r) { return vcFacCopy(vcRegionFac(r)); }
@@ -257,6 +263,7 @@ static const vscmCallbackRec regionCallbacks[] = {
     {vcScriptFn<rIsEntered>, "IsEntered", vscmVT, 1, {vcRegionVT}},
     {vcScriptFn<rData>, "Data", vscmVT, 2, {vcRegionVT, qxTypespecVT}},
     {vcScriptFn<rGetData>, "GetData", vscmVT, 1, {vcRegionVT}},
+    {vcScriptFn<rViewport>, "Viewport", vgUViewportT, 3, {vcRegionVT, vscmVT, vgUAspectVT}},
     {vcScriptFn<rHasViewport>, "HasViewport", vscmVT, 1, {vcRegionVT}},
     {vcScriptFn<rArea>, "Area", vgRectVT, 1, {vcRegionVT}},
     {vcScriptFn<rVisibleArea>, "VisibleArea", vgRectVT, 1, {vcRegionVT}},

@@ -12,6 +12,7 @@
 
 #include "vgDContext.h"
 #include "vgDDraw.h"
+#include "vgUViewport.h"
 
 #include "qxDlist.h"
 #include "qxEx.h"
@@ -102,13 +103,80 @@ vcWindow* vcRegionWindow(vcRegion* region) {
     return t->context != nullptr ? vcWinDwindowToWindow(vgDContextWindow(t->context)) : nullptr;
 }
 
+vgUViewport* vcRegion_ViewportOf(vcRegion* region) {
+    vcRegionExtra* x = region->extra;
+    if (x == nullptr) return nullptr;
+    if (x->viewport != nullptr) return x->viewport;
+    if (x->viewportOwner != nullptr && x->viewportOwner->extra != nullptr) {
+        return x->viewportOwner->extra->viewport;
+    }
+    return nullptr;
+}
+
 int vcRegionHasViewport(vcRegion* region) {
     vcRegion_Check(region, "vcRegionHasViewport");
+    return vcRegion_ViewportOf(region) != nullptr;
+}
+
+// Shows the region's own viewport on its visible part, or hides it.
+static void showViewport(vcRegion* r) {
+    vgUViewport* v = r->extra != nullptr ? r->extra->viewport : nullptr;
+    if (v == nullptr) return;
+    if (r->state & vcRegionVisible) {
+        vgUSetVisible(v, &r->visibleArea);
+    } else {
+        vgUSetInvisible(v);
+    }
+}
+
+/*
+ * vcRegionViewport --
+ *     The viewport the region draws in with user coordinates: a borrowed
+ *     one is its owner's; otherwise it is made on the window over the
+ *     region's area on first use (user rectangle, or the area when null),
+ *     and later reframed to a given user rectangle.
+ * Results:
+ *     The viewport (borrowed: the region keeps its reference).
+ */
+vgUViewport* vcRegionViewport(vcRegion* region,     // the region
+                              const vgRect* user,   // user rectangle, or null
+                              int aspect)           // vgUMatchAspectRatio or vgUOneToOne
+{
+    vcRegion_Check(region, "vcRegionViewport");
     vcRegionExtra* x = region->extra;
-    if (x == nullptr) return 0;
-    if (x->viewport != nullptr) return 1;
-    return x->viewportOwner != nullptr && x->viewportOwner->extra != nullptr &&
-           x->viewportOwner->extra->viewport != nullptr;
+    if (x != nullptr && x->viewportOwner != nullptr) {
+        vcRegionExtra* o = x->viewportOwner->extra;
+        return o != nullptr ? o->viewport : nullptr;
+    }
+    if (x == nullptr || x->viewport == nullptr) {
+        vgDContext* c = topOf(region)->context;
+        if (c == nullptr) {
+            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_CONTEXT,
+                           vcRegionName(region));
+        }
+        vgRect area = region->area;
+        vgUViewport* v = vgUCreateViewport(vgDContextWindow(c), &area,
+                                           user != nullptr ? user : &area, aspect);
+        vcRegion_Extra(region)->viewport = v;
+        showViewport(region);
+        return v;
+    }
+    if (user != nullptr) vgUReframeViewport(x->viewport, nullptr, user);
+    return x->viewport;
+}
+
+/*
+ * vcRegionViewportForward --
+ *     Makes the borrower draw in the owner's viewport, holding a reference
+ *     on the owner; the previous owner's reference is dropped.
+ */
+void vcRegionViewportForward(vcRegion* owner, vcRegion* borrower) {
+    vcRegion_Check(owner, "vcRegionViewportForward");
+    vcRegion_Check(borrower, "vcRegionViewportForward");
+    vcRegionExtra* x = vcRegion_Extra(borrower);
+    vcRegion* old = x->viewportOwner;
+    x->viewportOwner = vcRegionCopy(owner);
+    if (old != nullptr) vcRegionFree(old);
 }
 
 /*
@@ -299,8 +367,10 @@ void vcRegion_Hide(vcRegion* region) {
     if (t->focused != nullptr && vcRegion_IsUnder(t->focused, region)) t->focused = nullptr;
     if (t->grab != nullptr && vcRegion_IsUnder(t->grab, region)) t->grab = nullptr;
     region->state &= uint8_t(~vcRegionVisible);
+    showViewport(region);
     vcRegionForEachChild(region, [](vcRegion* c, qxWord) {
         c->state &= uint8_t(~vcRegionVisible);
+        showViewport(c);
         return 1;
     }, 0, 1);
 }
@@ -369,6 +439,12 @@ void vcRegionReframeVisible(vcRegion* region,      // the region
     }
     // 6
     if (wasVisible && !visible) vcRegion_Hide(region);
+    // 7
+    if (region->extra != nullptr && region->extra->viewport != nullptr) {
+        vgRect a = region->area;
+        vgUReframeViewport(region->extra->viewport, &a, nullptr);
+        showViewport(region);
+    }
     // 8
     region->state |= vcRegionReframed;
     // 9
@@ -398,6 +474,7 @@ static void setVisible(vcRegion* r, const vgRect* clip) {
     } else {
         r->state &= uint8_t(~vcRegionVisible);
     }
+    showViewport(r);
     if (r->children == nullptr) return;
     for (qxDlistCell* c = r->children->head.next; c != &r->children->tail; c = c->next) {
         setVisible(static_cast<vcRegion*>(c->element), visible ? &r->visibleArea : nullptr);
@@ -489,6 +566,14 @@ static void hatch(vcRegion* r, vgDContext* c) {
 
 static int hasQueuedAncestor(vcRegion* r);
 
+// Clips the viewport to the pixels given, in user units grown by 1.
+static void clipViewport(vgUViewport* v, const vgRect* pixels) {
+    vgRect user = *pixels;
+    vgUPixelToUserRect(v, &user);
+    vgInsetRect(&user, -1, -1);
+    vgUClip(v, &user, nullptr);
+}
+
 // Redraws the region and its subtree within clip.
 static void refreshRegion(vcRegion* r, const vgRect* clip, vgDContext* c) {
     vcRegion_Check(r, "refresh_region");
@@ -502,7 +587,12 @@ static void refreshRegion(vcRegion* r, const vgRect* clip, vgDContext* c) {
         vgDEraseRect(c, &part);
     }
     r->life |= vcRegionRefreshing;
-    vgDClip(c, &part, nullptr);
+    vgUViewport* v = vcRegion_ViewportOf(r);
+    if (v != nullptr) {
+        clipViewport(v, &part);
+    } else {
+        vgDClip(c, &part, nullptr);
+    }
     vgDColor(c, vcRegionGetForeground(r));
     vgDBackground(c, vcRegionGetBackground(r));
     qxExTry(qxExAll, [&] {
@@ -513,7 +603,11 @@ static void refreshRegion(vcRegion* r, const vgRect* clip, vgDContext* c) {
         qxExThrow(qxExTagV, qxExErrV);
     });
     if (r->life & vcRegionDestroyedFlag) return;
-    vgDClip(c, vcRegionVisibleArea(r), nullptr);
+    if (v != nullptr) {
+        clipViewport(v, vcRegionVisibleArea(r));
+    } else {
+        vgDClip(c, vcRegionVisibleArea(r), nullptr);
+    }
     r->life &= uint8_t(~vcRegionRefreshing);
     if (r->children != nullptr) {
         for (qxDlistCell* cell = r->children->head.next; cell != &r->children->tail;

@@ -1,50 +1,704 @@
-// vcWin.cc -- windows: the display with the window layer's handlers, the
-// before-blocking hook and the walk over the framework's windows.
-//
-// The window records, their regions and their event handling come with
-// the windows module; until then the list of windows stays empty.
+// vcWin.cc -- windows: the window record, creation and destruction, the
+// window list, the display's event handlers and the before-blocking hook.
 
 #include "vcWin.h"
 
+#include "vcBind.h"
+#include "vcCmd.h"
+#include "vcCmdRun.h"
+#include "vcErr.h"
+#include "vcEvent.h"
 #include "vcFac.h"
-#include "vcPlaceholder.h"
+#include "vcNotify.h"
 #include "vcRegion.h"
+#include "vcZb.h"
+#include "vcoreMsg.h"
 
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
+#include "vgSize.h"
+
+#include "vscmCallback.h"
+#include "vscmSym.h"
 
 #include "qxDlist.h"
+#include "qxEx.h"
 
-constinit qxTypespec vcWindowTS = {"vcWindowVT", &qxPointerNoAllocTB, &vcPlaceholderOpsV, 1};
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The text form is the window's name ("(destroyed)" once destroyed); a
+// window is found from text by its name.
+static void winFormat(vcWindow* w, qxTypeEmitProc emit, void* context) {
+    emit(context, vcWinName(w));
+}
+static void winParse(const char* text) {
+    vcWindow* w = vcWinFind(text);
+    if (w == nullptr) qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_UNKNOWN, text);
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(vcWinCopy(w));
+}
+static const qxTypePtrEmitOps windowOps = {qxTypeAdapt<winFormat>, qxTypeAdapt<vcWinCopy>,
+                                           qxTypeAdapt<vcWinFree>, winParse};
+constinit qxTypespec vcWindowTS = {"vcWindowVT", &qxPointer4TB, &windowOps, 1};
 
 vcFacility* vcWinFacV;
 
-// The framework's windows, oldest first.
+// The framework's live windows, newest first; null when there is none.
 static qxDlistList* winListV;
 
 /*
  * vcWinInit --
- *     Creates the facility "vcWin" and the (empty) list of windows.
+ *     Creates the facility "vcWin", whose commands get the window as data.
  */
 void vcWinInit() {
     vcWinFacV = vcFacCreate("vcWin", vcWindowVT);
-    if (winListV == nullptr) winListV = qxDlistCreate();
+}
+
+// Throws 1330 for an operation on a destroyed window.
+static void checkAlive(vcWindow* w, const char* where) {
+    if (w->stateA & vcWinDestroyedFlag) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_DESTROYED, where, w->name);
+    }
 }
 
 /*
- * The ten handlers of the device display.  Each gets the framework window
- * as its client data; no device window carries one yet.
+ * vcWinCopy / vcWinFree --
+ *     Take and drop a reference.  At zero the name is freed, the
+ *     default-action reference dropped and the record freed.
  */
-static void winInput(vgDWindow*, int, int, int, void*, int) {}
-static void winConfigure(vgDWindow*, int, int, void*) {}
-static void winExpose(vgDWindow*, const vgRect*, void*) {}
-static void winEnter(vgDWindow*, int, int, void*) {}
-static void winLeave(vgDWindow*, void*) {}
-static void winFocusIn(vgDWindow*, int, int, void*) {}
-static void winFocusOut(vgDWindow*, void*) {}
-static void winDrop(vgDWindow*, const char*, int, int, void*) {}
-static void winReleased(vgDWindow*, void*) {}
-static void winSelectionLost(vgDWindow*, void*) {}
+vcWindow* vcWinCopy(vcWindow* window) {
+    window->refCount++;
+    return window;
+}
+
+void vcWinFree(vcWindow* window) {
+    if (--window->refCount > 0) return;
+    if (window->parent != nullptr) vcWinFree(window->parent);
+    if (window->defaultAction != nullptr) vcRegionFree(window->defaultAction);
+    std::free(window->name);
+    delete window;
+}
+
+int vcWinIsAlive(vcWindow* window) {
+    return !(window->stateA & vcWinDestroyedFlag);
+}
+
+const char* vcWinName(vcWindow* window) {
+    return (window->stateA & vcWinDestroyedFlag) ? "(destroyed)" : window->name;
+}
+
+vgDWindow* vcWinDwindow(vcWindow* window) {
+    checkAlive(window, "vcWinDwindow");
+    return window->dwindow;
+}
+
+vcRegion* vcWinRegion(vcWindow* window) {
+    checkAlive(window, "vcWinRegion");
+    return window->root;
+}
+
+vcWindow* vcWinParent(vcWindow* window) {
+    checkAlive(window, "vcWinParent");
+    return window->parent;
+}
+
+vgDDisplay* vcWinDdisplay(vcWindow* window) {
+    checkAlive(window, "vcWinDdisplay");
+    return window->display;
+}
+
+vcBrastile* vcWinBrastile(vcWindow* window) {
+    checkAlive(window, "vcWinBrastile");
+    return window->shell;
+}
+
+void vcWinSetOwnerRegion(vcWindow* window, vcRegion* region) {
+    checkAlive(window, "vcWinSetOwnerRegion");
+    window->owner = region;
+}
+
+int vcWinHasCmdline(vcWindow* window) {
+    checkAlive(window, "vcWinHasCmdline");
+    return !(window->flags & vcWinNoCmdline);
+}
+
+int vcWinIsBusy(vcWindow* window) {
+    checkAlive(window, "vcWinIsBusy");
+    return (window->stateB & vcWinBusyMark) != 0;
+}
+
+int vcWinIsIconified(vcWindow* window) {
+    checkAlive(window, "vcWinIsIconified");
+    return vgDWindowIsIconified(window->dwindow);
+}
+
+int vcWinIsDecorated(vcWindow* window) {
+    checkAlive(window, "vcWinIsDecorated");
+    return vgDWindowIsDecorated(window->dwindow);
+}
+
+// The confirm message: stored for scripts; the framework reads it nowhere.
+const char* vcWinConfirmMessage(vcWindow* window) {
+    checkAlive(window, "vcWinConfirmMessage");
+    return window->confirmMessage;
+}
+
+void vcWinSetConfirmMessage(vcWindow* window, const char* text) {
+    checkAlive(window, "vcWinSetConfirmMessage");
+    char* copy = text != nullptr ? strdup(text) : nullptr;
+    std::free(window->confirmMessage);
+    window->confirmMessage = copy;
+}
+
+int vcWinEverRefreshed(vcWindow* window) {
+    checkAlive(window, "vcWinEverRefreshed");
+    return (window->stateA & vcWinDrawn) != 0;
+}
+
+static void clampToDisplay(vgDDisplay* d, vgSize* size);
+
+/*
+ * vcWinCreateCommon --
+ *     Makes a window showing region: a pop-up of the nearest live window
+ *     along parent's chain, or a top-level window of the shell.  Placed
+ *     over owner (a region of the parent) or at (*x, *y) of the parent's
+ *     device window when given.
+ * Results:
+ *     The window, borrowed: the list and the device layer hold it.
+ */
+static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion* region,
+                                   vcRegion* owner, int flags, const int* x, const int* y)
+{
+    if (shell == nullptr && parent == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_NO_SHELL);
+    }
+    if (vcRegionDestroyed(region)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_REGION_DESTROYED);
+    }
+    if (owner != nullptr && vcRegionDestroyed(owner)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_OWNER_DESTROYED);
+    }
+    // The frame (menus, status line, bindings display) is not available:
+    // such a window cannot be made yet.
+    int wantBindings = parent != nullptr ? (flags & vcWinBindings) : !(flags & vcWinNoBindings);
+    if (!(flags & vcWinNoStatus) || !(flags & vcWinNoMenus) || wantBindings) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcFrame",
+                       "_Create");
+    }
+    auto* w = new vcWindow{};
+    w->refCount = 2;
+    w->flags = flags;
+    std::string name = vcRegionName(region);
+    int devFlags = 0;
+    if (flags & vcWinBackingStore) devFlags |= vgDWinBackingStore;
+    if (flags & vcWinHidden) devFlags |= vgDWinHidden;
+    if (flags & vcWinNoDecoration) devFlags |= vgDWinNoDecoration;
+    if (parent != nullptr) shell = parent->shell;
+    while (parent != nullptr && (parent->stateA & vcWinDestroyedFlag)) parent = parent->parent;
+    if (parent != nullptr) {
+        w->parent = vcWinCopy(parent);
+        if (parent->children == nullptr) parent->children = qxDlistCreate();
+        qxDlistAddHead(parent->children, vcWinCopy(w));
+        name = std::string(parent->name) + "->" + name;
+    }
+    w->shell = shell;
+    w->display = shell->display;
+    w->name = strdup(name.c_str());
+    w->root = vcRegionCopy(vcRegionAlloc(w->name, vcWinFacV, reinterpret_cast<qxWord*>(&w), 0));
+    w->owner = region;
+    vcRegionAddChild(w->root, region);
+
+    vgSize size{};
+    vcRegionSize(w->root, &size);
+    clampToDisplay(w->display, &size);
+    int px = 0, py = 0;
+    const int* atX = nullptr;
+    const int* atY = nullptr;
+    if (owner != nullptr) {
+        vgRect first = {0, 0, size.idealWidth - 1, size.idealHeight - 1};
+        vcRegionReframe(w->root, &first);
+        const vgRect* a = vcRegionArea(owner);
+        px = (a->x1 + a->x2) / 2;
+        py = (a->y1 + a->y2) / 2 - 7;
+        if (py < a->y1) py = a->y1;
+        atX = &px;
+        atY = &py;
+    } else if (x != nullptr && y != nullptr && parent != nullptr) {
+        px = *x;
+        py = *y;
+        vgDWindowTranslate(parent->dwindow, nullptr, &px, &py);
+        atX = &px;
+        atY = &py;
+    }
+    if (atX != nullptr) devFlags |= vgDWinExplicitPos;
+    w->dwindow = vgDCreateWindow(w->display, w->name, devFlags, w,
+                                 parent != nullptr ? parent->dwindow : nullptr, &size, nullptr,
+                                 nullptr, atX, atY);
+    vcRegionSetWindow(w->root, w->dwindow);
+    w->cursor = 1;
+    w->pointerX = w->pointerY = -1;
+    if (!(flags & vcWinHidden)) shell->refreshCount++;
+    if (winListV == nullptr) winListV = qxDlistCreate();
+    qxDlistAddHead(winListV, vcWinCopy(w));
+    return w;
+}
+
+/*
+ * vcWinCreateRegion / vcWinCreatePopupAt --
+ *     A window showing region; a pop-up placed at (x, y) of the parent.
+ */
+vcWindow* vcWinCreateRegion(vcBrastile* shell, vcWindow* parent, vcRegion* region, int flags) {
+    return vcWinCreateCommon(shell, parent, region, nullptr, flags, nullptr, nullptr);
+}
+
+vcWindow* vcWinCreatePopupAt(vcWindow* parent, vcRegion* region, int x, int y, int flags) {
+    return vcWinCreateCommon(nullptr, parent, region, nullptr, flags, &x, &y);
+}
+
+/*
+ * vcWinForward / vcWinUnforward --
+ *     Sends the window's input to target (translated to its pixels) /
+ *     ends the forwarding from and to the window.  Each link holds one
+ *     reference on each side.
+ */
+void vcWinUnforward(vcWindow* w) {
+    if (w->forwardTo != nullptr) {
+        vcWindow* to = w->forwardTo;
+        w->forwardTo = nullptr;
+        if (to->forwardFrom == w) {
+            to->forwardFrom = nullptr;
+            vcWinFree(w);
+        }
+        vcWinFree(to);
+    }
+    if (w->forwardFrom != nullptr) vcWinUnforward(w->forwardFrom);
+}
+
+void vcWinForward(vcWindow* w, vcWindow* target) {
+    checkAlive(w, "vcWinForward");
+    checkAlive(target, "vcWinForward");
+    vcWinUnforward(w);
+    if (target->forwardFrom != nullptr) vcWinUnforward(target->forwardFrom);
+    w->forwardTo = vcWinCopy(target);
+    target->forwardFrom = vcWinCopy(w);
+}
+
+/*
+ * Notifiers: destroy notifiers are called when the window is destroyed,
+ * close notifiers instead of destroying it on a close, refresh notifiers
+ * once at its first drawing.  Each list is made on first use.
+ */
+static void addNotifier(vcWindow* w, vcNotify** list, vcNotifyProc fn, qxWord data,
+                        vscmSexp proc, const char* where) {
+    checkAlive(w, where);
+    if (*list == nullptr) *list = vcNotifyCreate();
+    if (fn != nullptr) {
+        vcNotifyAdd(*list, fn, data);
+    } else {
+        vcNotifyAddKestrel(*list, proc);
+    }
+}
+
+void vcWinDestroyNotify(vcWindow* w, vcNotifyProc fn, qxWord data) {
+    addNotifier(w, &w->destroyNotifiers, fn, data, nullptr, "vcWinDestroyNotify");
+}
+void vcWinDestroyNotifyKestrel(vcWindow* w, vscmSexp proc) {
+    addNotifier(w, &w->destroyNotifiers, nullptr, 0, proc, "vcWinDestroyNotify");
+}
+void vcWinCallOnClose(vcWindow* w, vcNotifyProc fn, qxWord data) {
+    addNotifier(w, &w->closeNotifiers, fn, data, nullptr, "vcWinCallOnClose");
+}
+void vcWinCallOnCloseKestrel(vcWindow* w, vscmSexp proc) {
+    addNotifier(w, &w->closeNotifiers, nullptr, 0, proc, "vcWinCallOnClose");
+}
+void vcWinCallOnRefresh(vcWindow* w, vcNotifyProc fn, qxWord data) {
+    addNotifier(w, &w->refreshNotifiers, fn, data, nullptr, "vcWinCallOnRefresh");
+}
+void vcWinCallOnRefreshKestrel(vcWindow* w, vscmSexp proc) {
+    addNotifier(w, &w->refreshNotifiers, nullptr, 0, proc, "vcWinCallOnRefresh");
+}
+
+// Calls the list with the window and frees it.
+static void callOnce(vcWindow* w, vcNotify** list) {
+    vcNotify* l = *list;
+    *list = nullptr;
+    if (l == nullptr) return;
+    qxWord word = reinterpret_cast<qxWord>(w);
+    try {
+        vcNotifyCall1(l, vcWindowVT, &word);
+    } catch (...) {
+        vcNotifyDestroy(l);
+        throw;
+    }
+    vcNotifyDestroy(l);
+}
+
+static void dropList(vcNotify** list) {
+    if (*list != nullptr) vcNotifyDestroy(*list);
+    *list = nullptr;
+}
+
+/*
+ * vcWinClose --
+ *     A close request: the close notifiers decide when there are any,
+ *     else the window is destroyed.
+ */
+void vcWinClose(vcWindow* w) {
+    checkAlive(w, "vcWinClose");
+    if (w->closeNotifiers != nullptr) {
+        qxWord word = reinterpret_cast<qxWord>(w);
+        vcNotifyCall1(w->closeNotifiers, vcWindowVT, &word);
+        return;
+    }
+    vcWinDestroy(w, nullptr);
+}
+
+/*
+ * vcWinDestroy --
+ *     Destroys a window and its child windows (children first); does
+ *     nothing for a destroyed window.  As a visitor it answers "continue".
+ * Results:
+ *     1.
+ */
+int vcWinDestroy(vcWindow* w, void*) {
+    if (w->stateA & vcWinDestroyedFlag) return 1;
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    if (!(w->stateA & vcWinDrawn) && !(w->flags & vcWinHidden)) {
+        w->stateA |= vcWinDrawn;
+        w->shell->refreshCount--;
+    }
+    w->stateA |= vcWinDestroyedFlag;
+    callOnce(w, &w->destroyNotifiers);
+    dropList(&w->closeNotifiers);
+    dropList(&w->refreshNotifiers);
+    if (w->children != nullptr) {
+        while (!qxDlistEmpty(w->children)) {
+            vcWinDestroy(static_cast<vcWindow*>(qxDlistHead(w->children)), nullptr);
+        }
+        qxDlistFreeList(w->children);
+        w->children = nullptr;
+    }
+    if (w->parent != nullptr) {
+        // Out of the parent's list.  The record keeps its parent reference
+        // until it is freed, so that a pop-up made later of this window
+        // can still walk up to the nearest live ancestor.
+        vcWindow* parent = w->parent;
+        if (parent->children != nullptr && qxDlistDelElement(parent->children, w)) vcWinFree(w);
+    }
+    if (w->selectionOwner != nullptr) {
+        vcRegionFree(w->selectionOwner);
+        w->selectionOwner = nullptr;
+    }
+    vcRegion* root = w->root;
+    w->root = nullptr;
+    vcRegionDestroy(root);
+    vcRegionFree(root);
+    std::free(w->confirmMessage);
+    w->confirmMessage = nullptr;
+    vgDDestroyWindow(w->dwindow);
+    vcWinUnforward(w);
+    if (w->queuedInput != nullptr) {
+        while (!qxDlistEmpty(w->queuedInput)) {
+            vcEventDestroy(static_cast<vcEvent*>(qxDlistRemHead(w->queuedInput)));
+        }
+        qxDlistFreeList(w->queuedInput);
+        w->queuedInput = nullptr;
+    }
+    if (winListV != nullptr && qxDlistDelElement(winListV, w)) {
+        vcWinFree(w);
+        if (qxDlistEmpty(winListV)) {
+            qxDlistFreeList(winListV);
+            winListV = nullptr;
+        }
+    }
+    vcWinFree(w);   // the creation reference
+    return 1;
+}
+
+/*
+ * The handlers of the device display.  Each gets the framework window as
+ * its client data.
+ */
+static void winInput(vgDWindow*, int code, int x, int y, void* data, int) {
+    if (data != nullptr) vcWinKey(static_cast<vcWindow*>(data), code, x, y);
+}
+
+static void winEnter(vgDWindow*, int x, int y, void* data);
+
+static void winConfigure(vgDWindow*, int width, int height, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr || (w->stateA & vcWinDestroyedFlag)) return;
+    int first = !(w->stateA & vcWinConfigured);
+    w->stateA = uint8_t((w->stateA | vcWinConfigured) & ~vcWinExposed);
+    vgRect all = {0, 0, width - 1, height - 1};
+    try {
+        vcRegionReframe(w->root, &all);
+    } catch (...) {
+        vcWinDestroy(w, nullptr);
+        throw;
+    }
+    if (first) {
+        vcRegionWindowMapped(w->owner, w);
+        vcRegionTakeFocus(w->root);
+    }
+}
+
+static void winExpose(vgDWindow*, const vgRect* rect, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr || (w->stateA & vcWinDestroyedFlag) || !(w->stateA & vcWinConfigured)) return;
+    w->stateA |= vcWinExposed;
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    try {
+        vcRegionRefresh(w->root, rect);
+    } catch (...) {
+        vcWinDestroy(w, nullptr);
+        throw;
+    }
+    if (w->stateA & vcWinEnterPending) {
+        w->stateA &= uint8_t(~vcWinEnterPending);
+        winEnter(w->dwindow, w->pointerX, w->pointerY, w);
+    }
+    if (w->stateA & vcWinMotionPending) {
+        w->stateA &= uint8_t(~vcWinMotionPending);
+        vcWinKey(w, 296, w->pointerX, w->pointerY);
+    }
+    if (w->queuedInput != nullptr) {
+        qxDlistList* queue = w->queuedInput;
+        w->queuedInput = nullptr;
+        while (!qxDlistEmpty(queue)) {
+            auto* e = static_cast<vcEvent*>(qxDlistRemHead(queue));
+            int code = vcEventCh(e), x = vcEventX(e), y = vcEventY(e);
+            vcEventDestroy(e);
+            if (w->stateA & vcWinDestroyedFlag) continue;
+            vcWinKey(w, code, x, y);
+        }
+        qxDlistFreeList(queue);
+    }
+    if (!(w->stateA & vcWinDrawn) && !(w->stateA & vcWinDestroyedFlag)) {
+        w->stateA |= vcWinDrawn;
+        w->shell->refreshCount--;
+    }
+    callOnce(w, &w->refreshNotifiers);
+}
+
+// Runs body; an ordinary failure is reported into the window.
+template <class Body>
+static void reported(vcWindow* w, Body body) {
+    qxExTry(qxExFailed, body, [&] {
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        vcErrReport(w, nullptr, error);
+    });
+}
+
+// The window that receives w's input: along the forwarding chain while
+// the next window is alive; (x, y) translated to it when given.
+static vcWindow* forwarded(vcWindow* w, int* x, int* y) {
+    vcWindow* target = w;
+    while (target->forwardTo != nullptr && !(target->forwardTo->stateA & vcWinDestroyedFlag)) {
+        target = target->forwardTo;
+    }
+    if (target != w && x != nullptr) vgDWindowTranslate(w->dwindow, target->dwindow, x, y);
+    return target;
+}
+
+static void winEnter(vgDWindow*, int x, int y, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_enter");
+    w = forwarded(w, &x, &y);
+    if (w->stateA & vcWinConfigured) {
+        reported(w, [&] { vcRegionEnter(w->root, x, y, w); });
+    } else {
+        w->stateA |= vcWinEnterPending | vcWinMotionPending;
+        w->pointerX = x;
+        w->pointerY = y;
+    }
+}
+
+static void winLeave(vgDWindow*, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_leave");
+    w = forwarded(w, nullptr, nullptr);
+    if (w->stateA & vcWinConfigured) {
+        reported(w, [&] { vcRegionLeave(w->root, w); });
+    } else {
+        w->stateA &= uint8_t(~vcWinEnterPending);
+    }
+}
+
+static void winFocusIn(vgDWindow*, int x, int y, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_enter");
+    w->stateB |= vcWinFocusArrived;
+    w = forwarded(w, &x, &y);
+    w->stateB |= vcWinFocus;
+    if (w->stateA & vcWinConfigured) reported(w, [&] { vcRegionFocusIn(w->root, x, y, w); });
+}
+
+static void winFocusOut(vgDWindow*, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_leave");
+    w->stateB &= uint8_t(~vcWinFocusArrived);
+    w = forwarded(w, nullptr, nullptr);
+    w->stateB &= uint8_t(~vcWinFocus);
+    if (w->stateA & vcWinConfigured) reported(w, [&] { vcRegionFocusOut(w->root, w); });
+}
+
+// A drop: handed to the regions as data, never as a format.
+static void winDrop(vgDWindow*, const char* text, int x, int y, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr || (w->stateA & vcWinDestroyedFlag) || !(w->stateA & vcWinConfigured)) return;
+    reported(w, [&] { vcRegionDrop(w->root, x, y, text, w); });
+}
+
+// The device window is gone: drop the reference it held.
+static void winReleased(vgDWindow*, void* data) {
+    if (data != nullptr) vcWinFree(static_cast<vcWindow*>(data));
+}
+
+// The window lost the selection: its owning region is told (unless it
+// was destroyed) and forgotten.
+static void winSelectionLost(vgDWindow*, void* data) {
+    auto* w = static_cast<vcWindow*>(data);
+    if (w == nullptr) return;
+    checkAlive(w, "w_lose_focus");
+    vcRegion* owner = w->selectionOwner;
+    if (owner == nullptr) return;
+    w->selectionOwner = nullptr;
+    vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(owner);
+    vcRegionFree(owner);   // the window's reference; hold keeps it for the call
+    if (!vcRegionDestroyed(owner)) {
+        qxTypespec* types[2] = {vcRegionTypeSpec(owner), vcRegionVT};
+        qxWord words[2] = {vcRegionGetData(owner), reinterpret_cast<qxWord>(owner)};
+        vscmFuncall(vscmStaticStringToSymbol("_ClearSelection"), vcFacEnv(vcRegionFac(owner)),
+                    qxVoidVT, 2, types, words);
+    }
+}
+
+/*
+ * vcWinFindCommand --
+ *     The command bound to code at (x, y): with a window grab only the
+ *     grab's bindings; else the region tree (clicks may move the focus);
+ *     else the shell's global bindings.  Before the first configure the
+ *     input is only kept (a motion as the last position, anything else
+ *     queued as an event).
+ * Results:
+ *     The command or null; its data, typespec and region through the outs.
+ */
+vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qxWord* data,
+                        vcRegion** region, int click)
+{
+    if (w->stateA & vcWinDestroyedFlag) return nullptr;
+    if (!(w->stateA & vcWinConfigured)) {
+        if (code == 296) {
+            w->pointerX = x;
+            w->pointerY = y;
+            w->stateA |= vcWinMotionPending;
+        } else {
+            if (w->queuedInput == nullptr) w->queuedInput = qxDlistCreate();
+            qxDlistAddTail(w->queuedInput, vcEventCreate(x, y, code, nullptr, w, w->root, nullptr));
+        }
+        return nullptr;
+    }
+    if (w->grabTs != nullptr) {
+        *ts = w->grabTs;
+        *data = w->grabData;
+        *region = w->owner;
+        return w->grabBindings != nullptr ? vcBindGet(w->grabBindings, code) : nullptr;
+    }
+    vcCmd* cmd = vcRegionFindCommand(w->root, code, x, y, data, ts, region, click);
+    if (cmd != nullptr) return cmd;
+    vcBind* globals = w->shell->fac != nullptr ? vcFacBindings(w->shell->fac) : nullptr;
+    cmd = globals != nullptr ? vcBindGet(globals, code) : nullptr;
+    if (cmd == nullptr) return nullptr;
+    *ts = vcFacTs(vcCmdFac(cmd));
+    *region = w->owner;
+    *data = vcWinData(w, *ts);
+    return cmd;
+}
+
+/*
+ * vcWinData --
+ *     The window's data of a type: null for void, the window for
+ *     vcWindowVT, else the data of the region of that type in the window.
+ */
+qxWord vcWinData(vcWindow* w, qxTypespec* ts) {
+    checkAlive(w, "vcWinData");
+    if (ts == qxVoidVT) return 0;
+    if (ts == vcWindowVT) return reinterpret_cast<qxWord>(w);
+    if (vcRegionData(w->root, ts)) return qxTypeReturnDataV;
+    std::string text = std::string("Unable to find window data of type ") + ts->name;
+    qxExThrow2(qxExFailed, "vcore", 0, text.c_str());
+}
+
+/*
+ * vcWinFindData --
+ *     The data a command runs with: what the lookup found when its type is
+ *     the command facility's; the window for a "vcWin" command; else the
+ *     data of the nearest region of the command's facility, or the found
+ *     data converted.
+ */
+void vcWinFindData(vcWindow* w, vcCmd* cmd, vcRegion** region, qxTypespec** ts, qxWord* data) {
+    qxTypespec* want = vcFacTs(vcCmdFac(cmd));
+    if (want == *ts) return;
+    if (want == vcWindowVT) {
+        *ts = want;
+        *data = reinterpret_cast<qxWord>(w);
+        return;
+    }
+    vcRegion* r = *region != nullptr ? vcRegionFindFac(*region, vcCmdFac(cmd)) : nullptr;
+    if (r != nullptr) {
+        *region = r;
+        *ts = want;
+        *data = vcRegionGetData(r);
+        return;
+    }
+    std::fprintf(stderr, "vcWinFindData: Converting %s to %s\n", *ts != nullptr ? (*ts)->name : "?",
+                 want->name);
+    qxTypeConvert(*ts, want, data);
+    *data = qxTypeReturnDataV;
+    *ts = want;
+}
+
+// The input path of one code: forwarding, motion, lookup, the run.
+static void processKey(vcWindow* w, int code, int x, int y) {
+    checkAlive(w, "(window) key");
+    w = forwarded(w, &x, &y);
+    if (code == 296 && (w->stateA & vcWinConfigured)) vcRegionProcessMove(w->root, x, y);
+    qxTypespec* ts = nullptr;
+    qxWord data = 0;
+    vcRegion* region = nullptr;
+    vcCmd* cmd = vcWinFindCommand(w, code, x, y, &ts, &data, &region, 1);
+    if (cmd == nullptr) return;
+    vcRef<vcCmd, vcCmdCopy, vcCmdFree> hold(cmd);
+    vcWinFindData(w, cmd, &region, &ts, &data);
+    vcEvent* event = vcEventCreate(x, y, code, nullptr, w, region, nullptr);
+    try {
+        vcCmdRun(cmd, 0, nullptr, event, ts, data);
+    } catch (...) {
+        vcEventDestroy(event);
+        throw;
+    }
+    vcEventDestroy(event);
+}
+
+/*
+ * vcWinKey --
+ *     One key, button or motion code at (x, y) of the window, as typed.
+ *     Ordinary failures are reported into the window; other tags pass on.
+ */
+void vcWinKey(vcWindow* w, int code, int x, int y) {
+    checkAlive(w, "(window) key");
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    reported(w, [&] { processKey(w, code, x, y); });
+}
 
 /*
  * vcWinCreateDisplay --
@@ -68,77 +722,295 @@ vgDDisplay* vcWinCreateDisplay(int* argc,      // in/out: the argument count
 }
 
 /*
- * vcWinBeforeBlocking --
- *     The work of one turn of the loop before it waits: the queued window
- *     redraws, the region refresh queue and the queued window resizes.
- *     The two window queues are empty while no window exists.
- */
-void vcWinBeforeBlocking(qxWord) {
-    vcRegionExecuteRefreshQueue();
-}
-
-/*
  * vcWinForEachWindow --
- *     Calls fn on every framework window, oldest first, until it answers 0.
+ *     Calls fn on every live window, newest first, until it answers other
+ *     than 1.  The walk goes over a snapshot holding a reference on each
+ *     window, so windows made or destroyed by fn do not disturb it; a
+ *     window destroyed meanwhile is skipped.
  * Results:
- *     1 when every window was visited, else 0.
+ *     The last answer, 1 when every window was visited.
  */
 int vcWinForEachWindow(vcWinVisitProc fn,   // the visitor
                        void* data)          // passed on
 {
     if (winListV == nullptr) return 1;
+    std::vector<vcWindow*> snapshot;
     for (qxDlistCell* cell = winListV->head.next; cell != &winListV->tail; cell = cell->next) {
-        if (fn(static_cast<vcWindow*>(cell->element), data) == 0) return 0;
+        snapshot.push_back(vcWinCopy(static_cast<vcWindow*>(cell->element)));
     }
-    return 1;
-}
-
-/*
- * vcWinDestroy --
- *     Destroys a window; as a visitor it answers "continue".
- * Results:
- *     1.
- */
-int vcWinDestroy(vcWindow* window, void*) {
-    if (winListV != nullptr) qxDlistDelElement(winListV, window);
-    return 1;
+    int result = 1;
+    size_t i = 0;
+    try {
+        for (; i < snapshot.size() && result == 1; i++) {
+            if (!(snapshot[i]->stateA & vcWinDestroyedFlag)) result = fn(snapshot[i], data);
+        }
+    } catch (...) {
+        for (vcWindow* w : snapshot) vcWinFree(w);
+        throw;
+    }
+    for (vcWindow* w : snapshot) vcWinFree(w);
+    return result;
 }
 
 /*
  * vcWinOwnerRegion --
- *     The root region of a window: none while windows have no regions.
+ *     The region the window was made for.
  */
-vcRegion* vcWinOwnerRegion(vcWindow*) {
+vcRegion* vcWinOwnerRegion(vcWindow* window) {
+    checkAlive(window, "vcWinOwnerRegion");
+    return window->owner;
+}
+
+/*
+ * vcWinLastNthWindow --
+ *     The n-th newest window (1 = newest; below 1 the newest, past the end
+ *     the oldest), or null when there is none.
+ */
+vcWindow* vcWinLastNthWindow(int n) {
+    if (winListV == nullptr || qxDlistEmpty(winListV)) return nullptr;
+    qxDlistCell* cell = winListV->head.next;
+    for (int i = 1; i < n && cell->next != &winListV->tail; i++) cell = cell->next;
+    return static_cast<vcWindow*>(cell->element);
+}
+
+/*
+ * vcWinAncestor --
+ *     The top-most window along the parent chain (the window itself when
+ *     it has no parent).
+ */
+vcWindow* vcWinAncestor(vcWindow* w) {
+    checkAlive(w, "vcWinAncestor");
+    while (w->parent != nullptr) w = w->parent;
+    return w;
+}
+
+/*
+ * vcWinSetTitle --
+ *     Replaces the name with a copy of text and shows it as the title.
+ */
+void vcWinSetTitle(vcWindow* w, const char* text) {
+    checkAlive(w, "vcWinSetTitle");
+    char* name = strdup(text);
+    std::free(w->name);
+    w->name = name;
+    vgDWindowSetTitle(w->dwindow, w->name);
+}
+
+const char* vcWinTitle(vcWindow* w) {
+    checkAlive(w, "vcWinTitle");
+    return w->name;
+}
+
+/*
+ * vcWinShow / vcWinHide --
+ *     Map and unmap the window.  A Hidden window shown before it was ever
+ *     drawn is counted for the shell's first-refresh wait now.
+ */
+void vcWinShow(vcWindow* w) {
+    checkAlive(w, "vcWinShow");
+    if ((w->flags & vcWinHidden) && !(w->stateA & vcWinDrawn)) w->shell->refreshCount++;
+    w->flags &= ~vcWinHidden;
+    vgDWindowShow(w->dwindow);
+}
+
+void vcWinHide(vcWindow* w) {
+    checkAlive(w, "vcWinHide");
+    w->flags |= vcWinHidden;
+    vgDWindowHide(w->dwindow);
+}
+
+int vcWinIsHidden(vcWindow* w) {
+    checkAlive(w, "vcWinIsHidden");
+    return vgDWindowIsHidden(w->dwindow);
+}
+
+int vcWinIsMapped(vcWindow* w) {
+    checkAlive(w, "vcWinIsMapped");
+    return vgDWindowIsMapped(w->dwindow);
+}
+
+/*
+ * vcWinFind / vcWinLastWindow / vcWinLastTopLevel --
+ *     The first window of that name; the newest window; the newest window
+ *     without parent.  Null when there is none.
+ */
+vcWindow* vcWinFind(const char* name) {
+    if (winListV == nullptr) return nullptr;
+    for (qxDlistCell* cell = winListV->head.next; cell != &winListV->tail; cell = cell->next) {
+        auto* w = static_cast<vcWindow*>(cell->element);
+        if (std::strcmp(w->name, name) == 0) return w;
+    }
+    return nullptr;
+}
+
+vcWindow* vcWinLastWindow() {
+    if (winListV == nullptr || qxDlistEmpty(winListV)) return nullptr;
+    return static_cast<vcWindow*>(qxDlistHead(winListV));
+}
+
+vcWindow* vcWinLastTopLevel() {
+    if (winListV == nullptr) return nullptr;
+    for (qxDlistCell* cell = winListV->head.next; cell != &winListV->tail; cell = cell->next) {
+        auto* w = static_cast<vcWindow*>(cell->element);
+        if (w->parent == nullptr) return w;
+    }
     return nullptr;
 }
 
 /*
- * vcWinLastTopLevel --
- *     The most recent top-level window, or null.
+ * vcWinRunCmdline / vcWinRunCmdline2 --
+ *     Run a typed command line on the window's regions.  A failure is
+ *     reported into the window; with the first form a line that matches
+ *     no command is such a failure (1331).
+ * Results (second form):
+ *     1 when a command ran or a failure was reported, 0 when none matched.
  */
-vcWindow* vcWinLastTopLevel() {
-    if (winListV == nullptr || qxDlistEmpty(winListV)) return nullptr;
-    return static_cast<vcWindow*>(qxDlistTail(winListV));
+void vcWinRunCmdline(vcWindow* w, vcEvent* event, const char* line) {
+    checkAlive(w, "vcWinRunCmdline");
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    reported(w, [&] {
+        if (!vcRegionRunCmdline(w->root, line, event)) {
+            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMDLINE_UNKNOWN, line);
+        }
+    });
 }
 
-/*
- * vcWinRunCmdline --
- *     Runs a typed command line in a window.  Command lines run with the
- *     command tables of the window's regions; no window has any yet.
- */
-void vcWinRunCmdline(vcWindow*, vcEvent*, const char*) {}
+int vcWinRunCmdline2(vcWindow* w, vcEvent* event, const char* line) {
+    checkAlive(w, "vcWinRunCmdline2");
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    int result = 1;
+    reported(w, [&] { result = vcRegionRunCmdline(w->root, line, event); });
+    return result;
+}
 
 /*
  * vcWinDwindowToWindow --
- *     The framework window of a device window: none exists yet.
+ *     The framework window of a device window (its client data).
  */
-vcWindow* vcWinDwindowToWindow(vgDWindow*) {
-    return nullptr;
+vcWindow* vcWinDwindowToWindow(vgDWindow* dwindow) {
+    return dwindow != nullptr ? static_cast<vcWindow*>(vgDWindowData(dwindow)) : nullptr;
 }
 
-// Window state and resizing: no framework window exists yet.
-int vcWinHasFocus(vcWindow*) {
-    return 0;
+int vcWinHasFocus(vcWindow* window) {
+    checkAlive(window, "vcWinHasFocus");
+    return (window->stateB & vcWinFocus) != 0;
 }
-void vcWinQueueResize(vcWindow*) {}
-void vcWinResize(vcWindow*, int) {}
+
+// Clamps the set fields of size to the display.
+static void clampToDisplay(vgDDisplay* d, vgSize* size) {
+    int dw = 0, dh = 0;
+    vgDDisplaySize(d, &dw, &dh);
+    auto clamp = [](int32_t& v, int limit) {
+        if (v > limit) v = limit;
+    };
+    clamp(size->idealWidth, dw);
+    clamp(size->minWidth, dw);
+    clamp(size->maxWidth, dw);
+    clamp(size->idealHeight, dh);
+    clamp(size->minHeight, dh);
+    clamp(size->maxHeight, dh);
+}
+
+/*
+ * vcWinResizeTo / vcWinResize --
+ *     Hands a size (the root region's request when null) to the device
+ *     window; without force it is forced when the current size lies
+ *     outside the minimum and maximum.
+ */
+void vcWinResizeTo(vcWindow* w, int force, const vgSize* given) {
+    checkAlive(w, "vcWinResize");
+    w->stateA &= uint8_t(~vcWinResizeQueued);
+    vgSize size{};
+    if (given != nullptr) {
+        size = *given;
+    } else {
+        vcRegionSize(w->root, &size);
+    }
+    if (force == 0) {
+        int width = w->dwindow->width, height = w->dwindow->height;
+        if (((size.set & vgSizeMinWidthSet) && width < size.minWidth) ||
+            ((size.set & vgSizeMaxWidthSet) && width > size.maxWidth) ||
+            ((size.set & vgSizeMinHeightSet) && height < size.minHeight) ||
+            ((size.set & vgSizeMaxHeightSet) && height > size.maxHeight)) {
+            force = 1;
+        }
+    }
+    clampToDisplay(w->display, &size);
+    vgDWindowResetSize(w->dwindow, &size, force);
+}
+
+void vcWinResize(vcWindow* w, int force) {
+    vcWinResizeTo(w, force, nullptr);
+}
+
+/*
+ * vcWinQueueResize / vcWinQueueRedraw --
+ *     Queue the window for the before-blocking hook (once; the queue holds
+ *     a reference).
+ */
+static qxDlistList* redrawQueueV;
+static qxDlistList* resizeQueueV;
+
+static void enqueue(qxDlistList** queue, vcWindow* w, uint8_t flag) {
+    if (w->stateA & flag) return;
+    w->stateA |= flag;
+    if (*queue == nullptr) *queue = qxDlistCreate();
+    qxDlistAddHead(*queue, vcWinCopy(w));
+}
+
+void vcWinQueueResize(vcWindow* w) {
+    enqueue(&resizeQueueV, w, vcWinResizeQueued);
+}
+
+void vcWinQueueRedraw(vcWindow* w) {
+    enqueue(&redrawQueueV, w, vcWinRedrawQueued);
+}
+
+/*
+ * vcWinRedraw --
+ *     Performs a queued redraw now: reframes the root region to its outer
+ *     area and refreshes it all.  Nothing without a queued redraw.
+ */
+void vcWinRedraw(vcWindow* w) {
+    if ((w->stateA & vcWinDestroyedFlag) || !(w->stateA & vcWinRedrawQueued)) return;
+    w->stateA &= uint8_t(~vcWinRedrawQueued);
+    vgRect outer;
+    vcRegionOuterArea(w->root, &outer);
+    vcRegionReframe(w->root, &outer);
+    vcRegionRefresh(w->root, &outer);
+}
+
+// Runs one queue: each window's turn, then the queue's reference dropped.
+template <class Turn>
+static void runQueue(qxDlistList** queue, Turn turn) {
+    qxDlistList* q = *queue;
+    *queue = nullptr;
+    if (q == nullptr) return;
+    while (!qxDlistEmpty(q)) {
+        vcRef<vcWindow, vcWinCopy, vcWinFree> hold(static_cast<vcWindow*>(qxDlistRemHead(q)));
+        vcWinFree(hold.p);   // the queue's reference; hold keeps it for the turn
+        try {
+            turn(hold.p);
+        } catch (...) {
+            while (!qxDlistEmpty(q)) vcWinFree(static_cast<vcWindow*>(qxDlistRemHead(q)));
+            qxDlistFreeList(q);
+            throw;
+        }
+    }
+    qxDlistFreeList(q);
+}
+
+/*
+ * vcWinBeforeBlocking --
+ *     The work of one turn of the loop before it waits: the queued window
+ *     redraws, the region refresh queue and the queued window resizes.
+ */
+void vcWinBeforeBlocking(qxWord) {
+    runQueue(&redrawQueueV, [](vcWindow* w) { vcWinRedraw(w); });
+    vcRegionExecuteRefreshQueue();
+    runQueue(&resizeQueueV, [](vcWindow* w) {
+        if ((w->stateA & vcWinResizeQueued) && !(w->stateA & vcWinDestroyedFlag)) {
+            vcWinResize(w, 0);
+        }
+    });
+}

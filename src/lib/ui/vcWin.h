@@ -1,20 +1,93 @@
 // vcWin.h -- windows: the framework's top-level and pop-up windows, the
 // display they live on and the work done before the loop blocks.
 //
-// vcWinCreateDisplay opens the display with the window layer's ten event
-// handlers and its before-blocking hook.  Until windows are built no
-// framework window exists: the handlers have nothing to deliver to, the
-// window walk visits nothing and the before-blocking queues stay empty.
+// A window is one device window showing a tree of regions under a root
+// region of the facility "vcWin" whose data is the window.  Every live
+// window is in one list, newest first.  vcWinCreateDisplay opens the
+// display with the window layer's event handlers and its before-blocking
+// hook.
 
 #pragma once
 
 #include "qxType.h"
+#include "vcNotify.h"
 
 struct vcFacility;
 struct vcRegion;
 struct vcEvent;
 struct vgDDisplay;
-typedef struct vcWindow vcWindow;
+struct vcBrastile;
+struct vgDWindow;
+struct qxDlistList;
+
+// Creation flags (vcWinFlagVT).
+enum {
+    vcWinNoCmdline = 0x001,
+    vcWinNoStatus = 0x002,
+    vcWinNoMenus = 0x004,
+    vcWinNoDecoration = 0x008,
+    vcWinPinup = 0x010,
+    vcWinNoBindings = 0x020,
+    vcWinBindings = 0x040,
+    vcWinNoMacros = 0x080,
+    vcWinBackingStore = 0x100,
+    vcWinHidden = 0x200
+};
+
+// State byte A.
+enum : uint8_t {
+    vcWinDrawn = 0x01,
+    vcWinExposed = 0x02,
+    vcWinConfigured = 0x04,
+    vcWinDestroyedFlag = 0x08,
+    vcWinResizeQueued = 0x10,
+    vcWinRedrawQueued = 0x20,
+    vcWinEnterPending = 0x40,
+    vcWinMotionPending = 0x80
+};
+
+// State byte B.
+enum : uint8_t {
+    vcWinModified = 0x80,
+    vcWinFocus = 0x40,
+    vcWinFocusArrived = 0x20,
+    vcWinBusyMark = 0x10,
+    vcWinBusyCounted = 0x08
+};
+
+// A framework window (allocation tag "vcWindow").
+typedef struct vcWindow {
+    struct vgDWindow* dwindow;      // its client data is this window
+    struct vgDDisplay* display;
+    struct vcBrastile* shell;
+    char* name;                     // owned; also the title
+    void* icon;                     // device bitmap or null
+    void* iconMask;
+    char* confirmMessage;           // owned or null
+    struct vcRegion* root;          // facility "vcWin"; one reference held
+    struct vcRegion* owner;         // the shown region (no reference)
+    struct vcRegion* status;        // status line of the frame, or null
+    struct vcRegion* bindings;      // bindings display of the frame, or null
+    struct vcRegion* defaultAction; // one reference, or null
+    qxTypespec* grabTs;             // null when no grab is active
+    qxWord grabData;
+    struct vcBind* grabBindings;    // one reference
+    struct vcWindow* forwardTo;     // one reference, or null
+    struct vcWindow* forwardFrom;   // one reference, or null
+    int cursor;                     // vgCursorVT value
+    struct vcWindow* parent;        // one reference, or null
+    struct qxDlistList* children;   // child windows, one reference each; or null
+    struct vcNotify* destroyNotifiers;
+    struct vcNotify* closeNotifiers;
+    struct vcNotify* refreshNotifiers;
+    struct qxDlistList* queuedInput;  // events before the first configure, or null
+    struct vcRegion* selectionOwner;  // one reference, or null
+    int pointerX, pointerY;         // -1 at creation
+    int32_t refCount;               // 2 at creation
+    uint8_t stateA;                 // vcWinDrawn ...
+    uint8_t stateB;                 // vcWinModified ...
+    int flags;                      // creation flags
+} vcWindow;
 
 extern qxTypespec vcWindowTS;
 #define vcWindowVT (&vcWindowTS)
@@ -25,6 +98,51 @@ extern struct vcFacility* vcWinFacV;
 typedef int (*vcWinVisitProc)(vcWindow* window, void* data);
 
 void vcWinInit();
+vcWindow* vcWinCopy(vcWindow* window);
+void vcWinFree(vcWindow* window);
+vcWindow* vcWinCreateRegion(struct vcBrastile* shell, vcWindow* parent, struct vcRegion* region,
+                            int flags);
+vcWindow* vcWinCreatePopupAt(vcWindow* parent, struct vcRegion* region, int x, int y, int flags);
+int vcWinIsAlive(vcWindow* window);
+const char* vcWinName(vcWindow* window);
+struct vgDWindow* vcWinDwindow(vcWindow* window);
+struct vcRegion* vcWinRegion(vcWindow* window);
+vcWindow* vcWinParent(vcWindow* window);
+vcWindow* vcWinFind(const char* name);
+vcWindow* vcWinLastWindow();
+int vcWinEverRefreshed(vcWindow* window);
+struct vgDDisplay* vcWinDdisplay(vcWindow* window);
+struct vcBrastile* vcWinBrastile(vcWindow* window);
+void vcWinSetOwnerRegion(vcWindow* window, struct vcRegion* region);
+int vcWinHasCmdline(vcWindow* window);
+int vcWinIsBusy(vcWindow* window);
+int vcWinIsIconified(vcWindow* window);
+int vcWinIsDecorated(vcWindow* window);
+const char* vcWinConfirmMessage(vcWindow* window);
+void vcWinSetConfirmMessage(vcWindow* window, const char* text);
+void vcWinKey(vcWindow* window, int code, int x, int y);
+struct vcCmd* vcWinFindCommand(vcWindow* window, int code, int x, int y, qxTypespec** ts,
+                               qxWord* data, struct vcRegion** region, int click);
+void vcWinFindData(vcWindow* window, struct vcCmd* cmd, struct vcRegion** region,
+                   qxTypespec** ts, qxWord* data);
+qxWord vcWinData(vcWindow* window, qxTypespec* ts);
+void vcWinForward(vcWindow* window, vcWindow* target);
+void vcWinClose(vcWindow* window);
+vcWindow* vcWinLastNthWindow(int n);
+vcWindow* vcWinAncestor(vcWindow* window);
+void vcWinSetTitle(vcWindow* window, const char* text);
+const char* vcWinTitle(vcWindow* window);
+void vcWinShow(vcWindow* window);
+void vcWinHide(vcWindow* window);
+int vcWinIsHidden(vcWindow* window);
+int vcWinIsMapped(vcWindow* window);
+void vcWinDestroyNotify(vcWindow* window, vcNotifyProc fn, qxWord data);
+void vcWinDestroyNotifyKestrel(vcWindow* window, vscmSexp proc);
+void vcWinCallOnClose(vcWindow* window, vcNotifyProc fn, qxWord data);
+void vcWinCallOnCloseKestrel(vcWindow* window, vscmSexp proc);
+void vcWinCallOnRefresh(vcWindow* window, vcNotifyProc fn, qxWord data);
+void vcWinCallOnRefreshKestrel(vcWindow* window, vscmSexp proc);
+void vcWinUnforward(vcWindow* window);
 struct vgDDisplay* vcWinCreateDisplay(int* argc, char** argv);
 void vcWinBeforeBlocking(qxWord data);
 int vcWinForEachWindow(vcWinVisitProc fn, void* data);
@@ -32,8 +150,11 @@ int vcWinDestroy(vcWindow* window, void* data);
 struct vcRegion* vcWinOwnerRegion(vcWindow* window);
 vcWindow* vcWinLastTopLevel();
 void vcWinRunCmdline(vcWindow* window, struct vcEvent* event, const char* line);
-struct vgDWindow;
+int vcWinRunCmdline2(vcWindow* window, struct vcEvent* event, const char* line);
 vcWindow* vcWinDwindowToWindow(struct vgDWindow* dwindow);
 int vcWinHasFocus(vcWindow* window);
 void vcWinQueueResize(vcWindow* window);
 void vcWinResize(vcWindow* window, int force);
+void vcWinResizeTo(vcWindow* window, int force, const struct vgSize* size);
+void vcWinQueueRedraw(vcWindow* window);
+void vcWinRedraw(vcWindow* window);

@@ -10,6 +10,7 @@
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
 #include "vgDFont.h"
+#include "vgDPoly.h"
 #include "vgDWindow.h"
 #include "vgUDraw.h"
 #include "vgUMeta.h"
@@ -536,4 +537,44 @@ TEST_F(Viewport, FontChoiceWhilePlotting) {
     int32_t height = 0;
     EXPECT_GE(vgUMatchMbb(v, "", 0, 0, &height), 1);
     EXPECT_GE(height, 1);
+}
+
+TEST_F(Viewport, MirroringTransformExchangesLeftAndRight) {
+    std::string body = plot([&] {
+        vgUColor(v, 1);
+        vgXform* mx = vgXformGetXform(vgXOrientMx);
+        vgUPushXform(v, mx);
+        vgXformFree(mx);
+        vgUStkDraw(v, "a", 1, 5, 6);    // UpperLeft -> UpperRight
+        vgUStkDraw(v, "a", 9, 5, 6);    // LowerRight -> LowerLeft
+        vgUStkDraw(v, "a", 5, 5, 6);    // MiddleCenter stays
+        vgUPopXform(v);
+    });
+    EXPECT_EQ(body, "C 1\nT 10 10\nt -5 6 0 7 1 a\nt -5 6 0 3 1 a\nt -5 6 0 5 1 a\n");
+}
+
+TEST_F(Viewport, DevicePolygonsThroughTheViewport) {
+    // Filled on the window (fill style 1), a "p" record of the user points
+    // while plotting, points beyond 16 bits kept whole.
+    clear();
+    vgUColor(v, 1);
+    vgUFillstyle(v, vgFillSolid);
+    vgDPoly* p = vgDPolyCreate(0);
+    for (auto [x, y] : {std::pair{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}}) {
+        vgUPolyPoint(v, p, x, y);
+    }
+    vgUPoly(v, p);
+    EXPECT_EQ(at(150, 150), pixel(1));
+    EXPECT_EQ(at(90, 150), pixel(0));
+    vgUPolyReset(v, p);
+    EXPECT_EQ(vgDPolySize(p), 0);
+    std::string body = plot([&] {
+        vgUColor(v, 1);
+        vgUPolyPoint(v, p, 5, 6);
+        vgUPolyPoint(v, p, 70000, -70000);
+        vgUPolyPoint(v, p, 7, 8);
+        vgUPoly(v, p);
+    });
+    EXPECT_EQ(body, "C 1\np 3 5 6 70000 -70000 7 8 \n");
+    vgDPolyDestroy(p);
 }

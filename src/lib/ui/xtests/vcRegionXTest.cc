@@ -17,12 +17,17 @@
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
 #include "vgRectPkg.h"
+#include "vgUPkg.h"
+#include "vgUViewport.h"
 
 #include "vscmCallback.h"
 #include "vscmPkg.h"
 #include "vscmPrim.h"
 #include "vscmParse.h"
 #include "vscmStr.h"
+#include "vscmSym.h"
+#include "vscmEnv.h"
+#include "vscmType.h"
 
 #include "qxDlist.h"
 #include "qxErrReport.h"
@@ -181,6 +186,105 @@ TEST_F(vcRegionX, AMovedSubtreeKeepsItsWindowWideState) {
     EXPECT_EQ(vcRegionDestroyed(b), 1);
     vcRegionFree(a);
     vcRegionFree(b);
+}
+
+// A region's viewport: made over its area on the window, shared with a
+// borrower, following reframes, and giving events their user coordinates.
+TEST_F(vcRegionX, ARegionViewportGivesUserCoordinates) {
+    vcRegion* root = vcRegionCopy(make("root"));
+    vcRegion* owner = make("owner");
+    vcRegion* borrower = make("borrower");
+    vcRegionAddChild(root, owner);
+    vcRegionAddChild(root, borrower);
+    vgRect user = {0, 0, 400, 400};
+    EXPECT_EQ(FailureOf([&] { vcRegionViewport(owner, &user, vgUOneToOne); }), "E1322");
+    EXPECT_EQ(vcRegionHasViewport(owner), 0);
+
+    vcRegionSetWindow(root, w1);
+    vgRect all = {0, 0, 99, 99}, part = {10, 10, 49, 49};
+    vcRegionReframe(root, &all);
+    vcRegionReframe(owner, &part);
+    vcRegionReframe(borrower, &part);
+    vgUViewport* v = vcRegionViewport(owner, &user, vgUOneToOne);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(vcRegionHasViewport(owner), 1);
+    EXPECT_EQ(vcRegionHasViewport(root), 0);
+    EXPECT_EQ(vcRegionViewport(owner, nullptr, vgUMatchAspectRatio), v);
+    EXPECT_TRUE(vgEqualRect(vgURegion(v), &part));
+    EXPECT_TRUE(vgEqualRect(vgUUser(v), &user));
+    EXPECT_TRUE(vgEqualRect(&v->visible, &part));
+    vgRect smaller = {0, 0, 200, 200};
+    EXPECT_EQ(vcRegionViewport(owner, &smaller, vgUOneToOne), v);   // reframed, same one
+    EXPECT_TRUE(vgEqualRect(vgUUser(v), &smaller));
+    vcRegionViewport(owner, &user, vgUOneToOne);
+
+    // The borrower draws in the owner's viewport and holds the owner.
+    EXPECT_EQ(vcRegionHasViewport(borrower), 0);
+    vcRegionViewportForward(owner, borrower);
+    EXPECT_EQ(owner->refCount, 2);
+    EXPECT_EQ(vcRegionHasViewport(borrower), 1);
+    EXPECT_EQ(vcRegionViewport(borrower, &smaller, vgUOneToOne), v);
+    EXPECT_TRUE(vgEqualRect(vgUUser(v), &user));   // a borrower does not reframe it
+    vcRegionViewportForward(owner, borrower);       // the previous owner's reference dropped
+    EXPECT_EQ(owner->refCount, 2);
+
+    // Events: pixels (49, 10) are user (400, 0), kept within the one viewport.
+    vcEvent* e = vcEventCreate(49, 10, 0, nullptr, nullptr, owner, nullptr);
+    EXPECT_EQ(vcEventUserY(e), 0);
+    EXPECT_EQ(vcEventUserX(e), 400);
+    EXPECT_STREQ(vcEventUserCoords(e), "400 0");
+    vcEventSetRegion(e, borrower);
+    EXPECT_STREQ(vcEventUserCoords(e), "400 0");
+    vcEventSetRegion(e, root);
+    EXPECT_EQ(vcEventUserCoords(e), nullptr);
+    EXPECT_EQ(FailureOf([&] { vcEventUserX(e); }), "E2500");
+    vcEventSetX(e, 30);
+    vcEventSetY(e, 30);
+    vcEventSetRegion(e, owner);
+    EXPECT_STREQ(vcEventUserCoords(e), "205 205");
+    vcEventDestroy(e);
+
+    // Reframing moves the viewport; a region outside its parent hides it.
+    vgRect moved = {20, 20, 59, 59}, outside = {200, 200, 239, 239};
+    vcRegionReframe(owner, &moved);
+    EXPECT_TRUE(vgEqualRect(vgURegion(v), &moved));
+    EXPECT_TRUE(vgEqualRect(&v->visible, &moved));
+    vcRegionReframe(owner, &outside);
+    EXPECT_EQ(v->visible.x1, -1);
+    vcRegionReframe(owner, &moved);
+    EXPECT_TRUE(vgEqualRect(&v->visible, &moved));
+    vcRegionSetInvisible(root);
+    EXPECT_EQ(v->visible.x1, -1);
+    vcRegionReframe(root, &all);
+    vcRegionReframe(owner, &moved);
+
+    // A redraw clips the viewport to the part in user units, grown by 1,
+    // and leaves it clipped to the visible part.
+    vgRect corner = {20, 20, 29, 29};
+    vcRegionRefresh(owner, &corner);
+    EXPECT_EQ(drawn(), "`(\"owner\")");
+    vgRect clip;
+    vgUClip(v, nullptr, &clip);
+    EXPECT_TRUE(vgEqualRect(&clip, &user));
+
+    // The script function answers the same viewport with a reference of its own.
+    vgURegisterCallbacks(vscmRegisterPackage("vgU"));
+    vscmRegisterType(vgUViewportT, nullptr);
+    qxWord word = reinterpret_cast<qxWord>(owner);
+    vscmDefvar(vscmStringToSymbol("vpOwner"), vscmTypespecConsCopy(vcRegionVT, &word), nullptr);
+    EXPECT_EQ(Script("vcRegion.HasViewport (vpOwner);"), "TRUE");
+    int before = v->refCount;
+    EXPECT_EQ(Script("vp := vcRegion.Viewport (vpOwner, vgRect.Create (0, 0, 400, 400), "
+                     "vgU.OneToOne); vgRect.Equal (vgU.User (vp), vgRect.Create (0, 0, 400, 400));"),
+              "TRUE");
+    EXPECT_EQ(v->refCount, before + 1);
+    EXPECT_EQ(Script("vcRegion.Viewport (vpOwner, 3, vgU.OneToOne);").substr(0, 1), "E");
+
+    // Destroying the owner destroys its viewport: the borrower has none.
+    vcRegionDestroy(owner);
+    EXPECT_EQ(vcRegionHasViewport(borrower), 0);
+    vcRegionDestroy(root);
+    vcRegionFree(root);
 }
 
 }  // namespace

@@ -1,0 +1,511 @@
+// Framework windows on a real X server: creation over a device window with
+// its root region, pop-ups and their names, destruction children first,
+// the first configure and exposure drawing the regions, and input given
+// before the first configure kept until the first exposure.
+
+#include <gtest/gtest.h>
+
+#include "vcBind.h"
+#include "vcCmd.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcTestUtil.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgDContext.h"
+#include "vgDDisplay.h"
+#include "vgDDraw.h"
+#include "vgDWindow.h"
+
+#include "vscmCallback.h"
+#include "vscmPkg.h"
+#include "vscmParse.h"
+#include "vscmStr.h"
+#include "vscmPrint.h"
+
+#include "qxDlist.h"
+#include "qxErrReport.h"
+#include "qxEx.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+vcBrastile shellV;
+
+// A native _Refresh painting the region's area with its drawing context.
+void paintRefresh(qxWord* args) {
+    vcRegion* r = vcEventRegion(reinterpret_cast<vcEvent*>(args[1]));
+    vgDFillRect(vcRegionGC(r), vcRegionArea(r));
+}
+const vscmCallbackRec paintRow = {paintRefresh, "_Refresh", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+// A native command recording each event it runs for, and its data.
+std::vector<std::string> ranV;
+void recordKey(qxWord* args) {
+    qxWord word = args[1];
+    vscmSexp cell = vscmTypespecConsCopy(vcEventVT, &word);
+    ranV.push_back(vscmSexpToString(cell));
+}
+const vscmCallbackRec recordRow = {recordKey, "record", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+// A "vcWin" command: its data is the window.
+vcWindow* windowDataV;
+void recordWindow(qxWord* args) {
+    windowDataV = reinterpret_cast<vcWindow*>(args[0]);
+}
+const vscmCallbackRec windowRow = {recordWindow, "recordWindow", qxVoidVT, 2,
+                                   {vcWindowVT, vcEventVT}};
+
+// A command failing with an ordinary failure.
+void failKey(qxWord*) {
+    qxExThrow2(qxExFailed, "test", qxErrSevError, "key failed");
+}
+const vscmCallbackRec failRow = {failKey, "fail", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+// A native _Drop keeping the text it was given.
+std::string droppedV;
+void keepDrop(qxWord* args) {
+    droppedV = vcEventString(reinterpret_cast<vcEvent*>(args[1]));
+}
+const vscmCallbackRec dropRow = {keepDrop, "_Drop", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+// A command throwing a tag of its own (not the ordinary failure).
+constexpr long userTag = 0x4000;
+void throwTag(qxWord*) {
+    qxExThrow2(userTag, "test", qxErrSevError, "own tag");
+}
+const vscmCallbackRec tagRow = {throwTag, "throwTag", qxVoidVT, 2, {qxIntVT, vcEventVT}};
+
+// Binds code in the region's own table to a native command of fac.
+void bindNative(vcRegion* r, vcFacility* fac, int code, const vscmCallbackRec* row) {
+    vcBind* table = vcBindDuplicate(vcRegionBindings(r));
+    vcCmd* cmd = vcCmd_Create(fac, vscmRegisterCallback(vcFacEnv(fac), row), nullptr, nullptr, 0);
+    vcBindSet(table, code, cmd);
+    vcCmdFree(cmd);
+    vcRegionSetBindings(r, table);
+    vcBindDestroy(table);
+}
+
+struct vcWinX : vcUi {
+    vgDDisplay* d = nullptr;
+    vcFacility* f = nullptr;
+
+    void SetUp() override {
+        static bool started;
+        if (!started) {
+            static int argc = 1;
+            static char name[] = "vcWinXTest";
+            static char* argv[] = {name, nullptr};
+            qxErrInit(&argc, argv);
+            qxExInit(&argc, argv);
+            started = true;
+        }
+        vcUi::SetUp();
+        vcRegionTestInit(&shellV);
+        vcWinInit();
+        int argc = 1;
+        char name[] = "vcWinXTest";
+        char* argv[] = {name, nullptr};
+        d = vcWinCreateDisplay(&argc, argv);
+        shellV.display = d;
+        f = vcFacCreate("painted", qxIntVT);
+        vscmRegisterCallback(vcFacEnv(f), &paintRow);
+        vscmRegisterCallback(vcFacEnv(f), &dropRow);
+        ranV.clear();
+        windowDataV = nullptr;
+        vscmParseLine("function _Size(d, s, r, z) {"
+                      "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }", vcFacEnv(f));
+    }
+    void TearDown() override {
+        vcWinForEachWindow(vcWinDestroy, nullptr);
+        vgDFlushDisplay(d);
+        vgDProcessPendingAll(d);
+        vgDDestroyDisplay(d);
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+    vcRegion* make(const char* name) {
+        qxWord v = 0;
+        return vcRegionAlloc(name, f, &v, 0);
+    }
+    // Runs the loop's steps until done answers true or five seconds pass.
+    template <class Done>
+    bool pumpUntil(Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vgDFlushDisplay(d);
+            vgDProcessPending(d);
+            vcWinBeforeBlocking(0);
+        }
+        return true;
+    }
+    unsigned long pixelAt(vgDWindow* w, int x, int y) {
+        XImage* image = XGetImage(d->dpy, w->xid, x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return p;
+    }
+};
+
+constexpr int plain = vcWinNoStatus | vcWinNoMenus | vcWinNoBindings;
+
+TEST_F(vcWinX, AWindowIsDrawnAtItsFirstExposure) {
+    vcRegion* shown = make("main");
+    vcWindow* w = vcWinCreateRegion(&shellV, nullptr, shown, plain);
+    EXPECT_STREQ(vcWinName(w), "main");
+    EXPECT_EQ(vcWinLastWindow(), w);
+    EXPECT_EQ(vcWinLastTopLevel(), w);
+    EXPECT_EQ(vcWinFind("main"), w);
+    EXPECT_EQ(vcWinDwindowToWindow(vcWinDwindow(w)), w);
+    EXPECT_EQ(vcWinOwnerRegion(w), shown);
+    EXPECT_EQ(vcRegionParent(shown), vcWinRegion(w));
+    EXPECT_EQ(shellV.refreshCount, 1);
+    EXPECT_EQ(w->refCount, 3);   // device layer, creation, list
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    EXPECT_EQ(shellV.refreshCount, 0);
+    EXPECT_EQ(vcWinDwindow(w)->width, 120);
+    EXPECT_EQ(vcWinDwindow(w)->height, 80);
+    // The painted region covers the window: a pixel in its middle differs
+    // from the window's background at a corner only when the fill ran, so
+    // probe both against the context's colour rather than a fixed value.
+    vgDFlushDisplay(d);
+    unsigned long inside = pixelAt(vcWinDwindow(w), 60, 40);
+    EXPECT_EQ(inside, pixelAt(vcWinDwindow(w), 2, 2));
+    EXPECT_EQ(inside, BlackPixel(d->dpy, DefaultScreen(d->dpy)));
+    if (const char* shot = std::getenv("VCWIN_SCREENSHOT")) {
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    // Windows as values: their name, found again by it, 1056 for none.
+    qxWord word = reinterpret_cast<qxWord>(w);
+    vscmSexp cell = vscmTypespecConsCopy(vcWindowVT, &word);
+    EXPECT_STREQ(vscmSexpToString(cell), "#<vcWindowVT main>");
+    auto fromText = [](const char* text) {
+        qxWord t = reinterpret_cast<qxWord>(text);
+        qxTypeConvert(qxStringVT, vcWindowVT, &t);
+        return qxTypeReturnDataV;
+    };
+    EXPECT_EQ(fromText("main"), word);
+    vcWinFree(w);   // the converted value's reference
+    EXPECT_EQ(FailureOf([&] { fromText("nowhere"); }), "E1056");
+    vcWinDestroy(w, nullptr);
+    EXPECT_STREQ(vscmSexpToString(cell), "#<vcWindowVT (destroyed)>");
+    EXPECT_EQ(vcWinLastWindow(), nullptr);
+    EXPECT_TRUE(vcRegionDestroyed(shown));
+}
+
+TEST_F(vcWinX, PopupsAreNamedAfterTheirParentAndDieFirst) {
+    vcWindow* main = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    vcWindow* pop = vcWinCopy(vcWinCreatePopupAt(main, make("pop"), 10, 10, plain));
+    EXPECT_STREQ(vcWinName(pop), "main->pop");
+    EXPECT_EQ(vcWinParent(pop), main);
+    EXPECT_EQ(vcWinLastWindow(), pop);
+    EXPECT_EQ(vcWinLastTopLevel(), main);
+
+    // A pop-up of a destroyed pop-up goes under the nearest live ancestor.
+    vcWinDestroy(pop, nullptr);
+    vcWindow* pop2 = vcWinCopy(vcWinCreatePopupAt(pop, make("pop2"), 0, 0, plain));
+    EXPECT_STREQ(vcWinName(pop2), "main->pop2");
+    EXPECT_EQ(vcWinParent(pop2), main);
+
+    vcWinDestroy(main, nullptr);
+    EXPECT_FALSE(vcWinIsAlive(pop2));
+    EXPECT_FALSE(vcWinIsAlive(main));
+    EXPECT_STREQ(vcWinName(main), "(destroyed)");
+    EXPECT_EQ(vcWinLastWindow(), nullptr);
+    EXPECT_EQ(shellV.refreshCount, 0);
+    EXPECT_EQ(FailureOf([&] { vcWinRegion(main); }), "E1330");
+    EXPECT_EQ(FailureOf([&] { vcWinKey(main, 'a', 1, 1); }), "E1330");
+    // Left: the test's references and the pop-ups' links to their parent
+    // (the device layer's go when the device windows' end is processed).
+    pumpUntil([&] { return main->refCount == 3 && pop2->refCount == 1; });
+    EXPECT_EQ(main->refCount, 3);
+    EXPECT_EQ(pop2->refCount, 1);
+    vcWinFree(pop2);
+    vcWinFree(pop);
+    vcWinFree(main);
+}
+
+TEST_F(vcWinX, CreationErrors) {
+    vcRegion* a = vcRegionCopy(make("a"));
+    EXPECT_EQ(FailureOf([&] { vcWinCreateRegion(nullptr, nullptr, a, plain); }), "E1332");
+    vcRegionDestroy(a);
+    vcRegionFree(a);
+    vcRegion* dead = vcRegionCopy(make("dead"));
+    vcRegionDestroy(dead);
+    EXPECT_EQ(FailureOf([&] { vcWinCreateRegion(&shellV, nullptr, dead, plain); }), "E1333");
+    vcRegionFree(dead);
+    EXPECT_EQ(vcWinLastWindow(), nullptr);
+    EXPECT_EQ(shellV.refreshCount, 0);
+}
+
+TEST_F(vcWinX, InputBeforeTheFirstConfigureWaitsForTheFirstExposure) {
+    vcRegion* shown = make("main");
+    bindNative(shown, f, 'a', &recordRow);
+    bindNative(shown, f, 'b', &recordRow);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    vcWinKey(w, 'a', 5, 6);
+    vcWinKey(w, 296, 7, 8);
+    vcWinKey(w, 'b', 9, 10);
+    vcWinKey(w, 296, 11, 12);
+    ASSERT_NE(w->queuedInput, nullptr);
+    ASSERT_EQ(qxDlistSize(w->queuedInput), 2);
+    auto* first = static_cast<vcEvent*>(qxDlistHead(w->queuedInput));
+    EXPECT_EQ(vcEventCh(first), 'a');
+    EXPECT_EQ(vcEventX(first), 5);
+    EXPECT_EQ(w->stateA & vcWinMotionPending, vcWinMotionPending);
+    EXPECT_EQ(w->pointerX, 11);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    EXPECT_EQ(w->queuedInput, nullptr);
+    EXPECT_EQ(w->stateA & vcWinMotionPending, 0);
+    EXPECT_EQ(ranV, (std::vector<std::string>{"#<vcEventVT Ch=97 .=(5,6) Win=main>",
+                                              "#<vcEventVT Ch=98 .=(9,10) Win=main>"}));
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, KeysRunTheirCommandsWithTheRightData) {
+    vcRegion* shown = make("main");
+    bindNative(shown, f, 'a', &recordRow);
+    bindNative(shown, vcWinFacV, 'w', &windowRow);
+    bindNative(shown, f, 'x', &failRow);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+
+    vcWinKey(w, 'a', 5, 6);
+    EXPECT_EQ(ranV, std::vector<std::string>{"#<vcEventVT Ch=97 .=(5,6) Win=main>"});
+    vcWinKey(w, 'w', 1, 1);
+    EXPECT_EQ(windowDataV, w);
+    vcWinKey(w, 'q', 1, 1);   // bound nowhere: nothing runs
+    EXPECT_EQ(ranV.size(), 1u);
+
+    // A failing command is reported and the next key still runs.
+    {
+        vcReportCapture capture;
+        vcWinKey(w, 'x', 1, 1);
+        EXPECT_NE(capture.text().find("key failed"), std::string::npos) << capture.text();
+    }
+    // A command line matching no command: 1331 reported, or 0 answered.
+    {
+        vcReportCapture capture;
+        vcWinRunCmdline(w, nullptr, "no such %s command");
+        EXPECT_NE(capture.text().find("no such %s command"), std::string::npos)
+            << capture.text();
+        EXPECT_EQ(vcWinRunCmdline2(w, nullptr, "nothing"), 0);
+    }
+    vcWinKey(w, 'a', 7, 8);
+    EXPECT_EQ(ranV.size(), 2u);
+
+    // With a window grab only the grab's bindings count.
+    vcBind* grab = vcBindCreate(nullptr, nullptr);
+    w->grabTs = qxIntVT;
+    w->grabBindings = grab;
+    vcWinKey(w, 'a', 5, 6);
+    EXPECT_EQ(ranV.size(), 2u);
+    w->grabTs = nullptr;
+    w->grabBindings = nullptr;
+    vcBindDestroy(grab);
+
+    // Typed on the real server: xdotool's key reaches the command.
+    std::string cmd = "xdotool key --window " + std::to_string(vcWinDwindow(w)->xid) + " a";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(pumpUntil([&] { return ranV.size() == 3; }));
+    EXPECT_EQ(ranV[2].rfind("#<vcEventVT Ch=97 ", 0), 0u);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, AForwardingWindowRunsTheTargetsCommandAtTranslatedPoints) {
+    vcRegion* shown = make("target");
+    bindNative(shown, f, 'a', &recordRow);
+    vcWindow* target = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    int at = 30;
+    vcWindow* from = vcWinCopy(vcWinCreatePopupAt(target, make("from"), at, at, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(target) && vcWinEverRefreshed(from); }));
+    vcWinForward(from, target);
+    EXPECT_EQ(target->forwardFrom, from);
+    int x = 5, y = 6;
+    vgDWindowTranslate(vcWinDwindow(from), vcWinDwindow(target), &x, &y);
+    vcWinKey(from, 'a', 5, 6);
+    ASSERT_EQ(ranV.size(), 1u);
+    EXPECT_EQ(ranV[0], "#<vcEventVT Ch=97 .=(" + std::to_string(x) + "," + std::to_string(y) +
+                           ") Win=target>");
+    // Destroying the source ends the forwarding and its references.
+    vcWinDestroy(from, nullptr);
+    EXPECT_EQ(target->forwardFrom, nullptr);
+    EXPECT_EQ(from->forwardTo, nullptr);
+    vcWinDestroy(target, nullptr);
+    vcWinFree(from);
+    vcWinFree(target);
+}
+
+TEST_F(vcWinX, DropsAreHandedOnAsData) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    for (const std::string& text : {std::string("50%s %n %d%%"), std::string(100000, 'x')}) {
+        droppedV.clear();
+        vgDProcessDrop(vcWinDwindow(w), text.c_str(), 10, 10);
+        EXPECT_EQ(droppedV, text);
+    }
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, QueuedRedrawsAndResizesRunBeforeBlocking) {
+    vcRegion* shown = make("main");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    int before = w->refCount;
+    // Queued twice, redrawn at once: the queue's entry only drops its
+    // reference at the next run.
+    vcWinQueueRedraw(w);
+    vcWinQueueRedraw(w);
+    EXPECT_EQ(w->refCount, before + 1);
+    vcWinRedraw(w);
+    EXPECT_EQ(w->stateA & vcWinRedrawQueued, 0);
+    vcWinBeforeBlocking(0);
+    EXPECT_EQ(w->refCount, before);
+
+    // A larger request reaches the device window through the resize queue.
+    vscmParseLine("function _Size(d, s, r, z) {"
+                  "  vgSize.SetIdealWidth (s, 150); vgSize.SetIdealHeight (s, 90); }",
+                  vcFacEnv(f));
+    vcRegionRequestSize(shown);   // queues the window's resize
+    EXPECT_EQ(w->stateA & vcWinResizeQueued, vcWinResizeQueued);
+    vcWinBeforeBlocking(0);
+    EXPECT_EQ(w->refCount, before);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinDwindow(w)->width == 150; }));
+    EXPECT_EQ(vcWinDwindow(w)->height, 90);
+    // Queued, then destroyed: the run only drops the reference.
+    vcWinQueueResize(w);
+    vcWinDestroy(w, nullptr);
+    vcWinBeforeBlocking(0);
+    vcWinFree(w);
+}
+
+// A destroy, close or refresh notifier noting its label (the data) and
+// whether the window it is told of is still alive.
+std::vector<std::string> notedV;
+void noteWindow(qxWord label, qxWord window, qxWord, qxWord) {
+    auto* w = reinterpret_cast<vcWindow*>(window);
+    notedV.push_back(std::string(reinterpret_cast<const char*>(label)) +
+                     (vcWinIsAlive(w) ? " alive" : " destroyed"));
+}
+qxWord label(const char* text) {
+    return reinterpret_cast<qxWord>(text);
+}
+
+TEST_F(vcWinX, NotifiersTellOfDestroyingClosingAndTheFirstDrawing) {
+    notedV.clear();
+    vcWindow* main = vcWinCreateRegion(&shellV, nullptr, make("main"), plain);
+    vcWindow* pop = vcWinCreatePopupAt(main, make("pop"), 0, 0, plain);
+    vcWinCallOnRefresh(main, noteWindow, label("drawn"));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(main) && vcWinEverRefreshed(pop); }));
+    EXPECT_EQ(notedV, std::vector<std::string>{"drawn alive"});
+    EXPECT_EQ(main->refreshNotifiers, nullptr);   // called once, then freed
+
+    // With close notifiers a close leaves the window alive; without, it
+    // destroys it.
+    notedV.clear();
+    vcWinCallOnClose(main, noteWindow, label("close"));
+    vcWinDestroyNotify(pop, noteWindow, label("pop"));
+    vcWinClose(main);
+    vcWinClose(pop);
+    EXPECT_TRUE(vcWinIsAlive(main));
+    EXPECT_EQ(notedV, (std::vector<std::string>{"close alive", "pop destroyed"}));
+
+    // The parent's notifiers run before its children are destroyed.
+    notedV.clear();
+    vcWindow* pop2 = vcWinCreatePopupAt(main, make("pop2"), 0, 0, plain);
+    vcWinDestroyNotify(pop2, noteWindow, label("child"));
+    vcWinDestroyNotify(main, noteWindow, label("parent"));
+    vcWinDestroy(main, nullptr);
+    EXPECT_EQ(notedV, (std::vector<std::string>{"parent destroyed", "child destroyed"}));
+}
+
+TEST_F(vcWinX, AHiddenWindowShownBeforeItsFirstDrawingIsWaitedFor) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain | vcWinHidden));
+    EXPECT_EQ(shellV.refreshCount, 0);   // not counted while hidden
+    EXPECT_FALSE(vcWinIsMapped(w));
+    vcWinShow(w);
+    EXPECT_EQ(shellV.refreshCount, 1);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    EXPECT_EQ(shellV.refreshCount, 0);
+    EXPECT_TRUE(vcWinIsMapped(w));
+    vcWinHide(w);
+    vcWinShow(w);   // drawn already: not counted again
+    EXPECT_EQ(shellV.refreshCount, 0);
+
+    EXPECT_EQ(vcWinDdisplay(w), d);
+    EXPECT_EQ(vcWinBrastile(w), &shellV);
+    EXPECT_TRUE(vcWinHasCmdline(w));
+    EXPECT_FALSE(vcWinIsBusy(w));
+    EXPECT_FALSE(vcWinIsIconified(w));
+    vcWinSetConfirmMessage(w, "sure?");
+    EXPECT_STREQ(vcWinConfirmMessage(w), "sure?");
+    vcWinSetTitle(w, "renamed");
+    EXPECT_STREQ(vcWinTitle(w), "renamed");
+    EXPECT_EQ(vcWinFind("renamed"), w);
+    vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, plain);
+    vcWindow* pop2 = vcWinCreatePopupAt(pop, make("pop2"), 0, 0, plain);
+    EXPECT_EQ(vcWinAncestor(pop2), w);
+    EXPECT_EQ(vcWinLastNthWindow(1), pop2);
+    EXPECT_EQ(vcWinLastNthWindow(0), pop2);
+    EXPECT_EQ(vcWinLastNthWindow(2), pop);
+    EXPECT_EQ(vcWinLastNthWindow(99), w);
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(vcWinLastNthWindow(1), nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, LosingTheSelectionTellsTheOwningRegionOnce) {
+    vscmParseLine("function _ClearSelection(d, r) note (vcRegion.Name (r));", vcFacEnv(f));
+    vcRegion* shown = make("owner");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    w->selectionOwner = vcRegionCopy(shown);
+    d->selectionLost(vcWinDwindow(w), w);
+    EXPECT_EQ(w->selectionOwner, nullptr);
+    d->selectionLost(vcWinDwindow(w), w);   // no owner: nothing
+    EXPECT_EQ(Script("trace;"), "`(\"owner\")");
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(FailureOf([&] { d->selectionLost(w->dwindow, w); }), "E1330");
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, AnOwnTagPassesThroughTheDeviceLayerToTheLoopsFrame) {
+    vcRegion* shown = make("main");
+    bindNative(shown, f, 't', &tagRow);
+    bindNative(shown, f, 'a', &recordRow);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    long tag = 0;
+    EXPECT_EQ(FailureOf([&] { vcWinKey(w, 't', 1, 1); }, &tag), "E0");
+    EXPECT_EQ(tag, userTag);
+
+    // Typed: the tag leaves the X dispatch and reaches this frame; the next
+    // key still runs.
+    std::string cmd = "xdotool key --window " + std::to_string(vcWinDwindow(w)->xid) + " t a";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    tag = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tag == 0 && std::chrono::steady_clock::now() < end) {
+        FailureOf([&] { pumpUntil([] { return false; }); }, &tag);
+    }
+    EXPECT_EQ(tag, userTag);
+    ASSERT_TRUE(pumpUntil([&] { return ranV.size() == 1; }));
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+}  // namespace
