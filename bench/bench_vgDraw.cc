@@ -19,6 +19,7 @@
 // x11perf -seg10 is printed first as the server's own ceiling.
 
 #include "qxBench.h"
+#include "vgBenchX.h"
 
 #include "vgDContext.h"
 #include "vgDDisplay.h"
@@ -43,13 +44,6 @@ namespace {
 const int kSegs = 100000;
 const int kRects = 10000;
 const int kSize = 600;
-
-std::string selfDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
 
 void onInput(vgDWindow*, int, int, int, void*, int) {}
 void onConfigure(vgDWindow*, int, int, void*) {}
@@ -273,20 +267,6 @@ void BM_SegsOursManual(benchmark::State& state) {
  */
 struct Startup {
     Startup() {
-        std::vector<std::string> args;
-        FILE* f = fopen("/proc/self/cmdline", "r");
-        if (f != nullptr) {
-            std::string arg;
-            for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
-                if (c == 0) {
-                    args.push_back(arg);
-                    arg.clear();
-                } else {
-                    arg += char(c);
-                }
-            }
-            fclose(f);
-        }
         if (getenv("QX_BENCH_ON_X") != nullptr) {
             FILE* p = popen("/usr/bin/x11perf -seg10 -repeat 1 -time 1 2>/dev/null | grep -i seg", "r");
             char line[512];
@@ -296,16 +276,7 @@ struct Startup {
             if (p != nullptr) pclose(p);
             return;
         }
-        setenv("QX_BENCH_ON_X", "1", 1);
-        std::vector<std::string> run = {selfDir() + "qxxrun", "--"};
-        run.push_back(selfDir() + "bench_vgDraw");
-        run.insert(run.end(), args.begin() + 1, args.end());
-        std::vector<char*> v;
-        for (auto& a : run) v.push_back(a.data());
-        v.push_back(nullptr);
-        execv(v[0], v.data());
-        perror("bench_vgDraw: qxxrun");
-        exit(1);
+        vgBenchOnOwnServer("bench_vgDraw", vgBenchArgs());
     }
 } startup;
 

@@ -17,6 +17,7 @@
 //     at most 1.0).
 
 #include "qxBench.h"
+#include "vgBenchX.h"
 
 #include "vgDContext.h"
 #include "vgDDisplay.h"
@@ -51,13 +52,6 @@ const int kLines = 1000000;
 const int kPolys = 10000;
 const int kSize = 600;
 
-std::string selfDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 void onInput(vgDWindow*, int, int, int, void*, int) {}
 void onConfigure(vgDWindow*, int, int, void*) {}
 void onExpose(vgDWindow*, const vgRect*, void*) {}
@@ -84,7 +78,7 @@ struct Scene {
         static int argc = 1;
         static char name[] = "bench_vgUser";
         static char* argv[] = {name, nullptr};
-        std::string self = selfDir() + "bench_vgUser";
+        std::string self = vgBenchSelfDir() + "bench_vgUser";
         vsSetexedir(self.c_str());
         qxErrInit(&argc, argv);
         qxExInit(&argc, argv);
@@ -303,32 +297,7 @@ void BM_ScriptWish(benchmark::State& state) {
  * Start-up: the benchmark on a server of its own.
  */
 struct Startup {
-    Startup() {
-        if (getenv("QX_BENCH_ON_X") != nullptr) return;
-        std::vector<std::string> args;
-        FILE* f = fopen("/proc/self/cmdline", "r");
-        if (f != nullptr) {
-            std::string arg;
-            for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
-                if (c == 0) {
-                    args.push_back(arg);
-                    arg.clear();
-                } else {
-                    arg += char(c);
-                }
-            }
-            fclose(f);
-        }
-        setenv("QX_BENCH_ON_X", "1", 1);
-        std::vector<std::string> run = {selfDir() + "qxxrun", "--", selfDir() + "bench_vgUser"};
-        run.insert(run.end(), args.begin() + 1, args.end());
-        std::vector<char*> v;
-        for (auto& a : run) v.push_back(a.data());
-        v.push_back(nullptr);
-        execv(v[0], v.data());
-        perror("bench_vgUser: qxxrun");
-        exit(1);
-    }
+    Startup() { vgBenchOnOwnServer("bench_vgUser", vgBenchArgs()); }
 } startup;
 
 }  // namespace

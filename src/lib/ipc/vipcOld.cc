@@ -31,9 +31,11 @@ char** vipcOld_StrArrayCopy(char* const* list) {
     return c;
 }
 
+// The host cut at 255 characters, the rest of the 256 bytes zero.
 void vipcOld_CopyHost(char* dst, const char* src) {
-    std::strncpy(dst, src, 255);
-    dst[255] = '\0';
+    size_t n = strnlen(src, 255);
+    std::memcpy(dst, src, n);
+    std::memset(dst + n, 0, 256 - n);
 }
 
 }  // namespace
