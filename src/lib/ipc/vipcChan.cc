@@ -2,6 +2,7 @@
 // accessors, dumps, and reading, writing and closing by end-point type.
 
 #include "vipcChan.h"
+#include "vitc.h"
 
 #include "qxMem.h"
 #include "vipcBuff.h"
@@ -354,6 +355,13 @@ void vipcRealChanClose(vipcChan* chan) {
 // Terminal channels are never registered with a name server, so closing
 // them never unregisters.
 void vipcChanClose(vipcChan* chan) {
+    vitcChanUnregister(chan);
+    for (vipcChan* at = vipcChanServerLst; at != nullptr; at = at->next) {
+        if (at == chan) {
+            vipcChanUnlink(&vipcChanServerLst, chan);
+            break;
+        }
+    }
     vipcRealChanClose(chan);
 }
 

@@ -2,6 +2,7 @@
 // records.
 
 #include "vipcFifo.h"
+#include "vitc.h"
 
 #include "vipcBuff.h"
 #include "vipcCntx.h"
@@ -282,6 +283,26 @@ vipcChan* vipcFifoOpen(const char* tid,      // the peer's tool id
 }
 
 /*
+ * fifoGone --
+ *     The peer of a FIFO has gone: a started tool tells itself with
+ *     "Connection Closed" carrying the channel's context (the name server
+ *     tells its broadcast channel), then the channel is closed.
+ */
+static void fifoGone(vipcChan* chan) {
+    qxErr* pending = vipcErrGet();   // the send must not disturb the read's errors
+    if (vipcVnsdProcess == 0 && vipcMsgChanV != nullptr && vipcCntxDflt != nullptr) {
+        vitcSend("Connection Closed", vipcCntxDflt, vipcMsgChanV->cntx, 0, DTypeCNTX,
+                 qxWord(chan->cntx), FlgMULTI);
+    } else if (vipcVnsdProcess != 0 && vipcBrdChanV != nullptr && vipcCntxDflt != nullptr) {
+        vitcSend("Connection Closed", vipcCntxDflt, vipcBrdChanV->cntx, 0, DTypeCNTX,
+                 qxWord(chan->cntx), FlgDIRECT);
+    }
+    vipcErrClear(0);
+    vipcErrV = pending;
+    vipcFifoClose(chan);
+}
+
+/*
  * vipcFifoRead --
  *     With FlgRECORD one framed record (see vipcFrameRead), else what one
  *     read brings, at most size bytes.  When the writer has gone the
@@ -300,7 +321,7 @@ int vipcFifoRead(vipcChan* chan, char* buffer, int size, int flags) {
     if (flags & FlgRECORD) {
         int n = vipcFrameRead(chan->endpnt->fd, buffer, size, 0, &vipc_FifoErrs);
         if (n < 0 && vipcErrV != nullptr && vipcErrV->number == VIPC_PEER_CLOSED) {
-            vipcFifoClose(chan);
+            fifoGone(chan);
         }
         return n;
     }
@@ -366,7 +387,7 @@ int vipcFifoWrite(vipcChan* chan, const char* data, int length, int flags) {
     qxMemFree(staged);
     if (put == ssize_t(n)) return length;
     if (err == EPIPE || err == ECONNREFUSED) {
-        vipcFifoClose(chan);
+        fifoGone(chan);
         vipcErrAdd(VIPC_PEER_CLOSED, 0);
         return -1;
     }

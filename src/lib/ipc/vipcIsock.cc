@@ -24,6 +24,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <ctime>
 #include <unistd.h>
 
 static int vipc_HostKept;             // vipc_HostAddr holds this host's address
@@ -357,6 +358,10 @@ vipcEndpnt* vipcIsockCreate(int mode,             // ModeSERVER, ModeCLIENT
     int failed = 0;
     int on = 1;
     socklen_t len = sizeof a->local;
+    if (kind == IsockSTREAM && mode == ModeSERVER) {
+        // A server started again takes its port back at once.
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     if (kind == IsockDGRAM || mode == ModeSERVER) {
         const uint32_t* host;
         if (bind(fd, reinterpret_cast<struct sockaddr*>(&a->local), sizeof a->local) != 0) {
@@ -590,6 +595,41 @@ static void handshakeTake(vipcCntx* to, const vipcCntx* from) {
 }
 
 /*
+ * serveListenersUntilAnswer --
+ *     While a connecting handshake waits for its answer, accepts the
+ *     connections that arrive at this process's listening channels: a peer
+ *     connecting to this process at the same moment would otherwise wait
+ *     for it as it waits for the peer, until both handshakes time out.
+ *     Returns when the answer is there, or after the handshake time-out
+ *     (the read then fails as usual).
+ */
+static void serveListenersUntilAnswer(vipcChan* chan) {
+    time_t end = time(nullptr) + vipcTimeOutHandshakeV;
+    for (;;) {
+        struct pollfd p[9];
+        vipcChan* listeners[9];
+        int n = 0;
+        p[n++] = {chan->endpnt->fd, POLLIN, 0};
+        for (vipcChan* l = vipcChanServerLst; l != nullptr && n < 9; l = l->next) {
+            if (l->endpnt != nullptr && l->endpnt->type == EndpntISOCK && l->endpnt->addr != nullptr &&
+                isockAddr(l)->state == IsockACCEPTING && l->hndlr != nullptr) {
+                listeners[n] = l;
+                p[n++] = {l->endpnt->fd, POLLIN, 0};
+            }
+        }
+        if (n == 1) return;
+        long left = long(end - time(nullptr));
+        if (left <= 0) return;
+        int ready = poll(p, nfds_t(n), int(left * 1000));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return;
+        for (int i = 1; i < n; i++) {
+            if ((p[i].revents & POLLIN) != 0) vipcIsockAccept(qxWord(listeners[i]));
+        }
+    }
+}
+
+/*
  * vipcIsockHandshake --
  *     Exchanges contexts on a new stream connection: the connecting side
  *     (role 1) sends vitcCntxInt with the channel's channel id, then reads
@@ -617,6 +657,7 @@ int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
         int sent = handshakeSend(chan, own);
         vipcCntxDestroy(own);
         if (sent != 0) return -1;
+        serveListenersUntilAnswer(chan);
     }
     char record[4096];
     int length = vipcFrameRead(chan->endpnt->fd, record, sizeof record, 1, &vipc_IsockErrs);

@@ -287,3 +287,62 @@
  server channel." */
 #define VIPC_CHAN_GETSRVNOCHAN 1068 /* "[E]The name server's answer carried no channel." */
 #define VIPC_CHAN_REMOTEVNSD 1303 /* "[E]Cannot reach the name server on the other host." */
+
+// The tool layer: start-up, dispatch, sending and calls.
+#define VIPC_TOOL_SIGPIPE 1002 /* "[E]Cannot catch SIGPIPE for the tool layer." */
+#define VIPC_TOOL_FIDCNTX 1003 /* "[E]Cannot make the frame pattern context." */
+#define VIPC_TOOL_STDREG 1010 /* "[E]Cannot register a standard handler of the tool layer." */
+#define VIPC_REG_ARGS 1011 /* "[E]A registration needs a message id, its own context and\
+ a handler." */
+#define VIPC_REG_HNDLR 1013 /* "[E]Cannot make the handler of a registration." */
+#define VIPC_REG_ENTRY 1014 /* "[E]Cannot make the dispatch entry of a registration." */
+#define VIPC_REG_ANNOUNCE 1015 /* "[E]The name server could not be told of the\
+ registration; it was withdrawn." */
+#define VIPC_UNREG_ARGS 1017 /* "[E]An unregistration needs a message id and its own\
+ context." */
+#define VIPC_UNREG_ANNOUNCE 1019 /* "[E]The name server could not be told of the\
+ unregistration." */
+#define VIPC_UNREG_NONE 1020 /* "[E]No such registration was found." */
+#define VIPC_TOOL_INTCNTX 1021 /* "[E]Cannot make the internal context." */
+#define VIPC_SEND_FLAGS 1022 /* "[E]A send needs one of the flags VNSD, MULTI, DIRECT,\
+ BROADCAST or INC_SEQ_NUM, and DIRECT a destination." */
+#define VIPC_CALL_NODEST 1026 /* "[E]A DIRECT call needs a destination." */
+#define VIPC_RECV_NULL 1030 /* "[E]No channel was given to receive from." */
+#define VIPC_RECV_NONE 1031 /* "[E]No message was read from the channel." */
+#define VIPC_RECV_BAD 1032 /* "[E]The message read could not be decoded." */
+#define VIPC_SEND_NOCHAN 1211 /* "[E]No channel leads to the destination." */
+#define VIPC_SEND_SHORT 1212 /* "[E]The message could not be written whole." */
+#define VIPC_CALL_SEND 1213 /* "[E]The call's message could not be sent." */
+#define VIPC_CALL_TIMEOUT 1215 /* "[E]No reply came in time." */
+#define VIPC_CALL_RECV 1216 /* "[E]The reply could not be received." */
+#define VIPC_TOOL_VNSDCNTX 1223 /* "[E]Cannot take the name server's context." */
+#define VIPC_SEND_BRDNOTVNSD 1244 /* "[E]Only the name server sends broadcasts." */
+#define VIPC_SEND_NOBRD 1245 /* "[E]There is no broadcast channel." */
+#define VIPC_CALL_BRDNOTVNSD 1246 /* "[E]Only the name server calls by broadcast." */
+#define VIPC_CALL_NOBRD 1247 /* "[E]There is no broadcast channel to wait on." */
+#define VIPC_TOOL_REPLYCNTX 1248 /* "[E]Cannot take the reply channel's context." */
+#define VIPC_CALL_NOWAIT 1249 /* "[E]No channel to wait on for the reply." */
+#define VIPC_PING_REPLY 1258 /* "[E]Cannot answer a Ping." */
+#define VIPC_TOOL_REGPING 1259 /* "[E]Cannot register the Ping handler." */
+#define VIPC_TOOL_REGPONG 1260 /* "[E]Cannot register the Pong handler." */
+#define VIPC_TOOL_NOVNSD 1262 /* "[E]Cannot run the name server vnsd." */
+#define VIPC_TOOL_REREGCHAN 1264 /* "[E]Cannot register the server channels again with\
+ the name server." */
+#define VIPC_TOOL_REREGDSPTCH 1265 /* "[E]The name server did not acknowledge a\
+ registration made again." */
+#define VIPC_TOOL_REGSTATUS 1278 /* "[E]Cannot register the Tool Status handler." */
+#define VIPC_CALL_OPEN 1282 /* "[E]Cannot open a channel to the called tool." */
+#define VIPC_SRC_NOTID 1316 /* "[E]A source context needs a tool id." */
+#define VIPC_SRC_ANNOUNCE 1317 /* "[E]The name server could not be told of the source\
+ context." */
+#define VIPC_SRC_ALIAS 1318 /* "[E]Cannot record the alias of the source context." */
+#define VIPC_SRC_NOINIT 1319 /* "[E]The tool layer did not start." */
+#define VIPC_SRC_DESTROY 1320 /* "[E]The source context is not an alias of this tool." */
+#define VIPC_SRC_COLON 1325 /* "[E]A tool id cannot contain ':'." */
+#define VIPC_TOOL_OLDVNSD 1328 /* "[E]No name server of this version answers; the old one\
+ could not be replaced." */
+#define VIPC_TOOL_MSGCHAN 1329 /* "[E]Cannot open the tool's message channel." */
+#define VIPC_SEND_TOOLONG 1330 /* "[E]A message of %d bytes is longer than the 4096 bytes\
+ another tool reads." */
+// int size
+#define VIPC_TOOL_NOCONNECT 1332 /* "[E]The name server vnsd does not answer." */

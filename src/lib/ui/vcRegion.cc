@@ -168,6 +168,10 @@ static void eachInSubtree(vcRegion* region, Fn&& fn) {
  *     focused slot and focus order.
  */
 void vcRegion_ReleaseUnder(vcRegion* region, vcRegionTop* top) {
+    if (top->grab == nullptr && top->focused == nullptr &&
+        (top->focusOrder == nullptr || qxDlistEmpty(top->focusOrder))) {
+        return;   // nothing to take out: no walk
+    }
     eachInSubtree(region, [top](vcRegion* r) {
         if (top->grab == r) top->grab = nullptr;
         if (top->focused == r) top->focused = nullptr;

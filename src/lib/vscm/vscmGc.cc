@@ -591,7 +591,7 @@ void vscmPurgeMemory() {
     if (shuttingDown || vscmCurrentHeapV == nullptr) return;
     bool verbose = vscm_GcPref("verbose") != 0;
     double start = verbose ? gcSeconds() : 0.0;
-    vscmPurge(vscmCurrentHeapV, vscmMemCleanSexp);
+    vscm_PurgeUsed(vscmCurrentHeapV, vscmMemCleanSexp);
     if (verbose) vscm_Note(KESTREL_PURGE_REPORT, gcSeconds() - start);
 }
 
@@ -632,8 +632,8 @@ void vscmTerminate() {
     for (vscmHeap* h : heaps) {
         if (h != nullptr) vscmHeapFreeAll(h);
     }
-    vscmPurge(nullptr, terminateTypespec);
-    vscmPurge(nullptr, vscmMemCleanSexp);
+    vscm_PurgeUsed(nullptr, terminateTypespec);
+    vscm_PurgeUsed(nullptr, vscmMemCleanSexp);
     for (vscmHeap* h : heaps) vscmHeapDestroy(h);
     vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = nullptr;
     vscmHeapDestroyFreeList();

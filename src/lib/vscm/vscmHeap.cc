@@ -214,6 +214,7 @@ static vscmBlock* blockCarve(vscmChunk* c) {
     b->size = size;
     b->limit = vscmBlockCells(b) + (size - sizeof(vscmBlock)) / sizeof(vscmCell);
     b->bump = vscmBlockCells(b);
+    b->high = b->bump;
     indexInsert(b);
     return b;
 }
@@ -380,6 +381,7 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     }
     b->next = nullptr;
     b->heap = heap;
+    if (b->bump > b->high) b->high = b->bump;
     b->bump = vscmBlockCells(b);
     if (heap->current == nullptr) {
         heap->first = b;
@@ -419,9 +421,12 @@ void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
     }
 }
 
-// Calls proc on every cell from c up to the end of block b.
-static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell)) {
-    for (; c < b->limit; c++) proc(c);
+// Calls proc on every cell from c up to the end of block b; with
+// usedOnly, only up to the end of the cells ever allocated in it (the
+// others are still zero: no type, no data, not even touched).
+static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell), bool usedOnly = false) {
+    vscmCell* end = !usedOnly ? b->limit : b->bump > b->high ? b->bump : b->high;
+    for (; c < end; c++) proc(c);
 }
 
 /*
@@ -432,6 +437,16 @@ static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell)) {
 void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
     if (heap != nullptr && heap->current != nullptr) loopCells(heap->current->bump, heap->current, proc);
     for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, proc);
+}
+
+/*
+ * vscm_PurgeUsed --
+ *     vscmPurge for a finalisation: the cells that were never allocated
+ *     hold nothing to release and are skipped.
+ */
+void vscm_PurgeUsed(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
+    if (heap != nullptr && heap->current != nullptr) loopCells(heap->current->bump, heap->current, proc, true);
+    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, proc, true);
 }
 
 /*
@@ -525,7 +540,7 @@ void vscmHeapResizeFreeList(int blocks) {
         for (; made > 0; made--) freePush(blockNew());
     }
     if (freeCount <= blocks) return;
-    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp);
+    for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp, true);
     unreserveBlocks(freeCount - blocks);
     if (freeCount <= blocks) return;
     vscmBlock* chain = freeHead;

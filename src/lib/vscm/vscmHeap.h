@@ -22,6 +22,7 @@ typedef struct vscmBlock {
     size_t size;                // bytes of the whole block
     vscmCell* limit;            // end of the cell area
     vscmCell* bump;             // next free cell
+    vscmCell* high;             // end of the cells ever allocated before this use
 } vscmBlock;
 
 // A heap.
@@ -52,6 +53,8 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap);
 void vscmHeapFreeAll(vscmHeap* heap);
 void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell));
 void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell));
+// The same, skipping the cells never allocated (for finalisations).
+void vscm_PurgeUsed(vscmHeap* heap, void (*proc)(vscmSexp cell));
 long vscmHeapUsed(vscmHeap* heap);
 long vscmMemUsed();
 int vscmFreeBlocks();

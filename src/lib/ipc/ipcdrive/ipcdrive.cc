@@ -10,10 +10,19 @@
 //   timer MS NAME                   "tick NAME" when it fires
 //   children                        "children N pipe OPEN|CLOSED"
 //   quit                            ends the driver (and kills its children)
+//   tool TID NAME                   becomes a tool: "tool ready port N" (its message channel)
+//   register MID [REPLY]            recv "MID" type=T data=TEXT src=TID/NAME per message;
+//                                   with REPLY answers DIRECT with that text
+//   unregister MID                  "unregistered"
+//   send MID FLAGS TEXT TID [NAME]  "sent"; FLAGS e.g. DIRECT|SINGLE or 0x10
+//   call MID FLAGS TEXT TID [NAME]  reply "MID" data=TEXT per reply, then "call returned"
+//   shutdown                        leaves the tool layer: "shut down"
 //
 // Texts from children are printed in C escapes; failures as "error N".
 
+#include "qxEx.h"
 #include "vipcErr.h"
+#include "vitc.h"
 #include "vipcEvent.h"
 #include "vipcSubp.h"
 
@@ -125,6 +134,112 @@ static void startExec(const std::vector<std::string>& w) {
     say("pid " + std::to_string(vipcSubpGetPid(s)));
 }
 
+static vipcCntx* toolV;   // the source context of "tool"
+
+static void sayThrown() {
+    for (qxErr* e = qxExErrV; e != nullptr; e = e->next) say("error " + std::to_string(e->number));
+    qxExDispose();
+    vipcErrClear(0);
+}
+
+static std::string dataText(int dtype, qxWord data) {
+    if (dtype == DTypeSTR && data != 0) return escaped(reinterpret_cast<const char*>(data));
+    if (dtype >= DTypeCHAR && dtype <= DTypeULONG) return std::to_string(long(data));
+    return "";
+}
+
+static void onRecv(const char* mid, vipcCntx* src, vipcCntx*, int, int dtype, qxWord data,
+                   qxWord reply) {
+    say("recv \"" + std::string(mid) + "\" type=" + std::to_string(dtype) + " data=" +
+        dataText(dtype, data) + " src=" + (src && src->tid ? src->tid : "") + "/" +
+        (src && src->name ? src->name : ""));
+    if (reply != 0 && src != nullptr) {
+        const std::string* text = reinterpret_cast<const std::string*>(reply);
+        if (vitcSend(mid, toolV, src, 0, DTypeSTR, qxWord(text->c_str()), FlgDIRECT) != 0) {
+            sayErrors();
+        }
+    }
+}
+
+static void onReply(const char* mid, vipcCntx*, vipcCntx*, int, int dtype, qxWord data, qxWord) {
+    say("reply \"" + std::string(mid) + "\" data=" + dataText(dtype, data));
+}
+
+static int parseFlags(const std::string& text) {
+    static const struct { const char* name; int flag; } names[] = {
+        {"NULL", FlgNULL}, {"VNSD", FlgVNSD}, {"MULTI", FlgMULTI}, {"DIRECT", FlgDIRECT},
+        {"BROADCAST", FlgBROADCAST}, {"CALL", FlgCALL}, {"MANY", FlgMANY},
+        {"SINGLE", FlgSINGLE}, {"INC_SEQ_NUM", FlgINC_SEQ_NUM}};
+    int flags = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t bar = text.find('|', at);
+        std::string one = text.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+        bool known = false;
+        for (auto& n : names) {
+            if (one == n.name) {
+                flags |= n.flag;
+                known = true;
+            }
+        }
+        if (!known) flags |= int(strtol(one.c_str(), nullptr, 0));
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+    }
+    return flags;
+}
+
+static void sendOrCall(const std::vector<std::string>& w) {
+    if (w.size() < 5) return say("error usage");
+    int flags = parseFlags(w[2]);
+    vipcCntx* dest = vitcCntxCreate(-1, -1, 0, w[4].c_str(), w.size() > 5 ? w[5].c_str() : "*",
+                                    "", 0, 0);
+    qxExTry(qxExFailed, [&] {
+        if (w[0] == "send") {
+            if (vitcSend(w[1].c_str(), toolV, dest, 0, DTypeSTR, qxWord(w[3].c_str()), flags) != 0) {
+                sayErrors();
+            } else {
+                say("sent");
+            }
+        } else {
+            vipcMsg* reply = vitcCall(w[1].c_str(), toolV, dest, 0, DTypeSTR,
+                                      qxWord(w[3].c_str()), onReply, 0, flags);
+            if (reply == nullptr) {
+                sayErrors();
+            } else {
+                say("call returned");
+            }
+            vipcMsgDestroy(reply);
+        }
+    }, [&] { sayThrown(); });
+    vipcCntxDestroy(dest);
+}
+
+static void toolCommand(const std::vector<std::string>& w) {
+    if (w[0] == "tool" && w.size() == 3) {
+        qxExTry(qxExFailed | qxExPreCond, [&] {
+            toolV = vitcSrcCntxCreate(w[1].c_str(), w[2].c_str());
+            vipcIsockAddr* a = static_cast<vipcIsockAddr*>(vipcMsgChanV->endpnt->addr);
+            say("tool ready port " + std::to_string(ntohs(a->local.sin_port)));
+        }, [&] { sayThrown(); });
+    } else if (w[0] == "register" && w.size() >= 2) {
+        qxWord reply = w.size() > 2 ? qxWord(new std::string(w[2])) : 0;
+        qxExTry(qxExFailed, [&] {
+            if (vitcRegister(w[1].c_str(), toolV, nullptr, onRecv, reply) != 0) sayErrors();
+            else say("registered");
+        }, [&] { sayThrown(); });
+    } else if (w[0] == "unregister" && w.size() == 2) {
+        if (vitcUnregister(w[1].c_str(), toolV, nullptr) != 0) sayErrors();
+        else say("unregistered");
+    } else if (w[0] == "send" || w[0] == "call") {
+        sendOrCall(w);
+    } else if (w[0] == "shutdown") {
+        vipcShutdown(nullptr);
+        toolV = nullptr;
+        say("shut down");
+    }
+}
+
 static void command(const std::string& line) {
     std::vector<std::string> w = words(line);
     if (w.empty()) return;
@@ -150,6 +265,9 @@ static void command(const std::string& line) {
         for (vipcSubp* s = vipcSubpLst; s != nullptr; s = s->next) n++;
         say("children " + std::to_string(n) + " pipe " +
             (vipcSubpSelfPipe() >= 0 ? "OPEN" : "CLOSED"));
+    } else if (w[0] == "tool" || w[0] == "register" || w[0] == "unregister" ||
+               w[0] == "send" || w[0] == "call" || w[0] == "shutdown") {
+        toolCommand(w);
     } else if (w[0] == "quit") {
         quit();
     } else {

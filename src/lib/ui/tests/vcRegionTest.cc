@@ -15,6 +15,7 @@
 #include "vgRectPkg.h"
 
 #include "vscmCallback.h"
+#include "vscmEvalRec.h"
 #include "vscmPkg.h"
 #include "vscmGc.h"
 #include "vscmParse.h"
@@ -476,4 +477,77 @@ TEST_F(vcRegionTest, EventsTheirTextAndUserCoordinates) {
               "`(#<qxIntVT 1> 'x' \"s\" #<qxIntVT 12>)");
     EXPECT_EQ(Script("vcEvent.Rect (e);"), "#<vgRectVT 1,2,3,4>");
     vcRegionFree(r);
+}
+
+TEST_F(vcRegionTest, ATreeTooDeepForTheStackEndsInTheNestingError) {
+    vcFacility* f = fac("deep", plain);
+    std::vector<vcRegion*> chain;
+    qxWord v = 0;
+    // Built from the leaf up, so that each parent is a root when it is given its child.
+    for (int i = 0; i < 100000; i++) {
+        chain.push_back(vcRegionAlloc("level", f, &v, 0));
+        if (i > 0) vcRegionAddChild(chain[i], chain[i - 1]);
+    }
+    vcRegion* top = vcRegionCopy(chain.back());
+    vgSize s{};
+    // A native stack of half a megabyte from here on.
+    char* saved = vscmEvalStackLimitV;
+    vscmEvalStackLimitV = static_cast<char*>(__builtin_frame_address(0)) - (512 << 10);
+    EXPECT_EQ(FailureOf([&] { vcRegionSize(top, &s); }), "E4321");
+    vscmEvalStackLimitV = saved;
+    // Taken apart from the top, one root at a time: no deep walk.
+    for (size_t i = chain.size() - 1; i-- > 0;) {
+        vcRegionCopy(chain[i]);
+        vcRegionRemoveChild(chain[i]);
+    }
+    for (vcRegion* r : chain) vcRegionFree(r);
+}
+
+TEST_F(vcRegionTest, PointerTrackingDropsAndCommandLines) {
+    vcFacility* f = fac("tracked", "function _Create(v, r) v;"
+                                   "function _Enter(d, e) note (list (\"enter\", d));"
+                                   "function _Leave(d, e) note (list (\"leave\", d));");
+    vcFacility* g = fac("dropped", "function _Create(v, r) v;"
+                                   "function _Drop(d, e) note (vcEvent.String (e));");
+    vcRegion* root = vcRegionCopy(make(f, "root"));
+    vcRegion* child = make(f, "child");
+    vcRegion* target = make(g, "target");
+    vcRegionAddChild(root, child);
+    vcRegionAddChild(root, target);
+    EXPECT_EQ(FailureOf([&] { vcRegionRunCmdline(root, "quit", nullptr); }), "E1321");
+    vgRect all = rect(0, 0, 99, 99), left = rect(10, 10, 49, 49), right = rect(60, 10, 89, 49);
+    vcRegionReframe(root, &all);
+    vcRegionReframe(child, &left);
+    vcRegionReframe(target, &right);
+    vcRegionEnter(root, 20, 20, nullptr);
+    EXPECT_EQ(vcRegionIsEntered(child), 1);
+    vcRegionProcessMove(root, 95, 95);
+    EXPECT_EQ(vcRegionIsEntered(child), 0);
+    vcRegionLeave(root, nullptr);
+    EXPECT_EQ(trace(), "`((\"leave\" \"root\") (\"leave\" \"child\") (\"enter\" \"child\")"
+                       " (\"enter\" \"root\"))");
+    Script("trace = nil;");
+    EXPECT_EQ(vcRegionDrop(root, 70, 20, "dropped text", nullptr), 1);
+    EXPECT_EQ(vcRegionDrop(root, 20, 20, "nowhere", nullptr), 0);
+    EXPECT_EQ(trace(), "`(\"dropped text\")");
+    EXPECT_EQ(vcRegionRunCmdline(root, "quit", nullptr), 0);   // no command matches yet
+    vcRegionDestroy(root);
+    vcRegionFree(root);
+}
+
+TEST_F(vcRegionTest, Create1PassesTypedValuesAndChildrenWalksInOrder) {
+    fac("typed", "function _Create(v, r) { note (v); v; }");
+    Script("p := vcRegion.Create1 (\"p\", typed.fac, vgRect.Create (1, 2, 3, 4), nil);"
+           "c := vcRegion.Create1 (\"c\", typed.fac, 5, nil);"
+           "g := vcRegion.Create1 (\"g\", typed.fac, 6, nil);"
+           "vcRegion.AddChild (p, c); vcRegion.AddChild (c, g);");
+    EXPECT_EQ(trace(), "`(6 5 #<vgRectVT 1,2,3,4>)");
+    EXPECT_EQ(Script("vcRegion.TypeSpec (c);"), "#<qxTypespecVT vscmVT>");
+    Script("trace = nil;"
+           "vcRegion.Children (func (r) { note (vcRegion.Name (r)); }, p, TRUE);");
+    EXPECT_EQ(trace(), "`(\"g\" \"c\")");
+    Script("trace = nil;"
+           "vcRegion.Children (func (r) { note (vcRegion.Name (r)); }, p, FALSE);");
+    EXPECT_EQ(trace(), "`(\"c\")");
+    Script("vcRegion.Destroy (p);");
 }

@@ -1,0 +1,276 @@
+// bench_vcRegion.cc -- a tree of 10,000 regions created, sized, reframed
+// and destroyed against Tk 8.6 packing the same tree of frames (wish on an
+// X server of its own, timed inside its script); and a region's size asked
+// through the operation "_Size" found by name: bound to a native callback
+// against a direct C++ call of that callback, and bound to a script
+// procedure against Lua 5.4 calling a Lua function by name from C.
+
+#include "qxBench.h"
+
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcZb.h"
+
+#include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmInit.h"
+#include "vscmParse.h"
+#include "vscmPkg.h"
+#include "vscmPrim.h"
+
+#include "vgSize.h"
+
+#include "qxType.h"
+
+#include <lua5.4/lauxlib.h>
+#include <lua5.4/lua.h>
+#include <lua5.4/lualib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void startInterpreter() {
+    static bool started;
+    if (started) return;
+    started = true;
+    vscm_InitModules();
+    vscmMemEndStatic();
+    vscmGcAlwaysV = 0;
+    vcFacInit();
+    vgSizeInit();
+    vcEventInit();
+    vcRegionInit();
+}
+
+// The native size operation: (data, size, region, shell).
+void nativeSize(qxWord* args) {
+    vgSize* s = reinterpret_cast<vgSize*>(args[1]);
+    vgSizeSet(s, 10, 10, 1, 1, 100, 100);
+}
+
+const vscmCallbackRec sizeRow = {nativeSize, "_Size", qxVoidVT, 4,
+                                 {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}};
+
+vcRegion* regionOf(const char* facName) {
+    vcFacility* fac = vcFacFind(facName);
+    qxWord v = 0;
+    return vcRegionCopy(vcRegionAlloc(facName, fac, &v, 0));
+}
+
+// Asks a region of the facility for its size, the facility made first
+// with its "_Size" by bind.
+template <class Bind>
+void askSize(benchmark::State& state, const char* facName, Bind&& bind) {
+    startInterpreter();
+    if (vcFacFind(facName) == nullptr) bind(vcFacCreate(facName, qxIntVT));
+    vcRegion* r = regionOf(facName);
+    vgSize size{};
+    for (auto _ : state) {
+        vcRegionSize(r, &size);
+        benchmark::DoNotOptimize(size.idealWidth);
+    }
+    vcRegionDestroy(r);
+    vcRegionFree(r);
+}
+
+void nativeOurs(benchmark::State& state) {
+    askSize(state, "benchNative",
+            [](vcFacility* fac) { vscmRegisterCallback(vcFacEnv(fac), &sizeRow); });
+}
+
+void nativePeer(benchmark::State& state) {
+    vgSize* size = vgSizeAlloc();
+    qxWord args[4] = {0, reinterpret_cast<qxWord>(size), 0, 0};
+    for (auto _ : state) {
+        nativeSize(args);
+        benchmark::DoNotOptimize(size->idealWidth);
+    }
+    vgSizeFree(size);
+}
+
+QX_BENCH_PAIR("region_size_native", nativeOurs, nativePeer);
+
+void scriptOurs(benchmark::State& state) {
+    askSize(state, "benchScript", [](vcFacility* fac) {
+        vscmParseLine("function _Size(d, s, r, z) vgSize.Set (s, 10, 10, 1, 1, 100, 100);",
+                      vcFacEnv(fac));
+    });
+}
+
+void scriptPeer(benchmark::State& state) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_dostring(L, "fac = {} function fac._Size(d, s, r, z)"
+                     " s.iw = 10 s.ih = 10 s.nw = 1 s.nh = 1 s.xw = 100 s.xh = 100 end");
+    lua_getglobal(L, "fac");
+    int fac = lua_gettop(L);
+    lua_newtable(L);
+    int size = lua_gettop(L);
+    for (auto _ : state) {
+        lua_getfield(L, fac, "_Size");
+        lua_pushinteger(L, 0);
+        lua_pushvalue(L, size);
+        lua_pushnil(L);
+        lua_pushnil(L);
+        lua_call(L, 4, 0);
+    }
+    lua_close(L);
+}
+
+QX_BENCH_PAIR("region_size_script", scriptOurs, scriptPeer);
+
+/*
+ * The tree: a row of 100 columns of 100 leaves.  A container's data says
+ * how it stacks its children: 0 across, 1 down; leaves hold 2.
+ */
+enum { kAcross = 0, kDown = 1, kLeaf = 2, kColumns = 100, kLeaves = 100 };
+
+struct Stack {
+    qxWord how;
+    int32_t width, height;      // sizes summed along the axis
+    int32_t at;                 // reframing: the next free coordinate
+    const vgRect* area;
+};
+
+void boxCreate(qxWord* args) {
+    qxTypeReturnDataV = args[0];
+}
+
+// A leaf asks 20 by 10; a container the sum of its children along its axis.
+void boxSize(qxWord* args) {
+    vgSize* s = reinterpret_cast<vgSize*>(args[1]);
+    if (args[0] == kLeaf) {
+        vgSizeSet(s, 20, 10, 20, 10, 20, 10);
+        return;
+    }
+    Stack st = {args[0], 0, 0, 0, nullptr};
+    vcRegionForEachChild(reinterpret_cast<vcRegion*>(args[2]), [](vcRegion* c, qxWord acc) {
+        Stack* st = reinterpret_cast<Stack*>(acc);
+        vgSize cs{};
+        vcRegionSize(c, &cs);
+        if (st->how == kAcross) {
+            st->width += cs.idealWidth;
+            if (cs.idealHeight > st->height) st->height = cs.idealHeight;
+        } else {
+            st->height += cs.idealHeight;
+            if (cs.idealWidth > st->width) st->width = cs.idealWidth;
+        }
+        return 1;
+    }, reinterpret_cast<qxWord>(&st), 0);
+    vgSizeSet(s, st.width, st.height, st.width, st.height, st.width, st.height);
+}
+
+// Gives each child its size along the axis, from the left or the top.
+void boxReframe(qxWord* args) {
+    vcEvent* e = reinterpret_cast<vcEvent*>(args[1]);
+    if (args[0] == kLeaf) return;
+    const vgRect* a = vcEventRect(e);
+    Stack st = {args[0], 0, 0, args[0] == kAcross ? a->x1 : a->y2, a};
+    vcRegionForEachChild(vcEventRegion(e), [](vcRegion* c, qxWord acc) {
+        Stack* st = reinterpret_cast<Stack*>(acc);
+        vgSize cs{};
+        vcRegionSize(c, &cs);
+        vgRect r = *st->area;
+        if (st->how == kAcross) {
+            r.x1 = st->at;
+            r.x2 = st->at + cs.idealWidth - 1;
+            st->at = r.x2 + 1;
+        } else {
+            r.y2 = st->at;
+            r.y1 = st->at - cs.idealHeight + 1;
+            st->at = r.y1 - 1;
+        }
+        vcRegionReframe(c, &r);
+        return 1;
+    }, reinterpret_cast<qxWord>(&st), 0);
+}
+
+const vscmCallbackRec boxRows[] = {
+    {boxCreate, "_Create", qxIntVT, 2, {qxIntVT, vcRegionVT}},
+    {boxSize, "_Size", qxVoidVT, 4, {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}},
+    {boxReframe, "_Reframe", qxVoidVT, 2, {qxIntVT, vcEventVT}},
+};
+
+vcRegion* box(vcFacility* fac, qxWord how) {
+    return vcRegionCreate1("box", fac, qxIntVT, &how, nullptr);
+}
+
+void treeOurs(benchmark::State& state) {
+    startInterpreter();
+    vcFacility* fac = vcFacFind("benchBox");
+    if (fac == nullptr) {
+        fac = vcFacCreate("benchBox", qxIntVT);
+        for (const vscmCallbackRec& row : boxRows) vscmRegisterCallback(vcFacEnv(fac), &row);
+    }
+    for (auto _ : state) {
+        vcRegion* root = vcRegionCopy(box(fac, kAcross));
+        for (int c = 0; c < kColumns; c++) {
+            vcRegion* column = box(fac, kDown);
+            vcRegionAddChild(root, column);
+            for (int l = 0; l < kLeaves; l++) vcRegionAddChild(column, box(fac, kLeaf));
+        }
+        vgSize size{};
+        vcRegionSize(root, &size);
+        vgRect area = {0, 0, size.idealWidth - 1, size.idealHeight - 1};
+        vcRegionReframe(root, &area);
+        vcRegionDestroy(root);
+        vcRegionFree(root);
+    }
+}
+
+// The same tree of frames packed by Tk in a withdrawn toplevel; the script
+// prints the microseconds of building, updating and destroying it.
+const char* kTkTree =
+    "wm withdraw .\n"
+    "set t0 [clock microseconds]\n"
+    "toplevel .t; wm withdraw .t\n"
+    "for {set c 0} {$c < 100} {incr c} {\n"
+    "  frame .t.c$c; pack .t.c$c -side left -anchor n\n"
+    "  for {set l 0} {$l < 100} {incr l} {\n"
+    "    frame .t.c$c.l$l -width 20 -height 10; pack .t.c$c.l$l -side top } }\n"
+    "update idletasks\n"
+    "destroy .t\n"
+    "update idletasks\n"
+    "puts [expr {[clock microseconds] - $t0}]\n"
+    "exit 0\n";
+
+std::string selfDir() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? size_t(n) : 0);
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+void treePeer(benchmark::State& state) {
+    char tmpl[] = "/tmp/benchRegionXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0 || write(fd, kTkTree, strlen(kTkTree)) < 0) {
+        state.SkipWithError("no script file");
+        return;
+    }
+    close(fd);
+    std::string command = selfDir() + "qxxrun -- /usr/bin/wish8.6 " + tmpl + " 2>/dev/null";
+    for (auto _ : state) {
+        FILE* p = popen(command.c_str(), "r");
+        long micros = -1;
+        if (p == nullptr || fscanf(p, "%ld", &micros) != 1) micros = -1;
+        if (p != nullptr) pclose(p);
+        if (micros < 0) {
+            state.SkipWithError("wish failed");
+            break;
+        }
+        state.SetIterationTime(double(micros) / 1e6);
+    }
+    unlink(tmpl);
+}
+
+BENCHMARK(treeOurs)->Name("region_tree_10000/ours")->Iterations(10);
+BENCHMARK(treePeer)->Name("region_tree_10000/peer")->Iterations(10)->UseManualTime();
+
+}  // namespace

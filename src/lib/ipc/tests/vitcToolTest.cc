@@ -1,0 +1,531 @@
+// vitcToolTest.cc -- the tool layer between real processes: two ipcdrive
+// tools and the name server vnsd on loopback, each test on a free port of
+// its own; and the dispatch list and alias table inside one process.
+
+#include "qxTestProbe.h"
+#include "vipcMsg.h"
+#include "vipcFrame.h"
+#include "vipcWire.h"
+#include "vitc.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netdb.h>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A free TCP port on loopback (bound and released).
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool hostIsLoopback() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &res) != 0 || res == nullptr) return false;
+    uint32_t addr = ntohl(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
+    freeaddrinfo(res);
+    return (addr >> 24) == 127;
+}
+
+// One ipcdrive process, driven line by line.
+struct Drive {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+    std::string pending, seen;
+
+    explicit Drive(const std::string& path, const std::string& errFile = "") {
+        int toChild[2], fromChild[2];
+        EXPECT_EQ(pipe(toChild), 0);
+        EXPECT_EQ(pipe(fromChild), 0);
+        pid = fork();
+        if (pid == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            if (!errFile.empty()) {
+                int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(err, 2);
+            }
+            close(toChild[1]);
+            close(fromChild[0]);
+            execl(path.c_str(), "ipcdrive", nullptr);
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in = toChild[1];
+        out = fromChild[0];
+    }
+    ~Drive() {
+        if (in >= 0) close(in);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) close(out);
+    }
+    void send(const std::string& line) {
+        std::string l = line + "\n";
+        ASSERT_EQ(write(in, l.data(), l.size()), ssize_t(l.size()));
+    }
+    // The next line, or "" after the time limit.
+    std::string line(int seconds = 15) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            size_t nl = pending.find('\n');
+            if (nl != std::string::npos) {
+                std::string l = pending.substr(0, nl);
+                pending.erase(0, nl + 1);
+                seen += l + "\n";
+                return l;
+            }
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               end - std::chrono::steady_clock::now()).count());
+            if (left <= 0) return "";
+            pollfd p = {out, POLLIN, 0};
+            if (poll(&p, 1, left) <= 0) continue;
+            char buf[4096];
+            ssize_t got = read(out, buf, sizeof buf);
+            if (got <= 0) return "";
+            pending.append(buf, size_t(got));
+        }
+    }
+    // Reads lines until one starts with the prefix; returns it or "".
+    std::string until(const std::string& prefix, int seconds = 15) {
+        for (;;) {
+            std::string l = line(seconds);
+            if (l.empty() || l.rfind(prefix, 0) == 0) return l;
+        }
+    }
+};
+
+class ToolTest : public ::testing::Test {
+protected:
+    std::string dir, bin, pidFile, logFile;
+    void SetUp() override {
+        if (!hostIsLoopback()) GTEST_SKIP() << "this host's name does not resolve into 127.0.0.0/8";
+        char tmpl[] = "/tmp/vitcToolTest.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        bin = qxTestBinDir();
+        pidFile = dir + "/vnsd.pid";
+        logFile = dir + "/vnsd.log";
+        setenv("VNSD_DFMLIO", std::to_string(freePort()).c_str(), 1);
+        setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
+        setenv("VIPC_TIMEOUT", "3", 1);
+        setenv("VNSD_IDLE_SECS", "30", 1);
+        setenv("VNSD_PIDFILE", pidFile.c_str(), 1);
+        setenv("VNSD_LOG", logFile.c_str(), 1);
+        setPath(bin);
+    }
+    // Makes the driver a tool and checks that it says so.
+    void startTool(Drive& d, const std::string& tidAndName) {
+        d.send("tool " + tidAndName);
+        std::string ready = d.line();
+        EXPECT_EQ(ready.rfind("tool ready port ", 0), 0u) << d.seen;
+    }
+    void setPath(const std::string& first) {
+        setenv("PATH", (first + ":/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override {
+        std::ifstream f(pidFile);
+        int pid = 0;
+        if (f >> pid && pid > 0) kill(pid, SIGTERM);
+        if (!dir.empty() && !HasFailure()) system(("rm -rf " + dir).c_str());
+    }
+    // Whether the log shows the text within 10 seconds.
+    bool logShows(const std::string& text) {
+        for (int i = 0; i < 200; i++) {
+            if (log().find(text) != std::string::npos) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    // How often the log holds the text.
+    int logCount(const std::string& text) {
+        std::string all = log();
+        int n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) n++;
+        return n;
+    }
+    // Waits up to 15 seconds for the log to hold the text n times.
+    bool logCountReaches(const std::string& text, int n) {
+        for (int i = 0; i < 300; i++) {
+            if (logCount(text) >= n) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    // Ends the running vnsd and waits until it has gone.
+    void killVnsd() {
+        std::ifstream f(pidFile);
+        int pid = 0;
+        ASSERT_TRUE(f >> pid);
+        unlink(pidFile.c_str());
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 300 && kill(pid, 0) == 0; i++) usleep(20000);
+    }
+    std::string log() {
+        std::ifstream f(logFile);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(ToolTest, TwoToolsSendCallAndMulticastThroughVnsdStartedOnDemand) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    EXPECT_EQ(access(pidFile.c_str(), R_OK), 0);
+    a.send("register Echo ok");
+    EXPECT_EQ(a.line(), "registered");
+    EXPECT_TRUE(logShows("registered \"Echo\"")) << log();
+    EXPECT_TRUE(logShows("Channel Registration"));
+
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Cli B");
+    b.send("register Echo");
+    EXPECT_EQ(b.line(), "registered");
+    b.send("send Echo MULTI hello Echo");
+    EXPECT_EQ(b.line(), "sent");
+    EXPECT_EQ(a.until("recv"), "recv \"Echo\" type=7 data=hello src=Cli/B");
+    // A answers the multicast DIRECT; B's entry (not a match of "Echo" as
+    // a tool) hears that answer, not its own multicast.
+    EXPECT_EQ(b.line(), "recv \"Echo\" type=7 data=ok src=Echo/A") << b.seen;
+
+    b.send("call Echo DIRECT x Echo A");
+    EXPECT_EQ(b.line(), "reply \"Echo\" data=ok") << b.seen;
+    EXPECT_EQ(b.line(), "call returned");
+    EXPECT_EQ(a.until("recv"), "recv \"Echo\" type=7 data=x src=Cli/B");
+
+    b.send("unregister Echo");
+    EXPECT_EQ(b.line(), "unregistered");
+    b.send("call Echo MULTI|SINGLE y Echo");
+    EXPECT_EQ(b.line(), "reply \"Echo\" data=ok") << b.seen;
+    EXPECT_EQ(b.line(), "call returned");
+
+    // Flags without a route, and a sequence-number flag alone.
+    b.send("send Echo 0x10 z Echo");
+    EXPECT_EQ(b.line(), "error 1022");
+    b.send("send Echo INC_SEQ_NUM z Echo");
+    EXPECT_EQ(b.line(), "error 1211");
+}
+
+TEST_F(ToolTest, TwoRespondersToAMulticastCall) {
+    Drive a(bin + "/ipcdrive"), c(bin + "/ipcdrive"), b(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    startTool(c, "Echo C");
+    a.send("register Echo fromA");
+    c.send("register Echo fromC");
+    EXPECT_EQ(a.line(), "registered");
+    EXPECT_EQ(c.line(), "registered");
+    startTool(b, "Cli B");
+    b.send("call Echo MULTI m Echo");
+    std::vector<std::string> replies = {b.line(), b.line()};
+    std::sort(replies.begin(), replies.end());
+    EXPECT_EQ(replies[0], "reply \"Echo\" data=fromA") << b.seen;
+    EXPECT_EQ(replies[1], "reply \"Echo\" data=fromC");
+    EXPECT_EQ(b.line(), "call returned");
+}
+
+TEST_F(ToolTest, ASendToAnOwnAliasArrivesThroughTheSelfPipe) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    a.send("register Echo");
+    EXPECT_EQ(a.line(), "registered");
+    a.send("send Echo DIRECT self Echo A");
+    EXPECT_EQ(a.line(), "sent");   // the handler runs later, from the loop
+    EXPECT_EQ(a.line(), "recv \"Echo\" type=7 data=self src=Echo/A");
+}
+
+TEST_F(ToolTest, StartFailures) {
+    setPath(dir);   // no vnsd on the path
+    {
+        Drive a(bin + "/ipcdrive");
+        a.send("tool Echo A");
+        EXPECT_EQ(a.until("error 1262", 10), "error 1262") << a.seen;
+    }
+    // A stand-in that exits without listening.
+    std::ofstream(dir + "/vnsd") << "#!/bin/sh\nexit 0\n";
+    chmod((dir + "/vnsd").c_str(), 0755);
+    {
+        Drive a(bin + "/ipcdrive");
+        a.send("tool Echo A");
+        EXPECT_EQ(a.until("error 1332", 15), "error 1332") << a.seen;
+    }
+    setenv("VIPC_KILL_PRE_52_VNSD", "true", 1);
+    {
+        Drive a(bin + "/ipcdrive");
+        a.send("tool Echo A");
+        EXPECT_EQ(a.until("error 1328", 15), "error 1328") << a.seen;
+    }
+    unsetenv("VIPC_KILL_PRE_52_VNSD");
+    {
+        Drive a(bin + "/ipcdrive");
+        a.send("tool a:b x");
+        EXPECT_EQ(a.line(), "error 1325") << a.seen;
+    }
+}
+
+TEST_F(ToolTest, VnsdAndAToolSurviveGarbage) {
+    Drive a(bin + "/ipcdrive");
+    a.send("tool Echo A");
+    std::string ready = a.line();
+    ASSERT_EQ(ready.rfind("tool ready port ", 0), 0u) << a.seen;
+    int toolPort = atoi(ready.c_str() + strlen("tool ready port "));
+    int vnsdPort = atoi(getenv("VNSD_DFMLIO"));
+    const char* junk[] = {"\x80\x00\x00\x00", "\x00\x00\x00\x08" "garbage!", "\x00\x00\x00\x10" "cut"};
+    size_t lens[] = {4, 12, 7};
+    for (int i = 0; i < 6; i++) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa = {};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(uint16_t(i < 3 ? vnsdPort : toolPort));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        EXPECT_EQ(write(fd, junk[i % 3], lens[i % 3]), ssize_t(lens[i % 3]));
+        close(fd);
+    }
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Cli B");
+    a.send("register Echo ok");
+    EXPECT_EQ(a.line(), "registered");
+    b.send("call Echo DIRECT x Echo A");
+    EXPECT_EQ(b.line(), "reply \"Echo\" data=ok") << b.seen << log();
+}
+
+TEST_F(ToolTest, LosingVnsdStartsANewOneAndToolsReachEachOtherAgain) {
+    Drive a(bin + "/ipcdrive"), b(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    a.send("register Echo ok");
+    EXPECT_EQ(a.line(), "registered");
+    startTool(b, "Cli B");
+    ASSERT_TRUE(logCountReaches("tool connected", 2));
+    killVnsd();
+    // Both tools reconnect to a vnsd they start; A registers "Echo" again.
+    EXPECT_TRUE(logCountReaches("tool connected", 4)) << log();
+    EXPECT_TRUE(logCountReaches("registered \"Echo\"", 2)) << log();
+    b.send("send Echo MULTI again Echo");
+    EXPECT_EQ(b.line(), "sent");
+    EXPECT_EQ(a.until("recv"), "recv \"Echo\" type=7 data=again src=Cli/B");
+    b.send("call Echo DIRECT d Echo A");
+    EXPECT_EQ(b.until("reply"), "reply \"Echo\" data=ok") << b.seen;
+    EXPECT_EQ(b.line(), "call returned");
+}
+
+TEST_F(ToolTest, LosingVnsdWithoutANewOnePrintsTheWarning) {
+    std::string err = dir + "/a.err";
+    setPath(dir + ":" + bin);   // the stand-in, written later, comes first
+    Drive a(bin + "/ipcdrive", err);
+    startTool(a, "Echo A");
+    ASSERT_TRUE(logCountReaches("tool connected", 1));
+    std::ofstream(dir + "/vnsd") << "#!/bin/sh\nexit 0\n";
+    chmod((dir + "/vnsd").c_str(), 0755);
+    killVnsd();
+    const std::string warning =
+        "\t\tWARNING!\n"
+        "\tThe connection to the vnsd process has been lost and \n"
+        "\treconnection attempts have failed.  Ipc has been \n"
+        "\tdisabled.  Please check that the vnsd process is \n"
+        "\trunning and then restart this application if you \n"
+        "\twish to engage in Interprocess Communication.\n";
+    std::string text;
+    for (int i = 0; i < 300 && text.find("Communication") == std::string::npos; i++) {
+        usleep(50000);
+        std::ifstream f(err);
+        std::stringstream s;
+        s << f.rdbuf();
+        text = s.str();
+    }
+    EXPECT_EQ(text, warning);
+}
+
+// In-process: the dispatch list and aliases, as the name server keeps them
+// (nothing is announced).
+std::vector<std::string> callsV;
+void record(const char* mid, vipcCntx*, vipcCntx*, int, int, qxWord, qxWord priv) {
+    callsV.push_back(std::string(mid) + std::to_string(long(priv)));
+}
+
+TEST(DispatchList, OrderMatchingAndAliases) {
+    vipcVnsdProcess = 1;
+    vipcCntx* own = vitcCntxCreate(-1, -1, -1, "Echo", "A", "vhnmDFLT", -1, 4);
+    ASSERT_EQ(vitcRegister("Pong", own, nullptr, record, 1), 0);
+    ASSERT_EQ(vitcRegister("Ping", own, nullptr, record, 2), 0);
+    ASSERT_EQ(vitcRegister("Ping", own, nullptr, record, 3), 0);
+    EXPECT_STREQ(vipcDsptchLst->mid, "Ping");
+    EXPECT_STREQ(vipcDsptchLst->next->next->mid, "Pong");
+    vipcCntx* pattern = vitcCntxCreate(0, 0, 0, "Echo", "*", "", 0, 0);
+    vipcCntx* other = vitcCntxCreate(0, 0, 0, "Other", "*", "", 0, 0);
+    vitcDispatch("Ping", own, pattern, 0, 0, 0);
+    vitcDispatch("Ping", own, other, 0, 0, 0);
+    EXPECT_EQ(callsV, (std::vector<std::string>{"Ping2", "Ping3"}));
+    EXPECT_EQ(vitcUnregister("Nope", own, nullptr), -1);
+    EXPECT_EQ(vitcUnregister("Ping", own, nullptr), 0);
+    vipcDsptchFreeAll();
+
+    // Aliases: pairs stored twice, deleted once; a match puts the pair in.
+    vipcCntx* base = vitcCntxCreate(-1, -1, -1, "vitcTidDFLT", "vitcNameDFLT", "vhnmDFLT", -1, 4);
+    EXPECT_EQ(vitcAliasDel(base, "Echo", "A"), -1);
+    EXPECT_EQ(vitcAliasAdd(base, "Echo", "A"), 0);
+    EXPECT_EQ(vitcAliasAdd(base, "Echo", "A"), 0);
+    EXPECT_EQ(vitcAliasDel(base, "Unknown", "x"), 0);
+    vitcAliasMatch* m = vitcAliasCntxMatch(base, pattern);
+    EXPECT_NE(vitcAliasMatchGetDegree(m), -1);
+    EXPECT_STREQ(vitcAliasMatchGetTool(m), "Echo");
+    vitcAliasMatchDestroy(m);
+    EXPECT_EQ(vitcAliasDel(base, "Echo", "A"), 0);
+    m = vitcAliasCntxMatch(base, pattern);
+    EXPECT_NE(vitcAliasMatchGetDegree(m), -1);   // the second pair is still there
+    vitcAliasMatchDestroy(m);
+    vitcAliasTableDestroy();
+    m = vitcAliasCntxMatch(base, pattern);
+    EXPECT_EQ(vitcAliasMatchGetDegree(m), -1);
+    vitcAliasMatchDestroy(m);
+    for (vipcCntx* c : {own, pattern, other, base}) vipcCntxDestroy(c);
+    vipcVnsdProcess = 0;
+}
+
+}   // namespace
+
+namespace {
+
+TEST(ToolLayer, TimeOutsFromTheEnvironment) {
+    int reply = vipcTimeOutReplyV, hs = vipcTimeOutHandshakeV, exec = vipcTimeOutVnsdExecV,
+        addtnl = vipcTimeOutReplyAddtnlV;
+    setenv("VIPC_TIMEOUT", "5", 1);
+    vitcReadTimeOuts();
+    EXPECT_EQ(vipcTimeOutReplyV, 5);
+    EXPECT_EQ(vipcTimeOutHandshakeV, 5);
+    EXPECT_EQ(vipcTimeOutVnsdExecV, 5);
+    EXPECT_EQ(vipcTimeOutReplyAddtnlV, addtnl);
+    setenv("VIPC_TIMEOUT_REPLY", "7", 1);
+    setenv("VIPC_TIMEOUT_HANDSHAKE", "99999", 1);
+    setenv("VIPC_TIMEOUT_VNSD_EXEC", "-4", 1);
+    vitcReadTimeOuts();
+    EXPECT_EQ(vipcTimeOutReplyV, 7);
+    EXPECT_EQ(vipcTimeOutHandshakeV, 3600);
+    EXPECT_EQ(vipcTimeOutVnsdExecV, 0);
+    for (const char* n : {"VIPC_TIMEOUT", "VIPC_TIMEOUT_REPLY", "VIPC_TIMEOUT_HANDSHAKE",
+                          "VIPC_TIMEOUT_VNSD_EXEC"}) {
+        unsetenv(n);
+    }
+    vipcTimeOutReplyV = reply;
+    vipcTimeOutHandshakeV = hs;
+    vipcTimeOutVnsdExecV = exec;
+}
+
+int seenV;
+void count(const char*, vipcCntx*, vipcCntx*, int, int, qxWord, qxWord) { seenV++; }
+
+// In the name server: sends to itself run the handlers at once, and
+// INC_SEQ_NUM runs the sequence number 1 to 99 and round again.
+TEST(ToolLayer, NameServerSequenceNumbersAndSelfAddressedSends) {
+    vipcVnsdProcess = 1;
+    vnsdMsgSeqNumV = 0;
+    vipcCntx* me = vitcCntxCreate(-1, -1, -1, "Echo", "A", "vhnmDFLT", -1, 4);
+    ASSERT_EQ(vitcRegister("Tick", me, nullptr, count, 0), 0);
+    for (int i = 0; i < 99; i++) {
+        ASSERT_EQ(vitcSend("Tick", me, me, 0, DTypeVOID, 0, FlgDIRECT | FlgINC_SEQ_NUM), 0);
+    }
+    EXPECT_EQ(vnsdMsgSeqNumV, 99);
+    EXPECT_EQ(seenV, 99);
+    vitcSend("Tick", me, me, 0, DTypeVOID, 0, FlgDIRECT | FlgINC_SEQ_NUM);
+    EXPECT_EQ(vnsdMsgSeqNumV, 1);
+    // A broadcast without a broadcast channel; a flag without a route.
+    EXPECT_EQ(vitcSend("Tick", me, nullptr, 0, DTypeVOID, 0, FlgBROADCAST), -1);
+    EXPECT_EQ(vitcSend("Tick", me, me, 0, DTypeVOID, 0, FlgCALL), -1);
+    vipcErrClear(0);
+    vipcDsptchFreeAll();
+    vipcCntxDestroy(me);
+    vnsdMsgSeqNumV = 0;
+    vipcVnsdProcess = 0;
+}
+
+// The dispatcher over a socket pair: a repeated sequence number is dropped
+// (0 never), a multicast is unwrapped, and the peer's close becomes
+// "Connection Closed" with the channel's context.
+std::vector<std::string> gotV;
+void note(const char* mid, vipcCntx*, vipcCntx*, int, int dtype, qxWord data, qxWord) {
+    gotV.push_back(std::string(mid) + (dtype == DTypeSTR ? std::string(":") +
+                                       reinterpret_cast<const char*>(data) : ""));
+}
+
+TEST(ToolLayer, DispatcherDropsRepeatsUnwrapsAndReportsTheClose) {
+    vipcVnsdProcess = 1;   // nothing is announced to a name server
+    vipcCntx* me = vitcCntxCreate(-1, -1, -1, "Echo", "A", "vhnmDFLT", -1, 4);
+    vitcCntxInt = vipcCntxCopy(me);
+    for (const char* mid : {"Echo", "Connection Closed"}) {
+        ASSERT_EQ(vitcRegister(mid, me, nullptr, note, 0), 0);
+    }
+    vipcVnsdProcess = 0;
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    vipcIsockAddr* addr = vipcIsockAddrCreate(0, 0, 0, 0, IsockSTREAM);
+    addr->state = IsockCONNECTED;
+    vipcChan* chan = vipcChanCreate(vipcCntxCopy(me), vipcEndpntCreate(EndpntISOCK, ModeCLIENT,
+                                                                       sv[0], nullptr, addr),
+                                    nullptr);
+    vipcChanLink(&vipcChanLst, chan);
+    auto put = [&](const char* mid, const char* text, int seq, bool wrap) {
+        vipcMsg inner = {vipcMsgVERSION, const_cast<char*>(mid), me, me, 0, DTypeSTR,
+                         qxWord(text), 0};
+        vipcMsg outer = inner;
+        if (wrap) outer = {vipcMsgVERSION, const_cast<char*>("Multicast Message"), me, me, 0,
+                           DTypeMSG, qxWord(&inner), 0};
+        outer.seq = seq;
+        uint32_t size = 0;
+        char* bytes = vipcXchangeMsg(&outer, nullptr, &size);
+        uint32_t net = htonl(size);
+        ASSERT_EQ(write(sv[1], &net, 4), 4);
+        ASSERT_EQ(write(sv[1], bytes, size), ssize_t(size));
+        qxMemFree(bytes);
+        vipcDispatcher(qxWord(chan));
+    };
+    vipcMsgSeqNumV = 0;
+    put("Echo", "one", 7, false);
+    put("Echo", "two", 7, false);     // a repeat: dropped
+    put("Echo", "three", 0, false);
+    put("Echo", "four", 0, false);    // 0 is never a repeat
+    put("Echo", "five", 8, true);     // unwrapped
+    close(sv[1]);
+    vipcDispatcher(qxWord(chan));     // the close
+    EXPECT_EQ(gotV, (std::vector<std::string>{"Echo:one", "Echo:three", "Echo:four", "Echo:five",
+                                              "Connection Closed"}));
+    EXPECT_EQ(vipcChanLst, nullptr);  // the channel was closed
+    vipcDsptchFreeAll();
+    vipcCntxDestroy(me);
+    vipcCntxDestroy(vitcCntxInt);
+    vitcCntxInt = nullptr;
+    vipcMsgSeqNumV = 0;
+    vipcErrClear(0);
+}
+
+}   // namespace
