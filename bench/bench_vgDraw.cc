@@ -207,46 +207,26 @@ void BM_FillXlib(benchmark::State& state) {
 // canvas to the end of "update" and prints the microseconds.
 void BM_SegsWish(benchmark::State& state) {
     Scene& s = scene();
-    char dir[] = "/tmp/bench_vgDraw-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-        state.SkipWithError("no temporary directory");
-        return;
+    std::string data;
+    for (const XSegment& g : s.x) {
+        data += std::to_string(g.x1) + " " + std::to_string(g.y1) + " " + std::to_string(g.x2) +
+                " " + std::to_string(g.y2) + "\n";
     }
-    std::string data = std::string(dir) + "/segs.txt", script = std::string(dir) + "/draw.tcl";
-    FILE* f = fopen(data.c_str(), "w");
-    for (const XSegment& g : s.x) fprintf(f, "%d %d %d %d\n", g.x1, g.y1, g.x2, g.y2);
-    fclose(f);
-    f = fopen(script.c_str(), "w");
-    fprintf(f,
-            "wm geometry . %dx%d+0+0\n"
-            "canvas .c -width %d -height %d -highlightthickness 0\n"
-            "pack .c\n"
-            "update\n"
-            "set f [open %s]\n"
-            "set coords [read $f]\n"
-            "close $f\n"
-            "set t0 [clock microseconds]\n"
-            "foreach {a b c d} $coords {.c create line $a $b $c $d}\n"
-            "update\n"
-            "puts [expr {[clock microseconds] - $t0}]\n"
-            "exit\n",
-            kSize, kSize, kSize, kSize, data.c_str());
-    fclose(f);
-    for (auto _ : state) {
-        std::string cmd = "/usr/bin/wish8.6 " + script;
-        FILE* p = popen(cmd.c_str(), "r");
-        long us = -1;
-        if (p == nullptr || fscanf(p, "%ld", &us) != 1) us = -1;
-        if (p != nullptr) pclose(p);
-        if (us < 0) {
-            state.SkipWithError("wish printed no time");
-            break;
-        }
-        state.SetIterationTime(us / 1e6);
-    }
-    unlink(data.c_str());
-    unlink(script.c_str());
-    rmdir(dir);
+    static const std::string size = std::to_string(kSize);
+    static const std::string script =
+        "wm geometry . " + size + "x" + size + "+0+0\n"
+        "canvas .c -width " + size + " -height " + size + " -highlightthickness 0\n"
+        "pack .c\n"
+        "update\n"
+        "set f [open %s]\n"
+        "set coords [read $f]\n"
+        "close $f\n"
+        "set t0 [clock microseconds]\n"
+        "foreach {a b c d} $coords {.c create line $a $b $c $d}\n"
+        "update\n"
+        "puts [expr {[clock microseconds] - $t0}]\n"
+        "exit\n";
+    vgBenchWish(state, data, script.c_str());
 }
 
 // Our side of the Tk comparison, timed the same way (wall clock).

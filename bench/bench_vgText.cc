@@ -186,46 +186,26 @@ void BM_PolyXlib(benchmark::State& state) {
 // to the end of "update".
 void BM_TextWish(benchmark::State& state) {
     Scene& s = scene();
-    char dir[] = "/tmp/bench_vgText-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-        state.SkipWithError("no temporary directory");
-        return;
+    std::string data;
+    for (int i = 0; i < kTexts; i++) {
+        data += std::to_string(s.xs[size_t(i)]) + " " + std::to_string(kH - s.ys[size_t(i)]) + " " +
+                s.texts[size_t(i)] + "\n";
     }
-    std::string data = std::string(dir) + "/texts.txt", script = std::string(dir) + "/draw.tcl";
-    FILE* f = fopen(data.c_str(), "w");
-    for (int i = 0; i < kTexts; i++) fprintf(f, "%d %d %s\n", s.xs[size_t(i)], kH - s.ys[size_t(i)], s.texts[size_t(i)].c_str());
-    fclose(f);
-    f = fopen(script.c_str(), "w");
-    fprintf(f,
-            "wm geometry . %dx%d+0+0\n"
-            "canvas .c -width %d -height %d -highlightthickness 0\n"
-            "pack .c\n"
-            "update\n"
-            "set f [open %s]\n"
-            "set items [read $f]\n"
-            "close $f\n"
-            "set t0 [clock microseconds]\n"
-            "foreach {x y t} $items {.c create text $x $y -text $t -anchor sw -font fixed}\n"
-            "update\n"
-            "puts [expr {[clock microseconds] - $t0}]\n"
-            "exit\n",
-            kW, kH, kW, kH, data.c_str());
-    fclose(f);
-    for (auto _ : state) {
-        std::string cmd = "/usr/bin/wish8.6 " + script;
-        FILE* p = popen(cmd.c_str(), "r");
-        long us = -1;
-        if (p == nullptr || fscanf(p, "%ld", &us) != 1) us = -1;
-        if (p != nullptr) pclose(p);
-        if (us < 0) {
-            state.SkipWithError("wish printed no time");
-            break;
-        }
-        state.SetIterationTime(us / 1e6);
-    }
-    unlink(data.c_str());
-    unlink(script.c_str());
-    rmdir(dir);
+    static const std::string script =
+        "wm geometry . " + std::to_string(kW) + "x" + std::to_string(kH) + "+0+0\n"
+        "canvas .c -width " + std::to_string(kW) + " -height " + std::to_string(kH) +
+        " -highlightthickness 0\n"
+        "pack .c\n"
+        "update\n"
+        "set f [open %s]\n"
+        "set items [read $f]\n"
+        "close $f\n"
+        "set t0 [clock microseconds]\n"
+        "foreach {x y t} $items {.c create text $x $y -text $t -anchor sw -font fixed}\n"
+        "update\n"
+        "puts [expr {[clock microseconds] - $t0}]\n"
+        "exit\n";
+    vgBenchWish(state, data, script.c_str());
 }
 
 void BM_TextOursManual(benchmark::State& state) {

@@ -5,6 +5,8 @@
 
 #pragma once
 
+#include "qxBench.h"
+
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
 
@@ -124,4 +126,42 @@ inline bool vgBenchRead(int from, std::string* seen, const char* mark, int ms) {
         seen->append(buffer, size_t(n));
         if (mark != nullptr && seen->find(mark) != std::string::npos) return true;
     }
+}
+
+// The Tk peer of a drawing benchmark: writes data to a file of a fresh
+// temporary directory, then per iteration runs Tk 8.6's wish on a script
+// made from tclFormat (its one "%s" the data file's path), which times its
+// own drawing and prints the microseconds; those are the iteration's time.
+inline void vgBenchWish(benchmark::State& state, const std::string& data, const char* tclFormat) {
+    char dir[] = "/tmp/bench_wish-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    std::string dataPath = std::string(dir) + "/data.txt", script = std::string(dir) + "/draw.tcl";
+    FILE* f = fopen(dataPath.c_str(), "w");
+    if (f != nullptr) {
+        fputs(data.c_str(), f);
+        fclose(f);
+    }
+    f = fopen(script.c_str(), "w");
+    if (f != nullptr) {
+        fprintf(f, tclFormat, dataPath.c_str());
+        fclose(f);
+    }
+    for (auto _ : state) {
+        std::string cmd = "/usr/bin/wish8.6 " + script;
+        FILE* p = popen(cmd.c_str(), "r");
+        long us = -1;
+        if (p == nullptr || fscanf(p, "%ld", &us) != 1) us = -1;
+        if (p != nullptr) pclose(p);
+        if (us < 0) {
+            state.SkipWithError("wish printed no time");
+            break;
+        }
+        state.SetIterationTime(us / 1e6);
+    }
+    unlink(dataPath.c_str());
+    unlink(script.c_str());
+    rmdir(dir);
 }

@@ -203,3 +203,34 @@ TEST(DriveBitmap, IconHintsSeenByXprop) {
     EXPECT_NE(second.find("bitmap id # to use for icon:"), std::string::npos) << out;
     EXPECT_NE(second.find("bitmap id # of mask for icon:"), std::string::npos) << out;
 }
+
+TEST(DriveBitmap, SaveAndRestoreThroughTheDriver) {
+    vgDrive drive;
+    drive.send("win A 300 200");
+    ASSERT_TRUE(drive.expect("configure A 300 200"));
+    std::string id = std::to_string(drive.xid("A"));
+    auto at = [&](int x, int y) {   // device coordinates
+        return vgRun({vgBin("x11tool"), "pixel", id, std::to_string(x), std::to_string(200 - y - 1)});
+    };
+    drive.send("color A 4");
+    drive.send("fillrect A 10 10 29 29");
+    drive.send("save A 5 5 34 34");
+    drive.send("color A 2");
+    drive.send("fillrect A 0 0 99 99");
+    drive.send("sync");
+    ASSERT_TRUE(drive.expect("synced"));
+    std::string green = at(20, 20);
+    drive.send("restore A 105 5 134 34");
+    drive.send("sync");
+    ASSERT_TRUE(drive.expect("synced"));
+    EXPECT_NE(at(115, 15), green);
+    EXPECT_EQ(at(106, 6), at(150, 150));      // the saved background around the red
+    EXPECT_EQ(at(104, 6), at(150, 150));      // outside the target: untouched
+    drive.send("color A 4");
+    drive.send("fillrect A 200 150 201 151");
+    drive.send("sync");
+    ASSERT_TRUE(drive.expect("synced"));
+    EXPECT_EQ(at(115, 15), at(200, 150));     // the red came back 100 to the right
+    EXPECT_EQ(at(129, 29), at(200, 150));
+    EXPECT_EQ(at(130, 29), at(106, 6));
+}
