@@ -470,7 +470,7 @@ TEST_F(vcWinX, AHiddenWindowShownBeforeItsFirstDrawingIsWaitedFor) {
 }
 
 TEST_F(vcWinX, LosingTheSelectionTellsTheOwningRegionOnce) {
-    vscmParseLine("function _ClearSelection(d, r) note (vcRegion.Name (r));", vcFacEnv(f));
+    vscmParseLine("function _ClearSelection(r) note (vcRegion.Name (r));", vcFacEnv(f));
     vcRegion* shown = make("owner");
     vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
     w->selectionOwner = vcRegionCopy(shown);
