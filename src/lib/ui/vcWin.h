@@ -215,6 +215,8 @@ inline void vcWin_Reported(vcWindow* window, Body body) {
 }
 // Applies the cursor rule to the window's device window.
 void vcWin_ShowCursor(vcWindow* window);
+// Whether the collection and bindings-display timers are armed.
+void vcWin_TimersArmed(int* gc, int* bindings);
 // The number of windows in the counted busy state.
 int vcWin_BusyCount();
 // A window in the counted busy state is destroyed: it leaves the count.

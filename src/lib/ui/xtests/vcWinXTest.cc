@@ -11,6 +11,8 @@
 #include "vcFac.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
+#include "vcShowBind.h"
+#include "vcStatus.h"
 #include "vcTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
@@ -19,10 +21,12 @@
 #include "vgDContext.h"
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
+#include "vgDTimer.h"
 #include "vgDWindow.h"
 
 #include "vscmCallback.h"
 #include "vscmPkg.h"
+#include "vscmSym.h"
 #include "vscmParse.h"
 #include "vscmStr.h"
 #include "vscmPrint.h"
@@ -31,6 +35,7 @@
 #include "qxDlist.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "qxPref.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -731,6 +736,130 @@ TEST_F(vcWinX, CreationVariantsIconsMacrosAndTheShellsFirstDrawing) {
         vcWinDestroy(w, nullptr);
         vcWinFree(w);
     }
+}
+
+// The device timers of the display, as their functions.
+std::vector<vgDTimerProc> timersOf(vgDDisplay* d) {
+    std::vector<vgDTimerProc> fns;
+    for (qxDlistCell* c = d->timers->head.next; c != &d->timers->tail; c = c->next) {
+        fns.push_back(static_cast<vgDTimer*>(c->element)->fn);
+    }
+    return fns;
+}
+
+TEST_F(vcWinX, EachInputStartsTheCollectionCycleAgain) {
+    shellV.fac = vcFacCreate("vcZb", vcWindowVT);
+    vcZbAddPrefs(&shellV);
+    qxWord ms = 40;
+    qxPrefSetval(vcFacPreferences(shellV.fac), "gc_timeout", &ms);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    EXPECT_TRUE(timersOf(d).empty());
+    vcWinKey(w, 'q', 1, 1);
+    std::vector<vgDTimerProc> armed = timersOf(d);
+    ASSERT_EQ(armed.size(), 1u);
+    vgDTimerProc collection = armed[0];
+    // Input before it fires cancels it and arms it again: still one.
+    vcWinKey(w, 296, 2, 2);
+    EXPECT_EQ(timersOf(d), armed);
+    int gc = 0, bindings = 0;
+    vcWin_TimersArmed(&gc, &bindings);
+    EXPECT_EQ(gc, 1);
+    EXPECT_EQ(bindings, 0);   // no bindings display in this window
+    // gc_timeout after the last input the collection runs and arms the
+    // purge, which arms the next look a minute later.
+    // (Each step waits in the loop: a timer is armed all along, and its
+    // expiry wakes the loop.)
+    Script("garbage := list (1, 2, 3); garbage = nil;");
+    auto waitFor = [&](auto done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end) vgDProcess(d);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return timersOf(d).size() == 1 && timersOf(d)[0] != collection; }));
+    ASSERT_TRUE(waitFor([&] { return timersOf(d).size() == 1 && timersOf(d)[0] == collection; }));
+    vcWinKey(w, 'q', 1, 1);
+    EXPECT_EQ(timersOf(d).size(), 1u);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, StatusTextGoesToTheNearestStatusLineAndTellsOfFailedDrops) {
+    vcStatusInit();
+    vscmParseLine("function Clear(r) note (\"clear\"); function Add(r, t) note (t);",
+                  vcFacEnv(vcStatusFacV));
+    vcFacility* plainFac = vcFacCreate("plain", qxIntVT);
+    qxWord v = 0;
+    vcRegion* shown = vcRegionAlloc("main", plainFac, &v, 0);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    // The frame is not built yet: the window is given a status line by hand.
+    vcRegion* status = vcRegionAlloc("status", vcStatusFacV, &v, 0);
+    vcRegionAddChild(shown, status);
+    w->status = status;
+    vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, plain);
+    EXPECT_TRUE(vcWinHasStatus(pop));
+    status_msg(pop, "from the pop-up");
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    vgDProcessDrop(vcWinDwindow(w), "50%s %n", 3, 4);
+    // (The device layer turns X's downward y into the window's upward y.)
+    std::string y = std::to_string(vcWinDwindow(w)->height - 1 - 4);
+    EXPECT_EQ(Script("reverse (trace);"), "`(\"clear\" \"from the pop-up\" \"clear\" \"Drop failed (3, " +
+                                              y + "): 50%s %n\")");
+    w->status = nullptr;
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+// Binds code in the region's own table to a named native command.
+vcCmd* bindNamed(vcRegion* r, vcFacility* fac, int code, const char* name) {
+    vcBind* table = vcBindDuplicate(vcRegionBindings(r));
+    vcCmd* cmd = vcCmd_Create(fac, vscmRegisterCallback(vcFacEnv(fac), &recordRow), name, nullptr, 0);
+    vcBindSet(table, code, cmd);
+    vcCmdFree(cmd);
+    vcRegionSetBindings(r, table);
+    vcBindDestroy(table);
+    return cmd;
+}
+
+TEST_F(vcWinX, TheBindingsDisplayShowsTheButtonsCommandsUnderTheModifiers) {
+    vcShowBindInit();
+    vcRegion* shown = make("main");
+    bindNamed(shown, f, 291, "open");
+    bindNamed(shown, f, 290, "close");
+    bindNamed(shown, f, 291 + 0x80, "ctl-open");
+    bindNamed(shown, f, 295 + 0x40 + 0x200, "alt-shift-right");
+    vcCmd* start = bindNamed(shown, f, 293, "gesture-start");
+    vcCmd* stroke = vcCmd_Create(f, vscmRegisterCallback(vcFacEnv(f), &recordRow), "stroke", nullptr, 0);
+    qxSymStore(vcFacGestures(f), "", reinterpret_cast<qxWord>(stroke));   // the table's reference
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    struct Case {
+        int modifiers, buttons;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {0, 0, {"", "open", "gesture-start", ""}},
+        {0, 1, {"", "close", "gesture-start", ""}},   // button 1 held: its release
+        {2, 0, {"Control", "ctl-open", "", ""}},
+        {5, 0, {"Alt Shift", "", "", "alt-shift-right"}},
+        {7, 0, {"Alt Control Shift", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        std::string texts[4];
+        vcShowBind_Texts(w, 10, 10, c.modifiers, c.buttons, texts);
+        EXPECT_EQ(std::vector<std::string>(texts, texts + 4), c.texts) << c.modifiers << c.buttons;
+    }
+    // The gesture-start command shows the command of the empty stroke.
+    qxWord word = reinterpret_cast<qxWord>(start);
+    vscmFuncall1(vscmStaticStringToSymbol("SetGestureStart"), vcFacEnv(vcShowBindFacV), qxVoidVT,
+                 vcCmdVT, &word);
+    std::string texts[4];
+    vcShowBind_Texts(w, 10, 10, 0, 0, texts);
+    EXPECT_EQ(texts[2], "stroke");
+    // The lookup moved no focus; a region that is no display is refused.
+    EXPECT_EQ(FailureOf([&] { vcShowBindUpdate(shown, w, 1, 1); }), "E1341");
+    vcWinUpdateBindings(w, 1, 1);   // no display in this window: nothing
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
 }
 
 }  // namespace
