@@ -8,7 +8,6 @@
 #include "vscmType.h"
 
 #include "qxEx.h"
-#include "qxPref.h"
 
 /*
  * vcWidget_WrongType --
@@ -41,16 +40,11 @@ vcFacility* vcWidgetInit(const vcWidgetModule* m)   // the module's description
     if (!m->scriptFile) vcFacKestrelFile(fac, nullptr);
     if (m->physToUser != nullptr) vcFacRegisterPhysToUser(fac, m->physToUser);
     if (m->userToPhys != nullptr) vcFacRegisterUserToPhys(fac, m->userToPhys);
-    for (size_t i = 0; i < m->callbackCount; i++) {
-        vscmRegisterCallback(vcFacEnv(fac), &m->callbacks[i]);
+    for (const vscmCallbackRec& row : m->callbacks) vscmRegisterCallback(vcFacEnv(fac), &row);
+    for (const vcWidgetType& t : m->types) {
+        vscmRegisterType(t.ts, t.global ? nullptr : vcFacEnv(fac));
     }
-    for (size_t i = 0; i < m->typeCount; i++) {
-        vscmRegisterType(m->types[i].ts, m->types[i].global ? nullptr : vcFacEnv(fac));
-    }
-    for (size_t i = 0; i < m->prefCount; i++) {
-        const vcWidgetPref& p = m->prefs[i];
-        qxPrefAdd2(vcFacPreferences(fac), p.name, p.ts, VCORE_MSG_FILE, p.help, &p.value);
-    }
+    qxPrefAddRows(vcFacPreferences(fac), m->prefs, VCORE_MSG_FILE);
     return fac;
 }
 
@@ -60,14 +54,13 @@ vcFacility* vcWidgetInit(const vcWidgetModule* m)   // the module's description
  *     region has a value of its own for is stored into the record, in the
  *     table's order; then the region's own values are dropped.
  */
-void vcWidgetReset(vcRegion* region,               // the widget's region
-                   void* record,                   // its record
-                   const vcWidgetField* fields,    // the preferences it keeps
-                   size_t count)
+void vcWidgetReset(vcRegion* region,                       // the widget's region
+                   void* record,                           // its record
+                   std::span<const vcWidgetField> fields)  // the preferences it keeps
 {
-    for (size_t i = 0; i < count; i++) {
-        if (vcRegionPrefChanged(region, fields[i].name)) {
-            fields[i].store(record, vcRegionPrefGet(region, fields[i].name, nullptr));
+    for (const vcWidgetField& f : fields) {
+        if (vcRegionPrefChanged(region, f.name)) {
+            f.store(record, vcRegionPrefGet(region, f.name, nullptr));
         }
     }
     vcRegionPrefClear(region);
@@ -80,16 +73,13 @@ void vcWidgetReset(vcRegion* region,               // the widget's region
  *     (the region's own value, else the facility's), the region's own
  *     values are dropped and the container leaves the focus cycle.
  */
-void vcWidgetAdopt(vcRegion* region,               // the container's region
-                   vcRegion* child,                // its child, or null
-                   void* record,                   // its record
-                   const vcWidgetField* fields,    // the preferences it keeps
-                   size_t count)
+void vcWidgetAdopt(vcRegion* region,                       // the container's region
+                   vcRegion* child,                        // its child, or null
+                   void* record,                           // its record
+                   std::span<const vcWidgetField> fields)  // the preferences it keeps
 {
     if (child != nullptr) vcRegionAddChild(region, child);
-    for (size_t i = 0; i < count; i++) {
-        fields[i].store(record, vcRegionPrefGet(region, fields[i].name, nullptr));
-    }
+    for (const vcWidgetField& f : fields) f.store(record, vcRegionPrefGet(region, f.name, nullptr));
     vcRegionPrefClear(region);
     vcRegionFocusInhibit(region);
 }

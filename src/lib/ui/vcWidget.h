@@ -61,9 +61,11 @@
 
 #include "vscmCallback.h"
 
+#include "qxPref.h"
 #include "qxType.h"
 
 #include <cstddef>
+#include <span>
 
 /*
  * The print operation of a widget typespec: the name of the region kept in
@@ -107,14 +109,6 @@ inline Record* vcWidgetData(vcRegion* region,   // the region a public operation
  * Initialisation.
  */
 
-// One preference of a module: qxPrefAdd2 with help message help of "vcore".
-typedef struct vcWidgetPref {
-    const char* name;
-    qxTypespec* ts;
-    int help;                   // message number of "vcore"
-    qxWord value;               // the default as a typed value word (a text for strings)
-} vcWidgetPref;
-
 // One typespec a module registers for scripts.
 typedef struct vcWidgetType {
     qxTypespec* ts;
@@ -129,12 +123,9 @@ typedef struct vcWidgetModule {
     int scriptFile;                     // 0: the module has no script file of its own
     vcFacConvertProc physToUser;        // coordinate hooks, or null for none
     vcFacConvertProc userToPhys;
-    const vscmCallbackRec* callbacks;   // rows, in registration order
-    size_t callbackCount;
-    const vcWidgetType* types;          // in registration order
-    size_t typeCount;
-    const vcWidgetPref* prefs;          // in registration order
-    size_t prefCount;
+    std::span<const vscmCallbackRec> callbacks;   // rows, in registration order
+    std::span<const vcWidgetType> types;          // in registration order
+    std::span<const qxPrefRow> prefs;             // help: message numbers of "vcore"
 } vcWidgetModule;
 
 vcFacility* vcWidgetInit(const vcWidgetModule* module);
@@ -150,12 +141,6 @@ typedef struct vcWidgetField {
     void (*store)(void* record, qxWord value);
 } vcWidgetField;
 
-void vcWidgetReset(vcRegion* region, void* record, const vcWidgetField* fields, size_t count);
-void vcWidgetAdopt(vcRegion* region, vcRegion* child, void* record, const vcWidgetField* fields,
-                   size_t count);
-
-// The count of a static table, for the count fields above.
-template <class T, size_t N>
-constexpr size_t vcWidgetCount(const T (&)[N]) {
-    return N;
-}
+void vcWidgetReset(vcRegion* region, void* record, std::span<const vcWidgetField> fields);
+void vcWidgetAdopt(vcRegion* region, vcRegion* child, void* record,
+                   std::span<const vcWidgetField> fields);

@@ -50,11 +50,11 @@ const vcWidgetField gadgetFields[] = {{"width", storeWidth}, {"label", storeLabe
 vcGadget* gadgetCreate(vscmSexp, vcRegion* region) {
     auto* g = static_cast<vcGadget*>(qxMemFlAlloc(sizeof(vcGadget), "Gadget"));
     *g = vcGadget{region, 0, nullptr};
-    vcWidgetAdopt(region, nullptr, g, gadgetFields, vcWidgetCount(gadgetFields));
+    vcWidgetAdopt(region, nullptr, g, gadgetFields);
     return g;
 }
 void gadgetReset(vcGadget* g, vcRegion* region) {
-    vcWidgetReset(region, g, gadgetFields, vcWidgetCount(gadgetFields));
+    vcWidgetReset(region, g, gadgetFields);
 }
 void gadgetClose(vcGadget* g) {
     qxStrFree(g->label);
@@ -71,14 +71,13 @@ const vscmCallbackRec gadgetRows[] = {
     {vcScriptFn<gadgetWidth>, "Width", qxIntVT, 1, {vcRegionVT}},
 };
 const vcWidgetType gadgetTypes[] = {{vcGadgetVT, 0}};
-const vcWidgetPref gadgetPrefs[] = {
-    {"width", qxIntVT, VCORE_HELP_2001, 7},
-    {"label", qxStringVT, VCORE_HELP_2005, reinterpret_cast<qxWord>("none")},
+const qxPrefRow gadgetPrefs[] = {
+    {"width", qxIntVT, 7, VCORE_HELP_2001},
+    {"label", qxStringVT, reinterpret_cast<qxWord>("none"), VCORE_HELP_2005},
 };
 const vcWidgetModule gadgetModule = {
     "vcGadget", vcGadgetVT, &vcGadgetFacV, 0, nullptr, nullptr,
-    gadgetRows, vcWidgetCount(gadgetRows), gadgetTypes, vcWidgetCount(gadgetTypes),
-    gadgetPrefs, vcWidgetCount(gadgetPrefs)};
+    gadgetRows, gadgetTypes, gadgetPrefs};
 
 vcBrastile shellV;
 
