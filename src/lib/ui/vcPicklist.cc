@@ -253,7 +253,7 @@ static void setFromPair(vcPicklist* list, vscmSexp pair, int row, int column);
 
 // The number of items of a row element of a creation list.
 static int rowLength(vscmSexp element) {
-    if (!vscmIsPair(element) || !vscmIsList(vscmCar(element))) return 0;
+    if (!vscmIsPair(element) || !vscmIsPair(vscmCar(element))) return 0;
     return vscmIlength(element);
 }
 
@@ -398,16 +398,19 @@ static void setFromPair(vcPicklist* list, vscmSexp pair, int row, int column) {
         cellRegion = reinterpret_cast<vcRegion*>(datum);
     } else {
         int made = 0;
-        qxExTry(qxExAll, [&] { made = vscmFuncall(item, nullptr, vcRegionVT, 0, nullptr, nullptr); },
+        qxExTry(qxExAll, [&] { made = vscmFuncall(item, nullptr, vscmVT, 0, nullptr, nullptr); },
                 [&] {
                     qxExDispose();
                     qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_PICK_ITEM_FAILED,
                                    vcRegionName(list->region), row, column);
                 });
-        if (!made || qxTypeReturnDataV == 0) {
+        vscmSexp answer = made ? reinterpret_cast<vscmSexp>(qxTypeReturnDataV) : nullptr;
+        if (!vscmIsTsType(answer, vcRegionVT) || vscmGetTypespec(answer, &datum) == nullptr ||
+            datum == 0) {
             qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_PICK_ITEM_NO_REGION,
                            vscmSexpToString(item));
         }
+        qxTypeReturnDataV = datum;
         cellRegion = reinterpret_cast<vcRegion*>(qxTypeReturnDataV);
     }
     qxWord word = reinterpret_cast<qxWord>(value);

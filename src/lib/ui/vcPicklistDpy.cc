@@ -26,6 +26,7 @@
 #include "vgSize.h"
 
 #include "vscmCallback.h"
+#include "vscmEnv.h"
 #include "vscmGc.h"
 #include "vscmList.h"
 #include "vscmPrim.h"
@@ -688,8 +689,8 @@ void vcPicklist_ScrollChildSize(vcPicklist* list, vgSize* size) {
  *     The scroll region.
  * Side effects:
  *     The list becomes a will-scroll list.  While scrolling viewports are
- *     not built the region cannot be made: the failure of its creation
- *     passes on and the list is left as it was.
+ *     not built the region cannot be made: 1323 (no _Create), and the
+ *     list is left as it was, as after any failure of the creation.
  */
 vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int idealRows,
                             int maxRows, int minWidth, int idealWidth, int maxWidth,
@@ -697,6 +698,10 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
     vscmGcGuard guard(&options);
     vcPicklist* list = vcPicklist_Of(region);
     if (!(list->flags & vcPicklistTextMode)) vcPicklist_TableMode(list);
+    if (vscmEnvlookup(vcRegionOpV[vcOpCreate], vcFacEnv(vcScrollFacV)) == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION,
+                       vcFacName(vcScrollFacV), "_Create");
+    }
     vcPicklist saved = *list;
     list->minRows = u16(minRows);
     list->idealRows = u16(idealRows);

@@ -31,6 +31,12 @@
 
 static vcBrastile shellV;
 
+static vcRegion* regionOf(vscmSexp cell) {
+    qxWord word = 0;
+    vscmGetTypespec(cell, &word);
+    return reinterpret_cast<vcRegion*>(word);
+}
+
 class vcPicklistTest : public vcUi {
 protected:
     void SetUp() override {
@@ -45,6 +51,8 @@ protected:
                "function act(a...) note (cons (`act, a));");
     }
     void TearDown() override {
+        for (vcRegion* r : madeV) vcRegionDestroy(r);
+        madeV.clear();
         vcBrastileV = nullptr;
         vcUi::TearDown();
     }
@@ -55,8 +63,10 @@ protected:
         EXPECT_EQ(Script(text.c_str()).substr(0, 1), "#");
         qxWord word = 0;
         vscmGetTypespec(Global("l"), &word);
-        return reinterpret_cast<vcRegion*>(word);
+        madeV.push_back(reinterpret_cast<vcRegion*>(word));
+        return madeV.back();
     }
+    std::vector<vcRegion*> madeV;
     vcPicklist* listOf(vcRegion* r) { return vcPicklist_Of(r); }
     // The notifications noted, typed values shown by their text alone.
     std::string trace() {
@@ -89,6 +99,18 @@ TEST_F(vcPicklistTest, FillingRowsAndColumns) {
     EXPECT_EQ(Script("vcPicklist.InsertRows (l, 0, 1000000000);"), "E4209,1080");
     EXPECT_EQ(Script("vcPicklist.Get (l, 1000000000, 0);"), "E4209,1080");
     EXPECT_EQ(listOf(r)->rows, 3);
+    // Made from a list: an element whose first item is a pair is a row.
+    r = make("nil");
+    Script("vcRegion.Destroy (l); l = vcRegion.Create1 (\"l\", vcPicklist.fac,"
+           " list (cons (\"a\", 1), list (cons (\"b\", 2), cons (\"c\", 3)), nil), nil);");
+    madeV.back() = regionOf(Global("l"));
+    EXPECT_EQ(Script("x := nil; y := nil; vcPicklist.Dimensions (l, &x, &y); list (x, y);"),
+              "`(3 2)");
+    EXPECT_EQ(Script("list (vcPicklist.Get (l, 0, 0), vcPicklist.Get (l, 0, 1),"
+                     " vcPicklist.Get (l, 1, 1), vcPicklist.Get (l, 2, 0));"),
+              "`((\"a\" . 1) nil (\"c\" . 3) nil)");
+    Script("vcPicklist.Add (l, \"d\", 4);");
+    EXPECT_EQ(Script("vcPicklist.Get (l, 3, 0);"), "`(\"d\" . 4)");
 }
 
 // The edge cases of picking, one list per row of the table: the options,
@@ -171,4 +193,140 @@ TEST_F(vcPicklistTest, ARangeTogglesItsRectangle) {
     vcPicklist_MoveHighlight(list, 0, 2);
     vcPicklist_MoveHighlight(list, 0, 0);
     EXPECT_EQ(trace(), "`((hl 1 On 1) (hl 2 On 2) (hl 2 Off 2) (hl 0 On 0))");
+}
+
+// Rows inserted and deleted: highlight, current and cursor cells stay on
+// their cells (rows after the block move with them); a current cell
+// inside a deleted block is unpicked with its notification.
+TEST_F(vcPicklistTest, InsertingAndDeletingRows) {
+    struct Case {
+        const char* what;
+        const char* edit;
+        int pickedRow;      // the exclusive list's current row before the edit
+        int currentRow;     // after
+        const char* value;  // "_Get" after
+        const char* trace;
+    } cases[] = {
+        {"insert at 1 moves a current row 1", "vcPicklist.InsertRows (l, 1, 1);", 1, 2, "\"r1\"", "nil"},
+        {"insert at 1 moves a current row 3", "vcPicklist.InsertRows (l, 1, 1);", 3, 4, "\"r3\"", "nil"},
+        {"insert at 1 keeps a current row 0", "vcPicklist.InsertRows (l, 1, 1);", 0, 0, "\"r0\"", "nil"},
+        {"delete 0-1 moves row 2 up", "vcPicklist.DeleteRows (l, 0, 2);", 2, 0, "\"r2\"", "nil"},
+        {"delete 0-1 moves row 4 up", "vcPicklist.DeleteRows (l, 0, 2);", 4, 2, "\"r4\"", "nil"},
+        {"delete 0-1 unpicks row 1", "vcPicklist.DeleteRows (l, 0, 2);", 1, -1, "nil",
+         "`((pick \"r1\" Off))"},
+        {"delete past the end is cut", "vcPicklist.DeleteRows (l, 3, 100);", 4, -1, "nil",
+         "`((pick \"r4\" Off))"},
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make("list (cons (`columns, 1))");
+        EXPECT_EQ(Script("i := 0; while (i < 5) {"
+                         " vcPicklist.Add (l, \"row\", sprintf (\"r%d\", i)); i = i + 1; }"),
+                  "nil");
+        vcPicklistSetPick(r, k.pickedRow);
+        Script("trace = nil; vcPicklist.Notify (l, pk);");
+        Script(k.edit);
+        vcPicklist* list = listOf(r);
+        EXPECT_EQ(list->currentRow, k.currentRow) << k.what;
+        EXPECT_EQ(list->highlightRow, k.currentRow) << k.what;
+        EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), k.value) << k.what;
+        EXPECT_EQ(trace(), k.trace) << k.what;
+    }
+    // New rows are empty and the next add fills the first of them.
+    vcRegion* r = make("list (cons (`columns, 2), cons (`exclusive, 0))");
+    Script("vcPicklist.Add (l, \"a\", 1); vcPicklist.Add (l, \"b\", 2);"
+           "vcPicklist.Add (l, \"c\", 3); vcPicklist.InsertRows (l, 1, 2);"
+           "vcPicklist.Add (l, \"n\", 9);");
+    EXPECT_EQ(Script("list (vcPicklist.Get (l, 1, 0), vcPicklist.Get (l, 1, 1),"
+                     " vcPicklist.Get (l, 2, 0), vcPicklist.Get (l, 3, 0));"),
+              "`((\"n\" . 9) nil nil (\"c\" . 3))");
+    vcPicklistSetPick(r, 6);
+    EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "`(3)");
+    EXPECT_EQ(listOf(r)->rows, 4);
+    EXPECT_EQ(listOf(r)->cursorRow, 3);
+}
+
+// Failures: each leaves the list as it was.
+TEST_F(vcPicklistTest, Failures) {
+    vcRegion* r = make("list (cons (`columns, 2))");
+    Script("vcPicklist.Add (l, \"a\", 1);");
+    struct Case {
+        const char* script;
+        const char* failure;
+    } cases[] = {
+        {"vcPicklist.Get (l, 0, 2);", "E4209,1080"},
+        {"vcPicklist.Get (l, 1, 0);", "E4209,1080"},
+        {"vcPicklist.IsSet (l, 2);", "E4209,0"},
+        {"vcPicklist.IsSet (l, -1);", "E4209,0"},
+        {"vcPicklist.SetPick (vcRegion.Create1 (\"other\", vcBorder.fac, nil, nil), 0);",
+         "E4209,1323"},
+        {"function mkNil() nil; vcPicklist.Set (l, mkNil, 1, 0, 0);", "E4209,1347"},
+        {"function mkErr() error (\"no\"); vcPicklist.Set (l, mkErr, 1, 0, 0);", "E4209,1346"},
+        {"vcPicklist.Set (l, 5, 1, 0, 0);", "E4209,1346"},
+        {"vcPicklist.Scroll3VA (list (1, l, 1, 2, 3, 0, 0, 0));", "E0"},
+        {"vcPicklist.Scroll3VA (list (\"s\", 2, 1, 2, 3, 0, 0, 0));", "E0"},
+        {"vcPicklist.Scroll3VA (list (\"s\", l, 1, 2, 3, 0, 0, 0));", "E1323"},
+        {"vcPicklist.Scroll (\"s\", l, 1, 2, 0);", "E4209,1323"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(Script(k.script), k.failure) << k.script;
+    vcPicklist* list = listOf(r);
+    EXPECT_EQ(list->rows, 1);
+    EXPECT_EQ(list->flags & vcPicklistWillScroll, 0);
+    EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
+    // The texts of the failures without numbers.
+    qxExTry(qxExAll, [&] { vcPicklistIsSet(r, 9); }, [&] {
+        EXPECT_STREQ(qxExErrV->text, "vcPicklistIsSet: pick out of range");
+        qxExDispose();
+    });
+    // 1341: a region that holds no pick list; 1072 and 1071 natively.
+    qxWord v = 0;
+    vcRegion* other = vcRegionAlloc("other", vcBorderFacV, &v, 0);
+    EXPECT_EQ(FailureOf([&] { vcPicklistSetPick(other, 0); }), "E1341");
+    vcRegionDestroy(other);
+    EXPECT_EQ(FailureOf([&] { vcPicklistGet(r, 0, 1, nullptr, nullptr, nullptr); }), "E1072");
+    qxWord word = 7;
+    vcPicklistClear(r, 0, 1);
+    EXPECT_EQ(FailureOf([&] { vcPicklistGet(r, 0, 1, nullptr, nullptr, nullptr); }), "E1072");
+    const char* label = nullptr;
+    qxTypespec* ts = nullptr;
+    vcPicklistSet(r, "seven", nullptr, qxIntVT, &word, 0, 1);
+    vcPicklistGet(r, 0, 1, &label, &ts, &v);
+    EXPECT_STREQ(label, "seven");
+    EXPECT_EQ(ts, qxIntVT);
+    EXPECT_EQ(v, 7);
+    // A cell without a label would need a table: refused, nothing changed.
+    EXPECT_EQ(FailureOf([&] { vcPicklistSet(r, nullptr, r, qxIntVT, &word, 0, 0); }), "E1323");
+    EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
+}
+
+// Script values in cells survive collections at every step, through
+// growth of the cell array and row moves; allocated values are copied.
+TEST_F(vcPicklistTest, ScriptValuesSurviveCollection) {
+    vcRegion* r = make("list (cons (`columns, 3), cons (`exclusive, 0))");
+    vscmGcAlwaysV = 1;
+    EXPECT_EQ(Script("i := 0; while (i < 40) {"
+                     " vcPicklist.Add (l, sprintf (\"%d\", i), list (i, sprintf (\"v%d\", i)));"
+                     " i = i + 1; }"
+                     "vcPicklist.InsertRows (l, 2, 3); vcPicklist.DeleteRows (l, 0, 1);"
+                     "vcPicklist.Get (l, 13, 1);"),
+              "`(\"34\" 34 \"v34\")");
+    vscmGcAlwaysV = 0;
+    std::string text = "a string value";
+    qxWord word = reinterpret_cast<qxWord>(text.c_str());
+    vcPicklistSet(r, "s", nullptr, qxStringVT, &word, 20, 0);
+    text = "changed";
+    qxWord held = 0;
+    vcPicklistGet(r, 20, 0, nullptr, nullptr, &held);
+    EXPECT_STREQ(reinterpret_cast<const char*>(held), "a string value");
+}
+
+// A notifier may close the list it was called by.
+TEST_F(vcPicklistTest, ANotifierMayCloseTheList) {
+    vcRegion* r = make("list (cons (`columns, 1))");
+    madeV.clear();
+    Script("vcPicklist.Add (l, \"a\", 1);"
+           "function closing(a...) { note (a); vcRegion.Destroy (l); }"
+           "vcPicklist.Notify (l, closing); vcPicklist.HighlightNotify (l, hl);");
+    vcPicklistSetPick(r, 0);
+    EXPECT_EQ(trace(), "`((hl 1 On 0) (1 On))");
+    EXPECT_EQ(Script("vcRegion.Name (l);"), "\"(destroyed)\"");
 }
