@@ -8,7 +8,7 @@
 #include "vcFac.h"
 #include "vcPlaceholder.h"
 
-#include <cstring>
+#include <string>
 #include <vector>
 
 constinit qxTypespec vcDialogTS = {"vcDialogVT", &qxPointerNoAllocTB, &vcPlaceholderOpsV, 1};
@@ -25,7 +25,7 @@ void vcDialogInit() {
 
 // The editors registered for parameters without a default.
 struct NoDefault {
-    vcFacility* fac;
+    std::string name;               // the facility's name
     qxTypespec* ts;
     qxWord* value;
     vcDialogSubscribeFn hook;
@@ -34,23 +34,23 @@ static std::vector<NoDefault> noDefaultsV;
 
 /*
  * vcDialogRegisterNoDefault --
- *     Records (or replaces) an editor facility's registration.
+ *     Records (or replaces) an editor facility's registration, by its name.
  */
 void vcDialogRegisterNoDefault(vcFacility* fac, qxTypespec* ts, qxWord* noDefault,
                                vcDialogSubscribeFn hook) {
     for (NoDefault& n : noDefaultsV) {
-        if (n.fac == fac || strcmp(vcFacName(n.fac), vcFacName(fac)) == 0) {
-            n = {fac, ts, noDefault, hook};
+        if (n.name == vcFacName(fac)) {
+            n = {vcFacName(fac), ts, noDefault, hook};
             return;
         }
     }
-    noDefaultsV.push_back({fac, ts, noDefault, hook});
+    noDefaultsV.push_back({vcFacName(fac), ts, noDefault, hook});
 }
 
 int vcDialog_NoDefault(vcFacility* fac, qxTypespec** ts, qxWord** noDefault,
                        vcDialogSubscribeFn* hook) {
     for (NoDefault& n : noDefaultsV) {
-        if (n.fac != fac) continue;
+        if (n.name != vcFacName(fac)) continue;
         if (ts != nullptr) *ts = n.ts;
         if (noDefault != nullptr) *noDefault = n.value;
         if (hook != nullptr) *hook = n.hook;
