@@ -130,7 +130,9 @@ void vgCursesDesiredSize(int font, int flags, int cols, int rows, int* width, in
     } else {
         h = rows * (ch + 5) + ((flags & vgCursesNoMargin) ? 1 : 5);
     }
-    if (width != nullptr) *width = cols * cw + 6;
+    // The columns that fit leave a margin of 4 pixels beyond the 5 of the
+    // frame (none with flag 4): the width makes room for it.
+    if (width != nullptr) *width = cols * cw + 6 + ((flags & vgCursesNoMargin) ? 0 : 4);
     if (height != nullptr) *height = h;
 }
 
