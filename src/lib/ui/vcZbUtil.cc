@@ -220,13 +220,7 @@ void vcZbIpcRegister() {
  */
 void vcZbAddPrefs(vcBrastile* shell) {
     vcZbMsgFile();
-    struct Pref {
-        const char* name;
-        qxTypespec* ts;
-        qxWord value;
-        int help;
-    };
-    static const Pref prefs[] = {
+    static const qxPrefRow prefs[] = {
         {"bindings_timeout", qxUnsignedIntVT, 100, VCORE_HELP_BINDINGS_TIMEOUT},
         {"gc_timeout", qxUnsignedIntVT, 5000, VCORE_HELP_GC_TIMEOUT},
         {"lefty", qxOnOffVT, 0, VCORE_HELP_LEFTY},
@@ -237,7 +231,7 @@ void vcZbAddPrefs(vcBrastile* shell) {
         {"UI", vcUiVT, vcUiOpenLook, VCORE_HELP_UI},
     };
     qxPrefDB* db = vcFacPreferences(shell->fac);
-    for (const Pref& p : prefs) qxPrefAdd2(db, p.name, p.ts, VCORE_MSG_FILE, p.help, &p.value);
+    qxPrefAddRows(db, prefs, VCORE_MSG_FILE);
     qxPrefParse(nullptr, shell->argcPtr, shell->argv);
     shell->ui = int(qxPrefVal(db, "UI"));
     if (qxPrefVal(db, "focus_cursor") != 0) {
