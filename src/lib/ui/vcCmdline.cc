@@ -1078,13 +1078,7 @@ void vcCmdlineInit() {
     static qxWord noDefault = reinterpret_cast<qxWord>("");
     vcDialogRegisterNoDefault(vcCmdlineFacV, qxStringVT, &noDefault, dialogSubscribe);
     for (const vscmCallbackRec& row : callbacks) vscmRegisterCallback(env, &row);
-    struct Pref {
-        const char* name;
-        qxTypespec* ts;
-        qxWord value;
-        int help;
-    };
-    const Pref prefs[] = {
+    static const qxPrefRow prefs[] = {
         {"width", qxPositiveIntVT, 25, VCORE_HELP_2051},
         {"max_width", qxPositiveIntVT, 100, VCORE_HELP_2052},
         {"max_size", qxPositiveIntVT, 128, VCORE_HELP_2053},
@@ -1100,6 +1094,6 @@ void vcCmdlineInit() {
         {"shift_jis", qxTrueFalseVT, 0, VCORE_HELP_2063},
     };
     qxPrefDB* db = vcFacPreferences(vcCmdlineFacV);
-    for (const Pref& p : prefs) qxPrefAdd2(db, p.name, p.ts, VCORE_MSG_FILE, p.help, &p.value);
+    qxPrefAddRows(db, prefs, VCORE_MSG_FILE);
     qxPrefAlphabetize(db);
 }
