@@ -4,6 +4,9 @@
 
 #include "vcZbUtil.h"
 
+#include "vcCmdline.h"
+#include "vcRegion.h"
+
 #include "vcBind.h"
 #include "vcCmdtable.h"
 #include "vcErr.h"
@@ -161,6 +164,22 @@ vcCmdtable* vcZbCommands(vcBrastile* shell) { return vcFacCommands(shell->fac); 
 vcBind* vcZbGlobals(vcBrastile* shell) { return vcFacBindings(shell->fac); }
 uint32_t* vcZbInterrupts(vcBrastile* shell) { return vcFacInterrupts(shell->fac); }
 int vcZbUI(vcBrastile* shell) { return shell->ui; }
+
+/*
+ * vcZbGetCmdline --
+ *     The shell's "Command Line" entry line, made on first use (history
+ *     512, emptied after Return, 50 columns wide); the shell keeps one
+ *     reference.
+ */
+vcRegion* vcZbGetCmdline(vcBrastile* shell) {
+    if (shell->cmdline == nullptr) {
+        qxWord empty = reinterpret_cast<qxWord>("");
+        shell->cmdline = vcRegionCopy(vcRegionCreate("Command Line", vcCmdlineFacV, qxStringVT, &empty,
+                                                     "history", qxWord(512), "clear_on_return", qxWord(1),
+                                                     "width", qxWord(50), static_cast<const char*>(nullptr)));
+    }
+    return shell->cmdline;
+}
 int vcZbFocusCursor(vcBrastile* shell) { return (shell->flags & vcZbFocusCursorFlag) ? 1 : 0; }
 int vcZbOS(vcBrastile*) { return vcOsUnix; }
 const char* vcZbCompatibleVersion(vcBrastile*) { return qxCompatibleVersionV; }
