@@ -29,6 +29,14 @@
 
 vscmSexp vipcPackageV = nullptr;
 
+static const char* chanFormat(vipcChan*) {
+    return "Ipc channel";
+}
+
+static const qxTypePtrOps chanOps = {qxTypeAdapt<chanFormat>, qxTypeAdapt<vipcChanCopy>,
+                                     qxTypeAdapt<vipcChanDestroy>};
+constinit qxTypespec vipcChanTS = {"vipcChanVT", &qxPointerTB, &chanOps, 1};
+
 // The message constants, in the order of the message table.
 const vipcPkgConstant vipcPkgMsgConstV[] = {
     {"MsgACK", 1},
@@ -222,6 +230,14 @@ void valueResult(vscmSexp x) {
 }
 
 // Naming the codes of the tables.
+// One request for the server channel of the context's tool; the cell
+// takes the new channel record over.
+void fnChanGetServer(qxWord* a) {
+    vipcChan* chan = vipcChanGetServer(cntxOf(a[0]), int(a[1]));
+    qxWord word = reinterpret_cast<qxWord>(chan);
+    valueResult(chan != nullptr ? vscmTypespecCons(vipcChanVT, &word) : nullptr);
+}
+
 void fnMsgString(qxWord* a) {
     long id = long(a[0]);
     textResult(id >= 1 && id < vipcMsgIdLAST && vipcMsgStrV[id] ? vipcMsgStrV[id]
@@ -358,6 +374,7 @@ const vscmCallbackRec vipcCallbacks[] = {
     {fnCntxGetHnm, "CntxGetHnm", vscmVT, 1, {vscmVT}},
     {fnCntxGetPid, "CntxGetPid", qxIntVT, 1, {vipcCntxVT}},
     {fnCntxGetCid, "CntxGetCid", qxIntVT, 1, {vipcCntxVT}},
+    {fnChanGetServer, "ChanGetServer", vscmVT, 2, {vipcCntxVT, qxIntVT}},
     {fnMsgString, "MsgString", qxStringVT, 1, {qxIntVT}},
     {fnTidString, "TidString", qxStringVT, 1, {qxIntVT}},
     {fnCidString, "CidString", qxStringVT, 1, {qxIntVT}},
@@ -461,6 +478,7 @@ void vipcRegisterCallbacks(vscmSexp package) {
     vitcRegisterCallbacks(vscmRegisterPackage("vitc"));
     vscmRegisterType(vipcCntxVT, vipcPackageV);
     vscmRegisterType(vipcMsgVT, vipcPackageV);
+    vscmRegisterType(vipcChanVT, vipcPackageV);
     bindCntx("CntxDflt", vipcCntxDflt, vipcPackageV);
     bindCntx("CntxFid", vipcCntxFid, vipcPackageV);
     bindInts(vipcPkgMsgConstV, vipcPkgMsgConstN, vipcPackageV);

@@ -5,6 +5,13 @@
 #include "vscmCell.h"
 #include "vipcCntx.h"
 
+#include "qxType.h"
+
+// Channels as script values: "Ipc channel", counted references as copy and
+// free (vipcChanCopy, vipcChanDestroy).
+extern qxTypespec vipcChanTS;
+#define vipcChanVT (&vipcChanTS)
+
 // The package, a collector root once registered.
 extern vscmSexp vipcPackageV;
 
