@@ -9,11 +9,7 @@
 set -u
 drive=$1
 script=$2
-dir=$(mktemp -d)
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export VNSD_DFMLIO=$port VNSD_HOSTNAME=127.0.0.1 VNSD_IDLE_SECS=30 VIPC_TIMEOUT=3
-export VNSD_PIDFILE=$dir/vnsd.pid VNSD_LOG=$dir/vnsd.log QX_LOGDIR=$dir
-export PATH=$(dirname "$drive"):/usr/bin:/bin
+source "$(dirname "$0")/ipc_env.sh"
 bash "$(dirname "$0")/../run_ks_test.sh" "$drive" "$script" "" +err.stdout < /dev/null
 status=$?
 [ -s "$dir/vnsd.pid" ] && kill "$(cat "$dir/vnsd.pid")" 2>/dev/null
