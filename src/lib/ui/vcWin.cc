@@ -480,6 +480,9 @@ int vcWinDestroy(vcWindow* w, void*) {
         vcRegionFree(w->selectionOwner);
         w->selectionOwner = nullptr;
     }
+    // A grab still active goes with the window: its bindings and its
+    // script value would otherwise outlive it.
+    vcWin_ReleaseGrab(w);
     vcRegion* root = w->root;
     w->root = nullptr;
     vcRegionDestroy(root);
@@ -703,7 +706,8 @@ vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qx
     }
     if (w->grabTs != nullptr) {
         *ts = w->grabTs;
-        *data = w->grabData;
+        // A script value is read from its root, which the collector moves.
+        *data = w->grabTs == vscmVT ? reinterpret_cast<qxWord>(w->grabCell) : w->grabData;
         *region = w->owner;
         return w->grabBindings != nullptr ? vcBindGet(w->grabBindings, code) : nullptr;
     }

@@ -357,12 +357,15 @@ void vcWinGrabData(vcWindow* w, vcBind* bindings, qxTypespec* ts, qxWord* data) 
     vcWin_Check(w, "vcWinGrabData");
     if (w->grabTs != nullptr) vcWinUngrabData(w);
     qxWord word = *data;
-    if (ts == vscmVT && word != 0 && vscmIsTypespec(reinterpret_cast<vscmSexp>(word))) {
-        ts = vscmGetTypespec(reinterpret_cast<vscmSexp>(word), &word);
+    if (ts == vscmVT) {
+        // The cell stays a root even when its native value is taken out:
+        // that value (a string's text, say) lives as long as the cell.
+        w->grabCell = reinterpret_cast<vscmSexp>(word);
+        vscmGcSave(&w->grabCell);
+        if (word != 0 && vscmIsTypespec(w->grabCell)) ts = vscmGetTypespec(w->grabCell, &word);
     }
     w->grabTs = ts;
     w->grabData = word;
-    if (ts == vscmVT) vscmGcSave(reinterpret_cast<vscmSexp*>(&w->grabData));
     w->grabBindings = vcBindCopy(bindings);
 }
 
@@ -382,7 +385,14 @@ void vcWinUngrabData(vcWindow* w) {
         std::fprintf(stderr, "vcWinUnGrabRegion called without a grab active\n");
         return;
     }
-    if (w->grabTs == vscmVT) vscmGcUnsave(reinterpret_cast<vscmSexp*>(&w->grabData));
+    vcWin_ReleaseGrab(w);
+}
+
+// Releases an active grab: its script value's root and its bindings.
+void vcWin_ReleaseGrab(vcWindow* w) {
+    if (w->grabTs == nullptr) return;
+    if (w->grabCell != nullptr) vscmGcUnsave(&w->grabCell);
+    w->grabCell = nullptr;
     w->grabTs = nullptr;
     w->grabData = 0;
     vcBind* bindings = w->grabBindings;
