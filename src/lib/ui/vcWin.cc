@@ -65,11 +65,13 @@ static qxDlistList* winListV;
 /*
  * vcWinInit --
  *     Creates the facility "vcWin", whose commands get the window as data,
- *     with the window functions in its package.
+ *     with the window functions in its package, and adds the shell's
+ *     functions that come with windows to the shell facility's package.
  */
 void vcWinInit() {
     vcWinFacV = vcFacCreate("vcWin", vcWindowVT);
     vcWin_RegisterCallbacks(vcFacEnv(vcWinFacV));
+    vcZb_RegisterWindowCallbacks(vcBrastileV);
 }
 
 /*

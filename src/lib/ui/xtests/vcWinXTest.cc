@@ -862,4 +862,109 @@ TEST_F(vcWinX, TheBindingsDisplayShowsTheButtonsCommandsUnderTheModifiers) {
     vcWinFree(w);
 }
 
+// A command that records its event and destroys its window.
+void recordAndClose(qxWord* args) {
+    recordKey(args);
+    vcWinDestroy(vcEventWindow(reinterpret_cast<vcEvent*>(args[1])), nullptr);
+}
+const vscmCallbackRec closeRow = {recordAndClose, "recordAndClose", qxVoidVT, 2,
+                                  {qxIntVT, vcEventVT}};
+
+// The time limit of a loop that waits for typed keys.
+void giveUp(qxWord window) {
+    vcWinDestroy(reinterpret_cast<vcWindow*>(window), nullptr);
+}
+
+TEST_F(vcWinX, MainsLoopFrameReportsAnOwnTagAndTheNextKeyStillRuns) {
+    vcRegion* shown = make("main");
+    bindNative(shown, f, 't', &tagRow);
+    bindNative(shown, f, 'a', &closeRow);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    vgDTimer* limit = vgDTimerRegister(d, 20000, giveUp, reinterpret_cast<qxWord>(w), 0);
+    std::string cmd = "xdotool key --window " + std::to_string(vcWinDwindow(w)->xid) + " t a &";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    vcReportCapture capture;
+    vcZb_Loop(&shellV);   // returns once the window is gone
+    vgDTimerCancel(limit);
+    EXPECT_NE(capture.text().find("own tag"), std::string::npos) << capture.text();
+    ASSERT_EQ(ranV.size(), 1u);
+    EXPECT_EQ(ranV[0].rfind("#<vcEventVT Ch=97 ", 0), 0u);
+    EXPECT_FALSE(vcWinIsAlive(w));
+    vcWinFree(w);
+}
+
+// The pointer's place on the screen, as xdotool tells it.
+std::pair<int, int> pointerOnScreen() {
+    FILE* out = popen("xdotool getmouselocation", "r");
+    int x = -1, y = -1;
+    if (out != nullptr) {
+        if (fscanf(out, "x:%d y:%d", &x, &y) != 2) x = y = -1;
+        pclose(out);
+    }
+    return {x, y};
+}
+
+TEST_F(vcWinX, ArrowMovesThePointerOnePixel) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    // (The device layer moves the pointer only while it is on the window.)
+    std::string cmd = "xdotool mousemove --window " + std::to_string(vcWinDwindow(w)->xid) + " 20 20";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    struct Step {
+        int code, dx, dy;   // screen y grows downwards
+    } steps[] = {{280, -1, 0}, {281, 1, 0}, {282, 0, -1}, {283, 0, 1}, {'a', 0, 0}};
+    for (const Step& s : steps) {
+        std::pair<int, int> before = pointerOnScreen();
+        vcEvent* e = vcEventCreate(0, 0, s.code, nullptr, w, vcWinRegion(w), nullptr);
+        qxWord window = reinterpret_cast<qxWord>(w), event = reinterpret_cast<qxWord>(e);
+        vscmFuncall2(vscmStaticStringToSymbol("Arrow"), vcFacEnv(vcWinFacV), qxVoidVT, vcWindowVT,
+                     &window, vcEventVT, &event);
+        vcEventDestroy(e);
+        vgDFlushDisplay(d);
+        std::pair<int, int> after = pointerOnScreen();
+        EXPECT_EQ(after.first - before.first, s.dx) << s.code;
+        EXPECT_EQ(after.second - before.second, s.dy) << s.code;
+    }
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, ErrorFilesAreReportedIntoTheWindowWhichIsBusyMeanwhile) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    char dir[] = "/tmp/vcwinerrXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/errors";
+    FILE* file = fopen(path.c_str(), "w");
+    fputs("test: Error 5: first %s %n\ntest: Warning 6: second\n", file);
+    fclose(file);
+    {
+        vcReportCapture capture;
+        vcZbReadErrorFile(w, path.c_str());
+        std::string text = capture.text();
+        EXPECT_NE(text.find("first %s %n"), std::string::npos) << text;
+        EXPECT_NE(text.find("second"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(vcWinIsBusy(w));
+    EXPECT_EQ(FailureOf([&] { vcZbReadErrorFile(w, (std::string(dir) + "/none").c_str()); }),
+              "E1001");
+    EXPECT_EQ(FailureOf([&] { vcZbReadErrorFile(w, ""); }), "E1001");
+    std::string tooLong = std::string(dir) + "/" + std::string(300, 'e');
+    EXPECT_EQ(FailureOf([&] { vcZbReadErrorFile(w, tooLong.c_str()); }), "E1001");
+    EXPECT_FALSE(vcWinIsBusy(w));
+    EXPECT_EQ(vcWin_BusyCount(), 0);
+    std::system((std::string("rm -rf ") + dir).c_str());
+
+    // Clicks close together; the paste text comes back as stored.
+    vcEvent* a = vcEventCreate(10, 10, 291, nullptr, w, vcWinRegion(w), nullptr);
+    vcEvent* b = vcEventCreate(11, 10, 291, nullptr, w, vcWinRegion(w), nullptr);
+    vcEvent* far = vcEventCreate(60, 60, 291, nullptr, w, vcWinRegion(w), nullptr);
+    EXPECT_TRUE(vcZbClickTogether(&shellV, a, b));
+    EXPECT_FALSE(vcZbClickTogether(&shellV, a, far));
+    for (vcEvent* e : {a, b, far}) vcEventDestroy(e);
+    vcZbProcessPendingAll(&shellV);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
 }  // namespace
