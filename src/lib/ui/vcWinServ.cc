@@ -319,9 +319,11 @@ void vcWin_ClearSelectionOwner(vcWindow* w) {
  * vcWinStoreCutBuffer --
  *     Stores the text (length bytes) as cut buffer and selection; region
  *     becomes the owner of the window's selection, and an owner before it
- *     is told that it lost it.
+ *     is told that it lost it.  Nothing for a destroyed window.
  */
 void vcWinStoreCutBuffer(vcWindow* w, vcRegion* region, const char* text, int length) {
+    // A destroyed window has no device window to own anything.
+    if (w->stateA & vcWinDestroyedFlag) return;
     vgDStoreCutBuffer(w->dwindow, text, length);
     if (w->selectionOwner == region) return;
     vcRegionCopy(region);

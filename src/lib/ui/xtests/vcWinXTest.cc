@@ -967,4 +967,54 @@ TEST_F(vcWinX, ErrorFilesAreReportedIntoTheWindowWhichIsBusyMeanwhile) {
     vcWinFree(w);
 }
 
+TEST_F(vcWinX, ABindingsDisplayIsLaidOutAndWritesAFieldOnlyWhenItChanges) {
+    // Stand-ins for the table, label and static-text widgets: plain
+    // regions; the static text notes what its fields are told.
+    vcShowBindInit();
+    vcStatusFacV = vcFacCreate("vcStaticText", vscmVT);
+    for (const char* name : {"vcTable", "vcLabel"}) {
+        vscmParseLine("function _Create(v, r) v;"
+                      "function Create(a...) vcRegion.Create1 (car (a), fac, cdr (a), nil);"
+                      "function Add(t, c) vcRegion.AddChild (t, c);",
+                      vcFacEnv(vcFacCreate(name, vscmVT)));
+    }
+    qxWord noWidth = 0;
+    qxPrefAdd(vcFacPreferences(vcStatusFacV), "width", qxUnsignedIntVT, "~~Width", &noWidth);
+    vscmParseLine("function _Create(v, r) v;"
+                  "function Clear(r) note (list (\"clear\", vcRegion.Name (vcRegion.Parent (r))));"
+                  "function Add(r, t) note (t);",
+                  vcFacEnv(vcStatusFacV));
+    vcRegion* shown = make("main");
+    bindNamed(shown, f, 291, "open");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    qxWord zero = 0;
+    vcRegion* display = vcRegionCreate1("bindings", vcShowBindFacV, qxIntVT, &zero, nullptr);
+    vcRegionAddChild(shown, display);
+    vcRegion* table = static_cast<vcRegion*>(qxDlistHead(display->children));
+    EXPECT_STREQ(vcRegionName(table), "mouse_keys");
+    EXPECT_EQ(qxDlistSize(table->children), 4);
+    w->bindings = display;   // the frame is not built yet: given by hand
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    Script("trace = nil;");
+    vcWinUpdateBindings(w, 5, 5);
+    EXPECT_EQ(Script("reverse (trace);"),
+              "`((\"clear\" \"\") \"\" (\"clear\" \"L:\") \"open\" (\"clear\" \"M:\") \"\" "
+              "(\"clear\" \"R:\") \"\")");
+    Script("trace = nil;");
+    vcWinUpdateBindings(w, 6, 6);   // the same texts: nothing written
+    EXPECT_EQ(Script("trace;"), "nil");
+    // A key arms the bindings-display timer, which holds the window.
+    int before = w->refCount;
+    vcWinKey(w, 'q', 1, 1);
+    int gc = 0, bindings = 0;
+    vcWin_TimersArmed(&gc, &bindings);
+    EXPECT_EQ(bindings, 1);
+    EXPECT_EQ(w->refCount, before + 1);
+    w->bindings = nullptr;
+    vcWinDestroy(w, nullptr);   // cancels the timer and drops its reference
+    vcWin_TimersArmed(&gc, &bindings);
+    EXPECT_EQ(bindings, 0);
+    vcWinFree(w);
+}
+
 }  // namespace
