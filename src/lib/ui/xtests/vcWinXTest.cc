@@ -1017,4 +1017,46 @@ TEST_F(vcWinX, ABindingsDisplayIsLaidOutAndWritesAFieldOnlyWhenItChanges) {
     vcWinFree(w);
 }
 
+TEST_F(vcWinX, TheFocusFrameShowsInTheForegroundOnlyWhenThereIsAChoice) {
+    shellV.flags |= vcZbFocusCursorFlag;
+    vcFacility* keys = vcFacCreate("keys", qxIntVT);
+    struct Case {
+        int regions;
+        int colour;   // of the frame around the focused region
+    } cases[] = {{2, 21}, {1, 17}};
+    vcFacility* bare = vcFacCreate("bare", qxIntVT);
+    for (const Case& c : cases) {
+        qxWord zero = 0;
+        vcRegion* shown = vcRegionAlloc("main", bare, &zero, 0);
+        std::vector<vcRegion*> focusable;
+        for (int i = 0; i < c.regions; i++) {
+            qxWord v = 0;
+            vcRegion* k = vcRegionAlloc(i == 0 ? "k0" : "k1", keys, &v, 0);
+            bindNative(k, keys, 'a', &recordRow);
+            vcRegionAddChild(shown, k);
+            focusable.push_back(k);
+        }
+        vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+        ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+        // Side by side, each given its half of the window.
+        vgDWindow* dw = vcWinDwindow(w);
+        vgRect whole = {0, 0, dw->width - 1, dw->height - 1};
+        int half = dw->width / 2;
+        for (int i = 0; i < c.regions; i++) {
+            vgRect part = {i * half, 0, i * half + half - 1, dw->height - 1};
+            vcRegionReframeVisible(focusable[i], c.regions == 1 ? &whole : &part, &whole);
+        }
+        vcRegionRefresh(vcWinRegion(w), &whole);
+        vcRegionSetFocus(vcWinRegion(w), focusable[0]);
+        d->focusIn(dw, 1, 1, w);
+        vgDFlushDisplay(d);
+        // The outer pixel columns of the focused region are its frame (the
+        // window's background is white).
+        EXPECT_EQ(pixelAt(dw, 0, dw->height / 2), d->colors.pixels[c.colour]) << c.regions;
+        EXPECT_EQ(pixelAt(dw, 1, dw->height / 2), d->colors.pixels[c.colour]) << c.regions;
+        vcWinDestroy(w, nullptr);
+        vcWinFree(w);
+    }
+}
+
 }  // namespace
