@@ -119,9 +119,10 @@ static void setField(vcShowBind* b, int i, vcRegion* field, const std::string& t
     if (field == nullptr || vcRegionDestroyed(field)) return;
     qxTypespec* types[2] = {vcRegionVT, qxStringVT};
     qxWord words[2] = {reinterpret_cast<qxWord>(field), reinterpret_cast<qxWord>(text.c_str())};
-    vscmSexp env = vcFacEnv(vcStatusFacV);
-    vscmFuncall(vscmStaticStringToSymbol("Clear"), env, qxVoidVT, 1, types, words);
-    vscmFuncall(vscmStaticStringToSymbol("Add"), env, qxVoidVT, 2, types, words);
+    // (The environment is fetched for each call: a call may move it.)
+    vscmFuncall(vscmStaticStringToSymbol("Clear"), vcFacEnv(vcStatusFacV), qxVoidVT, 1, types,
+                words);
+    vscmFuncall(vscmStaticStringToSymbol("Add"), vcFacEnv(vcStatusFacV), qxVoidVT, 2, types, words);
 }
 
 /*
@@ -253,7 +254,7 @@ static const vscmCallbackRec showBindCallbacks[] = {
 void vcShowBindInit() {
     vcShowBindFacV = vcFacCreate("vcShowBind", vcShowBindVT);
     vcFacKestrelFile(vcShowBindFacV, nullptr);
-    vscmSexp env = vcFacEnv(vcShowBindFacV);
-    for (const vscmCallbackRec& row : showBindCallbacks) vscmRegisterCallback(env, &row);
+    vscmGcVar env(vcFacEnv(vcShowBindFacV));
+    for (const vscmCallbackRec& row : showBindCallbacks) vscmRegisterCallback(env.v, &row);
     vscmRegisterType(vcShowBindVT, nullptr);
 }

@@ -18,6 +18,7 @@
 #include "vgDSeln.h"
 
 #include "vscmCallback.h"
+#include "vscmGc.h"
 #include "vscmPrim.h"
 
 #include "qxEx.h"
@@ -122,6 +123,6 @@ static const vscmCallbackRec windowCallbacks[] = {
  */
 void vcZb_RegisterWindowCallbacks(vcBrastile* shell) {
     if (shell == nullptr || shell->fac == nullptr) return;
-    vscmSexp env = vcFacEnv(shell->fac);
-    for (const vscmCallbackRec& row : windowCallbacks) vscmRegisterCallback(env, &row);
+    vscmGcVar env(vcFacEnv(shell->fac));
+    for (const vscmCallbackRec& row : windowCallbacks) vscmRegisterCallback(env.v, &row);
 }
