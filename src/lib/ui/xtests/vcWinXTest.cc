@@ -261,6 +261,7 @@ TEST_F(vcWinX, InputBeforeTheFirstConfigureWaitsForTheFirstExposure) {
     vcRegion* shown = make("main");
     bindNative(shown, f, 'a', &recordRow);
     bindNative(shown, f, 'b', &recordRow);
+    bindNative(shown, f, 296, &recordRow);
     vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
     vcWinKey(w, 'a', 5, 6);
     vcWinKey(w, 296, 7, 8);
@@ -276,7 +277,9 @@ TEST_F(vcWinX, InputBeforeTheFirstConfigureWaitsForTheFirstExposure) {
     ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
     EXPECT_EQ(w->queuedInput, nullptr);
     EXPECT_EQ(w->stateA & vcWinMotionPending, 0);
-    EXPECT_EQ(ranV, (std::vector<std::string>{"#<vcEventVT Ch=97 .=(5,6) Win=main>",
+    // The motion first, once, at its last place; then the keys in order.
+    EXPECT_EQ(ranV, (std::vector<std::string>{"#<vcEventVT Ch=296 .=(11,12) Win=main>",
+                                              "#<vcEventVT Ch=97 .=(5,6) Win=main>",
                                               "#<vcEventVT Ch=98 .=(9,10) Win=main>"}));
     vcWinDestroy(w, nullptr);
     vcWinFree(w);
