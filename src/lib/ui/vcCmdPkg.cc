@@ -459,18 +459,25 @@ static vscmSexp sTsToFac(qxTypespec* ts) {
     return fac != nullptr ? vcFacEnv(fac) : nullptr;
 }
 
-static void sRunNoArgs(vcCmd* cmd, vscmSexp data, vcEvent* event) {
-    vcCmd_DoRun(cmd, data, event, nullptr, 0);
+// The event of a run from a script: an event value, or nil for none.
+static vcEvent* eventOf(vscmSexp value) {
+    return value == nullptr ? nullptr
+                            : reinterpret_cast<vcEvent*>(vscmSexpToTypespecData(vcEventVT, value));
 }
 
-static void sRun(vcCmd* cmd, vscmSexp data, vcEvent* event, vscmSexp args, int record) {
-    vcCmd_DoRun(cmd, data, event, args, record);
+static void sRunNoArgs(vcCmd* cmd, vscmSexp data, vscmSexp event) {
+    vcCmd_DoRun(cmd, data, eventOf(event), nullptr, 0);
 }
 
-static void sRunDefault(vcCmd* cmd, vscmSexp data, vcEvent* event, int record) {
+static void sRun(vcCmd* cmd, vscmSexp data, vscmSexp event, vscmSexp args, int record) {
+    vcCmd_DoRun(cmd, data, eventOf(event), args, record);
+}
+
+static void sRunDefault(vcCmd* cmd, vscmSexp data, vscmSexp event, int record) {
     vscmGcVar dataVar(data);
+    vscmGcVar eventVar(event);
     vscmGcVar args(sDefaultArgs(cmd, data));
-    vcCmd_DoRun(cmd, dataVar.v, event, args.v, record);
+    vcCmd_DoRun(cmd, dataVar.v, eventOf(eventVar.v), args.v, record);
 }
 
 static void sEnable(vcCmd* cmd, int on) { vcCmdEnable(cmd, on); }
@@ -509,9 +516,9 @@ static const vscmCallbackRec cmdRows[] = {
     {vcScriptFn<sSetDisabledMsg>, "SetDisabledMsg", qxVoidVT, 2, {vcCmdVT, vscmVT}},
     {vcScriptFn<sDefaultArgs>, "DefaultArgs", vscmVT, 2, {vcCmdVT, vscmVT}},
     {vcScriptFn<sTsToFac>, "TsToFac", vscmVT, 1, {qxTypespecVT}},
-    {vcScriptFn<sRunNoArgs>, "run", qxVoidVT, 3, {vcCmdVT, vscmVT, vcEventVT}},
-    {vcScriptFn<sRun>, "Run", qxVoidVT, 5, {vcCmdVT, vscmVT, vcEventVT, vscmVT, qxTrueFalseVT}},
-    {vcScriptFn<sRunDefault>, "RunDefault", qxVoidVT, 4, {vcCmdVT, vscmVT, vcEventVT, qxTrueFalseVT}},
+    {vcScriptFn<sRunNoArgs>, "run", qxVoidVT, 3, {vcCmdVT, vscmVT, vscmVT}},
+    {vcScriptFn<sRun>, "Run", qxVoidVT, 5, {vcCmdVT, vscmVT, vscmVT, vscmVT, qxTrueFalseVT}},
+    {vcScriptFn<sRunDefault>, "RunDefault", qxVoidVT, 4, {vcCmdVT, vscmVT, vscmVT, qxTrueFalseVT}},
     {vcScriptFn<sEnableMacro>, "EnableMacro", qxVoidVT, 2, {vcCmdVT, qxTrueFalseVT}},
     {vcScriptFn<sEnableApply>, "EnableApply", qxVoidVT, 2, {vcCmdVT, qxTrueFalseVT}},
     {vcScriptFn<sEchoShell>, "EchoShell", qxVoidVT, 2, {vcCmdVT, qxTrueFalseVT}},
@@ -567,8 +574,9 @@ void vcCmdCallbackInit(vscmSexp package) {
     vscmRegisterType(StrategyVT, package);
     vscmRegisterType(vcParameterVT, package);
 
-    if (noDefaultV == nullptr) vscmGcSave(&noDefaultV);
+    vscm_GcRelease(&noDefaultV);   // a root of an interpreter started before
     noDefaultV = vscmCons(nullptr, nullptr);
+    vscmGcSave(&noDefaultV);
     vcFacility* shellFac = vcFacFind("vcZb");
     vscmDefvar(vscmStaticStringToSymbol("NoDefault"), noDefaultV,
                shellFac != nullptr ? vcFacEnv(shellFac) : nullptr);

@@ -445,14 +445,16 @@ static void reportAmbiguous(const std::string& word, std::vector<PrefixMatches>&
     std::sort(found.begin(), found.end(), [](const PrefixMatches& a, const PrefixMatches& b) {
         return qxStrNicmp(vcRegionFac(a.region)->name, vcRegionFac(b.region)->name, 1 << 30) < 0;
     });
-    std::string text = word + " is ambiguous; it begins";
+    std::string text = word + " matches more than one command (";
     for (PrefixMatches& m : found) {
         std::sort(m.names.begin(), m.names.end(), [](const std::string& a, const std::string& b) {
             return qxStrNicmp(a.c_str(), b.c_str(), 1 << 30) < 0;
         });
-        text += std::string(" ") + vcRegionFac(m.region)->name + ":";
+        if (&m != &found.front()) text += "; ";
+        text += std::string(vcRegionFac(m.region)->name) + ":";
         for (const std::string& name : m.names) text += " " + name;
     }
+    text += ")";
     vcErrReport(window, nullptr, qxErrCreate2("vcore", qxErrSevStatus, text.c_str()));
 }
 
