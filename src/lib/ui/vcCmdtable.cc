@@ -316,7 +316,7 @@ static qxWord parseValue(qxTypespec* ts, const char* text, const char* line) {
 }
 
 /*
- * cutArgs --
+ * vcCmdtable_CutArgs --
  *     Cuts substituted argument text into the values of the command's
  *     parameters, in order, while text remains.
  * Results:
@@ -325,7 +325,7 @@ static qxWord parseValue(qxTypespec* ts, const char* text, const char* line) {
  *     A value that does not convert frees the ones before it and the
  *     failure is thrown on.
  */
-static int cutArgs(vcCmd* cmd, const char* text, const char* line, std::vector<qxWord>& words) {
+int vcCmdtable_CutArgs(vcCmd* cmd, const char* text, const char* line, qxWord* words) {
     int filled = 0;
     const char* rest = text;
     qxExTry(qxExAll, [&] {
@@ -334,13 +334,13 @@ static int cutArgs(vcCmd* cmd, const char* text, const char* line, std::vector<q
             rest = skipSeps(rest);
             if (ts == qxStringRestOfLineVT) {
                 if (*rest == '\0') break;
-                words[size_t(i)] = parseValue(ts, rest, line);
+                words[i] = parseValue(ts, rest, line);
                 rest = "";
             } else if (ts == qxStringRestOfLine1VT) {
                 std::string trimmed(rest);
                 trimmed.erase(trimmed.find_last_not_of(" \t\n\r\f\v") + 1);
                 if (trimmed.empty()) break;
-                words[size_t(i)] = parseValue(ts, trimmed.c_str(), line);
+                words[i] = parseValue(ts, trimmed.c_str(), line);
                 rest = "";
             } else if (ts == qxStrArrayVT) {
                 std::vector<std::string> tokens;
@@ -350,16 +350,16 @@ static int cutArgs(vcCmd* cmd, const char* text, const char* line, std::vector<q
                                                                "StrArray"));
                 for (size_t k = 0; k < tokens.size(); k++) array[k] = qxStrCpy(tokens[k].c_str());
                 array[tokens.size()] = nullptr;
-                words[size_t(i)] = reinterpret_cast<qxWord>(array);
+                words[i] = reinterpret_cast<qxWord>(array);
             } else {
                 std::string word;
                 if (*rest == '\0' || !nextWord(&rest, &word)) break;
-                words[size_t(i)] = ts == qxVoidVT ? 0 : parseValue(ts, word.c_str(), line);
+                words[i] = ts == qxVoidVT ? 0 : parseValue(ts, word.c_str(), line);
             }
             filled = i + 1;
         }
     }, [&] {
-        for (int i = 0; i < filled; i++) vcCmd_FreeValue(vcCmdTypespec(cmd, i), words[size_t(i)]);
+        for (int i = 0; i < filled; i++) vcCmd_FreeValue(vcCmdTypespec(cmd, i), words[i]);
         qxExThrow(qxExTagV, qxExErrV);
     });
     return filled;
@@ -385,7 +385,7 @@ void vcCmdtable_ParseArgs(vcCmd* cmd,            // the command
     char* text = vcCmdtable_SubstituteText(argText != nullptr ? argText : "");
     std::vector<qxWord> words(size_t(cmd->nparams) + 1, 0);
     int filled = 0;
-    qxExTry(qxExAll, [&] { filled = cutArgs(cmd, text, line, words); }, [&] {
+    qxExTry(qxExAll, [&] { filled = vcCmdtable_CutArgs(cmd, text, line, words.data()); }, [&] {
         qxStrFree(text);
         qxExThrow(qxExTagV, qxExErrV);
     });
