@@ -489,14 +489,6 @@ static int sApplyEnabled(vcCmd* cmd) { return vcCmdApplyEnabled(cmd); }
 static void sNoteAsChanged(vcParameter* p) { vcCmd_NoteAsChanged(p); }
 static void sVerifyParams(vcCmd* cmd, vscmSexp proc) { vcCmd_VerifyParams(cmd, proc); }
 
-// Runs a typed command line in the event's window, as typed there
-// (vcZb.StringCmd's commands).
-static void sRunCmdline(vcEvent* event, const char* text) {
-    vcWindow* window = event != nullptr ? vcEventWindow(event) : nullptr;
-    if (window == nullptr) window = vcWinLastTopLevel();
-    if (window != nullptr) vcWinRunCmdline(window, event, text);
-}
-
 static const vscmCallbackRec enableRow = {vcScriptFn<sEnable>, "Enable", qxVoidVT, 2,
                                           {vcCmdVT, qxTrueFalseVT}};
 static const vscmCallbackRec noteRow = {vcScriptFn<sNoteAsChanged>, "NoteAsChanged", qxVoidVT, 1,
@@ -525,7 +517,6 @@ static const vscmCallbackRec cmdRows[] = {
     {vcScriptFn<sEnabled>, "Enabled", qxTrueFalseVT, 1, {vcCmdVT}},
     {vcScriptFn<sApplyEnabled>, "ApplyEnabled", qxTrueFalseVT, 1, {vcCmdVT}},
     {vcScriptFn<sVerifyParams>, "VerifyParams", qxVoidVT, 2, {vcCmdVT, vscmVT}},
-    {vcScriptFn<sRunCmdline>, "_RunCmdline", qxVoidVT, 2, {vcEventVT, qxStringVT}},
 };
 
 /*

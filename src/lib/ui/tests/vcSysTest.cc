@@ -153,12 +153,13 @@ TEST_F(vcSysTest, TheEnvironmentMerge) {
     EXPECT_EQ(runToEnd("echo $ZBT_SYS", true, env), "out:given\nexit:0\n");
 }
 
-// Kill Normal: the child ends signalled, once; then its pid is 0 and a
+// Kill Normal: the child ends signalled, once (the shell has made way for
+// a program that SIGHUP ends, whenever it comes); then its pid is 0 and a
 // second Kill does nothing.  Error output on its own terminal.
 TEST_F(vcSysTest, KillEndsTheChildOnce) {
     SysRun r;
     qxWord d = reinterpret_cast<qxWord>(&r);
-    vcSys* sys = vcSysCopy(vcSysCommand("echo started; exec sleep 20", nullptr, onOut, d,
+    vcSys* sys = vcSysCopy(vcSysCommand("exec /bin/sh -c 'echo started; exec sleep 20'", nullptr, onOut, d,
                                         qxDummyProcAs<vcNotifyProc>(), 0, onEnd, d, nullptr));
     vcSysLineBuffer(sys);
     ASSERT_TRUE(loopUntil([&] { return !r.said.empty(); }));
