@@ -368,9 +368,10 @@ int vcCmdtable_CutArgs(vcCmd* cmd, const char* text, const char* line, qxWord* w
 /*
  * vcCmdtable_ParseArgs --
  *     Runs a command found for a command line: the argument text is
- *     substituted and cut into typed values, and the command runs on the
- *     region's data with a copy of the event that names the region (and
- *     carries the command line when it has no text of its own).
+ *     substituted and cut into typed values, the window's status line is
+ *     cleared, and the command runs on the region's data with a copy of
+ *     the event that names the region (and carries the command line when
+ *     it has no text of its own).
  * Side effects:
  *     The failures of substitution and conversion are thrown; the
  *     command's own are reported by the run.
@@ -395,7 +396,14 @@ void vcCmdtable_ParseArgs(vcCmd* cmd,            // the command
                                      : vcEventCreate(0, 0, 0, line, vcRegionWindow(region), region, nullptr);
     vcEventSetRegion(copy, region);
     if (vcEventString(copy) == nullptr) vcEventSetString(copy, line);
-    vcCmdRun(cmd, filled, words.data(), copy, vcRegionTypeSpec(region), vcRegionGetData(region));
+    vcWindow* window = vcEventWindow(copy);
+    if (window != nullptr && vcWinIsAlive(window)) vcWinClearStatus(window);
+    qxExTry(qxExAll, [&] {
+        vcCmdRun(cmd, filled, words.data(), copy, vcRegionTypeSpec(region), vcRegionGetData(region));
+    }, [&] {
+        vcEventDestroy(copy);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
     vcEventDestroy(copy);
 }
 
