@@ -380,6 +380,7 @@ void vcCmd_DoRun(vcCmd* cmd,          // the command
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_TOO_MANY_ARGS, cmd->name);
     }
     std::vector<qxWord> words(size_t(count) + 1, 0);
+    vcCmdArgRoots roots(cmd, words.data(), count);
     int converted = 0;
     qxExTry(qxExAll, [&] {
         vscmSexp rest = argsVar.v;

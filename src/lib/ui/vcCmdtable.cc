@@ -385,6 +385,7 @@ void vcCmdtable_ParseArgs(vcCmd* cmd,            // the command
     vcRef<vcCmd, vcCmdCopy, vcCmdFree> hold(cmd);
     char* text = vcCmdtable_SubstituteText(argText != nullptr ? argText : "");
     std::vector<qxWord> words(size_t(cmd->nparams) + 1, 0);
+    vcCmdArgRoots roots(cmd, words.data(), cmd->nparams);
     int filled = 0;
     qxExTry(qxExAll, [&] { filled = vcCmdtable_CutArgs(cmd, text, line, words.data()); }, [&] {
         qxStrFree(text);

@@ -219,7 +219,9 @@ protected:
         Script("function make(fac, name) vcCmd.Create(fac, func(d, e, x) say(list(name, x));, name, nil,"
                "  list(list(\"X\", qxStringRestOfLineVT, \"Sticky\", \"\")));"
                "make(`tools, \"echo\"); make(`tools, \"edit\"); make(`tools, \"Mixed\");"
-               "make(`tools, \"_hidden\"); make(`other, \"ed\"); make(`other, \"list\");");
+               "make(`tools, \"_hidden\"); make(`other, \"ed\"); make(`other, \"list\");"
+               "vcCmd.Create(`tools, func(d, e, a, b) say(list(a, b));, \"pair\", nil,"
+               "  list(list(\"A\", \"Sticky\", 0), list(\"B\", \"Sticky\", 0)));");
         setenv("ZBT_USER", "tester", 1);
     }
     void TearDown() override {
@@ -270,6 +272,7 @@ TEST_F(vcCmdlineTest, CommandsAreFoundByExactNameThenUniquePrefix) {
         {"echo $(1 + (2)", "E1213"},
         {"echo $(\\", "E1213"},
         {"echo $(nosuchvariable)", "E4307"},
+        {"pair list(1,2) list(3,4)", "1 `(((1 2) (3 4)))"},   // script values: words evaluated
     };
     unsetenv("UNSET_ZBT_VARIABLE");
     for (const auto& c : cases) EXPECT_EQ(run(c.line).substr(0, strlen(c.result)), c.result) << c.line;
