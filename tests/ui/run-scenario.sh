@@ -7,11 +7,15 @@
 # DIR/NAME.driver (run with bash once "ready" is seen, DISPLAY set): it
 # types keys and clicks with xdotool.  Then standard output must equal
 # DIR/NAME.expected, the exit status DIR/NAME.status (0 when there is no
-# such file), and standard error must be empty.
+# such file), and standard error must be empty (or equal DIR/NAME.stderr,
+# for errors reported in windows without a status line).  With DIR/NAME.wm
+# present the server has a window manager (mwm).
 set -u
 if [ "${1:-}" != --inner ]; then
     qxxrun=$1; shift
-    exec "$qxxrun" -- bash "$0" --inner "$@"
+    wm=()
+    [ -f "$2/$3.wm" ] && wm=(--wm)
+    exec "$qxxrun" "${wm[@]}" -- bash "$0" --inner "$@"
 fi
 shift
 zbtest=$1 dir=$2 name=$3
@@ -52,7 +56,12 @@ if [ "$status" != "$want" ]; then
     echo "$name: exit status $status, expected $want" >&2
     fail=1
 fi
-if [ -s err ]; then
+if [ -f "$dir/$name.stderr" ]; then
+    if ! diff -u "$dir/$name.stderr" err; then
+        echo "$name: standard error differs from $name.stderr" >&2
+        fail=1
+    fi
+elif [ -s err ]; then
     echo "$name: standard error is not empty:" >&2
     cat err >&2
     fail=1
