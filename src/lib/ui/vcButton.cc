@@ -98,6 +98,7 @@ static void buttonRelease(vcButton* b) {
         vcCmdFree(reinterpret_cast<vcCmd*>(b->fireData));
     }
     qxStrFree(b->help);
+    if (b->highlight != nullptr) vcRegionFree(b->highlight);
     vscmTypespecDestroy(b, vcButtonVT);
     qxMemFlFree(b, sizeof(vcButton));
 }
@@ -303,9 +304,10 @@ void vcButtonCallCmd(qxWord cmdWord,     // the command
  * ----------------------------------------------------------------------
  */
 
-// The region whose highlight gives the pressed look, or null.
+// The region whose highlight gives the pressed look, or null (also when
+// the region set for it has been destroyed since).
 static vcRegion* highlightTarget(vcButton* b) {
-    if (b->highlight != nullptr) return b->highlight;
+    if (b->highlight != nullptr) return vcRegionDestroyed(b->highlight) ? nullptr : b->highlight;
     return b->region != nullptr && !vcRegionDestroyed(b->region) ? vcRegionParent(b->region)
                                                                  : nullptr;
 }
@@ -507,12 +509,16 @@ static vscmSexp buttonInside(vcButton* b, long x, long y) {
  * vcButtonHighlightRegion --
  *     Sets the region whose highlight gives the button's pressed look.
  * Side effects:
- *     1341 when the region is no button.
+ *     1341 when the region is no button.  The button holds a reference
+ *     to the region, so that a region dropped meanwhile is never reached.
  */
 void vcButtonHighlightRegion(vcRegion* button,   // the button's region
-                             vcRegion* region)   // the region to highlight
+                             vcRegion* region)   // the region to highlight, or null
 {
-    vcWidgetData<vcButton>(button, vcButtonVT)->highlight = region;
+    vcButton* b = vcWidgetData<vcButton>(button, vcButtonVT);
+    vcRegion* old = b->highlight;
+    b->highlight = region != nullptr ? vcRegionCopy(region) : nullptr;
+    if (old != nullptr) vcRegionFree(old);
 }
 
 /*

@@ -53,7 +53,7 @@ typedef struct vcButton {
     vcButtonFireProc fire;
     qxWord fireData;            // a rooted script procedure, a command (one reference), or the caller's
     struct vcRegion* region;    // its own region (borrowed)
-    struct vcRegion* highlight; // null: the region's parent
+    struct vcRegion* highlight; // one reference, or null: the region's parent
     struct vgDTimer* timer;     // the running auto-repeat timer, or null
     struct vcEvent* repeatEvent;  // one reference while the timer runs
     int32_t repeatDelta;        // milliseconds between repeated firings

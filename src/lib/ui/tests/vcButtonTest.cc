@@ -236,3 +236,14 @@ TEST_F(vcButtonTest, CoordinateHooksUsePercentagesOfTheArea) {
     vcRegionDestroy(b);
     vcRegionFree(b);
 }
+
+TEST_F(vcButtonTest, AHighlightRegionDroppedMeanwhileIsNotReached) {
+    vcRegion* b = scripted("b", "shot");
+    Script("look := vcRegion.Create (\"look\", vcButton.fac, shot);"
+           "vcButton.HighlightRegion (b, look); vcRegion.Destroy (look); look = nil;");
+    vscmGc(0);
+    EXPECT_EQ(call(b, "arm"), "TRUE");
+    call(b, "fire", 290);
+    EXPECT_EQ(fired(), "`(none)");
+    Script("vcRegion.Destroy (b); b = nil;");
+}
