@@ -229,6 +229,12 @@ TEST_F(vcButtonTest, CoordinateHooksUsePercentagesOfTheArea) {
         EXPECT_EQ(x, c.x) << c.text;
         EXPECT_EQ(y, c.y) << c.text;
     }
+    // The facility's hooks are these: an event's user point on a button.
+    b->area = vgRect{0, 0, 100, 50};
+    vcEvent* e = vcEventCreate(50, 25, 291, nullptr, nullptr, b, nullptr);
+    EXPECT_STREQ(vcEventUserCoords(e), "50 50");
+    EXPECT_EQ(vcEventUserX(e), 50);
+    vcEventDestroy(e);
     int x, y;
     EXPECT_EQ(FailureOf([&] { vcButton_UserToPhys(b, "a b", &x, &y); }), "E1073");
     EXPECT_NE(FailureText([&] { vcButton_UserToPhys(b, "a b", &x, &y); }).find(": a b"),
