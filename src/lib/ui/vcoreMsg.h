@@ -172,7 +172,7 @@
 #define VCORE_REGION_MACRO_DUPLICATE 1068 /* "[E]Region %s is already registered for macros\
  in this window." */
 // string region name
-#define VCORE_COORD_NOT_TWO 1073 /* "[E]Two numbers are expected, not: %s" */
+#define VCORE_COORD_NOT_TWO 1073 /* "[E]A position in numbers is expected, not: %s" */
 // string text
 #define VCORE_REGION_DESTROYED 1320 /* "[E]%s: the region has been destroyed." */
 // string operation name
@@ -291,6 +291,20 @@
 #define VCORE_HELP_2031 2031 /* "Colour of an indented face" */
 #define VCORE_HELP_2032 2032 /* "Colour of the shadow" */
 #define VCORE_HELP_2033 2033 /* "Colour of the base" */
+// Entry line.
+#define VCORE_HELP_2051 2051 /* "Ideal width of the entry line, in columns" */
+#define VCORE_HELP_2052 2052 /* "Widest the entry line asks to be, in columns" */
+#define VCORE_HELP_2053 2053 /* "Longest line, in bytes" */
+#define VCORE_HELP_2054 2054 /* "Size of the prompt, in bytes" */
+#define VCORE_HELP_2055 2055 /* "Font of the entry line" */
+#define VCORE_HELP_2056 2056 /* "Bytes of line history (0: no history)" */
+#define VCORE_HELP_2057 2057 /* "Case of typed letters: Upper, Lower or Either" */
+#define VCORE_HELP_2058 2058 /* "Empty the line after Return" */
+#define VCORE_HELP_2059 2059 /* "The first typed character replaces the whole line" */
+#define VCORE_HELP_2060 2060 /* "The line cannot be changed" */
+#define VCORE_HELP_2061 2061 /* "Cursor flash interval, in milliseconds (0: no flashing)" */
+#define VCORE_HELP_2062 2062 /* "The pointer entering the line arms the replacement again" */
+#define VCORE_HELP_2063 2063 /* "The text holds Shift-JIS double-byte characters" */
 #define VCORE_HELP_2111 2111 /* "Style of the border" */
 // Frame.
 #define VCORE_HELP_2070 2070 /* "Put the bindings line above the status line" */
