@@ -339,4 +339,20 @@ TEST_F(vcPicklistX, ThePixelToUserHookNamesTheCell) {
     EXPECT_EQ(at((cell.x1 + cell.x2) / 2, (cell.y1 + cell.y2) / 2), "1 1");
     EXPECT_EQ(at(cell.x1 - list->columnGap / 2 - 1, (cell.y1 + cell.y2) / 2), "-1 -1");
     EXPECT_EQ(at(cell.x1, cell.y1 - list->rowGap / 2 - 1), "-1 -1");
+    // The user-to-pixel hook gives back the cell's centre, a point just
+    // outside the region for "-1 -1", and fails on other texts.
+    auto back = reinterpret_cast<void (*)(vcRegion*, const char*, int*, int*)>(
+        vcFacUserToPhys(vcPicklistFacV));
+    int x = 0, y = 0;
+    back(r, "1 1", &x, &y);
+    EXPECT_EQ(at(x, y), "1 1");
+    EXPECT_EQ(x, (cell.x1 + cell.x2) / 2);
+    EXPECT_EQ(y, (cell.y1 + cell.y2) / 2);
+    back(r, "-1 -1", &x, &y);
+    EXPECT_EQ(x, vcRegionArea(r)->x2 + 1);
+    EXPECT_EQ(y, vcRegionArea(r)->y2 + 1);
+    for (const char* bad : {"1", "1 2 3", "1 x", "1 1 ", ""}) {
+        EXPECT_EQ(FailureOf([&] { back(r, bad, &x, &y); }), "E1073") << bad;
+    }
+    EXPECT_EQ(FailureOf([&] { back(r, "2 0", &x, &y); }), "E1080");
 }
