@@ -501,12 +501,12 @@ static void opRefresh(vcPicklist* list, vcEvent* event) {
     if (list->flags & vcPicklistTextMode) drawText(list, c, &clip);
 }
 
-static vscmSexp opShowFocus(vcPicklist* list, vcEvent*) {
-    return focusCursor(list, 1) ? vscmTrue() : vscmFalse();
+static int opShowFocus(vcPicklist* list, vcEvent*) {
+    return focusCursor(list, 1);
 }
 
-static vscmSexp opUnshowFocus(vcPicklist* list, vcEvent*) {
-    return focusCursor(list, 0) ? vscmTrue() : vscmFalse();
+static int opUnshowFocus(vcPicklist* list, vcEvent*) {
+    return focusCursor(list, 0);
 }
 
 /*
@@ -866,8 +866,8 @@ static const vscmCallbackRec displayRows[] = {
     {vcScriptFn<opSize>, "_Size", qxVoidVT, 4, {vcPicklistVT, vgSizeT, vcRegionVT, vcBrastileVT}},
     {vcScriptFn<opRefresh>, "_Refresh", qxVoidVT, 2, {vcPicklistVT, vcEventVT}},
     {vcScriptFn<opRequestSize>, "_RequestSize", qxVoidVT, 3, {vcPicklistVT, vcRegionVT, vcBrastileVT}},
-    {vcScriptFn<opShowFocus>, "_ShowFocus", vscmVT, 2, {vcPicklistVT, vcEventVT}},
-    {vcScriptFn<opUnshowFocus>, "_UnshowFocus", vscmVT, 2, {vcPicklistVT, vcEventVT}},
+    {vcScriptFn<opShowFocus>, "_ShowFocus", qxTrueFalseVT, 2, {vcPicklistVT, vcEventVT}},
+    {vcScriptFn<opUnshowFocus>, "_UnshowFocus", qxTrueFalseVT, 2, {vcPicklistVT, vcEventVT}},
     {vcScriptFn<scriptScroll>, "Scroll", vcRegionVT, 5,
      {qxStringVT, vcRegionVT, qxUnsignedIntVT, qxUnsignedIntVT, qxUnsignedIntVT}},
     {vcScriptFn<scriptScroll3>, "Scroll3VA", vcRegionVT, 1, {vscmVT}},

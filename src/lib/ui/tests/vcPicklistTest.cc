@@ -330,3 +330,24 @@ TEST_F(vcPicklistTest, ANotifierMayCloseTheList) {
     EXPECT_EQ(trace(), "`((hl 1 On 0) (1 On))");
     EXPECT_EQ(Script("vcRegion.Name (l);"), "\"(destroyed)\"");
 }
+
+// Only an exclusive list without will scroll shows no focus cursor of its
+// own: it answers "_ShowFocus" and "_UnshowFocus" false.
+TEST_F(vcPicklistTest, WhoShowsItsOwnFocusCursor) {
+    struct Case {
+        const char* options;
+        int own;
+    } cases[] = {
+        {"list (cons (`exclusive, 1))", 0},
+        {"list (cons (`exclusive, 1), cons (`will_scroll, 1))", 1},
+        {"list (cons (`exclusive, 0))", 1},
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make(k.options);
+        for (int op : {vcOpShowFocus, vcOpUnshowFocus}) {
+            qxTypeReturnDataV = 7;
+            EXPECT_EQ(vcRegion_CallEvent(r, op, -1, qxTrueFalseVT, -1, -1, nullptr, nullptr, nullptr), 1);
+            EXPECT_EQ(qxTypeReturnDataV, qxWord(k.own)) << k.options;
+        }
+    }
+}
