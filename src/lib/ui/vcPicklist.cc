@@ -202,7 +202,7 @@ vcPicklist* vcPicklist_Of(vcRegion* region) {
 void vcPicklist_Release(vcPicklist* list) {
     if (--list->refCount > 0) return;
     if (list->cells != nullptr) {
-        for (int r = 0; r < list->capacity; r++) {
+        for (int r = 0; r < list->cells->rows; r++) {
             for (int c = 0; c < list->cells->columns; c++) cellEmpty(vcPicklist_Cell(list, r, c));
         }
     }
