@@ -318,6 +318,13 @@ TEST_F(vcPicklistX, ClicksPickAndDoubleClicksActivate) {
     ASSERT_TRUE(pumpUntil([&] { return heardV.size() >= 2; }));
     settle();
     EXPECT_EQ(heardV, (std::vector<std::string>{"idx=3 on v=3", "idx=3 off v=3"}));
+    vcPicklistSetPick(m, 0);
+    settle();
+    if (const char* shot = std::getenv("VCPICKLIST_SCREENSHOT")) {
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") +
+                          shot + "-picked.png";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
 }
 
 // The pixel-to-user hook names the cell under an event, "-1 -1" between
