@@ -303,6 +303,9 @@
 #define VIPC_UNREG_ANNOUNCE 1019 /* "[E]The name server could not be told of the\
  unregistration." */
 #define VIPC_UNREG_NONE 1020 /* "[E]No such registration was found." */
+#define VIPC_UNREG_TWICE 1322 /* "[E]This handler was unregistered already." */
+#define VIPC_KS_UNBOUND 1323 /* "[E]The handler procedure of a `%s' message from %s is not\
+ defined." */
 #define VIPC_TOOL_INTCNTX 1021 /* "[E]Cannot make the internal context." */
 #define VIPC_SEND_FLAGS 1022 /* "[E]A send needs one of the flags VNSD, MULTI, DIRECT,\
  BROADCAST or INC_SEQ_NUM, and DIRECT a destination." */

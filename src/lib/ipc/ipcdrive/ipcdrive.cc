@@ -307,9 +307,20 @@ static void onInput(qxWord) {
     }
 }
 
+// The loop of a script run: it ends when standard input ends.
+static bool scriptEndV;
+
+static void onScriptInput(qxWord) {
+    char buf[512];
+    if (read(0, buf, sizeof buf) <= 0) scriptEndV = true;
+}
+
 // ipcdrive [-ks] [interpreter options] FILE...: the interpreter started as
-// the program starts it, the package "vipc" registered, the files loaded.  A failure is printed with its
-// message numbers on standard error and ends the run with status 1.
+// the program starts it, the packages "vipc" and "vitc" registered, the
+// files loaded; then the loop is served (messages reach the handlers the
+// scripts registered) until standard input ends.  A failure is printed
+// with its message numbers on standard error and ends the run with
+// status 1.
 static int runScript(int argc, char** argv) {
     vsSetexedir(argv[0]);
     qxErrInit(&argc, argv);
@@ -322,6 +333,13 @@ static int runScript(int argc, char** argv) {
         for (int i = 1; i < argc; i++) {
             if (strcmp(argv[i], "-ks") != 0) vscmLoad(argv[i], nullptr);
         }
+        fflush(stdout);
+        qxWord input = vipcEventAdd(0, ModeREAD, onScriptInput, 0);
+        while (!scriptEndV) {
+            vipcEventStep(nullptr);
+            fflush(stdout);
+        }
+        vipcEventDel(input);
     }, [&] {
         fflush(stdout);
         for (qxErr* e = qxExErrV; e != nullptr; e = e->next) {
