@@ -155,8 +155,8 @@ TEST_F(vcCmdlineX, TypedKeysBackSpaceAndReturn) {
     ASSERT_TRUE(pumpUntil([&] { return std::string(obj->text) == "abc"; })) << obj->text;
     xdotool({"key", "BackSpace"});
     ASSERT_TRUE(pumpUntil([&] { return std::string(obj->text) == "ab"; })) << obj->text;
-    // Drawn where the geometry says: two inked cells, then blank ones.
-    vcRegionRefresh(line, vcRegionArea(line));
+    // Drawn after the command where the geometry says: two inked cells,
+    // then blank ones.
     vgCurses* cw = obj->cells;
     EXPECT_GT(inked(w, cw, 0), 0);
     EXPECT_GT(inked(w, cw, 1), 0);
