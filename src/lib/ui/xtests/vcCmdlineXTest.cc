@@ -105,7 +105,7 @@ struct vcCmdlineX : vcUi {
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             vgDFlushDisplay(d);
-            vgDProcessPending(d);
+            vgDProcessPendingAll(d);   // timers too
             vcWinBeforeBlocking(0);
         }
         return true;
@@ -227,6 +227,36 @@ TEST_F(vcCmdlineX, ScrollingAndNarrowRefreshes) {
     vcEventDestroy(event);
     EXPECT_EQ(NextRequest(d->dpy) - before, 0u);
     EXPECT_EQ(obj->first_visible, 6);
+}
+
+// Under the Motif look the focused line's cursor flashes: the timer flips
+// the cursor's phase every interval; losing the focus stops it.
+TEST_F(vcCmdlineX, TheCursorFlashesUnderMotifWhileFocused) {
+    shellV.ui = vcUiMotif;
+    qxWord text = reinterpret_cast<qxWord>("flash");
+    vcRegion* line = vcRegionCreate("flash", vcCmdlineFacV, qxStringVT, &text, "clear_on_entry",
+                                    qxWord(0), "flash_ms", qxWord(30),
+                                    static_cast<const char*>(nullptr));
+    vcCmdline* obj = vcCmdlineData(line);
+    EXPECT_EQ(obj->flash_interval, 30);
+    vcWindow* w = show(line);
+    EXPECT_EQ(obj->cells->spaced, 1);
+    EXPECT_EQ(obj->cells->no_margin, 0);
+    vcRegionSetFocus(vcWinRegion(w), line);
+    ASSERT_TRUE(pumpUntil([&] { return (obj->flags & vcCmdlineHasFocus) != 0; }));
+    ASSERT_NE(obj->flash, nullptr);
+    int flips = 0;
+    uint8_t last = obj->flags & vcCmdlineCursorShown;
+    ASSERT_TRUE(pumpUntil([&] {
+        uint8_t now = obj->flags & vcCmdlineCursorShown;
+        if (now != last) flips++;
+        last = now;
+        return flips >= 3;
+    }));
+    vcRegionFocusOut(line, w);
+    EXPECT_EQ(obj->flags & vcCmdlineHasFocus, 0);
+    EXPECT_EQ(obj->flash, nullptr);
+    EXPECT_EQ(obj->flags & vcCmdlineCursorShown, 0);
 }
 
 }  // namespace
