@@ -13,6 +13,7 @@
 
 #include "vcZb.h"
 
+#include "vgColor.h"
 #include "vgDContext.h"
 #include "vgDDisplay.h"
 #include "vgDFont.h"
@@ -52,9 +53,11 @@ struct Scene {
         int width, height;
         vgCursesDesiredSize(vgFontMedium, 0, 80, 25, &width, &height);
         vgRect frame = {0, 0, width - 1, height - 1};
+        // The context clipped to the cells, as a region's drawing context is.
+        vgDClip(c, &frame, nullptr);
         vgCursesReframe(cells, c, &frame);
         vgCursesUpdate(cells);
-        font = vgD_FontLoad(d, vgFontMedium | vgFontFixed);
+        font = vgD_FontLoad(d, int(vgFontMedium) | int(vgFontFixed));
         gc = XCreateGC(d->dpy, w->xid, 0, nullptr);
         XSetForeground(d->dpy, gc, vgD_Pixel(d, 21));
         XSetBackground(d->dpy, gc, vgD_Pixel(d, 17));
