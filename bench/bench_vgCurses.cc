@@ -13,6 +13,7 @@
 
 #include "vcZb.h"
 
+
 #include "vgColor.h"
 #include "vgDContext.h"
 #include "vgDDisplay.h"
