@@ -54,9 +54,11 @@ struct Scene {
         int width, height;
         vgCursesDesiredSize(vgFontMedium, 0, 80, 25, &width, &height);
         vgRect frame = {0, 0, width - 1, height - 1};
-        // The context clipped to the cells, as a region's drawing context is.
+        // The context clipped to the cells' visible part, and the cells to
+        // the same, as an entry line clips both to its region's visible area.
         vgDClip(c, &frame, nullptr);
         vgCursesReframe(cells, c, &frame);
+        vgCursesClip(cells, &c->clip);
         vgCursesUpdate(cells);
         font = vgD_FontLoad(d, int(vgFontMedium) | int(vgFontFixed));
         gc = XCreateGC(d->dpy, w->xid, 0, nullptr);
