@@ -229,6 +229,23 @@ TEST_F(vcCmdlineX, ScrollingAndNarrowRefreshes) {
     EXPECT_EQ(obj->first_visible, 6);
 }
 
+// A Return notifier that destroys the entry line while its window stays:
+// the command's "after" must not reach the released object.
+void destroyLine(qxWord data, qxWord, qxWord, qxWord) {
+    vcRegionDestroy(reinterpret_cast<vcRegion*>(data));
+}
+
+TEST_F(vcCmdlineX, AReturnNotifierMayDestroyTheLine) {
+    vcRegion* line = vcRegionCopy(vcCmdlineCreate("gone", 16));
+    vcCmdlineCallOnReturn(line, destroyLine, reinterpret_cast<qxWord>(line));
+    vcWindow* w = show(line);
+    vcWinKey(w, 'q', 5, 5);
+    vcWinKey(w, vgDCodeReturn, 5, 5);
+    EXPECT_TRUE(vcRegionDestroyed(line));
+    EXPECT_TRUE(vcWinIsAlive(w));
+    vcRegionFree(line);
+}
+
 // Under the Motif look the focused line's cursor flashes: the timer flips
 // the cursor's phase every interval; losing the focus stops it.
 TEST_F(vcCmdlineX, TheCursorFlashesUnderMotifWhileFocused) {
