@@ -11,14 +11,20 @@
 #include "vcFac.h"
 #include "vcNotify.h"
 #include "vcRegion.h"
+#include "vcShowBind.h"
 #include "vcZb.h"
+#include "vcZbUtil.h"
 #include "vcoreMsg.h"
 
+#include "vgDBitmap.h"
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
 #include "vgSize.h"
 
 #include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmList.h"
+#include "vscmPrim.h"
 #include "vscmSym.h"
 
 #include "qxDlist.h"
@@ -44,6 +50,12 @@ static const qxTypePtrEmitOps windowOps = {qxTypeAdapt<winFormat>, qxTypeAdapt<v
                                            qxTypeAdapt<vcWinFree>, winParse};
 constinit qxTypespec vcWindowTS = {"vcWindowVT", &qxPointer4TB, &windowOps, 1};
 
+static const char* const flagNames[] = {"NoCmdline", "NoStatus", "NoMenus", "NoDecoration",
+                                         "Pinup", "NoBindings", "Bindings", "NoMacros",
+                                         "BackingStore", "Hidden"};
+static const qxTypeEnumParams flagParams = {10, flagNames};
+constinit qxTypespec vcWinFlagTS = {"vcWinFlagVT", &qxMaskTB, &flagParams, 1};
+
 vcFacility* vcWinFacV;
 
 // The framework's live windows, newest first; null when there is none.
@@ -51,17 +63,27 @@ static qxDlistList* winListV;
 
 /*
  * vcWinInit --
- *     Creates the facility "vcWin", whose commands get the window as data.
+ *     Creates the facility "vcWin", whose commands get the window as data,
+ *     with the window functions in its package.
  */
 void vcWinInit() {
     vcWinFacV = vcFacCreate("vcWin", vcWindowVT);
+    vcWin_RegisterCallbacks(vcFacEnv(vcWinFacV));
 }
 
-// Throws 1330 for an operation on a destroyed window.
-static void checkAlive(vcWindow* w, const char* where) {
+/*
+ * vcWin_Check --
+ *     Throws 1330 with the operation's name and the window's name when the
+ *     window is destroyed.
+ */
+void vcWin_Check(vcWindow* w, const char* where) {
     if (w->stateA & vcWinDestroyedFlag) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_DESTROYED, where, w->name);
     }
+}
+
+static void checkAlive(vcWindow* w, const char* where) {
+    vcWin_Check(w, where);
 }
 
 /*
@@ -161,16 +183,65 @@ int vcWinEverRefreshed(vcWindow* window) {
 static void clampToDisplay(vgDDisplay* d, vgSize* size);
 
 /*
+ * readIcon --
+ *     Reads the bitmap of the name and its "_mask" companion into the
+ *     window's icon and mask.
+ * Results:
+ *     0 when the bitmap does not read (the old icon stays), else 1.
+ */
+static int readIcon(vcWindow* w, const char* name) {
+    vgDBitmap* icon = vgDReadBitmapFile(w->display, name);
+    if (icon == nullptr) return 0;
+    std::string maskName = std::string(name) + "_mask";
+    vgDBitmap* mask = vgDReadBitmapFile(w->display, maskName.c_str());
+    if (w->icon != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->icon));
+    if (w->iconMask != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->iconMask));
+    w->icon = icon;
+    w->iconMask = mask;
+    return 1;
+}
+
+/*
+ * vcWinIcon --
+ *     Replaces the icon by the bitmap of the name (and its mask), or with
+ *     null removes it; the device window shows the new one.
+ * Results:
+ *     0 when the bitmap does not read (the old icon stays), else 1.
+ */
+int vcWinIcon(vcWindow* w, const char* name) {
+    checkAlive(w, "vcWinIcon");
+    if (name != nullptr) {
+        if (!readIcon(w, name)) return 0;
+    } else {
+        if (w->icon != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->icon));
+        if (w->iconMask != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->iconMask));
+        w->icon = w->iconMask = nullptr;
+    }
+    vgDWindowIcon(w->dwindow, w->icon, w->iconMask);
+    return 1;
+}
+
+void vcWinSetIconName(vcWindow* w, const char* text) {
+    checkAlive(w, "vcWinSetIconName");
+    vgDWindowSetIconName(w->dwindow, text);
+}
+
+
+/*
  * vcWinCreateCommon --
  *     Makes a window showing region: a pop-up of the nearest live window
  *     along parent's chain, or a top-level window of the shell.  Placed
  *     over owner (a region of the parent) or at (*x, *y) of the parent's
- *     device window when given.
+ *     device window when given; of the given size when both width and
+ *     height are given and non-zero; with the icon bitmap of that name
+ *     (and its "_mask" companion) when it reads.
  * Results:
  *     The window, borrowed: the list and the device layer hold it.
  */
 static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion* region,
-                                   vcRegion* owner, int flags, const int* x, const int* y)
+                                   vcRegion* owner, int flags, const int* width,
+                                   const int* height, const int* x, const int* y,
+                                   const char* icon)
 {
     if (shell == nullptr && parent == nullptr) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_NO_SHELL);
@@ -207,12 +278,26 @@ static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion
     w->shell = shell;
     w->display = shell->display;
     w->name = strdup(name.c_str());
+    if (icon != nullptr) readIcon(w, icon);
     w->root = vcRegionCopy(vcRegionAlloc(w->name, vcWinFacV, reinterpret_cast<qxWord*>(&w), 0));
     w->owner = region;
     vcRegionAddChild(w->root, region);
+    // Macro recording, once both regions stand in the tree the
+    // registration walks.
+    if (!(flags & vcWinNoMacros)) {
+        vscmGcVar on(vscmCons(vscmCons(vscmStaticStringToSymbol("macro_on"), vscmBool(1)), nullptr));
+        vcRegionPrefSet(w->root, on.v);
+        vcRegionPrefSet(region, on.v);
+    }
 
     vgSize size{};
-    vcRegionSize(w->root, &size);
+    if (width != nullptr && height != nullptr && *width != 0 && *height != 0) {
+        size.idealWidth = *width;
+        size.idealHeight = *height;
+        size.set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
+    } else {
+        vcRegionSize(w->root, &size);
+    }
     clampToDisplay(w->display, &size);
     int px = 0, py = 0;
     const int* atX = nullptr;
@@ -235,55 +320,54 @@ static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion
     }
     if (atX != nullptr) devFlags |= vgDWinExplicitPos;
     w->dwindow = vgDCreateWindow(w->display, w->name, devFlags, w,
-                                 parent != nullptr ? parent->dwindow : nullptr, &size, nullptr,
-                                 nullptr, atX, atY);
+                                 parent != nullptr ? parent->dwindow : nullptr, &size, w->icon,
+                                 w->iconMask, atX, atY);
     vcRegionSetWindow(w->root, w->dwindow);
     w->cursor = 1;
     w->pointerX = w->pointerY = -1;
-    if (!(flags & vcWinHidden)) shell->refreshCount++;
+    if (vcWin_BusyCount() > 0) vgDCursorSet(w->dwindow, 6);
+    if (!(flags & vcWinHidden)) vcZbIncrementRefreshCount(shell);
     if (winListV == nullptr) winListV = qxDlistCreate();
     qxDlistAddHead(winListV, vcWinCopy(w));
     return w;
 }
 
 /*
- * vcWinCreateRegion / vcWinCreatePopupAt --
- *     A window showing region; a pop-up placed at (x, y) of the parent.
+ * vcWinCreate / vcWinCreateRegion / vcWinCreatePopup / vcWinCreatePopupAt --
+ *     A window showing region, with an icon; without; a pop-up placed over
+ *     an owner region of the parent; a pop-up placed at (x, y) of the
+ *     parent.
  */
+vcWindow* vcWinCreate(vcBrastile* shell, vcWindow* parent, vcRegion* region, const char* icon,
+                      int flags) {
+    return vcWinCreateCommon(shell, parent, region, nullptr, flags, nullptr, nullptr, nullptr,
+                             nullptr, icon);
+}
+
 vcWindow* vcWinCreateRegion(vcBrastile* shell, vcWindow* parent, vcRegion* region, int flags) {
-    return vcWinCreateCommon(shell, parent, region, nullptr, flags, nullptr, nullptr);
+    return vcWinCreate(shell, parent, region, nullptr, flags);
+}
+
+vcWindow* vcWinCreatePopup(vcWindow* parent, vcRegion* region, vcRegion* owner, int flags) {
+    return vcWinCreateCommon(nullptr, parent, region, owner, flags, nullptr, nullptr, nullptr,
+                             nullptr, nullptr);
 }
 
 vcWindow* vcWinCreatePopupAt(vcWindow* parent, vcRegion* region, int x, int y, int flags) {
-    return vcWinCreateCommon(nullptr, parent, region, nullptr, flags, &x, &y);
+    return vcWinCreateCommon(nullptr, parent, region, nullptr, flags, nullptr, nullptr, &x, &y,
+                             nullptr);
 }
 
 /*
- * vcWinForward / vcWinUnforward --
- *     Sends the window's input to target (translated to its pixels) /
- *     ends the forwarding from and to the window.  Each link holds one
- *     reference on each side.
+ * vcWinCreateData --
+ *     A window around a new region of the facility holding the data, of
+ *     the given size when both width and height are non-zero.
  */
-void vcWinUnforward(vcWindow* w) {
-    if (w->forwardTo != nullptr) {
-        vcWindow* to = w->forwardTo;
-        w->forwardTo = nullptr;
-        if (to->forwardFrom == w) {
-            to->forwardFrom = nullptr;
-            vcWinFree(w);
-        }
-        vcWinFree(to);
-    }
-    if (w->forwardFrom != nullptr) vcWinUnforward(w->forwardFrom);
-}
-
-void vcWinForward(vcWindow* w, vcWindow* target) {
-    checkAlive(w, "vcWinForward");
-    checkAlive(target, "vcWinForward");
-    vcWinUnforward(w);
-    if (target->forwardFrom != nullptr) vcWinUnforward(target->forwardFrom);
-    w->forwardTo = vcWinCopy(target);
-    target->forwardFrom = vcWinCopy(w);
+vcWindow* vcWinCreateData(vcBrastile* shell, vcFacility* fac, const char* name, vcWindow* parent,
+                          qxWord data, int width, int height, int flags) {
+    vcRegion* region = vcRegionAlloc(name, fac, &data, 0);
+    return vcWinCreateCommon(shell, parent, region, nullptr, flags, &width, &height, nullptr,
+                             nullptr, nullptr);
 }
 
 /*
@@ -368,8 +452,9 @@ int vcWinDestroy(vcWindow* w, void*) {
     vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
     if (!(w->stateA & vcWinDrawn) && !(w->flags & vcWinHidden)) {
         w->stateA |= vcWinDrawn;
-        w->shell->refreshCount--;
+        vcZbDecrementRefreshCount(w->shell);
     }
+    if (w->stateB & vcWinBusyCounted) vcWin_BusyGone(w);
     w->stateA |= vcWinDestroyedFlag;
     callOnce(w, &w->destroyNotifiers);
     dropList(&w->closeNotifiers);
@@ -398,7 +483,11 @@ int vcWinDestroy(vcWindow* w, void*) {
     vcRegionFree(root);
     std::free(w->confirmMessage);
     w->confirmMessage = nullptr;
+    if (w->icon != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->icon));
+    if (w->iconMask != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->iconMask));
+    w->icon = w->iconMask = nullptr;
     vgDDestroyWindow(w->dwindow);
+    if (w->forwardFrom != nullptr) vcWinUnforward(w->forwardFrom);
     vcWinUnforward(w);
     if (w->queuedInput != nullptr) {
         while (!qxDlistEmpty(w->queuedInput)) {
@@ -479,19 +568,24 @@ static void winExpose(vgDWindow*, const vgRect* rect, void* data) {
     }
     if (!(w->stateA & vcWinDrawn) && !(w->stateA & vcWinDestroyedFlag)) {
         w->stateA |= vcWinDrawn;
-        w->shell->refreshCount--;
+        vcZbDecrementRefreshCount(w->shell);
     }
     callOnce(w, &w->refreshNotifiers);
 }
 
-// Runs body; an ordinary failure is reported into the window.
+/*
+ * vcWin_ReportPending --
+ *     Reports the pending failure into the window and disposes of it.
+ */
+void vcWin_ReportPending(vcWindow* w) {
+    qxErr* error = qxExErrV;
+    qxExErrV = nullptr;
+    vcErrReport(w, nullptr, error);
+}
+
 template <class Body>
 static void reported(vcWindow* w, Body body) {
-    qxExTry(qxExFailed, body, [&] {
-        qxErr* error = qxExErrV;
-        qxExErrV = nullptr;
-        vcErrReport(w, nullptr, error);
-    });
+    vcWin_Reported(w, body);
 }
 
 // The window that receives w's input: along the forwarding chain while
@@ -569,17 +663,7 @@ static void winSelectionLost(vgDWindow*, void* data) {
     auto* w = static_cast<vcWindow*>(data);
     if (w == nullptr) return;
     checkAlive(w, "w_lose_focus");
-    vcRegion* owner = w->selectionOwner;
-    if (owner == nullptr) return;
-    w->selectionOwner = nullptr;
-    vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(owner);
-    vcRegionFree(owner);   // the window's reference; hold keeps it for the call
-    if (!vcRegionDestroyed(owner)) {
-        qxTypespec* types[2] = {vcRegionTypeSpec(owner), vcRegionVT};
-        qxWord words[2] = {vcRegionGetData(owner), reinterpret_cast<qxWord>(owner)};
-        vscmFuncall(vscmStaticStringToSymbol("_ClearSelection"), vcFacEnv(vcRegionFac(owner)),
-                    qxVoidVT, 2, types, words);
-    }
+    vcWin_ClearSelectionOwner(w);
 }
 
 /*
@@ -808,7 +892,7 @@ const char* vcWinTitle(vcWindow* w) {
  */
 void vcWinShow(vcWindow* w) {
     checkAlive(w, "vcWinShow");
-    if ((w->flags & vcWinHidden) && !(w->stateA & vcWinDrawn)) w->shell->refreshCount++;
+    if ((w->flags & vcWinHidden) && !(w->stateA & vcWinDrawn)) vcZbIncrementRefreshCount(w->shell);
     w->flags &= ~vcWinHidden;
     vgDWindowShow(w->dwindow);
 }
@@ -1013,4 +1097,14 @@ void vcWinBeforeBlocking(qxWord) {
             vcWinResize(w, 0);
         }
     });
+}
+
+/*
+ * vcWinUpdateBindings --
+ *     Shows in the window's bindings display what the mouse buttons would
+ *     run at (x, y); nothing for a destroyed window or one without display.
+ */
+void vcWinUpdateBindings(vcWindow* w, int x, int y) {
+    if ((w->stateA & vcWinDestroyedFlag) || w->bindings == nullptr) return;
+    vcShowBindUpdate(w->bindings, w, x, y);
 }

@@ -50,6 +50,7 @@ struct vcCmdtable* vcZbCommands(vcBrastile* shell);
 struct vcBind* vcZbGlobals(vcBrastile* shell);
 uint32_t* vcZbInterrupts(vcBrastile* shell);
 int vcZbUI(vcBrastile* shell);
+struct vcRegion* vcZbGetCmdline(vcBrastile* shell);
 int vcZbFocusCursor(vcBrastile* shell);
 int vcZbOS(vcBrastile* shell);
 const char* vcZbCompatibleVersion(vcBrastile* shell);

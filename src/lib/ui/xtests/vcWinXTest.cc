@@ -14,6 +14,7 @@
 #include "vcTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
+#include "vcZbUtil.h"
 
 #include "vgDContext.h"
 #include "vgDDisplay.h"
@@ -25,6 +26,7 @@
 #include "vscmParse.h"
 #include "vscmStr.h"
 #include "vscmPrint.h"
+#include "vscmPrim.h"
 
 #include "qxDlist.h"
 #include "qxErrReport.h"
@@ -470,7 +472,7 @@ TEST_F(vcWinX, AHiddenWindowShownBeforeItsFirstDrawingIsWaitedFor) {
 }
 
 TEST_F(vcWinX, LosingTheSelectionTellsTheOwningRegionOnce) {
-    vscmParseLine("function _ClearSelection(d, r) note (vcRegion.Name (r));", vcFacEnv(f));
+    vscmParseLine("function _ClearSelection(r) note (vcRegion.Name (r));", vcFacEnv(f));
     vcRegion* shown = make("owner");
     vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
     w->selectionOwner = vcRegionCopy(shown);
@@ -506,6 +508,229 @@ TEST_F(vcWinX, AnOwnTagPassesThroughTheDeviceLayerToTheLoopsFrame) {
     ASSERT_TRUE(pumpUntil([&] { return ranV.size() == 1; }));
     vcWinDestroy(w, nullptr);
     vcWinFree(w);
+}
+
+// The cursor a device window was last given.
+int cursorOf(vcWindow* w) {
+    return vcWinDwindow(w)->cursor;
+}
+
+TEST_F(vcWinX, WhileAnyWindowIsBusyEveryWindowShowsTheWaitCursor) {
+    vcWindow* a = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("a"), plain));
+    vcWindow* b = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("b"), plain));
+    vcWindow* c = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("c"), plain));
+    vcWinForward(c, a);
+    EXPECT_EQ(cursorOf(c), 8);   // Slash while forwarding
+    EXPECT_EQ(vcWinSetCursor(a, 3), 1);
+    struct Step {
+        vcWindow* w;
+        int on;
+        int a, b, c;
+    } steps[] = {
+        {a, 1, 6, 6, 6}, {b, 1, 6, 6, 6}, {a, 0, 6, 6, 6},   // one still busy: all Wait
+        {b, 0, 3, 1, 8},                                     // none: their own, Slash
+        {a, 1, 6, 6, 6}, {a, 1, 6, 6, 6}, {a, 0, 3, 1, 8},   // twice on counts once
+    };
+    for (const Step& s : steps) {
+        vcWinBusy(s.w, s.on);
+        EXPECT_EQ(cursorOf(a), s.a) << vcWinName(s.w) << s.on;
+        EXPECT_EQ(cursorOf(b), s.b) << vcWinName(s.w) << s.on;
+        EXPECT_EQ(cursorOf(c), s.c) << vcWinName(s.w) << s.on;
+        EXPECT_EQ(vcWinIsBusy(s.w), s.on);
+    }
+    // The busy mark alone shows Wait on its window only.
+    vcWinBusy1(b, 1);
+    EXPECT_EQ(cursorOf(b), 6);
+    EXPECT_EQ(cursorOf(a), 3);
+    vcWinBusy1(b, 0);
+    // A window made while one is busy shows Wait; destroying the busy
+    // window gives every other window its own cursor back.
+    vcWinBusy(b, 1);
+    vcWindow* d2 = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("d"), plain));
+    EXPECT_EQ(cursorOf(d2), 6);
+    vcWinDestroy(b, nullptr);
+    EXPECT_EQ(cursorOf(a), 3);
+    EXPECT_EQ(cursorOf(d2), 1);
+    EXPECT_EQ(cursorOf(c), 8);
+    vcWinUnforward(c);
+    EXPECT_EQ(cursorOf(c), 1);
+    for (vcWindow* w : {a, b, c, d2}) {
+        vcWinDestroy(w, nullptr);
+        vcWinFree(w);
+    }
+}
+
+TEST_F(vcWinX, ForwardingMovesTheFocusAndEndingItMovesItBackOnlyWhenItArrivedThere) {
+    vcWindow* target = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("target"), plain));
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("w"), plain));
+    w->stateB |= vcWinFocus;
+    vcWinForward(w, target);
+    EXPECT_FALSE(vcWinHasFocus(w));
+    EXPECT_TRUE(vcWinHasFocus(target));
+    vcWinUnforward(w);   // the focus never arrived on w itself
+    EXPECT_TRUE(vcWinHasFocus(target));
+    EXPECT_FALSE(vcWinHasFocus(w));
+    vcWinForward(w, target);
+    w->stateB |= vcWinFocusArrived;
+    vcWinUnforward(w);
+    EXPECT_FALSE(vcWinHasFocus(target));
+    EXPECT_TRUE(vcWinHasFocus(w));
+    EXPECT_EQ(target->forwardFrom, nullptr);
+    vcWinDestroy(target, nullptr);
+    EXPECT_EQ(FailureOf([&] { vcWinForward(w, target); }), "E1330");
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+    vcWinFree(target);
+}
+
+TEST_F(vcWinX, GrabsKeepTheirBindingsAndUnwrapNativeScriptValues) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    vcBind* table = vcBindCreate(nullptr, nullptr);
+    qxWord seven = 7;
+    qxWord cell = reinterpret_cast<qxWord>(vscmTypespecConsCopy(qxIntVT, &seven));
+    vcWinGrabData(w, table, vscmVT, &cell);
+    EXPECT_EQ(w->grabTs, qxIntVT);
+    EXPECT_EQ(w->grabData, 7u);
+    EXPECT_EQ(table->refCount, 2u);
+    // A plain script value is kept as one, a collector root meanwhile.
+    qxWord list = reinterpret_cast<qxWord>(vscmParseLine("list (1, 2);", nullptr));
+    vcWinGrabData(w, table, vscmVT, &list);   // the first grab is released
+    EXPECT_EQ(w->grabTs, vscmVT);
+    EXPECT_EQ(table->refCount, 2u);
+    vcWinGrab(w, nullptr);
+    EXPECT_EQ(w->grabTs, nullptr);
+    EXPECT_EQ(table->refCount, 1u);
+    testing::internal::CaptureStderr();
+    vcWinUngrabData(w);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vcWinUnGrabRegion called without a grab active\n");
+    // vcWinGrab grabs with the shown region's data.
+    vcWinGrab(w, table);
+    EXPECT_EQ(w->grabTs, qxIntVT);
+    vcWinUngrabData(w);
+    vcBindDestroy(table);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, ServicesWithoutAStatusLineDefaultActionAndSelection) {
+    vscmParseLine("function _ClearSelection(r) note (vcRegion.Name (r));"
+                  "function _Activate(d, e) note (\"activated\");", vcFacEnv(f));
+    vcRegion* shown = make("main");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    // No status line here or above: status calls do nothing.
+    vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, plain);
+    EXPECT_FALSE(vcWinHasStatus(pop));
+    vcWinClearStatus(pop);
+    vcWinAddStatus(pop, "text %s");
+    status_msg(pop, "more");
+    vcWinModified(w, 3);
+    EXPECT_TRUE(vcWinIsModified(w));
+    vcWinModified(w, 2);
+    EXPECT_FALSE(vcWinIsModified(w));
+
+    EXPECT_EQ(vcWinDefaultAction(w, nullptr), 0);
+    vcWinSetDefaultAction(w, shown);
+    EXPECT_EQ(vcWinGetDefaultAction(w), shown);
+    vcEvent* e = vcEventCreate(1, 1, 307, nullptr, w, shown, nullptr);
+    EXPECT_EQ(vcWinDefaultAction(w, e), 1);
+    vcEventDestroy(e);
+    vcWinSetDefaultAction(w, nullptr);
+
+    // The selection: a new owner tells the one before it.
+    vcRegion* other = make("other");
+    vcRegionAddChild(shown, other);
+    vcWinStoreCutBuffer(w, shown, "abc", 3);
+    vcWinStoreCutBuffer(w, shown, "abcd", 4);   // the same owner: told nothing
+    vcWinStoreCutBuffer(w, other, "xyz%s", 5);
+    EXPECT_EQ(vcWinSelectionOwner(&shellV), other);
+    EXPECT_EQ(Script("trace;"), "`(\"main\" \"activated\")");
+    EXPECT_EQ(vcWinInterrupt(w, f), 0);
+    vcWinVisualBell(w);
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(FailureOf([&] { vcWinVisualBell(w); }), "E1330");
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, PopupsMoveBetweenParents) {
+    vcWindow* a = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("a"), plain));
+    vcWindow* b = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("b"), plain));
+    vcRegion* owner = make("owner");
+    vcRegionAddChild(vcWinOwnerRegion(a), owner);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(a) != 0; }));
+    vcWindow* pop = vcWinCopy(vcWinCreatePopup(a, make("pop"), owner, plain));
+    EXPECT_STREQ(vcWinName(pop), "a->pop");
+    vcWinMoveReparent(pop, b, 5, 5);
+    EXPECT_EQ(vcWinParent(pop), b);
+    EXPECT_EQ(qxDlistSize(a->children), 0);
+    EXPECT_EQ(qxDlistSize(b->children), 1);
+    vcWinPinup(pop, nullptr);
+    EXPECT_EQ(vcWinParent(pop), nullptr);
+    EXPECT_EQ(qxDlistSize(b->children), 0);
+    vcWinPinup(pop, a);
+    EXPECT_EQ(vcWinParent(pop), a);
+    vcWinDestroy(b, nullptr);
+    EXPECT_EQ(FailureOf([&] { vcWinPinup(pop, b); }), "E1330");
+    EXPECT_TRUE(vcWinIsAlive(pop));
+    vcWinMove(pop, 20, 20);
+    vcWinDestroy(a, nullptr);   // takes the pop-up with it
+    EXPECT_FALSE(vcWinIsAlive(pop));
+    vcWinMove(pop, 1, 1);       // nothing left to move
+    for (vcWindow* w : {a, b, pop}) vcWinFree(w);
+}
+
+// A shell refresh notifier counting its calls.
+int shellDrawnV;
+void shellDrawn(qxWord, qxWord, qxWord, qxWord) {
+    shellDrawnV++;
+}
+
+TEST_F(vcWinX, CreationVariantsIconsMacrosAndTheShellsFirstDrawing) {
+    shellDrawnV = 0;
+    vcZbCallOnRefresh(&shellV, shellDrawn, 0);
+    vcWindow* data = vcWinCopy(vcWinCreateData(&shellV, f, "data", nullptr, 5, 70, 50, plain));
+    vcWindow* hidden = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("hidden"),
+                                                   plain | vcWinHidden | vcWinNoMacros));
+    EXPECT_EQ(vcRegionGetData(vcWinOwnerRegion(data)), 5u);
+    EXPECT_TRUE(vcRegionMacroOn(vcWinRegion(data)));
+    EXPECT_TRUE(vcRegionMacroOn(vcWinOwnerRegion(data)));
+    EXPECT_FALSE(vcRegionMacroOn(vcWinOwnerRegion(hidden)));
+    vcWinShow(hidden);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(data) != 0; }));
+    EXPECT_EQ(vcWinDwindow(data)->width, 70);
+    EXPECT_EQ(vcWinDwindow(data)->height, 50);
+    // The shell's notifiers wait for the hidden window shown meanwhile.
+    EXPECT_EQ(shellDrawnV, vcWinEverRefreshed(hidden) ? 1 : 0);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(hidden) != 0; }));
+    EXPECT_EQ(shellDrawnV, 1);
+
+    // Icons: a bitmap file and its mask; a name that does not read keeps
+    // the old icon.
+    char dir[] = "/tmp/vcwinXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string icon = std::string(dir) + "/icon";
+    for (const std::string& path : {icon, icon + "_mask"}) {
+        FILE* file = fopen(path.c_str(), "w");
+        fputs("#define i_width 2\n#define i_height 2\nstatic char i_bits[] = {\n0x01, 0x02};\n",
+              file);
+        fclose(file);
+    }
+    EXPECT_EQ(vcWinIcon(data, icon.c_str()), 1);
+    EXPECT_NE(data->icon, nullptr);
+    EXPECT_NE(data->iconMask, nullptr);
+    EXPECT_EQ(vcWinIcon(data, (std::string(dir) + "/none").c_str()), 0);
+    EXPECT_NE(data->icon, nullptr);
+    vcWinSetIconName(data, "iconic");
+    vcWindow* withIcon = vcWinCopy(vcWinCreate(&shellV, nullptr, make("i"), icon.c_str(), plain));
+    EXPECT_NE(withIcon->icon, nullptr);
+    EXPECT_EQ(vcWinIcon(withIcon, nullptr), 1);
+    EXPECT_EQ(withIcon->icon, nullptr);
+    std::system((std::string("rm -rf ") + dir).c_str());
+    for (vcWindow* w : {data, hidden, withIcon}) {
+        vcWinDestroy(w, nullptr);
+        vcWinFree(w);
+    }
 }
 
 }  // namespace
