@@ -14,6 +14,7 @@
 
 #include "qxErr.h"
 #include "qxEx.h"
+#include "qxSym.h"
 #include "vsPath.h"
 
 #include <cstring>
@@ -148,9 +149,78 @@ __attribute__((noinline, cold)) static void atomCheck(vscmSexp x) {
     vscmEvalDepthV--;
 }
 
+/*
+ * quickValue --
+ *     The value of an atom when finding it can run nothing: a constant, or
+ *     a symbol bound in variable or table frames or globally.  Anything
+ *     else (a form, a hook frame, whose get procedure may run scripts, an
+ *     unbound symbol, a malformed environment) is left to the evaluator,
+ *     which reports what needs reporting.
+ * Results:
+ *     True with the value in *out, else false with nothing done.
+ */
+static inline bool quickValue(vscmSexp x, vscmSexp env, vscmSexp* out) {
+    int type = vscmTypeOf(x);
+    if (type != vscmTypeSymbol) {
+        *out = x;
+        return type != vscmTypeVector;
+    }
+    vscmSexp rest = env;
+    for (; vscmTypeOf(rest) == vscmTypeCons; rest = rest->b.sexp) {
+        vscmSexp frame = rest->a.sexp;
+        if (vscmTypeOf(frame) != vscmTypeCons) return false;
+        vscmSexp head = frame->a.sexp;
+        if (head == nullptr) continue;
+        if (head->type == vscmTypeCons) {
+            vscmSexp values = frame->b.sexp;
+            for (vscmSexp vars = head; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
+                if (vscmTypeOf(values) != vscmTypeCons) return false;
+                if (vars->a.sexp == x) {
+                    *out = values->a.sexp;
+                    return true;
+                }
+            }
+            continue;
+        }
+        if (head->type != vscmTypeTable) return false;
+        qxWord pair = qxSymFetch(vscmTableOf(head), x);
+        if (pair != 0) {
+            *out = reinterpret_cast<vscmSexp>(pair)->a.sexp;
+            return true;
+        }
+    }
+    if (rest != nullptr || x->b.sexp == vscmPrimV[vscmPrimUnbound]) return false;
+    *out = x->b.sexp;
+    return true;
+}
+
+/*
+ * evalForm --
+ *     A form.  The commonest one, a procedure of two values applied to two
+ *     atoms ("i < n", "s + i"), is applied here without a frame of evalRec
+ *     when its operator and operands can be found without running
+ *     anything: counted as the same three evaluations, at the same depth.
+ *     Every other form goes to evalRec.
+ */
+static inline vscmSexp evalForm(vscmSexp x, vscmSexp env) {
+    vscmSexp* el = vscmVectorElems(x);
+    vscmSexp op = el[0], left, right;
+    if (vscmVectorLength(x) == 3 && (vscmTypeOf(op) != vscmTypeSymbol || quickValue(el[0], env, &op)) &&
+        vscmTypeOf(op) == vscmTypeSubr2 && quickValue(el[1], env, &left) && quickValue(el[2], env, &right)) {
+        vscmEvalCallsV += 3;
+        vscmEvalStepsV += 3;
+        vscmEvalDepthV++;
+        if (__builtin_expect(vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+        vscmSexp v = vscmFnAs<vscmSubr2>(op)(left, right);
+        vscmEvalDepthV--;
+        return v;
+    }
+    return evalRec(x, env);
+}
+
 static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
     int type = vscmTypeOf(x);
-    if (type == vscmTypeVector) return evalRec(x, env);
+    if (type == vscmTypeVector) return evalForm(x, env);
     vscmEvalCallsV++;
     if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) atomCheck(x);
     return type == vscmTypeSymbol ? lookup(x, env, nullptr) : x;
@@ -370,7 +440,7 @@ static int sfIf(vscmSexp* form, vscmSexp* env) {
     vscmSexp x = *form;
     int n = formCount(x, 2, 3);
     vscmSexp* el = operands(x);
-    vscmSexp test = evalRec(el[1], *env);
+    vscmSexp test = evalOperand(el[1], *env);
     if (test == EXIT) {
         *form = EXIT;
         return 0;
@@ -486,7 +556,7 @@ static vscmSexp fsWhile(vscmSexp form, vscmSexp environment) {
     vscmSexp& env = r.v[0];
     env = environment;
     for (;;) {
-        vscmSexp test = evalRec(el[1], env);
+        vscmSexp test = evalOperand(el[1], env);
         if (test == EXIT) return EXIT;
         if (vscmIsFalse(test)) return nullptr;
         for (int i = 2; i <= n; i++) {

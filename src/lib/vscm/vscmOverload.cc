@@ -209,10 +209,11 @@ static int searchEntry(qxWord value, const void* key, qxWord arg, qxWord) {
  *     The slot, or null when no overload applies.
  */
 /*
- * The answers of the searches beyond the exact entry (a comparison of a
- * value with nil asks for "==" of two unrelated types at every step), by
- * operator and operand typespecs and their bases, valid while the table is
- * unchanged: a small direct-mapped cache.
+ * The answers of the lookups (a comparison of a value with nil asks for
+ * "==" of two unrelated types at every step; indexing a table asks for "["
+ * of the same two types at every step), by operator and operand typespecs
+ * and their bases, valid while the table is unchanged: a small
+ * direct-mapped cache, asked before the table itself.
  */
 typedef struct SearchCache {
     unsigned generation;        // table generation of the answer; 0: empty
@@ -238,16 +239,14 @@ static inline const qxTypeBase* baseOf(const qxTypespec* ts) {
 static vscmSexp* findOverload(const char* op, vscmSexp left, vscmSexp right) {
     if (vscmOperatorTableV == nullptr) return nullptr;
     OverloadKey want = {op, vscmOperandType(left), vscmOperandType(right)};
-    qxWord found = qxSymFetch(vscmOperatorTableV, &want);
-    if (found != 0) return slotOf(found);
-    bool cacheable = strlen(op) < sizeof(searchCache[0].op);
+    bool cacheable = strnlen(op, sizeof(searchCache[0].op)) < sizeof(searchCache[0].op);
     SearchCache* c = cacheable ? cacheEntry(op, want.left, want.right) : nullptr;
     if (c != nullptr && c->generation == tableGeneration && c->left == want.left && c->right == want.right &&
         c->leftBase == baseOf(want.left) && c->rightBase == baseOf(want.right) && strcmp(c->op, op) == 0) {
         return c->found != 0 ? slotOf(c->found) : nullptr;
     }
-    OverloadSearch search = {&want, sameBase, 0};
-    qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
+    OverloadSearch search = {&want, sameBase, qxSymFetch(vscmOperatorTableV, &want)};
+    if (search.found == 0) qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
     if (search.found == 0) {
         search.match = sameBaseOrAny;
         qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
