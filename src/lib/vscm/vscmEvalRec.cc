@@ -226,6 +226,49 @@ static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
     return type == vscmTypeSymbol ? lookup(x, env, nullptr) : x;
 }
 
+/*
+ * evalStatement --
+ *     A statement of a sequence or a loop, in the environment *env (a root
+ *     that a collection keeps current): an assignment or another form of a
+ *     native routine that takes the form itself (its cell at the head, as
+ *     the parser puts it) is handed the form without a frame of evalRec,
+ *     and the statements of a sequence so placed are taken in turn, each
+ *     counted as one evaluation at the depth evalRec would give it; other
+ *     forms go to evalRec, atoms are settled as operands.  The loops that call it have a safe
+ *     point of their own in every round.
+ */
+static int sfSequence(vscmSexp* form, vscmSexp* env);
+static vscmSexp evalStatements(vscmSexp x, vscmSexp* env);
+
+static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
+    if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
+        vscmSexp op = vscmVectorElems(x)[0];
+        int type = vscmTypeOf(op);
+        if (type == vscmTypeFsubr || (type == vscmTypeSpecialForm && op->b.fn == vscmFnOf(sfSequence))) {
+            vscmEvalCallsV++;
+            vscmEvalDepthV++;
+            if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+            vscmSexp v = type == vscmTypeFsubr ? vscmFnAs<vscmFsubr>(op)(x, *env) : evalStatements(x, env);
+            vscmEvalDepthV--;
+            return v;
+        }
+        return evalRec(x, *env);
+    }
+    return evalOperand(x, *env);
+}
+
+// The statements of a sequence in turn: the value of the last.
+static vscmSexp evalStatements(vscmSexp x, vscmSexp* env) {
+    int n = vscmVectorLength(x) - 1;
+    vscmSexp* el = vscmVectorElems(x);   // stays where it is
+    vscmSexp v = nullptr;
+    for (int i = 1; i <= n; i++) {
+        v = evalStatement(el[i], env);
+        if (v == EXIT) break;
+    }
+    return v;
+}
+
 static vscmSexp evReturn(vscmSexp value);
 static vscmSexp evBreak();
 static vscmSexp evContinue();
@@ -459,7 +502,8 @@ static int sfSequence(vscmSexp* form, vscmSexp* env) {
         return 0;
     }
     for (int i = 1; i < n; i++) {
-        if (evalRec(el[i], *env) == EXIT) {
+        if (i > 1) vscm_GcSafePoint(vscmEvalDepthV);
+        if (evalStatement(el[i], env) == EXIT) {
             *form = EXIT;
             return 0;
         }
@@ -556,11 +600,12 @@ static vscmSexp fsWhile(vscmSexp form, vscmSexp environment) {
     vscmSexp& env = r.v[0];
     env = environment;
     for (;;) {
+        vscm_GcSafePoint(vscmEvalDepthV);
         vscmSexp test = evalOperand(el[1], env);
         if (test == EXIT) return EXIT;
         if (vscmIsFalse(test)) return nullptr;
         for (int i = 2; i <= n; i++) {
-            if (evalRec(el[i], env) == EXIT) return EXIT;
+            if (evalStatement(el[i], &env) == EXIT) return EXIT;
         }
     }
 }
