@@ -14,7 +14,6 @@
 
 #include "qxErr.h"
 #include "qxEx.h"
-#include "qxSym.h"
 #include "vsPath.h"
 
 #include <cstring>
@@ -165,33 +164,18 @@ static inline bool quickValue(vscmSexp x, vscmSexp env, vscmSexp* out) {
         *out = x;
         return type != vscmTypeVector;
     }
-    vscmSexp rest = env;
-    for (; vscmTypeOf(rest) == vscmTypeCons; rest = rest->b.sexp) {
-        vscmSexp frame = rest->a.sexp;
-        if (vscmTypeOf(frame) != vscmTypeCons) return false;
-        vscmSexp head = frame->a.sexp;
-        if (head == nullptr) continue;
-        if (head->type == vscmTypeCons) {
-            vscmSexp values = frame->b.sexp;
-            for (vscmSexp vars = head; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
-                if (vscmTypeOf(values) != vscmTypeCons) return false;
-                if (vars->a.sexp == x) {
-                    *out = values->a.sexp;
-                    return true;
-                }
-            }
-            continue;
-        }
-        if (head->type != vscmTypeTable) return false;
-        qxWord pair = qxSymFetch(vscmTableOf(head), x);
-        if (pair != 0) {
-            *out = reinterpret_cast<vscmSexp>(pair)->a.sexp;
-            return true;
-        }
+    vscmSexp pair;
+    switch (vscm_EnvQuickFind(x, env, &pair)) {
+    case 1:
+        *out = pair->a.sexp;
+        return true;
+    case 0:
+        if (x->b.sexp == vscmPrimV[vscmPrimUnbound]) return false;
+        *out = x->b.sexp;
+        return true;
+    default:
+        return false;
     }
-    if (rest != nullptr || x->b.sexp == vscmPrimV[vscmPrimUnbound]) return false;
-    *out = x->b.sexp;
-    return true;
 }
 
 /*
