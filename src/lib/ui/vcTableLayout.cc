@@ -28,6 +28,13 @@ static int32_t sat32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
 
+// A coordinate kept within 2^24 of the origin, far beyond any screen, so
+// that the region layer's own arithmetic on it never overflows.
+static int32_t coord(int64_t v) {
+    const int64_t limit = int64_t(1) << 24;
+    return int32_t(v > limit ? limit : v < -limit ? -limit : v);
+}
+
 // The child of a cell, or null for an empty cell or a destroyed child.
 static vcRegion* childAt(vcTable* t, int r, int c) {
     vcRegion* child = *static_cast<vcRegion**>(vcArrayGet(t->cells, r, c));
@@ -337,16 +344,16 @@ void vcTable_Reframe(vcTable* t, vcEvent* event) {
     int64_t y = int64_t(R.y2) - (t->vRemainder > 0 ? t->vRemainder / 2 : 0);
     for (int r = 0; r < t->rows; r++) {
         vcTableLine* row = &t->rowLines[r];
-        int32_t top = sat32(y - row->borderExtent);
-        int32_t bottom = sat32(int64_t(top) - (int64_t(row->cellExtent) - 1));
+        int32_t top = coord(y - row->borderExtent);
+        int32_t bottom = coord(int64_t(top) - (int64_t(row->cellExtent) - 1));
         row->position = bottom;
         int hideRow = requireH && (bottom < vis.y1 || top > vis.y2 ||
                                    row->cellExtent < row->cell.minHeight);
         int64_t x = int64_t(R.x1) + (t->hRemainder > 0 ? t->hRemainder / 2 : 0);
         for (int c = 0; c < t->cols; c++) {
             vcTableLine* col = &cols[c];
-            int32_t x1 = sat32(x + col->borderExtent);
-            int32_t x2 = sat32(int64_t(x1) + col->cellExtent - 1);
+            int32_t x1 = coord(x + col->borderExtent);
+            int32_t x2 = coord(int64_t(x1) + col->cellExtent - 1);
             col->position = x1;
             int hideCol = requireW && (x1 < vis.x1 || x2 > vis.x2 ||
                                        col->cellExtent < col->cell.minWidth);
@@ -383,7 +390,7 @@ void vcTable_Refresh(vcTable* t, vcEvent* event) {
         for (int r = 0; r < t->rows; r++) {
             const vcTableLine* row = &t->rowLines[r];
             if (row->kind == vcTableVisible) {
-                int32_t y = sat32(top - row->borderExtent / 2 + shift);
+                int32_t y = coord(top - row->borderExtent / 2 + shift);
                 vgDLine(gc, T.x1, y, T.x2, y);
             }
             top -= int64_t(row->borderExtent) + row->cellExtent;
@@ -392,7 +399,7 @@ void vcTable_Refresh(vcTable* t, vcEvent* event) {
         for (int c = 0; c < t->cols; c++) {
             const vcTableLine* col = &cols[c];
             if (col->kind == vcTableVisible) {
-                int32_t x = sat32(left + col->borderExtent / 2 - shift);
+                int32_t x = coord(left + col->borderExtent / 2 - shift);
                 vgDLine(gc, x, span.y1, x, span.y2);
             }
             left += int64_t(col->borderExtent) + col->cellExtent;
