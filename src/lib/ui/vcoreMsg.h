@@ -69,6 +69,8 @@
 #define VCORE_ARRAY_TOO_LARGE 1362 /* "[E]An array of %ld rows by %ld columns of %ld\
  bytes is too large." */
 // long rows, long columns, long entry size
+#define VCORE_STATUS_TOO_LONG 1370 /* "[E]A static text cannot hold %ld bytes." */
+// long bytes
 
 // Start-up.
 #define VCORE_FAC_LOADING 5000 /* "[S]Starting %s" */
