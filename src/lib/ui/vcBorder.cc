@@ -257,12 +257,18 @@ static vcBorder* borderCreate(vcRegion* child, vcRegion* region) {
     return b;
 }
 
-// "_Reset": the default-button state again.
+static void storeIsDflt(void* r, qxWord v) {
+    setBit(static_cast<vcBorder*>(r), vcBorderIsDfltButton, v != 0);
+}
+static const vcWidgetField resetFields[] = {{"is_dflt_button", storeIsDflt}};
+
+// "_Reset": the default-button state again, when the region was given one.
 static void borderReset(vcBorder* b, vcRegion* region) {
-    setBit(b, vcBorderIsDfltButton, pref(region, "is_dflt_button") != 0);
+    vcWidgetReset(region, b, resetFields);
 }
 
 static void borderClose(vcBorder* b) {
+    if (b == nullptr) return;
     vscmTypespecDestroy(b, vcBorderVT);
     qxMemFlFree(b, sizeof(vcBorder));
 }

@@ -26,10 +26,6 @@ static int pinned(const vcPin* p) {
     return (p->flags & vcPinPinned) != 0;
 }
 
-static int lit(const vcPin* p) {
-    return (p->flags & vcPinHighlighted) != 0;
-}
-
 // Shows "in" or "out" in the overlay.
 static void show(vcPin* p, int in) {
     if (p->overlay == nullptr || vcRegionDestroyed(p->overlay)) return;
@@ -69,6 +65,7 @@ static vcPin* pinCreate(long isPinned, vcRegion* region) {
 }
 
 static void pinClose(vcPin* p) {
+    if (p == nullptr) return;
     vscmTypespecDestroy(p, vcPinVT);
     qxMemFlFree(p, sizeof(vcPin));
 }
@@ -85,10 +82,11 @@ static void pinUnhighlight(vcPin* p) {
     show(p, pinned(p));
 }
 
-// "Toggle": the state flips; a pin still pressed shows its new state.
+// "Toggle": the state flips and shows at once, also on a pin still
+// pressed; unhighlighting then keeps it.
 static void pinToggle(vcPin* p) {
     p->flags ^= vcPinPinned;
-    show(p, pinned(p) == lit(p));
+    show(p, pinned(p));
 }
 
 static const vscmCallbackRec pinCallbacks[] = {

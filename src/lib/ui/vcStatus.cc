@@ -327,6 +327,7 @@ static void staticRefresh(vcStaticText* s, vcEvent* event) {
  *     Frees the text and the record; script values of it read deleted.
  */
 static void staticClose(vcStaticText* s) {
+    if (s == nullptr) return;
     qxMemFree(s->text);
     vscmTypespecDestroy(s, vcStaticTextVT);
     qxMemFlFree(s, sizeof(vcStaticText));
