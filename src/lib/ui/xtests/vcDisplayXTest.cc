@@ -257,17 +257,25 @@ TEST_F(vcDisplayX, ArrowsDrawTheirMapsCellByCellInBothLooks) {
  * Borders.
  */
 
-// A border around a 50 by 20 steel child with the preferences given.
-static vcRegion* border(std::initializer_list<std::pair<const char*, long>> prefs) {
-    vcRegion* child = vcSteelCreate("c", 50, 20);
-    qxWord value = reinterpret_cast<qxWord>(child);
+// Preference values by name.
+typedef std::initializer_list<std::pair<const char*, long>> Prefs;
+
+// A region of fac made through "_Create" with its own preferences.
+static vcRegion* made(const char* name, vcFacility* fac, qxTypespec* ts, qxWord value,
+                      Prefs prefs) {
     vscmGcVar list(nullptr);
-    for (const auto& [name, v] : prefs) {
+    for (const auto& [pref, v] : prefs) {
         qxWord word = qxWord(v);
-        qxTypespec* ts = qxPrefTypespec(vcFacPreferences(vcBorderFacV), name);
-        list = vscmCons(vscmCons(vscmStringToSymbol(name), vscmTypespecConsCopy(ts, &word)), list);
+        qxTypespec* pts = qxPrefTypespec(vcFacPreferences(fac), pref);
+        list = vscmCons(vscmCons(vscmStringToSymbol(pref), vscmTypespecConsCopy(pts, &word)), list);
     }
-    return vcRegionCreate1("b", vcBorderFacV, vcRegionVT, &value, list);
+    return vcRegionCreate1(name, fac, ts, &value, list);
+}
+
+// A border around a 50 by 20 steel child with the preferences given.
+static vcRegion* border(Prefs prefs) {
+    vcRegion* child = vcSteelCreate("c", 50, 20);
+    return made("b", vcBorderFacV, vcRegionVT, reinterpret_cast<qxWord>(child), prefs);
 }
 
 // A probe: (x from the left (0) or the right (1) edge, y from the bottom
@@ -404,15 +412,8 @@ TEST_F(vcDisplayX, OnTwoColoursAHighlightedBorderInvertsItsChild) {
  * Static text.
  */
 
-static vcRegion* staticText(const char* text, std::initializer_list<std::pair<const char*, long>> prefs) {
-    qxWord value = reinterpret_cast<qxWord>(text);
-    vscmGcVar list(nullptr);
-    for (const auto& [name, v] : prefs) {
-        qxWord word = qxWord(v);
-        qxTypespec* ts = qxPrefTypespec(vcFacPreferences(vcStatusFacV), name);
-        list = vscmCons(vscmCons(vscmStringToSymbol(name), vscmTypespecConsCopy(ts, &word)), list);
-    }
-    return vcRegionCreate1("st", vcStatusFacV, qxStringVT, &value, list);
+static vcRegion* staticText(const char* text, Prefs prefs) {
+    return made("st", vcStatusFacV, qxStringVT, reinterpret_cast<qxWord>(text), prefs);
 }
 
 TEST_F(vcDisplayX, StaticTextSizesInItsFont) {
