@@ -212,18 +212,35 @@ static void clearText(vcStaticText* s) {
  * ----------------------------------------------------------------------
  */
 
+static void layout(vcStaticText* s, const vgRect* r);
+
+// After a scroll the buttons are laid out again (a left one appears or
+// goes, the right one goes at the end of the longest line) and the text
+// is redrawn.
+static void scrolled(vcStaticText* s) {
+    vcRegion* left = s->leftButton;
+    vcRegion* right = s->rightButton;
+    if (vcRegionHasBeenReframed(s->region)) layout(s, vcRegionArea(s->region));
+    if (!drawable(s)) return;
+    if (left != s->leftButton || right != s->rightButton) {
+        vcRegionQueueForRefresh(s->region);   // the buttons with the text
+    } else {
+        redraw(s);
+    }
+}
+
 static void scrollLeft(qxWord data, vcEvent*) {
     auto* s = reinterpret_cast<vcStaticText*>(data);
     if (s->offset < 1) return;
     s->offset--;
-    if (drawable(s)) redraw(s);
+    scrolled(s);
 }
 
 static void scrollRight(qxWord data, vcEvent*) {
     auto* s = reinterpret_cast<vcStaticText*>(data);
     if (s->rightButton == nullptr || s->offset == INT32_MAX) return;
     s->offset++;
-    if (drawable(s)) redraw(s);
+    scrolled(s);
 }
 
 /*
@@ -271,13 +288,12 @@ static int overflows(vcStaticText* s, vgDDisplay* d, int64_t room) {
 }
 
 /*
- * staticReframe ("_Reframe") --
- *     Lays out the scroll buttons for the event's rectangle: none when
- *     everything fits from the start, a left one while scrolled, a right
- *     one while some line still runs past the room left.
+ * layout --
+ *     Lays out the scroll buttons for a rectangle: none when everything
+ *     fits from the start, a left one while scrolled, a right one while
+ *     some line still runs past the room left.
  */
-static void staticReframe(vcStaticText* s, vcEvent* event) {
-    const vgRect* r = vcEventRect(event);
+static void layout(vcStaticText* s, const vgRect* r) {
     vgDDisplay* d = vcBrastileV != nullptr ? vcBrastileV->display : nullptr;
     if (d == nullptr) return;
     int64_t room = int64_t(r->x2) - r->x1 + 1;
@@ -317,6 +333,11 @@ static void staticReframe(vcStaticText* s, vcEvent* event) {
  * Region operations
  * ----------------------------------------------------------------------
  */
+
+// "_Reframe": the scroll buttons for the event's rectangle.
+static void staticReframe(vcStaticText* s, vcEvent* event) {
+    layout(s, vcEventRect(event));
+}
 
 static void staticRefresh(vcStaticText* s, vcEvent* event) {
     draw(s, vcEventRect(event));
