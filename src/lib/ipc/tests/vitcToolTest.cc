@@ -771,3 +771,23 @@ TEST_F(ToolTest, RawStringsGoOutAsWholeLines) {
     EXPECT_EQ(b.line(), "raw sent");
     EXPECT_EQ(atoi(a.until("raw ").c_str() + 4), 1500 + 1 - 1024) << a.seen;
 }
+
+// "Execute" and "Command Line" from the wire reach registered handlers
+// only: a tool without an "Execute" handler runs nothing.
+TEST_F(ToolTest, AnExecuteFromTheWireRunsNothing) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    a.send("register \"Command Line\"");
+    ASSERT_EQ(a.line(), "registered") << a.seen;
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Cli B");
+    std::string marker = dir + "/executed";
+    b.send("send Execute DIRECT \"touch " + marker + "\" Echo A");
+    EXPECT_EQ(b.line(), "sent") << b.seen;
+    b.send("send \"Command Line\" DIRECT \"touch " + marker + "\" Echo A");
+    EXPECT_EQ(b.line(), "sent") << b.seen;
+    // The command line came after the execute on the same connection.
+    EXPECT_EQ(a.until("recv "), "recv \"Command Line\" type=7 data=touch " + marker + " src=Cli/B")
+        << a.seen;
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+}
