@@ -7,6 +7,7 @@
 #include "vipcMsg.h"
 #include "vipcFrame.h"
 #include "vipcOld.h"
+#include "vipcTestPort.h"
 #include "vipcWire.h"
 #include "vitc.h"
 
@@ -32,19 +33,6 @@
 #include <vector>
 
 namespace {
-
-// A free TCP port on loopback (bound and released).
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 bool hostIsLoopback() {
     char host[256] = {};
@@ -140,7 +128,7 @@ protected:
         bin = qxTestBinDir();
         pidFile = dir + "/vnsd.pid";
         logFile = dir + "/vnsd.log";
-        setenv("VNSD_DFMLIO", std::to_string(freePort()).c_str(), 1);
+        setenv("VNSD_DFMLIO", std::to_string(vipcTestFreePort()).c_str(), 1);
         setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
         setenv("VIPC_TIMEOUT", "3", 1);
         setenv("VNSD_IDLE_SECS", "30", 1);
