@@ -477,15 +477,13 @@ void vipcKsFuncCall(int mid, vipcCntx* src, vipcCntx* match, int length, int dty
     if (w == nullptr) return;
     // Rooted for the whole call, even when the procedure unregisters itself.
     vscmSexp proc = w->proc, priv = w->priv;
-    vscmGcSave(&proc);
-    vscmGcSave(&priv);
+    vscmGcGuard procGuard(&proc);   // released on every way out
+    vscmGcGuard privGuard(&priv);
     qxTypespec* dataType = vipcKsDataType(dtype);
     qxWord dataWord = dataType == vscmVT ? 0 : data;
     qxTypespec* types[7] = {qxIntVT, vipcCntxVT, vipcCntxVT, qxIntVT, qxIntVT, dataType, vscmVT};
     qxWord words[7] = {mid, qxWord(src), qxWord(match), length, dtype, dataWord, qxWord(priv)};
     vipcKsCall(proc, priv != nullptr ? 7 : 6, types, words);
-    vscmGcUnsave(&priv);
-    vscmGcUnsave(&proc);
 }
 
 void vipcRegisterCallbacks(vscmSexp package) {

@@ -247,14 +247,13 @@ void vitcKsFuncCall(const char* mid, vipcCntx* src, vipcCntx* match, int, int dt
     if (w == nullptr) return;
     // Rooted for the whole call, even when the procedure unregisters itself.
     vscmSexp proc = w->proc;
-    vscmGcSave(&proc);
+    vscmGcGuard guard(&proc);   // released on every way out
     qxTypespec* dataType = vipcKsDataType(dtype);
     qxTypespec* types[4] = {qxStringVT, vipcCntxVT, vipcCntxVT, dataType};
     qxWord words[4] = {qxWord(mid), qxWord(src), qxWord(match), dataType == vscmVT ? 0 : data};
     if (vipcKsCall(proc, 4, types, words) == 0) {
         qxErrOutBuild(nullptr, nullptr, "vipc", VIPC_KS_UNBOUND, mid, vipcCntxToStr(src));
     }
-    vscmGcUnsave(&proc);
 }
 
 void vitcRegisterCallbacks(vscmSexp package) {
