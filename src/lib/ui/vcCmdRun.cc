@@ -63,6 +63,19 @@ struct RunValues {
     int count() const { return int(words.size()); }
 };
 
+vcCmdArgRoots::vcCmdArgRoots(vcCmd* cmd, qxWord* words, int n) : count(0) {
+    for (int i = 0; i < n && i < cmd->nparams; i++) {
+        if (vcCmdTypespec(cmd, i) != vscmVT) continue;
+        // A word of a script value is a cell pointer, as region data are.
+        vscm_GuardPush(reinterpret_cast<vscmSexp*>(&words[i]));
+        count++;
+    }
+}
+
+vcCmdArgRoots::~vcCmdArgRoots() {
+    vscm_GuardCountV -= count;
+}
+
 /*
  * vcCmdDisabledError --
  *     Reports (does not throw) into the window that the command is
