@@ -328,11 +328,11 @@ static void listClose(vcPicklist* list) {
  * ----------------------------------------------------------------------
  */
 
-// Sets cell (row, column) of a list.
-static void cellSet(vcPicklist* list, const char* label, vcRegion* cellRegion, qxTypespec* ts,
+// Sets cell (row, column) of a list.  A cell region is shown only by a
+// list in table mode, which the first cell without a label asks for.
+static void cellSet(vcPicklist* list, const char* label, vcRegion*, qxTypespec* ts,
                     qxWord* value, int row, int column) {
     if (label == nullptr && (list->flags & vcPicklistTextMode)) vcPicklist_TableMode(list);
-    (void)cellRegion;
     growTo(list, row, column);
     vcPicklistCell* cell = vcPicklist_Cell(list, row, column);
     if (cell->ts != nullptr || cell->label != nullptr) cellEmpty(cell);
