@@ -66,6 +66,7 @@ protected:
         EXPECT_EQ(Script(text.c_str()).substr(0, 1), "#");
         qxWord word = 0;
         vscmGetTypespec(Global("l"), &word);
+        // Our own reference: the script's goes when l is bound again.
         madeV.push_back(vcRegionCopy(reinterpret_cast<vcRegion*>(word)));
         return madeV.back();
     }
@@ -106,7 +107,8 @@ TEST_F(vcPicklistTest, FillingRowsAndColumns) {
     r = make("nil");
     Script("vcRegion.Destroy (l); l = vcRegion.Create1 (\"l\", vcPicklist.fac,"
            " list (cons (\"a\", 1), list (cons (\"b\", 2), cons (\"c\", 3)), nil), nil);");
-    madeV.push_back(vcRegionCopy(regionOf(Global("l"))));
+    vcRegionFree(madeV.back());
+    madeV.back() = vcRegionCopy(regionOf(Global("l")));
     EXPECT_EQ(Script("x := nil; y := nil; vcPicklist.Dimensions (l, &x, &y); list (x, y);"),
               "`(3 2)");
     EXPECT_EQ(Script("list (vcPicklist.Get (l, 0, 0), vcPicklist.Get (l, 0, 1),"
