@@ -168,12 +168,12 @@ void vcPicklist_Changed(vcPicklist* list) {
 /*
  * vcPicklist_TableMode --
  *     The first cell without a label: the list would change for good to a
- *     table of bordered cells.  Tables, borders and labels are not built
- *     yet, so the change is refused before anything changes, with the
- *     failure the table's creation gives.
+ *     table of bordered cells.  Borders and labels are not built yet, so
+ *     the change is refused before anything changes, with the failure the
+ *     first cell border's creation gives.
  */
 void vcPicklist_TableMode(vcPicklist*) {
-    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcTable",
+    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcBorder",
                    "_Create");
 }
 
