@@ -19,6 +19,7 @@
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
 
+#include "vscmCallback.h"
 #include "vscmGc.h"
 #include "vscmPrim.h"
 #include "vscmSym.h"
@@ -35,7 +36,7 @@ namespace {
 vcBrastile shellV;
 vgDDisplay* displayV;
 
-const char kText[] = "Status: 40 characters of a status line.";
+const char kText[] = "Status: 40 characters of a status line!!";
 static_assert(sizeof kText == 41, "a 40-character text");
 
 void start() {
@@ -101,7 +102,7 @@ const char* kTkStatus =
     "pack .l\n"
     "update\n"
     "set t0 [clock microseconds]\n"
-    "for {set i 0} {$i < 10000} {incr i} { .l configure -text {Status: 40 characters of a status line.} }\n"
+    "for {set i 0} {$i < 10000} {incr i} { .l configure -text {Status: 40 characters of a status line!!} }\n"
     "update\n"
     "puts [expr {[clock microseconds] - $t0}]\n"
     "exit 0\n";
