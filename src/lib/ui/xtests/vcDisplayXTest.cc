@@ -650,3 +650,42 @@ TEST_F(vcDisplayX, IconsReadBitmapsShareImagesAndKeepFailures) {
     vcRegionFree(other);
     for (vcRegion* r : {a, b}) vcRegionDestroy(r), vcRegionFree(r);
 }
+
+TEST_F(vcDisplayX, AMetafileIconMeasuresItsAreaAndPlaysIntoItsRegion) {
+    char tmpl[] = "/tmp/vcDisplayXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    {
+        std::ofstream f(dir + "/box.mf");
+        f << "Z 0 0 20 10\nC 2\nb 0 0 20 10\n";
+        std::ofstream g(dir + "/bad.mf");
+        g << "Z 0 0 20 10\np 2000000000 1 2\n";
+    }
+    vcRegion* icon = vcIconCreate((dir + "/box").c_str());
+    auto* picture = reinterpret_cast<vcIconImage*>(vcRegionGetData(icon));
+    ASSERT_NE(picture->metafile, nullptr);
+    EXPECT_EQ(picture->bitmap, nullptr);
+    vgSize s{};
+    vcRegionSize(icon, &s);
+    EXPECT_EQ(s.idealWidth, 21);
+    EXPECT_EQ(s.idealHeight, 11);
+    vcWindow* w = show(icon);
+    Image im = image(w);
+    int painted = 0;
+    for (int v : im.cells) painted += v == 2;
+    EXPECT_GT(painted, 0);
+    vcWinDestroy(w, nullptr);
+    // A file that does not read is the reader's failure; the name is
+    // then a cached "?".
+    std::string bad = dir + "/bad", text;
+    qxExTry(qxExAll, [&] { vcIcon_Load(bad.c_str()); }, [&] {
+        text = qxExErrV != nullptr && qxExErrV->text != nullptr ? qxExErrV->text : "?";
+        qxExDispose();
+    });
+    EXPECT_EQ(text, "Unable to parse metafile");
+    vcIconImage* again = vcIcon_Load(bad.c_str());
+    EXPECT_EQ(again->metafile, nullptr);
+    EXPECT_EQ(again->bitmap, nullptr);
+    for (const char* f : {"/box.mf", "/bad.mf"}) std::remove((dir + f).c_str());
+    rmdir(dir.c_str());
+}
