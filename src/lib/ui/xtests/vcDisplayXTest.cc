@@ -23,6 +23,7 @@
 #include "vcWin.h"
 #include "vcZb.h"
 
+#include "vgColor.h"
 #include "vgDBitmap.h"
 #include "vgDContext.h"
 #include "vgDDisplay.h"
@@ -394,10 +395,20 @@ TEST_F(vcDisplayX, AnInvisibleBorderDrawsNothingUntilHighlighted) {
 }
 
 TEST_F(vcDisplayX, OnTwoColoursAHighlightedBorderInvertsItsChild) {
-    // The colour state is the display's: this display is given two.
-    d->colors.count = 2;
-    vcRegion* b = border({{"rounded", 0}, {"width", 2}});
-    vcRegion* child = vcRegionFindFac(b, vcSteelFacV);
+    // A display opened with "XMONO" set has two colours.
+    vgDFlushDisplay(d);
+    vgDDestroyDisplay(d);
+    setenv("XMONO", "1", 1);
+    int argc = 1;
+    char name[] = "vcDisplayXTest";
+    char* argv[] = {name, nullptr};
+    d = vcWinCreateDisplay(&argc, argv);
+    unsetenv("XMONO");
+    shellV.display = d;
+    ASSERT_EQ(vgDNumColors(&d->colors), 2);
+    vcRegion* child = vcLabelCreate("l", "Hi");
+    vcRegion* b = made("b", vcBorderFacV, vcRegionVT, reinterpret_cast<qxWord>(child),
+                       {{"rounded", 0}, {"width", 2}});
     vcWindow* w = show(b);
     EXPECT_EQ(vcRegionGetForeground(child), 21);
     EXPECT_EQ(vcRegionGetBackground(child), 20);
@@ -405,6 +416,12 @@ TEST_F(vcDisplayX, OnTwoColoursAHighlightedBorderInvertsItsChild) {
     settle();
     EXPECT_EQ(vcRegionGetForeground(child), 20);
     EXPECT_EQ(vcRegionGetBackground(child), 21);
+    // The label's erased corner shows the foreground's pixel.
+    const vgRect* a = vcRegionArea(child);
+    Image im = image(w);
+    ASSERT_GE(im.at(a->x1, a->y1), 0);
+    EXPECT_EQ(d->colors.pixels[im.at(a->x1, a->y1)], d->colors.pixels[21]);
+    EXPECT_NE(d->colors.pixels[20], d->colors.pixels[21]);
     vcWinDestroy(w, nullptr);
 }
 
