@@ -168,12 +168,14 @@ static void draw(vcStaticText* s, const vgRect* over) {
     while (nextLine(&at, &line)) {
         std::string shown = shownPart(line, s->offset);
         if (!shown.empty()) {
-            vgDDrawText(c, shown.c_str(), area.x1, sat32(y));
+            // Lines outside the clip send nothing, but still count for grow.
+            if (y <= clip.y2 && y + lineHeight - 1 >= clip.y1) {
+                vgDDrawText(c, shown.c_str(), area.x1, sat32(y));
+            }
             int64_t end = int64_t(area.x1) + textWidth(d, font, shown) - 1;
             if (end > area.x2 && s->width == 0) s->flags |= vcStaticTextGrow;
         }
         y -= lineHeight;
-        if (y + lineHeight < area.y1) break;
     }
 }
 
