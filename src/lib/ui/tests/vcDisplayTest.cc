@@ -5,6 +5,7 @@
 #include "vcArrow.h"
 #include "vcButton.h"
 #include "vcBorder.h"
+#include "vcEvent.h"
 #include "vcFac.h"
 #include "vcIcon.h"
 #include "vcOverlay.h"
@@ -205,4 +206,45 @@ TEST_F(vcDisplayTest, APinShowsItsStateAndThePressedOneTheOther) {
     EXPECT_EQ(shown(), "out");
     toggle(pin);
     EXPECT_EQ(shown(), "in");
+}
+
+// Runs a border's "_Enter" or "_Leave".
+static void crossing(vcRegion* b, const char* op) {
+    vcEvent* e = vcEventCreate(0, 0, 296, nullptr, nullptr, b, vcRegionArea(b));
+    qxTypespec* types[2] = {vcBorderVT, vcEventVT};
+    qxWord words[2] = {vcRegionGetData(b), reinterpret_cast<qxWord>(e)};
+    vscmFuncall(vscmStaticStringToSymbol(op), vcFacEnv(vcBorderFacV), qxVoidVT, 2, types, words);
+    vcEventDestroy(e);
+}
+
+TEST_F(vcDisplayTest, OnlyAShowfocusBorderLightsUpUnderThePointer) {
+    vcSteelInit();
+    vcBorderInit();
+    vcRegion* plain = hold(border(nullptr));
+    vcRegion* focus = hold(border("showfocus", 1L, nullptr));
+    auto lit = [](vcRegion* r) {
+        return (reinterpret_cast<vcBorder*>(vcRegionGetData(r))->packed & vcBorderHighlighted) != 0;
+    };
+    crossing(plain, "_Enter");
+    crossing(focus, "_Enter");
+    EXPECT_FALSE(lit(plain));
+    EXPECT_TRUE(lit(focus));
+    crossing(focus, "_Leave");
+    EXPECT_FALSE(lit(focus));
+    // "highlight" works on both.
+    vcRegionHighlight(plain);
+    EXPECT_TRUE(lit(plain));
+    vcRegionUnhighlight(plain);
+    EXPECT_FALSE(lit(plain));
+    // The packed word keeps the colours the preferences gave.
+    auto* b = reinterpret_cast<vcBorder*>(vcRegionGetData(plain));
+    EXPECT_EQ((b->packed >> vcBorderHighlightShift) & 31u, 16u);
+    EXPECT_EQ((b->packed >> vcBorderIndentedShift) & 31u, 18u);
+    EXPECT_EQ((b->packed >> vcBorderShadowedShift) & 31u, 19u);
+    EXPECT_EQ((b->packed >> vcBorderBaseShift) & 31u, 17u);
+    EXPECT_TRUE(b->packed & vcBorderCorners);
+    // A style other than ShadowOut does not indent.
+    auto* etched = reinterpret_cast<vcBorder*>(
+        vcRegionGetData(hold(border("border_style", long(vcBorderEtchedIn), nullptr))));
+    EXPECT_TRUE(etched->packed & vcBorderDontIndent);
 }
