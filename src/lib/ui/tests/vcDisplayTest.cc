@@ -73,8 +73,10 @@ TEST_F(vcDisplayTest, ArrowSizesFollowTheLookAndTheTriangle) {
     EXPECT_EQ(ideal(a), "12 x 14");
     shellV.ui = vcUiMotif;
     EXPECT_EQ(ideal(a), "11 x 11");
-    EXPECT_EQ(Script("vcRegion.GetData (vcArrow.ButtonCreate (\"b\", func () { nil; }, `down, 0));"),
+    EXPECT_EQ(Script("b := vcArrow.ButtonCreate (\"b\", func () { nil; }, `down, 0);"
+                     "vcRegion.GetData (b);"),
               "#<OrientVT down>");
+    Script("vcRegion.Destroy (b); b = nil;");
 }
 
 // A border around a 50 by 20 child, made with the preferences given as
