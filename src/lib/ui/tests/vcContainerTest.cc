@@ -202,6 +202,13 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
     EXPECT_EQ(rows, 1);
     EXPECT_FALSE(vcTable_Of(table)->flagsA & vcTableErase);
     Script("vcRegion.Destroy (f); f = nil;");
+    // Under the Motif look too, a frame of content alone is its bare table.
+    shellV.ui = vcUiMotif;
+    Script("c := vcSteel.Create (\"c\", 30, 20); f := vcRegion.Create (\"f\", vcFrame.fac, c);");
+    EXPECT_EQ(vcRegionFac(vcRegionParent(G("c"))), vcTableFacV);
+    EXPECT_EQ(vcRegionParent(vcRegionParent(G("c"))), G("f"));
+    Script("vcRegion.Destroy (f); f = nil;");
+    shellV.ui = vcUiOpenLook;
 
     vcFacility* standIns[2] = {vcStatusFacV, vcShowBindFacV};
     for (int i = 0; i < 2; i++) {
