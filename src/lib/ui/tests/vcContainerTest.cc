@@ -4,6 +4,7 @@
 #include "vcBorder.h"
 #include "vcFac.h"
 #include "vcFrame.h"
+#include "vcLabel.h"
 #include "vcMargin.h"
 #include "vcOverlay.h"
 #include "vcRegion.h"
@@ -84,6 +85,7 @@ protected:
         vcFrameInit();
         vcStatusInit();
         vcShowBindInit();
+        vcLabelInit();
     }
     void TearDown() override {
         vcBrastileV = nullptr;
@@ -185,10 +187,11 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
                                             {vscmVT}};
     static const vscmCallbackRec size = {vcScriptFn<standInSize>, "_Size", qxVoidVT, 4,
                                          {vscmVT, vgSizeT, vcRegionVT, vcBrastileVT}};
-    // Without static text and with no stand-ins the frame is its table
+    // Without static text and labels (no stand-ins) the frame is its table
     // around the content alone.
     EXPECT_EQ(Script("c := vcSteel.Create (\"c\", 30, 20);"
-                     "f := vcRegion.Create (\"f\", vcFrame.fac, c, cons (`status, `Yes));"),
+                     "f := vcRegion.Create (\"f\", vcFrame.fac, c, cons (`status, `Yes),"
+                     " cons (`bindings, `Yes));"),
               "#<vcRegionVT f>");
     qxWord w = 0;
     vscmGetTypespec(Global("f"), &w);
@@ -210,6 +213,9 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
     Script("vcRegion.Destroy (f); f = nil;");
     shellV.ui = vcUiOpenLook;
 
+    static const vscmCallbackRec label = {vcScriptFn<standIn>, "Create", qxIntVT, 2,
+                                          {vscmVT, vcRegionVT}};
+    vscmRegisterCallback(vcFacEnv(vcLabelFacV), &label);   // only looked for
     vcFacility* standIns[2] = {vcStatusFacV, vcShowBindFacV};
     for (int i = 0; i < 2; i++) {
         create[i] = {vcScriptFn<standIn>, "_Create", vcFacTs(standIns[i]), 2, {vscmVT, vcRegionVT}};
