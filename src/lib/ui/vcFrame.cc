@@ -117,6 +117,20 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         vcRegionPrefClear(region);
         vcRegionFocusInhibit(region);
     }, [&] {
+        // Parts not yet in the frame's region go now (what is in it goes
+        // with the region).
+        vcRegion* parts[3] = {f->table, f->status, f->bindings};
+        for (vcRegion*& part : parts) {
+            if (part != nullptr) vcRegionCopy(part);
+        }
+        for (vcRegion* part : parts) {
+            if (part != nullptr && !vcRegionDestroyed(part) && vcRegionParent(part) == nullptr) {
+                vcRegionDestroy(part);
+            }
+        }
+        for (vcRegion* part : parts) {
+            if (part != nullptr) vcRegionFree(part);
+        }
         qxMemFlFree(f, sizeof(vcFrame));
         qxExThrow(qxExTagV, qxExErrV);
     });

@@ -58,6 +58,14 @@ void standInSize(vscmSexp, vgSize* s, vcRegion*, vcBrastile*) {
     vgSizeSet(s, 40, 10, 40, 10, 40, 10);
 }
 void standInDestroy(vscmSexp) {}
+vcRegion* madeV;
+qxWord standInKeep(vscmSexp, vcRegion* r) {
+    madeV = vcRegionCopy(r);
+    return 0;
+}
+qxWord standInFail(vscmSexp, vcRegion*) {
+    qxExThrow2(qxExFailed, "test", 0, "no bindings today");
+}
 void probeSize(qxWord, vgSize* s, vcRegion*, vcBrastile*) {
     vgSizeSet(s, 20, 20, 10, 10, 30, 30);
 }
@@ -259,6 +267,20 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
         }
         Script("vcRegion.Destroy (f); f = nil; c = nil;");
     }
+    // A part that fails: nothing made is left behind (the content goes
+    // with the failed frame).
+    static const vscmCallbackRec failing = {vcScriptFn<standInFail>, "_Create", qxIntVT, 2,
+                                            {vscmVT, vcRegionVT}};
+    vscmRegisterCallback(vcFacEnv(vcShowBindFacV), &failing);
+    static vscmCallbackRec keep = {vcScriptFn<standInKeep>, "_Create", vcFacTs(vcStatusFacV), 2,
+                                   {vscmVT, vcRegionVT}};
+    vscmRegisterCallback(vcFacEnv(vcStatusFacV), &keep);
+    EXPECT_EQ(Script("vcRegion.Create (\"f\", vcFrame.fac, vcSteel.Create (\"c\", 1, 1),"
+                     " cons (`status, `Yes), cons (`bindings, `Yes));"),
+              "E4209,4209,0");
+    ASSERT_NE(madeV, nullptr);
+    EXPECT_TRUE(vcRegionDestroyed(madeV));
+    vcRegionFree(madeV);
     vcRegion* other = vcRegionCopy(vcSteelCreate("s", 1, 1));
     EXPECT_EQ(vcFrameStatus(other), nullptr);
     EXPECT_EQ(vcFrameBindings(other), nullptr);
