@@ -5,6 +5,7 @@
 #include "vcBorder.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcLabel.h"
 #include "vcRegion.h"
 #include "vcScript.h"
 #include "vcShowBind.h"
@@ -30,10 +31,11 @@ constinit qxTypespec vcFrameTS = {"vcFrameVT", &qxPointerNoAllocTB, &frameOps, 1
 
 vcFacility* vcFrameFacV;
 
-// Whether the facility makes regions ("_Create" bound in its package).
-static int makesRegions(vcFacility* fac) {
+// Whether the facility's package binds the operation (by default
+// "_Create": the facility makes regions).
+static int makesRegions(vcFacility* fac, const char* name = "_Create") {
     if (fac == nullptr) return 0;
-    vscmSexp op = vscmStaticStringToSymbol("_Create");
+    vscmSexp op = vscmStaticStringToSymbol(name);
     vscmSexp pair = vscmEnvlookup(op, vcFacEnv(fac));
     vscmSexp proc = pair != nullptr ? pair->a.sexp : op->b.sexp;
     return proc != vscmUnboundMarker();
@@ -85,8 +87,9 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
                                        qxWord(1), nullptr);
             rows++;
         }
+        // The bindings display is built of labels.
         if (yes(region, "bindings") && !yes(region, "no_bindings") &&
-            makesRegions(vcShowBindFacV)) {
+            makesRegions(vcShowBindFacV) && makesRegions(vcLabelFacV, "Create")) {
             qxWord zero = 0;
             f->bindings = vcRegionCreate1("bindings", vcShowBindFacV, qxIntVT, &zero, nullptr);
             vcRegionFont(f->bindings, 0);
@@ -114,6 +117,20 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         vcRegionPrefClear(region);
         vcRegionFocusInhibit(region);
     }, [&] {
+        // Parts not yet in the frame's region go now (what is in it goes
+        // with the region).
+        vcRegion* parts[3] = {f->table, f->status, f->bindings};
+        for (vcRegion*& part : parts) {
+            if (part != nullptr) vcRegionCopy(part);
+        }
+        for (vcRegion* part : parts) {
+            if (part != nullptr && !vcRegionDestroyed(part) && vcRegionParent(part) == nullptr) {
+                vcRegionDestroy(part);
+            }
+        }
+        for (vcRegion* part : parts) {
+            if (part != nullptr) vcRegionFree(part);
+        }
         qxMemFlFree(f, sizeof(vcFrame));
         qxExThrow(qxExTagV, qxExErrV);
     });
