@@ -1062,4 +1062,42 @@ TEST_F(vcWinX, TheFocusFrameShowsInTheForegroundOnlyWhenThereIsAChoice) {
     }
 }
 
+TEST_F(vcWinX, GlobalBindingsRunWithoutAGrabAndAForwardingChainStopsAtADestroyedWindow) {
+    shellV.fac = vcFacCreate("vcZb", vcWindowVT);
+    vcZbAddPrefs(&shellV);
+    vcBind* globals = vcFacBindings(shellV.fac);
+    vcCmd* global = vcCmd_Create(vcWinFacV, vscmRegisterCallback(vcFacEnv(vcWinFacV), &windowRow),
+                                 "global", nullptr, 0);
+    vcBindSet(globals, 'g', global);
+    vcCmdFree(global);
+    vcWindow* a = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("a"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(a) != 0; }));
+    vcWinKey(a, 'g', 1, 1);
+    EXPECT_EQ(windowDataV, a);   // found in the global bindings, with the window as data
+    windowDataV = nullptr;
+    vcBind* grab = vcBindCreate(nullptr, nullptr);
+    vcWinGrab(a, grab);
+    vcWinKey(a, 'g', 1, 1);
+    EXPECT_EQ(windowDataV, nullptr);   // a grab consults its own bindings only
+    vcWinUngrabData(a);
+    vcBindDestroy(grab);
+
+    // a -> b -> c: with c destroyed the input stops at b.
+    vcRegion* bShown = make("b");
+    bindNative(bShown, f, 'k', &recordRow);
+    vcWindow* b = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, bShown, plain));
+    vcWindow* c = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("c"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(b) && vcWinEverRefreshed(c); }));
+    vcWinForward(a, b);
+    vcWinForward(b, c);
+    vcWinDestroy(c, nullptr);
+    vcWinKey(a, 'k', 1, 1);
+    ASSERT_EQ(ranV.size(), 1u);
+    EXPECT_NE(ranV[0].find("Win=b"), std::string::npos) << ranV[0];
+    for (vcWindow* w : {a, b, c}) {
+        vcWinDestroy(w, nullptr);
+        vcWinFree(w);
+    }
+}
+
 }  // namespace
