@@ -1057,6 +1057,11 @@ TEST_F(vcWinX, TheFocusFrameShowsInTheForegroundOnlyWhenThereIsAChoice) {
         // window's background is white).
         EXPECT_EQ(pixelAt(dw, 0, dw->height / 2), d->colors.pixels[c.colour]) << c.regions;
         EXPECT_EQ(pixelAt(dw, 1, dw->height / 2), d->colors.pixels[c.colour]) << c.regions;
+        const char* shot = std::getenv("VCWIN_FOCUS_SCREENSHOT");
+        if (shot != nullptr && c.regions == 2) {
+            std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+            EXPECT_EQ(std::system(cmd.c_str()), 0);
+        }
         vcWinDestroy(w, nullptr);
         vcWinFree(w);
     }
