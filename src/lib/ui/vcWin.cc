@@ -613,7 +613,10 @@ static void winEnter(vgDWindow*, int x, int y, void* data) {
     checkAlive(w, "w_enter");
     w = forwarded(w, &x, &y);
     if (w->stateA & vcWinConfigured) {
-        reported(w, [&] { vcRegionEnter(w->root, x, y, w); });
+        reported(w, [&] {
+            vcWinUpdateBindings(w, x, y);
+            vcRegionEnter(w->root, x, y, w);
+        });
     } else {
         w->stateA |= vcWinEnterPending | vcWinMotionPending;
         w->pointerX = x;
@@ -640,7 +643,12 @@ static void winFocusIn(vgDWindow*, int x, int y, void* data) {
     w->stateB |= vcWinFocusArrived;
     w = forwarded(w, &x, &y);
     w->stateB |= vcWinFocus;
-    if (w->stateA & vcWinConfigured) reported(w, [&] { vcRegionFocusIn(w->root, x, y, w); });
+    if (w->stateA & vcWinConfigured) {
+        reported(w, [&] {
+            vcWinUpdateBindings(w, x, y);
+            vcRegionFocusIn(w->root, x, y, w);
+        });
+    }
 }
 
 static void winFocusOut(vgDWindow*, void* data) {

@@ -1006,6 +1006,15 @@ TEST_F(vcWinX, ABindingsDisplayIsLaidOutAndWritesAFieldOnlyWhenItChanges) {
     Script("trace = nil;");
     vcWinUpdateBindings(w, 6, 6);   // the same texts: nothing written
     EXPECT_EQ(Script("trace;"), "nil");
+    // The pointer entering over a region of its own bindings: the display
+    // follows at once.
+    vcRegion* quiet = make("quiet");
+    vcRegionAddChild(shown, quiet);
+    vgRect all = {0, 0, vcWinDwindow(w)->width - 1, vcWinDwindow(w)->height - 1};
+    vcRegionReframeVisible(quiet, &all, &all);
+    bindNamed(quiet, f, 291, "other");
+    d->enter(vcWinDwindow(w), 7, 7, w);
+    EXPECT_NE(Script("trace;").find("\"other\""), std::string::npos) << Script("trace;");
     // A key arms the bindings-display timer, which holds the window.
     int before = w->refCount;
     vcWinKey(w, 'q', 1, 1);
