@@ -428,10 +428,14 @@ int vipcKsCall(vscmSexp proc, int n, qxTypespec* const* types, const qxWord* wor
     return called;
 }
 
+static vipcKsFuncArg* liveWrappersV;
+
 vipcKsFuncArg* vipcKsFuncArgCreate(vscmSexp proc, vscmSexp priv) {
     auto* w = static_cast<vipcKsFuncArg*>(
         qxMemFlAlloc(sizeof(vipcKsFuncArg), "Ipc Kestrelang Function Wrapper"));
-    *w = vipcKsFuncArg{proc, priv, nullptr, nullptr};
+    *w = vipcKsFuncArg{proc, priv, nullptr, nullptr, liveWrappersV, nullptr};
+    if (liveWrappersV != nullptr) liveWrappersV->prev = w;
+    liveWrappersV = w;
     vscmGcSave(&w->proc);
     vscmGcSave(&w->priv);
     return w;
@@ -439,6 +443,9 @@ vipcKsFuncArg* vipcKsFuncArgCreate(vscmSexp proc, vscmSexp priv) {
 
 void vipcKsFuncArgDestroy(vipcKsFuncArg* w) {
     if (w == nullptr) return;
+    if (w->prev != nullptr) w->prev->next = w->next;
+    else liveWrappersV = w->next;
+    if (w->next != nullptr) w->next->prev = w->prev;
     vscmGcUnsave(&w->proc);
     vscmGcUnsave(&w->priv);
     vipcCntxDestroy(w->own);

@@ -27,8 +27,12 @@ typedef struct vipcKsFuncArg {
     vscmSexp priv;
     vipcCntx* own;
     vipcCntx* src;
+    struct vipcKsFuncArg* next;   // links of the live wrappers
+    struct vipcKsFuncArg* prev;
 } vipcKsFuncArg;
 
+// Every wrapper lives in one list until destroyed: a registration that
+// is never ended stays reachable to the end of the run.
 vipcKsFuncArg* vipcKsFuncArgCreate(vscmSexp proc, vscmSexp priv);
 // Drops both roots, frees the kept contexts and the wrapper; null: nothing.
 void vipcKsFuncArgDestroy(vipcKsFuncArg* w);

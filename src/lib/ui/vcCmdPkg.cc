@@ -380,6 +380,7 @@ void vcCmd_DoRun(vcCmd* cmd,          // the command
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_TOO_MANY_ARGS, cmd->name);
     }
     std::vector<qxWord> words(size_t(count) + 1, 0);
+    vcCmdArgRoots roots(cmd, words.data(), count);
     int converted = 0;
     qxExTry(qxExAll, [&] {
         vscmSexp rest = argsVar.v;
@@ -459,18 +460,25 @@ static vscmSexp sTsToFac(qxTypespec* ts) {
     return fac != nullptr ? vcFacEnv(fac) : nullptr;
 }
 
-static void sRunNoArgs(vcCmd* cmd, vscmSexp data, vcEvent* event) {
-    vcCmd_DoRun(cmd, data, event, nullptr, 0);
+// The event of a run from a script: an event value, or nil for none.
+static vcEvent* eventOf(vscmSexp value) {
+    return value == nullptr ? nullptr
+                            : reinterpret_cast<vcEvent*>(vscmSexpToTypespecData(vcEventVT, value));
 }
 
-static void sRun(vcCmd* cmd, vscmSexp data, vcEvent* event, vscmSexp args, int record) {
-    vcCmd_DoRun(cmd, data, event, args, record);
+static void sRunNoArgs(vcCmd* cmd, vscmSexp data, vscmSexp event) {
+    vcCmd_DoRun(cmd, data, eventOf(event), nullptr, 0);
 }
 
-static void sRunDefault(vcCmd* cmd, vscmSexp data, vcEvent* event, int record) {
+static void sRun(vcCmd* cmd, vscmSexp data, vscmSexp event, vscmSexp args, int record) {
+    vcCmd_DoRun(cmd, data, eventOf(event), args, record);
+}
+
+static void sRunDefault(vcCmd* cmd, vscmSexp data, vscmSexp event, int record) {
     vscmGcVar dataVar(data);
+    vscmGcVar eventVar(event);
     vscmGcVar args(sDefaultArgs(cmd, data));
-    vcCmd_DoRun(cmd, dataVar.v, event, args.v, record);
+    vcCmd_DoRun(cmd, dataVar.v, eventOf(eventVar.v), args.v, record);
 }
 
 static void sEnable(vcCmd* cmd, int on) { vcCmdEnable(cmd, on); }
@@ -481,14 +489,6 @@ static int sEnabled(vcCmd* cmd) { return vcCmdEnabled(cmd); }
 static int sApplyEnabled(vcCmd* cmd) { return vcCmdApplyEnabled(cmd); }
 static void sNoteAsChanged(vcParameter* p) { vcCmd_NoteAsChanged(p); }
 static void sVerifyParams(vcCmd* cmd, vscmSexp proc) { vcCmd_VerifyParams(cmd, proc); }
-
-// Runs a typed command line in the event's window, as typed there
-// (vcZb.StringCmd's commands).
-static void sRunCmdline(vcEvent* event, const char* text) {
-    vcWindow* window = event != nullptr ? vcEventWindow(event) : nullptr;
-    if (window == nullptr) window = vcWinLastTopLevel();
-    if (window != nullptr) vcWinRunCmdline(window, event, text);
-}
 
 static const vscmCallbackRec enableRow = {vcScriptFn<sEnable>, "Enable", qxVoidVT, 2,
                                           {vcCmdVT, qxTrueFalseVT}};
@@ -509,16 +509,15 @@ static const vscmCallbackRec cmdRows[] = {
     {vcScriptFn<sSetDisabledMsg>, "SetDisabledMsg", qxVoidVT, 2, {vcCmdVT, vscmVT}},
     {vcScriptFn<sDefaultArgs>, "DefaultArgs", vscmVT, 2, {vcCmdVT, vscmVT}},
     {vcScriptFn<sTsToFac>, "TsToFac", vscmVT, 1, {qxTypespecVT}},
-    {vcScriptFn<sRunNoArgs>, "run", qxVoidVT, 3, {vcCmdVT, vscmVT, vcEventVT}},
-    {vcScriptFn<sRun>, "Run", qxVoidVT, 5, {vcCmdVT, vscmVT, vcEventVT, vscmVT, qxTrueFalseVT}},
-    {vcScriptFn<sRunDefault>, "RunDefault", qxVoidVT, 4, {vcCmdVT, vscmVT, vcEventVT, qxTrueFalseVT}},
+    {vcScriptFn<sRunNoArgs>, "run", qxVoidVT, 3, {vcCmdVT, vscmVT, vscmVT}},
+    {vcScriptFn<sRun>, "Run", qxVoidVT, 5, {vcCmdVT, vscmVT, vscmVT, vscmVT, qxTrueFalseVT}},
+    {vcScriptFn<sRunDefault>, "RunDefault", qxVoidVT, 4, {vcCmdVT, vscmVT, vscmVT, qxTrueFalseVT}},
     {vcScriptFn<sEnableMacro>, "EnableMacro", qxVoidVT, 2, {vcCmdVT, qxTrueFalseVT}},
     {vcScriptFn<sEnableApply>, "EnableApply", qxVoidVT, 2, {vcCmdVT, qxTrueFalseVT}},
     {vcScriptFn<sEchoShell>, "EchoShell", qxVoidVT, 2, {vcCmdVT, qxTrueFalseVT}},
     {vcScriptFn<sEnabled>, "Enabled", qxTrueFalseVT, 1, {vcCmdVT}},
     {vcScriptFn<sApplyEnabled>, "ApplyEnabled", qxTrueFalseVT, 1, {vcCmdVT}},
     {vcScriptFn<sVerifyParams>, "VerifyParams", qxVoidVT, 2, {vcCmdVT, vscmVT}},
-    {vcScriptFn<sRunCmdline>, "_RunCmdline", qxVoidVT, 2, {vcEventVT, qxStringVT}},
 };
 
 /*
@@ -567,8 +566,9 @@ void vcCmdCallbackInit(vscmSexp package) {
     vscmRegisterType(StrategyVT, package);
     vscmRegisterType(vcParameterVT, package);
 
-    if (noDefaultV == nullptr) vscmGcSave(&noDefaultV);
+    vscm_GcRelease(&noDefaultV);   // a root of an interpreter started before
     noDefaultV = vscmCons(nullptr, nullptr);
+    vscmGcSave(&noDefaultV);
     vcFacility* shellFac = vcFacFind("vcZb");
     vscmDefvar(vscmStaticStringToSymbol("NoDefault"), noDefaultV,
                shellFac != nullptr ? vcFacEnv(shellFac) : nullptr);

@@ -63,6 +63,19 @@ struct RunValues {
     int count() const { return int(words.size()); }
 };
 
+vcCmdArgRoots::vcCmdArgRoots(vcCmd* cmd, qxWord* words, int n) : count(0) {
+    for (int i = 0; i < n && i < cmd->nparams; i++) {
+        if (vcCmdTypespec(cmd, i) != vscmVT) continue;
+        // A word of a script value is a cell pointer, as region data are.
+        vscm_GuardPush(reinterpret_cast<vscmSexp*>(&words[i]));
+        count++;
+    }
+}
+
+vcCmdArgRoots::~vcCmdArgRoots() {
+    vscm_GuardCountV -= count;
+}
+
 /*
  * vcCmdDisabledError --
  *     Reports (does not throw) into the window that the command is
@@ -132,6 +145,11 @@ static bool runBody(vcCmd* cmd, int n, RunValues& v, vcWindow* window) {
     }
     hook(cmd, "before", v);
     invoke(cmd, v);
+    // A command that destroyed its region (a Return notifier closing an
+    // entry line) leaves no data for "after".
+    vcEvent* event = reinterpret_cast<vcEvent*>(v.words[1]);
+    vcRegion* region = event != nullptr ? vcEventRegion(event) : nullptr;
+    if (region != nullptr && vcRegionDestroyed(region)) return true;
     if (window == nullptr || vcWinIsAlive(window)) hook(cmd, "after", v);
     return true;
 }

@@ -20,3 +20,15 @@ int vcCmdRun(struct vcCmd* cmd, int n, const qxWord* args, struct vcEvent* event
 
 // Reports into the window (not thrown) that the command is disabled.
 void vcCmdDisabledError(struct vcCmd* cmd, struct vcWindow* window);
+
+// Keeps the script values among a command's argument words collector
+// roots while it lives (the words of user parameters typed vscmVT), so
+// that evaluation between their making and the run relocates them in
+// place.  The words must not move while it lives.
+struct vcCmdArgRoots {
+    vcCmdArgRoots(struct vcCmd* cmd, qxWord* words, int n);
+    ~vcCmdArgRoots();
+    vcCmdArgRoots(const vcCmdArgRoots&) = delete;
+    vcCmdArgRoots& operator=(const vcCmdArgRoots&) = delete;
+    int count;
+};

@@ -316,7 +316,7 @@ static qxWord parseValue(qxTypespec* ts, const char* text, const char* line) {
 }
 
 /*
- * cutArgs --
+ * vcCmdtable_CutArgs --
  *     Cuts substituted argument text into the values of the command's
  *     parameters, in order, while text remains.
  * Results:
@@ -325,7 +325,7 @@ static qxWord parseValue(qxTypespec* ts, const char* text, const char* line) {
  *     A value that does not convert frees the ones before it and the
  *     failure is thrown on.
  */
-static int cutArgs(vcCmd* cmd, const char* text, const char* line, std::vector<qxWord>& words) {
+int vcCmdtable_CutArgs(vcCmd* cmd, const char* text, const char* line, qxWord* words) {
     int filled = 0;
     const char* rest = text;
     qxExTry(qxExAll, [&] {
@@ -334,13 +334,13 @@ static int cutArgs(vcCmd* cmd, const char* text, const char* line, std::vector<q
             rest = skipSeps(rest);
             if (ts == qxStringRestOfLineVT) {
                 if (*rest == '\0') break;
-                words[size_t(i)] = parseValue(ts, rest, line);
+                words[i] = parseValue(ts, rest, line);
                 rest = "";
             } else if (ts == qxStringRestOfLine1VT) {
                 std::string trimmed(rest);
                 trimmed.erase(trimmed.find_last_not_of(" \t\n\r\f\v") + 1);
                 if (trimmed.empty()) break;
-                words[size_t(i)] = parseValue(ts, trimmed.c_str(), line);
+                words[i] = parseValue(ts, trimmed.c_str(), line);
                 rest = "";
             } else if (ts == qxStrArrayVT) {
                 std::vector<std::string> tokens;
@@ -350,16 +350,16 @@ static int cutArgs(vcCmd* cmd, const char* text, const char* line, std::vector<q
                                                                "StrArray"));
                 for (size_t k = 0; k < tokens.size(); k++) array[k] = qxStrCpy(tokens[k].c_str());
                 array[tokens.size()] = nullptr;
-                words[size_t(i)] = reinterpret_cast<qxWord>(array);
+                words[i] = reinterpret_cast<qxWord>(array);
             } else {
                 std::string word;
                 if (*rest == '\0' || !nextWord(&rest, &word)) break;
-                words[size_t(i)] = ts == qxVoidVT ? 0 : parseValue(ts, word.c_str(), line);
+                words[i] = ts == qxVoidVT ? 0 : parseValue(ts, word.c_str(), line);
             }
             filled = i + 1;
         }
     }, [&] {
-        for (int i = 0; i < filled; i++) vcCmd_FreeValue(vcCmdTypespec(cmd, i), words[size_t(i)]);
+        for (int i = 0; i < filled; i++) vcCmd_FreeValue(vcCmdTypespec(cmd, i), words[i]);
         qxExThrow(qxExTagV, qxExErrV);
     });
     return filled;
@@ -368,9 +368,10 @@ static int cutArgs(vcCmd* cmd, const char* text, const char* line, std::vector<q
 /*
  * vcCmdtable_ParseArgs --
  *     Runs a command found for a command line: the argument text is
- *     substituted and cut into typed values, and the command runs on the
- *     region's data with a copy of the event that names the region (and
- *     carries the command line when it has no text of its own).
+ *     substituted and cut into typed values, the window's status line is
+ *     cleared, and the command runs on the region's data with a copy of
+ *     the event that names the region (and carries the command line when
+ *     it has no text of its own).
  * Side effects:
  *     The failures of substitution and conversion are thrown; the
  *     command's own are reported by the run.
@@ -384,8 +385,9 @@ void vcCmdtable_ParseArgs(vcCmd* cmd,            // the command
     vcRef<vcCmd, vcCmdCopy, vcCmdFree> hold(cmd);
     char* text = vcCmdtable_SubstituteText(argText != nullptr ? argText : "");
     std::vector<qxWord> words(size_t(cmd->nparams) + 1, 0);
+    vcCmdArgRoots roots(cmd, words.data(), cmd->nparams);
     int filled = 0;
-    qxExTry(qxExAll, [&] { filled = cutArgs(cmd, text, line, words); }, [&] {
+    qxExTry(qxExAll, [&] { filled = vcCmdtable_CutArgs(cmd, text, line, words.data()); }, [&] {
         qxStrFree(text);
         qxExThrow(qxExTagV, qxExErrV);
     });
@@ -395,7 +397,14 @@ void vcCmdtable_ParseArgs(vcCmd* cmd,            // the command
                                      : vcEventCreate(0, 0, 0, line, vcRegionWindow(region), region, nullptr);
     vcEventSetRegion(copy, region);
     if (vcEventString(copy) == nullptr) vcEventSetString(copy, line);
-    vcCmdRun(cmd, filled, words.data(), copy, vcRegionTypeSpec(region), vcRegionGetData(region));
+    vcWindow* window = vcEventWindow(copy);
+    if (window != nullptr && vcWinIsAlive(window)) vcWinClearStatus(window);
+    qxExTry(qxExAll, [&] {
+        vcCmdRun(cmd, filled, words.data(), copy, vcRegionTypeSpec(region), vcRegionGetData(region));
+    }, [&] {
+        vcEventDestroy(copy);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
     vcEventDestroy(copy);
 }
 
@@ -445,14 +454,16 @@ static void reportAmbiguous(const std::string& word, std::vector<PrefixMatches>&
     std::sort(found.begin(), found.end(), [](const PrefixMatches& a, const PrefixMatches& b) {
         return qxStrNicmp(vcRegionFac(a.region)->name, vcRegionFac(b.region)->name, 1 << 30) < 0;
     });
-    std::string text = word + " is ambiguous; it begins";
+    std::string text = word + " matches more than one command (";
     for (PrefixMatches& m : found) {
         std::sort(m.names.begin(), m.names.end(), [](const std::string& a, const std::string& b) {
             return qxStrNicmp(a.c_str(), b.c_str(), 1 << 30) < 0;
         });
-        text += std::string(" ") + vcRegionFac(m.region)->name + ":";
+        if (&m != &found.front()) text += "; ";
+        text += std::string(vcRegionFac(m.region)->name) + ":";
         for (const std::string& name : m.names) text += " " + name;
     }
+    text += ")";
     vcErrReport(window, nullptr, qxErrCreate2("vcore", qxErrSevStatus, text.c_str()));
 }
 

@@ -46,6 +46,9 @@ typedef char* (*vcCmdtableExprProc)(const std::string& expr, void* data);
 char* vcCmdtable_SubstituteText(const char* text);
 char* vcCmdtable_SubstituteWith(const char* text, vcCmdtableExprProc eval, void* data);
 long vcCmdtable_ScanExpr(const char* text);
+// Cuts substituted text into values of the command's parameters (words
+// holds one per parameter); the number filled.
+int vcCmdtable_CutArgs(struct vcCmd* cmd, const char* text, const char* line, qxWord* words);
 
 // The command-line text of n argument values of a command.
 char* vcCmdlineArgsToString(struct vcCmd* cmd, const qxWord* args, int n);

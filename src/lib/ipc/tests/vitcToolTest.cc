@@ -730,3 +730,44 @@ TEST_F(ToolTest, AClientChannelToAnEarlierServerSpeaksTheEarlierForm) {
     close(fd);
     close(ns);
 }
+
+// Raw strings between two tools: buffered text goes out in records that
+// end at the last newline of a full buffer (2050 bytes asked, 2052 used),
+// the rest with a flush; a full buffer without a newline goes out as it
+// stands (1000 asked, 1024 used).
+TEST_F(ToolTest, RawStringsGoOutAsWholeLines) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Rcv r");
+    a.send("raw serve Rcv");
+    ASSERT_EQ(a.line(), "raw ready") << a.seen;
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Snd s");
+    b.send("raw line nothing-open");
+    EXPECT_EQ(b.line(), "error 1314");
+    b.send("raw open Rcv 2050");
+    ASSERT_EQ(b.line(), "raw open") << b.seen;
+    b.send("raw line hello");
+    EXPECT_EQ(b.line(), "raw sent");
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(a.until("raw "), "raw 6 hello\\n") << a.seen;
+
+    b.send("raw fill 300");   // 2590 bytes of "line K\n"
+    EXPECT_EQ(b.line(), "raw sent");
+    std::string first = a.until("raw ");
+    int n = atoi(first.c_str() + 4);
+    EXPECT_GT(n, 2052 - 9) << first;
+    EXPECT_LE(n, 2052) << first;
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(atoi(a.until("raw ").c_str() + 4), 2590 - n) << a.seen;
+
+    b.send("raw open Rcv 1000");
+    ASSERT_EQ(b.line(), "raw open") << b.seen;
+    b.send("raw line " + std::string(1500, 'x'));
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(a.until("raw "), "raw 1024 " + std::string(40, 'x')) << a.seen;
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(atoi(a.until("raw ").c_str() + 4), 1500 + 1 - 1024) << a.seen;
+}
