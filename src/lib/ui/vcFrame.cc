@@ -30,15 +30,6 @@ constinit qxTypespec vcFrameTS = {"vcFrameVT", &qxPointerNoAllocTB, &frameOps, 1
 
 vcFacility* vcFrameFacV;
 
-// Whether the facility makes regions ("_Create" bound in its package).
-static int makesRegions(vcFacility* fac) {
-    if (fac == nullptr) return 0;
-    vscmSexp op = vscmStaticStringToSymbol("_Create");
-    vscmSexp pair = vscmEnvlookup(op, vcFacEnv(fac));
-    vscmSexp proc = pair != nullptr ? pair->a.sexp : op->b.sexp;
-    return proc != vscmUnboundMarker();
-}
-
 // A region's preference as a truth value.
 static int yes(vcRegion* region, const char* name) {
     return vcRegionPrefGet(region, name, nullptr) != 0;
@@ -78,7 +69,7 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         int rows = 1;
         // A menu bar needs the menus' display, which this program lacks:
         // the content's menus are not shown.
-        if (yes(region, "status") && makesRegions(vcStatusFacV)) {
+        if (yes(region, "status") && vcFacMakesRegions(vcStatusFacV)) {
             const char* empty = "";
             qxWord text = reinterpret_cast<qxWord>(empty);
             f->status = vcRegionCreate("status", vcStatusFacV, qxStringVT, &text, "immediate",
@@ -86,7 +77,7 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
             rows++;
         }
         if (yes(region, "bindings") && !yes(region, "no_bindings") &&
-            makesRegions(vcShowBindFacV)) {
+            vcFacMakesRegions(vcShowBindFacV)) {
             qxWord zero = 0;
             f->bindings = vcRegionCreate1("bindings", vcShowBindFacV, qxIntVT, &zero, nullptr);
             vcRegionFont(f->bindings, 0);
@@ -98,7 +89,7 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         vcTableRow(table, -1, vcTableVisible, 1, 1, 1, vgAlignMiddleCenter);
         if (f->bindings != nullptr && onTop) vcTableAdd(table, f->bindings);
         if (f->menubar != nullptr) {
-            vcTableAdd(table, motif && makesRegions(vcBorderFacV)
+            vcTableAdd(table, motif && vcFacMakesRegions(vcBorderFacV)
                                   ? wrap("menuborder", f->menubar, 0)
                                   : f->menubar);
         }
@@ -106,7 +97,8 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         if (f->status != nullptr) vcTableAdd(table, f->status);
         if (f->bindings != nullptr && !onTop) vcTableAdd(table, f->bindings);
         vcRegion* body = table;
-        if (motif && (f->menubar || f->status || f->bindings) && makesRegions(vcBorderFacV)) {
+        if (motif && (f->menubar || f->status || f->bindings) &&
+            vcFacMakesRegions(vcBorderFacV)) {
             body = wrap("frameborder", table, 1);
         }
         vcRegionAddChild(region, body);

@@ -13,6 +13,8 @@
 #include "vcRegionFixture.h"
 #include "vcShowBind.h"
 #include "vcStatus.h"
+#include "vcFrame.h"
+#include "vcTable.h"
 #include "vcTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
@@ -971,16 +973,12 @@ TEST_F(vcWinX, ErrorFilesAreReportedIntoTheWindowWhichIsBusyMeanwhile) {
 }
 
 TEST_F(vcWinX, ABindingsDisplayIsLaidOutAndWritesAFieldOnlyWhenItChanges) {
-    // Stand-ins for the table, label and static-text widgets: plain
-    // regions; the static text notes what its fields are told.
+    // Stand-ins for the label and static-text widgets, not built yet:
+    // plain regions; the static text notes what its fields are told.
     vcShowBindInit();
+    vcTableInit();
     vcStatusFacV = vcFacCreate("vcStaticText", vscmVT);
-    for (const char* name : {"vcTable", "vcLabel"}) {
-        vscmParseLine("function _Create(v, r) v;"
-                      "function Create(a...) vcRegion.Create1 (car (a), fac, cdr (a), nil);"
-                      "function Add(t, c) vcRegion.AddChild (t, c);",
-                      vcFacEnv(vcFacCreate(name, vscmVT)));
-    }
+    vscmParseLine("function _Create(v, r) v;", vcFacEnv(vcFacCreate("vcLabel", vscmVT)));
     qxWord noWidth = 0;
     qxPrefAdd(vcFacPreferences(vcStatusFacV), "width", qxUnsignedIntVT, "~~Width", &noWidth);
     vscmParseLine("function _Create(v, r) v;"
@@ -1112,6 +1110,47 @@ TEST_F(vcWinX, GlobalBindingsRunWithoutAGrabAndAForwardingChainStopsAtADestroyed
         vcWinDestroy(w, nullptr);
         vcWinFree(w);
     }
+}
+
+TEST_F(vcWinX, AWindowWithABindingsDisplayIsFramed) {
+    vcTableInit();
+    vcShowBindInit();
+    vcFrameInit();
+    vcRegion* shown = make("main");
+    bindNamed(shown, f, 291, "open");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, vcWinNoMenus));
+    // root -> frame "main" -> table "window" -> the shown region; the
+    // bindings display is the frame's.  (No static text yet: no status line.)
+    vcRegion* table = vcRegionParent(shown);
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(vcRegionName(table), "window");
+    vcRegion* frame = vcRegionParent(table);
+    EXPECT_EQ(vcRegionFac(frame), vcFrameFacV);
+    EXPECT_EQ(vcRegionParent(frame), vcWinRegion(w));
+    ASSERT_NE(w->bindings, nullptr);
+    EXPECT_EQ(vcRegionFac(w->bindings), vcShowBindFacV);
+    EXPECT_FALSE(vcWinHasStatus(w));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    // A key arms the bindings-display timer; it fires and clears its slot.
+    vcWinKey(w, 'q', 3, 3);
+    int gc = 0, bindings = 0;
+    vcWin_TimersArmed(&gc, &bindings);
+    EXPECT_EQ(bindings, 1);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (bindings && std::chrono::steady_clock::now() < end) {
+        vgDProcess(d);
+        vcWin_TimersArmed(&gc, &bindings);
+    }
+    EXPECT_EQ(bindings, 0);
+    // A pop-up has none unless it asks for one.
+    vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, vcWinNoMenus | vcWinNoStatus);
+    EXPECT_EQ(pop->bindings, nullptr);
+    EXPECT_EQ(vcRegionParent(vcWinOwnerRegion(pop)), vcWinRegion(pop));
+    vcWindow* pop2 = vcWinCreatePopupAt(w, make("pop2"), 0, 0,
+                                        vcWinNoMenus | vcWinNoStatus | vcWinBindings);
+    EXPECT_NE(pop2->bindings, nullptr);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
 }
 
 }  // namespace
