@@ -1153,4 +1153,24 @@ TEST_F(vcWinX, AWindowWithABindingsDisplayIsFramed) {
     vcWinFree(w);
 }
 
+TEST_F(vcWinX, AnInterruptKeyWaitingForTheWindowIsSeen) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    uint32_t* keys = vcFacInterrupts(f);
+    keys['c' / 32] |= 1u << ('c' % 32);
+    std::string cmd = "xdotool key --window " + std::to_string(vcWinDwindow(w)->xid) + " x c";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The keys wait in the queue, unread: only the facility's key counts.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!vcWinInterrupt(w, f) && std::chrono::steady_clock::now() < end) {
+        XSync(d->dpy, False);
+    }
+    EXPECT_TRUE(vcWinInterrupt(w, f));
+    keys['c' / 32] &= ~(1u << ('c' % 32));
+    EXPECT_FALSE(vcWinInterrupt(w, f));
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(FailureOf([&] { vcWinInterrupt(w, f); }), "E1330");
+    vcWinFree(w);
+}
+
 }  // namespace
