@@ -5,6 +5,7 @@
 #include "vcBorder.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcLabel.h"
 #include "vcRegion.h"
 #include "vcScript.h"
 #include "vcShowBind.h"
@@ -29,6 +30,16 @@ static const qxTypePtrOps frameOps = VC_WIDGET_PRINT(vcFrame, region);
 constinit qxTypespec vcFrameTS = {"vcFrameVT", &qxPointerNoAllocTB, &frameOps, 1};
 
 vcFacility* vcFrameFacV;
+
+// Whether the facility's package binds the operation (by default
+// "_Create": the facility makes regions).
+static int makesRegions(vcFacility* fac, const char* name = "_Create") {
+    if (fac == nullptr) return 0;
+    vscmSexp op = vscmStaticStringToSymbol(name);
+    vscmSexp pair = vscmEnvlookup(op, vcFacEnv(fac));
+    vscmSexp proc = pair != nullptr ? pair->a.sexp : op->b.sexp;
+    return proc != vscmUnboundMarker();
+}
 
 // A region's preference as a truth value.
 static int yes(vcRegion* region, const char* name) {
@@ -69,15 +80,16 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         int rows = 1;
         // A menu bar needs the menus' display, which this program lacks:
         // the content's menus are not shown.
-        if (yes(region, "status") && vcFacMakesRegions(vcStatusFacV)) {
+        if (yes(region, "status") && makesRegions(vcStatusFacV)) {
             const char* empty = "";
             qxWord text = reinterpret_cast<qxWord>(empty);
             f->status = vcRegionCreate("status", vcStatusFacV, qxStringVT, &text, "immediate",
                                        qxWord(1), nullptr);
             rows++;
         }
+        // The bindings display is built of labels.
         if (yes(region, "bindings") && !yes(region, "no_bindings") &&
-            vcFacMakesRegions(vcShowBindFacV)) {
+            makesRegions(vcShowBindFacV) && makesRegions(vcLabelFacV, "Create")) {
             qxWord zero = 0;
             f->bindings = vcRegionCreate1("bindings", vcShowBindFacV, qxIntVT, &zero, nullptr);
             vcRegionFont(f->bindings, 0);
@@ -89,7 +101,7 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         vcTableRow(table, -1, vcTableVisible, 1, 1, 1, vgAlignMiddleCenter);
         if (f->bindings != nullptr && onTop) vcTableAdd(table, f->bindings);
         if (f->menubar != nullptr) {
-            vcTableAdd(table, motif && vcFacMakesRegions(vcBorderFacV)
+            vcTableAdd(table, motif && makesRegions(vcBorderFacV)
                                   ? wrap("menuborder", f->menubar, 0)
                                   : f->menubar);
         }
@@ -97,8 +109,7 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         if (f->status != nullptr) vcTableAdd(table, f->status);
         if (f->bindings != nullptr && !onTop) vcTableAdd(table, f->bindings);
         vcRegion* body = table;
-        if (motif && (f->menubar || f->status || f->bindings) &&
-            vcFacMakesRegions(vcBorderFacV)) {
+        if (motif && (f->menubar || f->status || f->bindings) && makesRegions(vcBorderFacV)) {
             body = wrap("frameborder", table, 1);
         }
         vcRegionAddChild(region, body);
@@ -106,6 +117,20 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         vcRegionPrefClear(region);
         vcRegionFocusInhibit(region);
     }, [&] {
+        // Parts not yet in the frame's region go now (what is in it goes
+        // with the region).
+        vcRegion* parts[3] = {f->table, f->status, f->bindings};
+        for (vcRegion*& part : parts) {
+            if (part != nullptr) vcRegionCopy(part);
+        }
+        for (vcRegion* part : parts) {
+            if (part != nullptr && !vcRegionDestroyed(part) && vcRegionParent(part) == nullptr) {
+                vcRegionDestroy(part);
+            }
+        }
+        for (vcRegion* part : parts) {
+            if (part != nullptr) vcRegionFree(part);
+        }
         qxMemFlFree(f, sizeof(vcFrame));
         qxExThrow(qxExTagV, qxExErrV);
     });
