@@ -6,6 +6,7 @@
 #include "vcCmd.h"
 #include "vcFac.h"
 #include "vcGesture.h"
+#include "vcLabel.h"
 #include "vcRegion.h"
 #include "vcScript.h"
 #include "vcStatus.h"
@@ -167,10 +168,15 @@ void vcShowBindUpdate(vcRegion* display, vcWindow* w, int x, int y) {
 static vcRegion* fieldCell(vcRegion* table, const char* text) {
     vcRegion* cell = vcTableCreate(text, 1, 2);
     vcTableAdd(table, cell);
-    vcFacility* label = vcFacFind("vcLabel");
-    if (vcFacMakesRegions(label)) {
-        qxWord value = reinterpret_cast<qxWord>(text);
-        vcTableAdd(cell, vcRegionCreate1(text, label, qxStringVT, &value, nullptr));
+    vscmSexp create = vscmStaticStringToSymbol("Create");
+    qxTypespec* types[2] = {qxStringVT, qxStringVT};
+    qxWord words[2] = {reinterpret_cast<qxWord>(text), reinterpret_cast<qxWord>(text)};
+    if (vcLabelFacV != nullptr &&
+        vscmFuncall(create, vcFacEnv(vcLabelFacV), vcRegionVT, 2, types, words)) {
+        // The label comes with a reference for its caller: the cell takes over.
+        auto* label = reinterpret_cast<vcRegion*>(qxTypeReturnDataV);
+        vcTableAdd(cell, label);
+        vcRegionFree(label);
     }
     if (!vcFacMakesRegions(vcStatusFacV)) return nullptr;
     const char* empty = "";

@@ -14,6 +14,7 @@
 #include "vcShowBind.h"
 #include "vcStatus.h"
 #include "vcFrame.h"
+#include "vcLabel.h"
 #include "vcTable.h"
 #include "vcTestUtil.h"
 #include "vcWin.h"
@@ -972,13 +973,22 @@ TEST_F(vcWinX, ErrorFilesAreReportedIntoTheWindowWhichIsBusyMeanwhile) {
     vcWinFree(w);
 }
 
+// A stand-in for the label widget, not built yet: plain regions of
+// script data, made by "Create" (name, text) with a reference for the caller.
+void labelStandIn() {
+    vcLabelFacV = vcFacCreate("vcLabel", vscmVT);
+    vscmParseLine("function _Create(v, r) v;"
+                  "function Create(n, t) vcRegion.Create1 (n, fac, t, nil);",
+                  vcFacEnv(vcLabelFacV));
+}
+
 TEST_F(vcWinX, ABindingsDisplayIsLaidOutAndWritesAFieldOnlyWhenItChanges) {
     // Stand-ins for the label and static-text widgets, not built yet:
     // plain regions; the static text notes what its fields are told.
     vcShowBindInit();
     vcTableInit();
     vcStatusFacV = vcFacCreate("vcStaticText", vscmVT);
-    vscmParseLine("function _Create(v, r) v;", vcFacEnv(vcFacCreate("vcLabel", vscmVT)));
+    labelStandIn();
     qxWord noWidth = 0;
     qxPrefAdd(vcFacPreferences(vcStatusFacV), "width", qxUnsignedIntVT, "~~Width", &noWidth);
     vscmParseLine("function _Create(v, r) v;"
@@ -1116,6 +1126,7 @@ TEST_F(vcWinX, AWindowWithABindingsDisplayIsFramed) {
     vcTableInit();
     vcShowBindInit();
     vcFrameInit();
+    labelStandIn();
     vcRegion* shown = make("main");
     bindNamed(shown, f, 291, "open");
     vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, vcWinNoMenus));
