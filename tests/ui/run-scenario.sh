@@ -7,11 +7,12 @@
 # DIR/NAME.driver (run with bash once "ready" is seen, DISPLAY set): it
 # types keys and clicks with xdotool.  Then standard output must equal
 # DIR/NAME.expected, the exit status DIR/NAME.status (0 when there is no
-# such file), and standard error must be empty (or equal DIR/NAME.stderr).
-# DIR/NAME.env holds NAME=VALUE lines set for zbtest; the driver gets the
-# scratch folder (where "out" and the error log are) as its second argument
-# and QX_BIN_DIR in its environment.  With a file DIR/NAME.wm, mwm manages
-# the server's screen.
+# such file), and standard error must be empty (or equal DIR/NAME.stderr,
+# for errors reported in windows without a status line).  DIR/NAME.env
+# holds NAME=VALUE lines set for zbtest; the driver gets the scratch folder
+# (where "out" and the error log are) as its second argument and QX_BIN_DIR
+# in its environment.  With a file DIR/NAME.wm, mwm manages the server's
+# screen.
 set -u
 if [ "${1:-}" != --inner ]; then
     qxxrun=$1; shift

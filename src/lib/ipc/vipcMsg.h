@@ -349,3 +349,6 @@
  another tool reads." */
 // int size
 #define VIPC_TOOL_NOCONNECT 1332 /* "[E]The name server vnsd does not answer." */
+#define VIPC_RAW_INIT 1313 /* "[E]Cannot open the raw-string channel of `%s'." */
+// string tool id
+#define VIPC_RAW_SEND 1314 /* "[E]Cannot send on the raw-string channel." */

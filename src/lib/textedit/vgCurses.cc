@@ -587,7 +587,7 @@ static void drawRun(vgCurses* w, int row, int col, const char* text, unsigned at
         vgDColor(c, bg);
         vgDBackground(c, fg);
     }
-    vgDDrawText(c, text, vgCursesColToPix(w, col), vgCursesRowToPix(w, row));
+    vgDDrawImageText(c, text, vgCursesColToPix(w, col), vgCursesRowToPix(w, row));
     if (inverse) {
         vgDColor(c, fg);
         vgDBackground(c, bg);
@@ -767,6 +767,18 @@ void vgCurses_wrefresh(vgCurses* w) {
     vgDupRect(cellRect(w, d->cur_row, d->cur_col), &w->last_cursor_rect);
 }
 
+// Selects the window's font on the target (a request only when it
+// changes); the font before, for restoreFont.
+static int selectFont(vgCurses* w) {
+    int old = w->target->font;
+    if (old != static_cast<int>(w->font)) vgDFont(w->target, static_cast<int>(w->font));
+    return old;
+}
+
+static void restoreFont(vgCurses* w, int old) {
+    if (old >= 0 && old != w->target->font) vgDFont(w->target, old);
+}
+
 /*
  * vgCursesUpdate --
  *     Refreshes on the target in the window's font, clipped to its clip
@@ -776,11 +788,11 @@ void vgCursesUpdate(vgCurses* w) {
     if (w->target == nullptr) return;
     vgDContext* c = w->target;
     vgRect oldClip;
-    int oldFont = vgDFont(c, static_cast<int>(w->font));
+    int oldFont = selectFont(w);
     vgDClip(c, &w->clip, &oldClip);
     vgCurses_wrefresh(w);
     vgDClip(c, &oldClip, nullptr);
-    if (oldFont >= 0) vgDFont(c, oldFont);
+    restoreFont(w, oldFont);
 }
 
 /*
@@ -799,8 +811,8 @@ void vgCursesRefresh(vgCurses* w, const vgRect* damaged) {
     vgDEraseRect(c, &area);
     vgCurses_touchrect(w, vgCursesPixToRow(w, area.y2), vgCursesPixToCol(w, area.x1),
                        vgCursesPixToRow(w, area.y1), vgCursesPixToCol(w, area.x2));
-    int oldFont = vgDFont(c, static_cast<int>(w->font));
+    int oldFont = selectFont(w);
     vgCurses_wrefresh(w);
-    if (oldFont >= 0) vgDFont(c, oldFont);
+    restoreFont(w, oldFont);
     vgDClip(c, &oldClip, nullptr);
 }

@@ -145,6 +145,11 @@ static bool runBody(vcCmd* cmd, int n, RunValues& v, vcWindow* window) {
     }
     hook(cmd, "before", v);
     invoke(cmd, v);
+    // A command that destroyed its region (a Return notifier closing an
+    // entry line) leaves no data for "after".
+    vcEvent* event = reinterpret_cast<vcEvent*>(v.words[1]);
+    vcRegion* region = event != nullptr ? vcEventRegion(event) : nullptr;
+    if (region != nullptr && vcRegionDestroyed(region)) return true;
     if (window == nullptr || vcWinIsAlive(window)) hook(cmd, "after", v);
     return true;
 }

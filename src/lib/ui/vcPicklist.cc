@@ -11,6 +11,7 @@
 #include "vcNotify.h"
 #include "vcRegion.h"
 #include "vcScript.h"
+#include "vcWidget.h"
 #include "vcZb.h"
 #include "vcoreMsg.h"
 
@@ -36,21 +37,13 @@
 
 #include <cstring>
 
-static const char* listFormat(qxWord value);
-
-constinit const qxTypePtrOps listOps = {listFormat, nullptr, nullptr};
+static const qxTypePtrOps listOps = VC_WIDGET_PRINT(vcPicklist, region);
 constinit qxTypespec vcPicklistTS = {"vcPicklistVT", &qxPointerNoAllocTB, &listOps, 1};
 
 vcFacility* vcPicklistFacV;
 
 // The key bindings given to lists that have activate notifiers.
 static vcBind* returnBindingsV;
-
-// Printing a list gives its region's name.
-static const char* listFormat(qxWord value) {
-    vcPicklist* list = reinterpret_cast<vcPicklist*>(value);
-    return list != nullptr && list->region != nullptr ? vcRegionName(list->region) : "";
-}
 
 /*
  * ----------------------------------------------------------------------
@@ -198,11 +191,7 @@ void vcPicklist_TableMode(vcPicklist*) {
  *     The list; message 1341 when the region holds none.
  */
 vcPicklist* vcPicklist_Of(vcRegion* region) {
-    if (!vcRegionData(region, vcPicklistVT)) {
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_DATA_TYPE,
-                       vcPicklistTS.name, vcFacName(vcRegionFac(region)), vcRegionName(region));
-    }
-    return reinterpret_cast<vcPicklist*>(qxTypeReturnDataV);
+    return vcWidgetData<vcPicklist>(region, vcPicklistVT);
 }
 
 /*
@@ -213,7 +202,7 @@ vcPicklist* vcPicklist_Of(vcRegion* region) {
 void vcPicklist_Release(vcPicklist* list) {
     if (--list->refCount > 0) return;
     if (list->cells != nullptr) {
-        for (int r = 0; r < list->capacity; r++) {
+        for (int r = 0; r < list->cells->rows; r++) {
             for (int c = 0; c < list->cells->columns; c++) cellEmpty(vcPicklist_Cell(list, r, c));
         }
     }
@@ -991,15 +980,7 @@ static void returnBindingsFree() {
  *     script package and the coordinate hooks.
  */
 void vcPicklistInit() {
-    vcPicklistFacV = vcFacCreate("vcPicklist", vcPicklistVT);
-    vscmSexp env = vcFacEnv(vcPicklistFacV);
-    struct Pref {
-        const char* name;
-        qxTypespec* ts;
-        qxWord value;
-        int help;
-    };
-    const Pref prefs[] = {
+    static const qxPrefRow prefs[] = {
         {"columns", qxPositiveIntVT, 5, VCORE_HELP_2010},
         {"rows", qxPositiveIntVT, 1, VCORE_HELP_2011},
         {"exclusive", qxTrueFalseVT, 1, VCORE_HELP_2012},
@@ -1009,15 +990,18 @@ void vcPicklistInit() {
         {"align", vgAlignVT, vgAlignLowerLeft, VCORE_HELP_2016},
         {"font", vgFontVT, vgFontSmall, VCORE_HELP_2017},
     };
-    qxPrefDB* db = vcFacPreferences(vcPicklistFacV);
-    for (const Pref& p : prefs) qxPrefAdd2(db, p.name, p.ts, VCORE_MSG_FILE, p.help, &p.value);
+    static const vcWidgetType types[] = {{vcPicklistVT, 0}};
+    static const vcWidgetModule module = {
+        "vcPicklist", vcPicklistVT, &vcPicklistFacV, 1,
+        reinterpret_cast<vcFacConvertProc>(vcPicklist_PhysToUser),
+        reinterpret_cast<vcFacConvertProc>(vcPicklist_UserToPhys),
+        modelRows, types, prefs};
+    vcWidgetInit(&module);
+    vscmSexp env = vcFacEnv(vcPicklistFacV);
     returnBindingsFree();
     returnBindingsV = vcBindCreate("ReturnBindings", env);
     qxOnExitAdd2(returnBindingsFree);
-    vscmRegisterType(vcPicklistVT, env);
     qxWord notSet = qxWord(-1);
     vscmRegisterVariable("NotSet", qxIntVT, &notSet, env);
-    for (const vscmCallbackRec& row : modelRows) vscmRegisterCallback(env, &row);
     vcPicklist_RegisterDisplay(env);
-    vcPicklist_InstallHooks(vcPicklistFacV);
 }

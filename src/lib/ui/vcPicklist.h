@@ -151,7 +151,8 @@ int vcPicklist_CellRect(vcPicklist* list, int row, int column, vgRect* out);
 int vcPicklist_HitTest(vcPicklist* list, int x, int y, int* row, int* column);
 void vcPicklist_ScrollChildSize(vcPicklist* list, struct vgSize* size);
 void vcPicklist_RegisterDisplay(vscmSexp package);
-void vcPicklist_InstallHooks(struct vcFacility* fac);
+void vcPicklist_PhysToUser(struct vcRegion* region, struct vcEvent* event, char* buffer, int size);
+void vcPicklist_UserToPhys(struct vcRegion* region, const char* text, int* x, int* y);
 
 // The row pitch of text mode (row height + row gap); 0 before measuring.
 inline int vcPicklist_Pitch(vcPicklist* list) {

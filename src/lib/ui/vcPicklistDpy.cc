@@ -8,6 +8,7 @@
 #include "vcArray.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcMac.h"
 #include "vcNotify.h"
 #include "vcRegion.h"
 #include "vcScript.h"
@@ -500,12 +501,12 @@ static void opRefresh(vcPicklist* list, vcEvent* event) {
     if (list->flags & vcPicklistTextMode) drawText(list, c, &clip);
 }
 
-static vscmSexp opShowFocus(vcPicklist* list, vcEvent*) {
-    return focusCursor(list, 1) ? vscmTrue() : vscmFalse();
+static int opShowFocus(vcPicklist* list, vcEvent*) {
+    return focusCursor(list, 1);
 }
 
-static vscmSexp opUnshowFocus(vcPicklist* list, vcEvent*) {
-    return focusCursor(list, 0) ? vscmTrue() : vscmFalse();
+static int opUnshowFocus(vcPicklist* list, vcEvent*) {
+    return focusCursor(list, 0);
 }
 
 /*
@@ -816,8 +817,12 @@ static vcRegion* scriptScroll3(vscmSexp args) {
  * ----------------------------------------------------------------------
  */
 
-// The pixel-to-user hook: "row column" of the cell under the event.
-static void physToUser(vcRegion* region, vcEvent* event, char* buffer, int size) {
+/*
+ * vcPicklist_PhysToUser --
+ *     The pixel-to-user hook: "row column" of the cell under the event,
+ *     "-1 -1" for none.
+ */
+void vcPicklist_PhysToUser(vcRegion* region, vcEvent* event, char* buffer, int size) {
     int row = -1, column = -1;
     if (vcRegionData(region, vcPicklistVT)) {
         vcPicklist* list = reinterpret_cast<vcPicklist*>(qxTypeReturnDataV);
@@ -827,11 +832,33 @@ static void physToUser(vcRegion* region, vcEvent* event, char* buffer, int size)
 }
 
 /*
- * vcPicklist_InstallHooks --
- *     Gives the facility its pixel-to-user hook.
+ * vcPicklist_UserToPhys --
+ *     The user-to-pixel hook: the centre of the cell a text "row column"
+ *     names, or a point just outside the region for "-1 -1".
+ * Side effects:
+ *     1073 for a text that is not two numbers; 1080 for a cell outside
+ *     the list; 1086 when the cell has no place on the screen.
  */
-void vcPicklist_InstallHooks(vcFacility* fac) {
-    vcFacRegisterPhysToUser(fac, reinterpret_cast<vcFacConvertProc>(physToUser));
+void vcPicklist_UserToPhys(vcRegion* region, const char* text, int* x, int* y) {
+    vcPicklist* list = vcPicklist_Of(region);
+    int row = 0, column = 0;
+    if (!vcMacGetXY(text, &row, &column)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_COORD_NOT_TWO, text);
+    }
+    if (row == -1 || column == -1) {
+        const vgRect* area = vcRegionArea(list->region);
+        *x = area->x2 + 1;
+        *y = area->y2 + 1;
+        return;
+    }
+    vcPicklist_Check(list, row, column);
+    vgRect cell;
+    if (!(list->flags & vcPicklistTextMode) || !vcPicklist_CellRect(list, row, column, &cell)) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_PICK_TABLE_NO_REGION, row, column,
+                       vcRegionName(list->region));
+    }
+    *x = (cell.x1 + cell.x2) / 2;
+    *y = (cell.y1 + cell.y2) / 2;
 }
 
 static const vscmCallbackRec displayRows[] = {
@@ -839,8 +866,8 @@ static const vscmCallbackRec displayRows[] = {
     {vcScriptFn<opSize>, "_Size", qxVoidVT, 4, {vcPicklistVT, vgSizeT, vcRegionVT, vcBrastileVT}},
     {vcScriptFn<opRefresh>, "_Refresh", qxVoidVT, 2, {vcPicklistVT, vcEventVT}},
     {vcScriptFn<opRequestSize>, "_RequestSize", qxVoidVT, 3, {vcPicklistVT, vcRegionVT, vcBrastileVT}},
-    {vcScriptFn<opShowFocus>, "_ShowFocus", vscmVT, 2, {vcPicklistVT, vcEventVT}},
-    {vcScriptFn<opUnshowFocus>, "_UnshowFocus", vscmVT, 2, {vcPicklistVT, vcEventVT}},
+    {vcScriptFn<opShowFocus>, "_ShowFocus", qxTrueFalseVT, 2, {vcPicklistVT, vcEventVT}},
+    {vcScriptFn<opUnshowFocus>, "_UnshowFocus", qxTrueFalseVT, 2, {vcPicklistVT, vcEventVT}},
     {vcScriptFn<scriptScroll>, "Scroll", vcRegionVT, 5,
      {qxStringVT, vcRegionVT, qxUnsignedIntVT, qxUnsignedIntVT, qxUnsignedIntVT}},
     {vcScriptFn<scriptScroll3>, "Scroll3VA", vcRegionVT, 1, {vscmVT}},

@@ -757,5 +757,5 @@ void vcRegionStoreCutBuffer(vcRegion* region,   // region whose window's display
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_WINDOW,
                        vcRegionName(region));
     }
-    vgDStoreCutBuffer(vcWinDwindow(window), text, length);
+    vcWinStoreCutBuffer(window, region, text, length);
 }

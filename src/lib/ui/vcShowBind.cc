@@ -119,9 +119,10 @@ static void setField(vcShowBind* b, int i, vcRegion* field, const std::string& t
     if (field == nullptr || vcRegionDestroyed(field)) return;
     qxTypespec* types[2] = {vcRegionVT, qxStringVT};
     qxWord words[2] = {reinterpret_cast<qxWord>(field), reinterpret_cast<qxWord>(text.c_str())};
-    vscmSexp env = vcFacEnv(vcStatusFacV);
-    vscmFuncall(vscmStaticStringToSymbol("Clear"), env, qxVoidVT, 1, types, words);
-    vscmFuncall(vscmStaticStringToSymbol("Add"), env, qxVoidVT, 2, types, words);
+    // (The environment is fetched for each call: a call may move it.)
+    vscmFuncall(vscmStaticStringToSymbol("Clear"), vcFacEnv(vcStatusFacV), qxVoidVT, 1, types,
+                words);
+    vscmFuncall(vscmStaticStringToSymbol("Add"), vcFacEnv(vcStatusFacV), qxVoidVT, 2, types, words);
 }
 
 /*
@@ -152,7 +153,8 @@ void vcShowBindUpdate(vcRegion* display, vcWindow* w, int x, int y) {
  * ----------------------------------------------------------------------
  */
 
-// Calls a function of a widget facility's package; its result region.
+// Calls a function of a widget facility's package; its result region,
+// with the reference the function gives its caller.
 static vcRegion* widgetCall(const char* facility, const char* fn, int n, qxTypespec* const* types,
                             const qxWord* words) {
     vcFacility* fac = vcFacFind(facility);
@@ -171,20 +173,29 @@ static vcRegion* tableCreate(const char* name, long rows, long cols) {
     return widgetCall("vcTable", "Create", 3, types, words);
 }
 
+// Adds a child to a table, which holds it from then on.
 static void tableAdd(vcRegion* table, vcRegion* child) {
+    vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(child);
     qxTypespec* types[2] = {vcRegionVT, vcRegionVT};
     qxWord words[2] = {reinterpret_cast<qxWord>(table), reinterpret_cast<qxWord>(child)};
     vscmFuncall(vscmStaticStringToSymbol("Add"), vcFacEnv(vcFacFind("vcTable")), qxVoidVT, 2,
                 types, words);
 }
 
+// Adds a region made by a widget function and drops the reference it came with.
+static vcRegion* tableAddMade(vcRegion* table, vcRegion* made) {
+    vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(made);
+    vcRegionFree(made);
+    tableAdd(table, made);
+    return made;
+}
+
 // One cell: a label with the text and the field "val" beside it.
 static vcRegion* fieldCell(vcRegion* table, const char* text) {
-    vcRegion* cell = tableCreate(text, 1, 2);
-    tableAdd(table, cell);
+    vcRegion* cell = tableAddMade(table, tableCreate(text, 1, 2));
     qxTypespec* types[2] = {qxStringVT, qxStringVT};
     qxWord words[2] = {reinterpret_cast<qxWord>(text), reinterpret_cast<qxWord>(text)};
-    tableAdd(cell, widgetCall("vcLabel", "Create", 2, types, words));
+    tableAddMade(cell, widgetCall("vcLabel", "Create", 2, types, words));
     const char* empty = "";
     qxWord six = 6;
     vscmGcVar width(vscmTypespecCons(qxIntVT, &six));
@@ -208,6 +219,8 @@ static vcShowBind* sbCreate(long, vcRegion* region) {
     b->flags = 0x80;
     qxExTry(qxExAll, [&] {
         b->table = tableCreate("mouse_keys", 1, 4);
+        vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(b->table);
+        vcRegionFree(b->table);   // the display region holds it from here on
         vcRegionAddChild(region, b->table);
         b->modifiers = fieldCell(b->table, "");
         b->left = fieldCell(b->table, "L:");
@@ -241,7 +254,7 @@ static const vscmCallbackRec showBindCallbacks[] = {
 void vcShowBindInit() {
     vcShowBindFacV = vcFacCreate("vcShowBind", vcShowBindVT);
     vcFacKestrelFile(vcShowBindFacV, nullptr);
-    vscmSexp env = vcFacEnv(vcShowBindFacV);
-    for (const vscmCallbackRec& row : showBindCallbacks) vscmRegisterCallback(env, &row);
+    vscmGcVar env(vcFacEnv(vcShowBindFacV));
+    for (const vscmCallbackRec& row : showBindCallbacks) vscmRegisterCallback(env.v, &row);
     vscmRegisterType(vcShowBindVT, nullptr);
 }

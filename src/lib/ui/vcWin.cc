@@ -18,6 +18,7 @@
 
 #include "vgDBitmap.h"
 #include "vgDDisplay.h"
+#include "vgDTimer.h"
 #include "vgDWindow.h"
 #include "vgSize.h"
 
@@ -64,11 +65,13 @@ static qxDlistList* winListV;
 /*
  * vcWinInit --
  *     Creates the facility "vcWin", whose commands get the window as data,
- *     with the window functions in its package.
+ *     with the window functions in its package, and adds the shell's
+ *     functions that come with windows to the shell facility's package.
  */
 void vcWinInit() {
     vcWinFacV = vcFacCreate("vcWin", vcWindowVT);
     vcWin_RegisterCallbacks(vcFacEnv(vcWinFacV));
+    vcZb_RegisterWindowCallbacks(vcBrastileV);
 }
 
 /*
@@ -181,6 +184,7 @@ int vcWinEverRefreshed(vcWindow* window) {
 }
 
 static void clampToDisplay(vgDDisplay* d, vgSize* size);
+static void cancelBindingsTimerOf(vcWindow* w);
 
 /*
  * readIcon --
@@ -455,6 +459,7 @@ int vcWinDestroy(vcWindow* w, void*) {
         vcZbDecrementRefreshCount(w->shell);
     }
     if (w->stateB & vcWinBusyCounted) vcWin_BusyGone(w);
+    cancelBindingsTimerOf(w);
     w->stateA |= vcWinDestroyedFlag;
     callOnce(w, &w->destroyNotifiers);
     dropList(&w->closeNotifiers);
@@ -477,6 +482,9 @@ int vcWinDestroy(vcWindow* w, void*) {
         vcRegionFree(w->selectionOwner);
         w->selectionOwner = nullptr;
     }
+    // A grab still active goes with the window: its bindings and its
+    // script value would otherwise outlive it.
+    vcWin_ReleaseGrab(w);
     vcRegion* root = w->root;
     w->root = nullptr;
     vcRegionDestroy(root);
@@ -645,11 +653,18 @@ static void winFocusOut(vgDWindow*, void* data) {
     if (w->stateA & vcWinConfigured) reported(w, [&] { vcRegionFocusOut(w->root, w); });
 }
 
-// A drop: handed to the regions as data, never as a format.
+// A drop: handed to the regions as data, never as a format.  A drop
+// that no region takes is told in the status line.
 static void winDrop(vgDWindow*, const char* text, int x, int y, void* data) {
     auto* w = static_cast<vcWindow*>(data);
     if (w == nullptr || (w->stateA & vcWinDestroyedFlag) || !(w->stateA & vcWinConfigured)) return;
-    reported(w, [&] { vcRegionDrop(w->root, x, y, text, w); });
+    reported(w, [&] {
+        if (vcRegionDrop(w->root, x, y, text, w) == 0) {
+            std::string line = "Drop failed (" + std::to_string(x) + ", " + std::to_string(y) +
+                               "): " + text;
+            status_msg(w, line.c_str());
+        }
+    });
 }
 
 // The device window is gone: drop the reference it held.
@@ -693,7 +708,8 @@ vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qx
     }
     if (w->grabTs != nullptr) {
         *ts = w->grabTs;
-        *data = w->grabData;
+        // A script value is read from its root, which the collector moves.
+        *data = w->grabTs == vscmVT ? reinterpret_cast<qxWord>(w->grabCell) : w->grabData;
         *region = w->owner;
         return w->grabBindings != nullptr ? vcBindGet(w->grabBindings, code) : nullptr;
     }
@@ -774,14 +790,119 @@ static void processKey(vcWindow* w, int code, int x, int y) {
 }
 
 /*
+ * ----------------------------------------------------------------------
+ * The idle timers: collection and purge of script memory, and the
+ * bindings display following the pointer
+ * ----------------------------------------------------------------------
+ */
+
+static long gcTimeoutV = -1;         // "gc_timeout", read at the first input
+static long bindingsTimeoutV = -1;   // "bindings_timeout"
+static vgDTimer* gcTimerV;           // collection or purge, whichever is armed
+static vgDTimer* bindingsTimerV;     // armed for bindingsWindowV
+static vcWindow* bindingsWindowV;    // one reference while its timer is armed
+static int lastMemoryV = -1;         // script memory in use at the last collection
+
+enum { idleCheckMs = 60000 };
+
+static void gcTimerProc(qxWord display);
+
+static void purgeTimerProc(qxWord display) {
+    gcTimerV = nullptr;
+    vscmPurgeMemory();
+    gcTimerV = vgDTimerRegister(reinterpret_cast<vgDDisplay*>(display), idleCheckMs, gcTimerProc,
+                                display, 0);
+}
+
+// Collects when script memory changed since the last collection, then
+// purges after another gc_timeout; else looks again in a minute.
+static void gcTimerProc(qxWord display) {
+    gcTimerV = nullptr;
+    auto* d = reinterpret_cast<vgDDisplay*>(display);
+    if (vscmGcUsedBlocksV == lastMemoryV) {
+        gcTimerV = vgDTimerRegister(d, idleCheckMs, gcTimerProc, display, 0);
+        return;
+    }
+    vscmGc(1);
+    lastMemoryV = vscmGcUsedBlocksV;
+    gcTimerV = vgDTimerRegister(d, static_cast<unsigned long>(gcTimeoutV), purgeTimerProc, display,
+                                0);
+}
+
+// The bindings display shows the commands at the pointer's last place.
+static void bindingsTimerProc(qxWord window) {
+    bindingsTimerV = nullptr;
+    bindingsWindowV = nullptr;
+    auto* w = reinterpret_cast<vcWindow*>(window);
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    vcWinFree(w);   // the timer's reference; hold keeps it for the update
+    if ((w->stateA & vcWinDestroyedFlag) || w->bindings == nullptr) return;
+    vcWinUpdateBindings(w, w->pointerX, w->pointerY);
+    vgDFlushDisplay(w->display);
+}
+
+static void cancelBindingsTimer() {
+    if (bindingsTimerV == nullptr) return;
+    vcWindow* w = bindingsWindowV;
+    vgDTimerCancel(bindingsTimerV);
+    bindingsTimerV = nullptr;
+    bindingsWindowV = nullptr;
+    vcWinFree(w);
+}
+
+// A window destroyed: its pending bindings-display update goes too.
+static void cancelBindingsTimerOf(vcWindow* w) {
+    if (bindingsWindowV == w) cancelBindingsTimer();
+}
+
+// Reads the two time-outs of the shell facility once.
+static void readTimeouts(vcWindow* w) {
+    if (gcTimeoutV >= 0) return;
+    gcTimeoutV = 5000;
+    bindingsTimeoutV = 100;
+    if (w->shell->fac == nullptr) return;
+    qxPrefDB* prefs = vcFacPreferences(w->shell->fac);
+    gcTimeoutV = long(qxPrefVal(prefs, "gc_timeout"));
+    bindingsTimeoutV = long(qxPrefVal(prefs, "bindings_timeout"));
+}
+
+/*
+ * vcWin_TimersArmed --
+ *     Whether the collection and the bindings-display timers are armed
+ *     (for tests).
+ */
+void vcWin_TimersArmed(int* gc, int* bindings) {
+    *gc = gcTimerV != nullptr;
+    *bindings = bindingsTimerV != nullptr;
+}
+
+/*
  * vcWinKey --
  *     One key, button or motion code at (x, y) of the window, as typed.
  *     Ordinary failures are reported into the window; other tags pass on.
+ *     Every input starts the idle timers again: the collection gc_timeout
+ *     after the last input, the bindings display bindings_timeout after
+ *     it at the pointer's place.
  */
 void vcWinKey(vcWindow* w, int code, int x, int y) {
     checkAlive(w, "(window) key");
+    if (gcTimerV != nullptr) vgDTimerCancel(gcTimerV);
+    gcTimerV = nullptr;
+    cancelBindingsTimer();
+    readTimeouts(w);
     vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
     reported(w, [&] { processKey(w, code, x, y); });
+    if (gcTimerV == nullptr) {
+        gcTimerV = vgDTimerRegister(w->display, static_cast<unsigned long>(gcTimeoutV),
+                                    gcTimerProc, reinterpret_cast<qxWord>(w->display), 0);
+    }
+    if (!(w->stateA & vcWinDestroyedFlag) && w->bindings != nullptr && bindingsTimerV == nullptr) {
+        w->pointerX = x;
+        w->pointerY = y;
+        bindingsWindowV = vcWinCopy(w);
+        bindingsTimerV = vgDTimerRegister(w->display, static_cast<unsigned long>(bindingsTimeoutV),
+                                          bindingsTimerProc, reinterpret_cast<qxWord>(w), 0);
+    }
 }
 
 /*

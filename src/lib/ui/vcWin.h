@@ -88,6 +88,7 @@ typedef struct vcWindow {
     uint8_t stateA;                 // vcWinDrawn ...
     uint8_t stateB;                 // vcWinModifiedFlag ...
     int flags;                      // creation flags
+    vscmSexp grabCell;              // the script value of a grab, a collector root meanwhile
 } vcWindow;
 
 extern qxTypespec vcWindowTS, vcWinFlagTS;
@@ -215,10 +216,14 @@ inline void vcWin_Reported(vcWindow* window, Body body) {
 }
 // Applies the cursor rule to the window's device window.
 void vcWin_ShowCursor(vcWindow* window);
+// Whether the collection and bindings-display timers are armed.
+void vcWin_TimersArmed(int* gc, int* bindings);
 // The number of windows in the counted busy state.
 int vcWin_BusyCount();
 // A window in the counted busy state is destroyed: it leaves the count.
 void vcWin_BusyGone(vcWindow* window);
+// Releases an active grab (nothing without one).
+void vcWin_ReleaseGrab(vcWindow* window);
 // Tells the owner region of the window's selection that it lost it
 // (unless it is destroyed) and forgets it.
 void vcWin_ClearSelectionOwner(vcWindow* window);

@@ -319,9 +319,11 @@ void vcWin_ClearSelectionOwner(vcWindow* w) {
  * vcWinStoreCutBuffer --
  *     Stores the text (length bytes) as cut buffer and selection; region
  *     becomes the owner of the window's selection, and an owner before it
- *     is told that it lost it.
+ *     is told that it lost it.  Nothing for a destroyed window.
  */
 void vcWinStoreCutBuffer(vcWindow* w, vcRegion* region, const char* text, int length) {
+    // A destroyed window has no device window to own anything.
+    if (w->stateA & vcWinDestroyedFlag) return;
     vgDStoreCutBuffer(w->dwindow, text, length);
     if (w->selectionOwner == region) return;
     vcRegionCopy(region);
@@ -357,12 +359,15 @@ void vcWinGrabData(vcWindow* w, vcBind* bindings, qxTypespec* ts, qxWord* data) 
     vcWin_Check(w, "vcWinGrabData");
     if (w->grabTs != nullptr) vcWinUngrabData(w);
     qxWord word = *data;
-    if (ts == vscmVT && word != 0 && vscmIsTypespec(reinterpret_cast<vscmSexp>(word))) {
-        ts = vscmGetTypespec(reinterpret_cast<vscmSexp>(word), &word);
+    if (ts == vscmVT) {
+        // The cell stays a root even when its native value is taken out:
+        // that value (a string's text, say) lives as long as the cell.
+        w->grabCell = reinterpret_cast<vscmSexp>(word);
+        vscmGcSave(&w->grabCell);
+        if (word != 0 && vscmIsTypespec(w->grabCell)) ts = vscmGetTypespec(w->grabCell, &word);
     }
     w->grabTs = ts;
     w->grabData = word;
-    if (ts == vscmVT) vscmGcSave(reinterpret_cast<vscmSexp*>(&w->grabData));
     w->grabBindings = vcBindCopy(bindings);
 }
 
@@ -382,7 +387,14 @@ void vcWinUngrabData(vcWindow* w) {
         std::fprintf(stderr, "vcWinUnGrabRegion called without a grab active\n");
         return;
     }
-    if (w->grabTs == vscmVT) vscmGcUnsave(reinterpret_cast<vscmSexp*>(&w->grabData));
+    vcWin_ReleaseGrab(w);
+}
+
+// Releases an active grab: its script value's root and its bindings.
+void vcWin_ReleaseGrab(vcWindow* w) {
+    if (w->grabTs == nullptr) return;
+    if (w->grabCell != nullptr) vscmGcUnsave(&w->grabCell);
+    w->grabCell = nullptr;
     w->grabTs = nullptr;
     w->grabData = 0;
     vcBind* bindings = w->grabBindings;

@@ -531,10 +531,17 @@ static char* zbSaveState(vcBrastile*, vscmSexp, vscmSexp) {
     qxExThrow2(qxExFailed, "vcore", qxErrSevNote, "Save-and-restore is not enabled.");
 }
 
+// The "Command Line" region, a new reference for the script.
+static vscmSexp zbGetCmdline(vcBrastile* shell) {
+    qxWord word = reinterpret_cast<qxWord>(vcZbGetCmdline(shell));
+    return vscmTypespecConsCopy(vcRegionVT, &word);
+}
+
 // Registered by vcZbInit in the shell facility's environment.  (The cut
 // buffer's and the command line's functions come with windows.)
 static const vscmCallbackRec shellCallbacks[] = {
     {vcScriptFn<zbMouseState>, "MouseState", qxUnsignedIntVT, 1, {vcBrastileVT}},
+    {vcScriptFn<zbGetCmdline>, "GetCmdline", vscmVT, 1, {vcBrastileVT}},
     {vcScriptFn<vcZbUI>, "UI", vcUiVT, 1, {vcBrastileVT}},
     {vcScriptFn<vcZbOS>, "OS", vcOsVT, 1, {vcBrastileVT}},
     {vcScriptFn<zbCompatibleVersion>, "CompatibleVersion", qxStringVT, 1, {vcBrastileVT}},

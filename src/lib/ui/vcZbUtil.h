@@ -70,6 +70,15 @@ char* vcZbProgram(vcBrastile* shell);
 char* vcZbCharToString(char* buffer, int code);
 void vcZbRunMacroFile(qxWord data, qxWord shell, qxWord, qxWord);
 
+// The services that come with windows (vcZbWin.cc).
+struct vcEvent;
+struct vcWindow;
+int vcZbClickTogether(vcBrastile* shell, struct vcEvent* a, struct vcEvent* b);
+void vcZbProcessPending(vcBrastile* shell);
+void vcZbProcessPendingAll(vcBrastile* shell);
+void vcZbReadErrorFile(struct vcWindow* window, const char* name);
+void vcZb_RegisterWindowCallbacks(vcBrastile* shell);
+
 // Key-code forms: Ctrl, Shift, Alt and their inverses.
 int vcZbCtrl(int code);
 int vcZbUnCtrl(int code);

@@ -46,7 +46,7 @@ static inline uint16_t cellLine() {
  *     Releases the native data the reused storage still owned, unless that
  *     old cell was forwarded (its data then belongs to its copy).
  */
-vscmSexp vscmMakeSexp(int type) {
+static inline __attribute__((always_inline)) vscmSexp makeSexp(int type) {
     vscmSexp x;
     int gc;
     if (vscmIsStaticType(type)) {
@@ -64,6 +64,10 @@ vscmSexp vscmMakeSexp(int type) {
     return x;
 }
 
+vscmSexp vscmMakeSexp(int type) {
+    return makeSexp(type);
+}
+
 // A cell of the type with both words set.
 static vscmSexp makeCell(int type, vscmWord a, vscmWord b) {
     vscmSexp x = vscmMakeSexp(type);
@@ -73,7 +77,7 @@ static vscmSexp makeCell(int type, vscmWord a, vscmWord b) {
 }
 
 vscmSexp vscmCons(vscmSexp car, vscmSexp cdr) {
-    vscmSexp x = vscmMakeSexp(vscmTypeCons);
+    vscmSexp x = makeSexp(vscmTypeCons);
     x->a.sexp = car;
     x->b.sexp = cdr;
     return x;
@@ -89,7 +93,7 @@ vscmSexp vscmCons(vscmSexp car, vscmSexp cdr) {
 vscmSexp vscmFlocons(double value) {
     if (value == 0.0 && vscmPrimV[vscmPrimZero] != nullptr) return vscmPrimV[vscmPrimZero];
     if (value == 1.0 && vscmPrimV[vscmPrimOne] != nullptr) return vscmPrimV[vscmPrimOne];
-    vscmSexp x = vscmMakeSexp(vscmTypeFlonum);
+    vscmSexp x = makeSexp(vscmTypeFlonum);
     x->a.num = value;
     x->b.word = 0;
     return x;

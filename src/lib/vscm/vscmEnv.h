@@ -19,7 +19,47 @@
 
 #include "vscmCell.h"
 
+#include "qxSym.h"
+
 vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env);
+
+/*
+ * vscm_EnvQuickFind --
+ *     The lookup of vscmEnvlookup where it can run nothing: through
+ *     variable and table frames only.
+ * Results:
+ *     1 with the value pair in *pair when a frame binds the symbol; 0 when
+ *     none does (the global value applies); -1, with nothing done, on a hook
+ *     frame (whose get procedure may run scripts) or a malformed
+ *     environment, which vscmEnvlookup then takes on and reports.
+ */
+inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
+    vscmSexp rest = env;
+    for (; vscmTypeOf(rest) == vscmTypeCons; rest = rest->b.sexp) {
+        vscmSexp frame = rest->a.sexp;
+        if (vscmTypeOf(frame) != vscmTypeCons) return -1;
+        vscmSexp head = frame->a.sexp;
+        if (head == nullptr) continue;
+        if (head->type == vscmTypeCons) {
+            vscmSexp values = frame->b.sexp;
+            for (vscmSexp vars = head; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
+                if (vscmTypeOf(values) != vscmTypeCons) return -1;
+                if (vars->a.sexp == symbol) {
+                    *pair = values;
+                    return 1;
+                }
+            }
+            continue;
+        }
+        if (head->type != vscmTypeTable) return -1;
+        qxWord found = qxSymFetch(vscmTableOf(head), symbol);
+        if (found != 0) {
+            *pair = reinterpret_cast<vscmSexp>(found);
+            return 1;
+        }
+    }
+    return rest == nullptr ? 0 : -1;
+}
 vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env);
 vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env);
 vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env);

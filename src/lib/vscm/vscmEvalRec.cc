@@ -148,12 +148,109 @@ __attribute__((noinline, cold)) static void atomCheck(vscmSexp x) {
     vscmEvalDepthV--;
 }
 
+/*
+ * quickValue --
+ *     The value of an atom when finding it can run nothing: a constant, or
+ *     a symbol bound in variable or table frames or globally.  Anything
+ *     else (a form, a hook frame, whose get procedure may run scripts, an
+ *     unbound symbol, a malformed environment) is left to the evaluator,
+ *     which reports what needs reporting.
+ * Results:
+ *     True with the value in *out, else false with nothing done.
+ */
+static inline bool quickValue(vscmSexp x, vscmSexp env, vscmSexp* out) {
+    int type = vscmTypeOf(x);
+    if (type != vscmTypeSymbol) {
+        *out = x;
+        return type != vscmTypeVector;
+    }
+    vscmSexp pair;
+    switch (vscm_EnvQuickFind(x, env, &pair)) {
+    case 1:
+        *out = pair->a.sexp;
+        return true;
+    case 0:
+        if (x->b.sexp == vscmPrimV[vscmPrimUnbound]) return false;
+        *out = x->b.sexp;
+        return true;
+    default:
+        return false;
+    }
+}
+
+/*
+ * evalForm --
+ *     A form.  The commonest one, a procedure of two values applied to two
+ *     atoms ("i < n", "s + i"), is applied here without a frame of evalRec
+ *     when its operator and operands can be found without running
+ *     anything: counted as the same three evaluations, at the same depth.
+ *     Every other form goes to evalRec.
+ */
+static inline vscmSexp evalForm(vscmSexp x, vscmSexp env) {
+    vscmSexp* el = vscmVectorElems(x);
+    vscmSexp op = el[0], left, right;
+    if (vscmVectorLength(x) == 3 && (vscmTypeOf(op) != vscmTypeSymbol || quickValue(el[0], env, &op)) &&
+        vscmTypeOf(op) == vscmTypeSubr2 && quickValue(el[1], env, &left) && quickValue(el[2], env, &right)) {
+        vscmEvalCallsV += 3;
+        vscmEvalStepsV += 3;
+        vscmEvalDepthV++;
+        if (__builtin_expect(vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+        vscmSexp v = vscmFnAs<vscmSubr2>(op)(left, right);
+        vscmEvalDepthV--;
+        return v;
+    }
+    return evalRec(x, env);
+}
+
 static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
     int type = vscmTypeOf(x);
-    if (type == vscmTypeVector) return evalRec(x, env);
+    if (type == vscmTypeVector) return evalForm(x, env);
     vscmEvalCallsV++;
     if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) atomCheck(x);
     return type == vscmTypeSymbol ? lookup(x, env, nullptr) : x;
+}
+
+/*
+ * evalStatement --
+ *     A statement of a sequence or a loop, in the environment *env (a root
+ *     that a collection keeps current): an assignment or another form of a
+ *     native routine that takes the form itself (its cell at the head, as
+ *     the parser puts it) is handed the form without a frame of evalRec,
+ *     and the statements of a sequence so placed are taken in turn, each
+ *     counted as one evaluation at the depth evalRec would give it; other
+ *     forms go to evalRec, atoms are settled as operands.  The loops that call it have a safe
+ *     point of their own in every round.
+ */
+static int sfSequence(vscmSexp* form, vscmSexp* env);
+static vscmSexp evalStatements(vscmSexp x, vscmSexp* env);
+
+static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
+    if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
+        vscmSexp op = vscmVectorElems(x)[0];
+        int type = vscmTypeOf(op);
+        if (type == vscmTypeFsubr || (type == vscmTypeSpecialForm && op->b.fn == vscmFnOf(sfSequence))) {
+            vscmEvalCallsV++;
+            vscmEvalDepthV++;
+            if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+            vscmSexp v = type == vscmTypeFsubr ? vscmFnAs<vscmFsubr>(op)(x, *env) : evalStatements(x, env);
+            vscmEvalDepthV--;
+            return v;
+        }
+        return evalRec(x, *env);
+    }
+    return evalOperand(x, *env);
+}
+
+// The statements of a sequence in turn: the value of the last.
+static vscmSexp evalStatements(vscmSexp x, vscmSexp* env) {
+    int n = vscmVectorLength(x) - 1;
+    vscmSexp* el = vscmVectorElems(x);   // stays where it is
+    vscmSexp v = nullptr;
+    for (int i = 1; i <= n; i++) {
+        v = evalStatement(el[i], env);
+        if (v == EXIT) break;
+    }
+    return v;
 }
 
 static vscmSexp evReturn(vscmSexp value);
@@ -370,7 +467,7 @@ static int sfIf(vscmSexp* form, vscmSexp* env) {
     vscmSexp x = *form;
     int n = formCount(x, 2, 3);
     vscmSexp* el = operands(x);
-    vscmSexp test = evalRec(el[1], *env);
+    vscmSexp test = evalOperand(el[1], *env);
     if (test == EXIT) {
         *form = EXIT;
         return 0;
@@ -389,7 +486,8 @@ static int sfSequence(vscmSexp* form, vscmSexp* env) {
         return 0;
     }
     for (int i = 1; i < n; i++) {
-        if (evalRec(el[i], *env) == EXIT) {
+        if (i > 1) vscm_GcSafePoint(vscmEvalDepthV);
+        if (evalStatement(el[i], env) == EXIT) {
             *form = EXIT;
             return 0;
         }
@@ -486,11 +584,12 @@ static vscmSexp fsWhile(vscmSexp form, vscmSexp environment) {
     vscmSexp& env = r.v[0];
     env = environment;
     for (;;) {
-        vscmSexp test = evalRec(el[1], env);
+        vscm_GcSafePoint(vscmEvalDepthV);
+        vscmSexp test = evalOperand(el[1], env);
         if (test == EXIT) return EXIT;
         if (vscmIsFalse(test)) return nullptr;
         for (int i = 2; i <= n; i++) {
-            if (evalRec(el[i], env) == EXIT) return EXIT;
+            if (evalStatement(el[i], &env) == EXIT) return EXIT;
         }
     }
 }

@@ -422,11 +422,18 @@ void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
 }
 
 // Calls proc on every cell from c up to the end of block b; with
-// usedOnly, only up to the end of the cells ever allocated in it (the
-// others are still zero: no type, no data, not even touched).
+// usedOnly, only on the cells that own native data up to the end of the
+// cells ever allocated in it (the others are still zero: no type, no data,
+// not even touched).
 static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell), bool usedOnly = false) {
-    vscmCell* end = !usedOnly ? b->limit : b->bump > b->high ? b->bump : b->high;
-    for (; c < end; c++) proc(c);
+    if (!usedOnly) {
+        for (; c < b->limit; c++) proc(c);
+        return;
+    }
+    vscmCell* end = b->bump > b->high ? b->bump : b->high;
+    for (; c < end; c++) {
+        if (vscmOwnsData(c->type)) proc(c);
+    }
 }
 
 /*
@@ -442,7 +449,8 @@ void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
 /*
  * vscm_PurgeUsed --
  *     vscmPurge for a finalisation: the cells that were never allocated
- *     hold nothing to release and are skipped.
+ *     and those of the types that own no native data hold nothing to
+ *     release and are skipped.
  */
 void vscm_PurgeUsed(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
     if (heap != nullptr && heap->current != nullptr) loopCells(heap->current->bump, heap->current, proc, true);

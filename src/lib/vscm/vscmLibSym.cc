@@ -161,14 +161,15 @@ static TableArg tableArg(qxWord word) {
     vscmErr(x, KESTREL_NOT_TABLE, vscm_Text(x));
 }
 
-// The text of a key of a string table: a string's text, else the printed
-// form of the value.
-static std::string keyText(vscmSexp key) {
+// The text of a key of a string table: a string's own text, else the
+// printed form of the value, kept in *printed.
+static const char* keyText(vscmSexp key, std::string* printed) {
     if (vscmTypeOf(key) == vscmTypeTypespec && static_cast<const qxTypespec*>(key->a.ptr)->base == &qxStringTB) {
         const char* text = reinterpret_cast<const char*>(key->b.word);
         return text != nullptr ? text : "";
     }
-    return vscmSexpToString(key);
+    *printed = vscmSexpToString(key);
+    return printed->c_str();
 }
 
 // A slot count asked by a script, clamped.
@@ -226,7 +227,8 @@ static void fnStore(qxWord* args) {
     vscmSexp key = reinterpret_cast<vscmSexp>(args[1]);
     qxWord value = args[2];
     if (t.strings) {
-        qxSymStore(t.table, keyText(key).c_str(), value);
+        std::string printed;
+        qxSymStore(t.table, keyText(key, &printed), value);
     } else {
         vscm_GcHold hold;
         qxSymStore(t.table, key, value);
@@ -239,7 +241,10 @@ static void fnStore(qxWord* args) {
 static qxWord lookup(qxWord* args, qxWord (*op)(qxSymTable*, const void*)) {
     TableArg t = tableArg(args[0]);
     vscmSexp key = reinterpret_cast<vscmSexp>(args[1]);
-    if (t.strings) return op(t.table, keyText(key).c_str());
+    if (t.strings) {
+        std::string printed;
+        return op(t.table, keyText(key, &printed));
+    }
     vscm_GcHold hold;
     return op(t.table, key);
 }

@@ -209,10 +209,11 @@ static int searchEntry(qxWord value, const void* key, qxWord arg, qxWord) {
  *     The slot, or null when no overload applies.
  */
 /*
- * The answers of the searches beyond the exact entry (a comparison of a
- * value with nil asks for "==" of two unrelated types at every step), by
- * operator and operand typespecs and their bases, valid while the table is
- * unchanged: a small direct-mapped cache.
+ * The answers of the lookups (a comparison of a value with nil asks for
+ * "==" of two unrelated types at every step; indexing a table asks for "["
+ * of the same two types at every step), by operator and operand typespecs
+ * and their bases, valid while the table is unchanged: a small
+ * direct-mapped cache, asked before the table itself.
  */
 typedef struct SearchCache {
     unsigned generation;        // table generation of the answer; 0: empty
@@ -231,6 +232,15 @@ static SearchCache* cacheEntry(const char* op, const qxTypespec* left, const qxT
     return &searchCache[h % 64];
 }
 
+// True when a kept operator (shorter than its field) is the text.
+static inline bool sameShortText(const char* kept, const char* text) {
+    for (size_t i = 0; i < sizeof searchCache[0].op; i++) {
+        if (kept[i] != text[i]) return false;
+        if (text[i] == '\0') return true;
+    }
+    return false;
+}
+
 static inline const qxTypeBase* baseOf(const qxTypespec* ts) {
     return ts != nullptr ? ts->base : nullptr;
 }
@@ -238,16 +248,14 @@ static inline const qxTypeBase* baseOf(const qxTypespec* ts) {
 static vscmSexp* findOverload(const char* op, vscmSexp left, vscmSexp right) {
     if (vscmOperatorTableV == nullptr) return nullptr;
     OverloadKey want = {op, vscmOperandType(left), vscmOperandType(right)};
-    qxWord found = qxSymFetch(vscmOperatorTableV, &want);
-    if (found != 0) return slotOf(found);
-    bool cacheable = strlen(op) < sizeof(searchCache[0].op);
-    SearchCache* c = cacheable ? cacheEntry(op, want.left, want.right) : nullptr;
-    if (c != nullptr && c->generation == tableGeneration && c->left == want.left && c->right == want.right &&
-        c->leftBase == baseOf(want.left) && c->rightBase == baseOf(want.right) && strcmp(c->op, op) == 0) {
+    SearchCache* c = cacheEntry(op, want.left, want.right);
+    if (c->generation == tableGeneration && c->left == want.left && c->right == want.right &&
+        c->leftBase == baseOf(want.left) && c->rightBase == baseOf(want.right) && sameShortText(c->op, op)) {
         return c->found != 0 ? slotOf(c->found) : nullptr;
     }
-    OverloadSearch search = {&want, sameBase, 0};
-    qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
+    if (strnlen(op, sizeof c->op) == sizeof c->op) c = nullptr;   // too long to keep
+    OverloadSearch search = {&want, sameBase, qxSymFetch(vscmOperatorTableV, &want)};
+    if (search.found == 0) qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);
     if (search.found == 0) {
         search.match = sameBaseOrAny;
         qxSymLoop(vscmOperatorTableV, searchEntry, reinterpret_cast<qxWord>(&search), 0);

@@ -393,16 +393,25 @@ static inline vscmSexp cdr(vscmSexp list) {
  *     result beyond VSCM_STRING_MAX, both before anything is allocated.
  */
 static vscmSexp strAppend(vscmSexp args) {
+    // The lengths of the first pieces are kept from the measuring pass, so
+    // that a long string is scanned once (a loop growing a string appends
+    // to it again and again).
+    enum { kept = 16 };
+    size_t lengths[kept];
     size_t total = 0;
-    for (vscmSexp p = args; vscmTypeOf(p) == vscmTypeCons; p = p->b.sexp) {
-        total += strlen(needText(p->a.sexp));
+    int i = 0;
+    for (vscmSexp p = args; vscmTypeOf(p) == vscmTypeCons; p = p->b.sexp, i++) {
+        size_t n = strlen(needText(p->a.sexp));
+        if (i < kept) lengths[i] = n;
+        total += n;
         if (total > VSCM_STRING_MAX) vscmErr(args, KESTREL_STRING_TOO_LONG);
     }
     char* text = qxStrAlloc(total + 1);
     char* end = text;
-    for (vscmSexp p = args; vscmTypeOf(p) == vscmTypeCons; p = p->b.sexp) {
+    i = 0;
+    for (vscmSexp p = args; vscmTypeOf(p) == vscmTypeCons; p = p->b.sexp, i++) {
         const char* piece = vscmStrText(p->a.sexp);
-        size_t n = strlen(piece);
+        size_t n = i < kept ? lengths[i] : strlen(piece);
         memcpy(end, piece, n);
         end += n;
     }

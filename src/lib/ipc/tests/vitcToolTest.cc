@@ -7,6 +7,7 @@
 #include "vipcMsg.h"
 #include "vipcFrame.h"
 #include "vipcOld.h"
+#include "vipcTestPort.h"
 #include "vipcWire.h"
 #include "vitc.h"
 
@@ -32,19 +33,6 @@
 #include <vector>
 
 namespace {
-
-// A free TCP port on loopback (bound and released).
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 bool hostIsLoopback() {
     char host[256] = {};
@@ -140,7 +128,7 @@ protected:
         bin = qxTestBinDir();
         pidFile = dir + "/vnsd.pid";
         logFile = dir + "/vnsd.log";
-        setenv("VNSD_DFMLIO", std::to_string(freePort()).c_str(), 1);
+        setenv("VNSD_DFMLIO", std::to_string(vipcTestFreePort()).c_str(), 1);
         setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
         setenv("VIPC_TIMEOUT", "3", 1);
         setenv("VNSD_IDLE_SECS", "30", 1);
@@ -729,4 +717,65 @@ TEST_F(ToolTest, AClientChannelToAnEarlierServerSpeaksTheEarlierForm) {
     EXPECT_EQ(a.line(), "sent");
     close(fd);
     close(ns);
+}
+
+// Raw strings between two tools: buffered text goes out in records that
+// end at the last newline of a full buffer (2050 bytes asked, 2052 used),
+// the rest with a flush; a full buffer without a newline goes out as it
+// stands (1000 asked, 1024 used).
+TEST_F(ToolTest, RawStringsGoOutAsWholeLines) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Rcv r");
+    a.send("raw serve Rcv");
+    ASSERT_EQ(a.line(), "raw ready") << a.seen;
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Snd s");
+    b.send("raw line nothing-open");
+    EXPECT_EQ(b.line(), "error 1314");
+    b.send("raw open Rcv 2050");
+    ASSERT_EQ(b.line(), "raw open") << b.seen;
+    b.send("raw line hello");
+    EXPECT_EQ(b.line(), "raw sent");
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(a.until("raw "), "raw 6 hello\\n") << a.seen;
+
+    b.send("raw fill 300");   // 2590 bytes of "line K\n"
+    EXPECT_EQ(b.line(), "raw sent");
+    std::string first = a.until("raw ");
+    int n = atoi(first.c_str() + 4);
+    EXPECT_GT(n, 2052 - 9) << first;
+    EXPECT_LE(n, 2052) << first;
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(atoi(a.until("raw ").c_str() + 4), 2590 - n) << a.seen;
+
+    b.send("raw open Rcv 1000");
+    ASSERT_EQ(b.line(), "raw open") << b.seen;
+    b.send("raw line " + std::string(1500, 'x'));
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(a.until("raw "), "raw 1024 " + std::string(40, 'x')) << a.seen;
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(atoi(a.until("raw ").c_str() + 4), 1500 + 1 - 1024) << a.seen;
+}
+
+// "Execute" and "Command Line" from the wire reach registered handlers
+// only: a tool without an "Execute" handler runs nothing.
+TEST_F(ToolTest, AnExecuteFromTheWireRunsNothing) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    a.send("register \"Command Line\"");
+    ASSERT_EQ(a.line(), "registered") << a.seen;
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Cli B");
+    std::string marker = dir + "/executed";
+    b.send("send Execute DIRECT \"touch " + marker + "\" Echo A");
+    EXPECT_EQ(b.line(), "sent") << b.seen;
+    b.send("send \"Command Line\" DIRECT \"touch " + marker + "\" Echo A");
+    EXPECT_EQ(b.line(), "sent") << b.seen;
+    // The command line came after the execute on the same connection.
+    EXPECT_EQ(a.until("recv "), "recv \"Command Line\" type=7 data=touch " + marker + " src=Cli/B")
+        << a.seen;
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
 }

@@ -254,6 +254,9 @@ TEST_F(vgCursesX, ARefreshSendsOneTextCallPerRun) {
     EXPECT_EQ(many, one);
     EXPECT_GT(two, one);
     EXPECT_LT(none, one);
+    // The typed character's run is one text request more than the cursor
+    // alone (the cursor's old and new cells) costs.
+    EXPECT_EQ(one - none, 1u) << one << " " << none;
 }
 
 }  // namespace

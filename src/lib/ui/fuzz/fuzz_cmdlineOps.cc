@@ -1,7 +1,7 @@
 // fuzz_cmdlineOps.cc -- one entry line driven by a byte stream of editing
 // operations (typing any code, deleting, moving, selecting, recalling,
-// saving to the history, Return) on small sizes; the line's and the
-// history's invariants are checked after every operation.
+// saving the line or any text to the history, Return) on small sizes; the
+// line's and the history's invariants are checked after every operation.
 
 #include "vcCmdline.h"
 
@@ -96,9 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 11: vcCmdline_Recall(o, 0); break;
         case 12: vcCmdlineSaveHistory(r, o->text); break;
         case 13: vcCmdline_Process(o, e); break;
-        case 14: {
+        case 14: {   // the rest of the input as a text set, or saved to the history
             std::string rest(reinterpret_cast<const char*>(data + i + 1), size - i - 1);
-            vcCmdline_Set(o, rest.c_str());
+            if (data[i] & 0x10) {
+                vcCmdlineSaveHistory(r, rest.c_str());
+            } else {
+                vcCmdline_Set(o, rest.c_str());
+            }
             i = size;
             break;
         }

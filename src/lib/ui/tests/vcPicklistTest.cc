@@ -51,7 +51,10 @@ protected:
                "function act(a...) note (cons (`act, a));");
     }
     void TearDown() override {
-        for (vcRegion* r : madeV) vcRegionDestroy(r);
+        for (vcRegion* r : madeV) {
+            vcRegionDestroy(r);
+            vcRegionFree(r);
+        }
         madeV.clear();
         vcBrastileV = nullptr;
         vcUi::TearDown();
@@ -63,7 +66,8 @@ protected:
         EXPECT_EQ(Script(text.c_str()).substr(0, 1), "#");
         qxWord word = 0;
         vscmGetTypespec(Global("l"), &word);
-        madeV.push_back(reinterpret_cast<vcRegion*>(word));
+        // Our own reference: the script's goes when l is bound again.
+        madeV.push_back(vcRegionCopy(reinterpret_cast<vcRegion*>(word)));
         return madeV.back();
     }
     std::vector<vcRegion*> madeV;
@@ -103,7 +107,8 @@ TEST_F(vcPicklistTest, FillingRowsAndColumns) {
     r = make("nil");
     Script("vcRegion.Destroy (l); l = vcRegion.Create1 (\"l\", vcPicklist.fac,"
            " list (cons (\"a\", 1), list (cons (\"b\", 2), cons (\"c\", 3)), nil), nil);");
-    madeV.back() = regionOf(Global("l"));
+    vcRegionFree(madeV.back());
+    madeV.back() = vcRegionCopy(regionOf(Global("l")));
     EXPECT_EQ(Script("x := nil; y := nil; vcPicklist.Dimensions (l, &x, &y); list (x, y);"),
               "`(3 2)");
     EXPECT_EQ(Script("list (vcPicklist.Get (l, 0, 0), vcPicklist.Get (l, 0, 1),"
@@ -322,11 +327,93 @@ TEST_F(vcPicklistTest, ScriptValuesSurviveCollection) {
 // A notifier may close the list it was called by.
 TEST_F(vcPicklistTest, ANotifierMayCloseTheList) {
     vcRegion* r = make("list (cons (`columns, 1))");
-    madeV.clear();
     Script("vcPicklist.Add (l, \"a\", 1);"
            "function closing(a...) { note (a); vcRegion.Destroy (l); }"
            "vcPicklist.Notify (l, closing); vcPicklist.HighlightNotify (l, hl);");
     vcPicklistSetPick(r, 0);
     EXPECT_EQ(trace(), "`((hl 1 On 0) (1 On))");
     EXPECT_EQ(Script("vcRegion.Name (l);"), "\"(destroyed)\"");
+}
+
+// Only an exclusive list without will scroll shows no focus cursor of its
+// own: it answers "_ShowFocus" and "_UnshowFocus" false.
+TEST_F(vcPicklistTest, WhoShowsItsOwnFocusCursor) {
+    struct Case {
+        const char* options;
+        int own;
+    } cases[] = {
+        {"list (cons (`exclusive, 1))", 0},
+        {"list (cons (`exclusive, 1), cons (`will_scroll, 1))", 1},
+        {"list (cons (`exclusive, 0))", 1},
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make(k.options);
+        for (int op : {vcOpShowFocus, vcOpUnshowFocus}) {
+            qxTypeReturnDataV = 7;
+            EXPECT_EQ(vcRegion_CallEvent(r, op, -1, qxTrueFalseVT, -1, -1, nullptr, nullptr, nullptr), 1);
+            EXPECT_EQ(qxTypeReturnDataV, qxWord(k.own)) << k.options;
+        }
+    }
+}
+
+// The keyboard and pointer commands without a display (no cell is under
+// any point): cursor moves wrap round each axis, an exclusive list picks
+// only non-empty targets, space toggles the cursor cell (an empty one
+// silently), and a double click needs a current cell.
+TEST_F(vcPicklistTest, KeyboardCommands) {
+    Script("function key(command) {"
+           "  e := vcEvent.Create (0, 0, 32, nil, nil, l, nil);"
+           "  command (vcRegion.GetData (l), e); }");
+    struct Case {
+        const char* what;
+        const char* options;
+        const char* keys;
+        int cursorRow, cursorColumn;
+        const char* trace;
+    } cases[] = {
+        {"right on the last column wraps", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.right); key (vcPicklist.right); key (vcPicklist.right);", 0, 0, "nil"},
+        {"up on row 0 goes to the last row", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.up);", 1, 0, "nil"},
+        {"left on column 0 goes to the last column", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.left);", 0, 2, "nil"},
+        {"space toggles the cursor cell, twice off again",
+         "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.down); key (vcPicklist.space); key (vcPicklist.space);", 1, 0, "`((pick D On) (pick D Off))"},
+        {"space on an empty cell is silent", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.down); key (vcPicklist.right); key (vcPicklist.right); key (vcPicklist.space);", 1, 2, "nil"},
+        {"exclusive: down onto a cell picks it", "list (cons (`columns, 3))",
+         "vcPicklist.SetPick (l, 1); key (vcPicklist.down);", 1, 1, "`((pick B On) (pick B Off) (pick E On))"},
+        {"exclusive: onto an empty cell only the cursor moves", "list (cons (`columns, 3))",
+         "vcPicklist.SetPick (l, 2); key (vcPicklist.down);", 1, 2, "`((pick C On))"},
+        {"a double click without activate notifiers does nothing", "list (cons (`columns, 3))",
+         "vcPicklist.SetPick (l, 0); key (vcPicklist.dblclick);", 0, 0, "`((pick A On))"},
+        {"Return activates the current cell", "list (cons (`columns, 3))",
+         "vcPicklist.ActivateNotify (l, act); vcPicklist.SetPick (l, 0); key (vcPicklist.dblclick);", 0, 0,
+         "`((pick A On) (act A 0))"},
+        {"multiple choice has no current cell to activate",
+         "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "vcPicklist.ActivateNotify (l, act); vcPicklist.SetPick (l, 0); key (vcPicklist.dblclick);", 0, 0,
+         "`((pick A On))"},
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make(k.options);
+        Script("vcPicklist.Add (l, \"a\", `A); vcPicklist.Add (l, \"b\", `B);"
+               "vcPicklist.Add (l, \"c\", `C); vcPicklist.Add (l, \"d\", `D);"
+               "vcPicklist.Add (l, \"e\", `E); vcPicklist.Notify (l, pk); trace = nil;");
+        std::string out = Script(k.keys);
+        EXPECT_NE(out.substr(0, 1), "E") << k.what << out;
+        EXPECT_EQ(trace(), k.trace) << k.what;
+        EXPECT_EQ(listOf(r)->cursorRow, k.cursorRow) << k.what;
+        EXPECT_EQ(listOf(r)->cursorColumn, k.cursorColumn) << k.what;
+    }
+    // Three labelled cells: the list draws them itself, no child region.
+    vcRegion* r = make("list (cons (`columns, 3))");
+    Script("vcPicklist.Add (l, \"a\", 1); vcPicklist.Add (l, \"b\", 2); vcPicklist.Add (l, \"c\", 3);");
+    int children = 0;
+    vcRegionForEachChild(r, [](vcRegion*, qxWord n) {
+        ++*reinterpret_cast<int*>(n);
+        return 1;
+    }, reinterpret_cast<qxWord>(&children), 1);
+    EXPECT_EQ(children, 0);
 }

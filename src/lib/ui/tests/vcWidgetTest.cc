@@ -81,17 +81,6 @@ const vcWidgetModule gadgetModule = {
 
 vcBrastile shellV;
 
-// The text of the failure fn raises, "" for none.
-template <class Fn>
-std::string failureText(Fn&& fn) {
-    std::string text;
-    qxExTry(qxExAll, [&] { fn(); }, [&] {
-        text = qxErrText(qxExErrV);
-        qxExDispose();
-    });
-    return text;
-}
-
 }  // namespace
 
 class vcWidgetTest : public vcUi {
@@ -141,7 +130,7 @@ TEST_F(vcWidgetTest, AnotherKindOfRegionFailsWith1341NamingTypeFacilityAndRegion
     vcFacility* other = vcFacCreate("vcOther", vscmVT);
     qxWord v = 0;
     vcRegion* r = vcRegionCopy(vcRegionAlloc("dial", other, &v, 0));
-    EXPECT_EQ(failureText([&] { vcWidgetData<vcGadget>(r, vcGadgetVT); }),
+    EXPECT_EQ(FailureText([&] { vcWidgetData<vcGadget>(r, vcGadgetVT); }),
               "Region data of vcGadgetVT expected (facility vcOther, region dial).");
     EXPECT_EQ(FailureOf([&] { gadgetWidth(r); }), "E1341");
     vcRegionDestroy(r);

@@ -448,3 +448,40 @@ TEST_F(vscmEvalTest, ErrorWhileAnErrorIsBuilt) {
     EXPECT_EQ(chain->next->number, KESTREL_UNBOUND);
     qxErrDestroy(chain);
 }
+
+/*
+ * A native procedure of two values applied to atoms: found in variable
+ * frames, globally or as constants it is applied at once; a name that a
+ * frame binds to a closure calls the closure; past a hook frame, whose get
+ * procedure runs (and here collects) once per lookup, the general way keeps
+ * the operand looked up first; an unbound operand is reported as before.
+ */
+TEST_F(vscmEvalTest, NativeCallsOnAtoms) {
+    static int gets, collections;
+    gets = collections = 0;
+    auto get = [](qxWord, const char*, vscmSexp*) {
+        gets++;
+        // A collection at this point, as a script run by the hook may make.
+        int before = vscmSemiIndexV, always = vscmGcAlwaysV;
+        vscmGcAlwaysV = 1;
+        vscm_GcInEval(vscmEvalDepthV);
+        vscmGcAlwaysV = always;
+        if (vscmSemiIndexV != before) collections++;
+        return 0;
+    };
+    vscmDefvar(S("g"), N(10), nullptr);
+    vscmGcVar env(vscmExtendEnv(vscmCons(N(7), vscmCons(N(2), nullptr)), vscmCons(S("a"), vscmCons(S("b"), nullptr)),
+                                nullptr));
+    EXPECT_EQ(Num(vscmEval(V({F("t_sub"), S("a"), S("g")}), env)), -3);
+    EXPECT_EQ(Num(vscmEval(V({S("t_sub"), N(1), S("b")}), env)), -1);
+    EXPECT_EQ(Num(vscmEval(V({K(vscmPrimIf), V({F("t_lt"), S("b"), S("a")}), S("a"), S("b")}), env)), 7);
+    vscmGcVar first(vscmEval(V({K(vscmPrimLambda), V({S("x"), S("y")}), S("x")}), nullptr));
+    vscmGcVar shadowing(vscmExtendEnv(vscmCons(first, nullptr), vscmCons(S("t_sub"), nullptr), env));
+    EXPECT_EQ(Num(vscmEval(V({S("t_sub"), N(5), N(6)}), shadowing)), 5);
+    vscmGcVar hooked(vscmAddVariableHook(env, get, nullptr, 0, "collecting"));
+    EXPECT_EQ(Num(vscmEval(V({F("t_sub"), S("a"), S("b")}), hooked)), 5);
+    EXPECT_EQ(gets, 2);
+    EXPECT_GE(collections, 2);
+    vscmSexp unbound = V({F("t_sub"), S("a"), S("unbound_operand")});
+    EXPECT_EQ(vscmTestErr([&] { vscmEval(unbound, env); }), KESTREL_UNBOUND);
+}
