@@ -331,6 +331,41 @@ TEST_F(vcCmdlineT, ScriptInterfaceAndErrors) {
     EXPECT_EQ(FailureOf([&] { toPhys(r, "3", &x, &y); }), "");
 }
 
+// A read-only line refuses every change silently; motions still work.
+TEST_F(vcCmdlineT, AReadOnlyLineRefusesChanges) {
+    qxWord v = reinterpret_cast<qxWord>("fixed");
+    vcRegion* r = vcRegionCreate("ro", vcCmdlineFacV, qxStringVT, &v, "read_only", qxWord(1),
+                                 static_cast<const char*>(nullptr));
+    made.push_back(vcRegionCopy(r));
+    vcCmdline* obj = vcCmdlineData(r);
+    EXPECT_TRUE(r->life & vcRegionFocusInhibited);
+    for (const char* op : {"ins_char", "del_char", "del_previous", "cut", "del_all", "del_to_end"}) {
+        command(r, op, 'x');
+    }
+    vcCmdlineInsert(r, "more");
+    EXPECT_STREQ(vcCmdlineGet(r), "fixed");
+    command(r, "back_char");
+    command(r, "beginning_of_line");
+    EXPECT_EQ(obj->cursor, 0);
+    vcCmdline_Select(obj, 0, 1);
+    vcCmdline_Select(obj, 2, 4);
+    vscmRegisterVariable("ro", vcCmdlineVT, &r->data, vcFacEnv(vcCmdlineFacV));
+    EXPECT_EQ(Script("vcCmdline.hbuf(vcCmdline.ro);"), "\"ixe\"");
+}
+
+// Pointer entry re-arms the replacement only with "reset_clear_on_entry".
+TEST_F(vcCmdlineT, EnteringReArmsTheReplacement) {
+    for (int reset : {0, 1}) {
+        qxWord v = reinterpret_cast<qxWord>("text");
+        vcRegion* r = vcRegionCreate("enter", vcCmdlineFacV, qxStringVT, &v, "clear_on_entry",
+                                     qxWord(0), "reset_clear_on_entry", qxWord(reset),
+                                     static_cast<const char*>(nullptr));
+        made.push_back(vcRegionCopy(r));
+        command(r, "_Enter");
+        EXPECT_EQ((vcCmdlineData(r)->flags & vcCmdlineClearPending) != 0, reset == 1);
+    }
+}
+
 // Sizes from preferences are capped: an ini value cannot exhaust memory.
 TEST_F(vcCmdlineT, HugeSizesAreCapped) {
     vcRegion* r = line("", 1 << 30, 1 << 30);

@@ -23,6 +23,7 @@
 #include "vgDDisplay.h"
 #include "vgDInput.h"
 #include "vgDWindow.h"
+#include "vgSize.h"
 
 #include "vscmEnv.h"
 #include "vscmList.h"
@@ -227,6 +228,33 @@ TEST_F(vcCmdlineX, ScrollingAndNarrowRefreshes) {
     vcEventDestroy(event);
     EXPECT_EQ(NextRequest(d->dpy) - before, 0u);
     EXPECT_EQ(obj->first_visible, 6);
+}
+
+// The size request: ideal width of "width" columns and one row's height,
+// maximum width of max(max_width, width, length + 1) columns, minimum
+// width 20 pixels; the window made to it shows "width" columns.
+TEST_F(vcCmdlineX, TheSizeRequest) {
+    qxWord text = reinterpret_cast<qxWord>("0123456789");
+    vcRegion* line = vcRegionCreate("sized", vcCmdlineFacV, qxStringVT, &text, "width", qxWord(12),
+                                    "max_width", qxWord(8), "clear_on_entry", qxWord(0),
+                                    static_cast<const char*>(nullptr));
+    vgSize size{};
+    vcRegionSize(line, &size);
+    int w12, h1, w12max;
+    vgCursesDesiredSize(18, vgCursesSpaced, 12, 1, &w12, &h1);
+    vgCursesDesiredSize(18, vgCursesSpaced, 12, 1, &w12max, nullptr);
+    EXPECT_EQ(size.idealWidth, w12);
+    EXPECT_EQ(size.idealHeight, h1);
+    EXPECT_EQ(size.maxWidth, w12max);
+    EXPECT_EQ(size.minWidth, 20);
+    vcCmdlineSetDefault(line, "a line longer than twelve");
+    vcRegionSize(line, &size);
+    int w26;
+    vgCursesDesiredSize(18, vgCursesSpaced, 26, 1, &w26, nullptr);
+    EXPECT_EQ(size.maxWidth, w26);
+    shellV.ui = vcUiMotif;
+    show(line);
+    EXPECT_EQ(vcCmdlineData(line)->columns, 12);
 }
 
 // A Return notifier that destroys the entry line while its window stays:
