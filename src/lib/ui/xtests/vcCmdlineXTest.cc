@@ -122,6 +122,16 @@ struct vcCmdlineX : vcUi {
         vgDFlushDisplay(d);
         return w;
     }
+    // The screen into $VCCMDLINE_SCREENSHOT (with the suffix before its
+    // extension), when it is set.
+    static void screenshot(const std::string& suffix) {
+        const char* shot = std::getenv("VCCMDLINE_SCREENSHOT");
+        if (shot == nullptr) return;
+        std::string path = shot;
+        path.insert(path.rfind('.'), suffix);
+        std::string cmd = "xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- " + path;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
     static void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "/usr/bin/xdotool");
         qxTestProbeResult r = qxRunCommand(args);
@@ -162,10 +172,7 @@ TEST_F(vcCmdlineX, TypedKeysBackSpaceAndReturn) {
     EXPECT_GT(inked(w, cw, 0), 0);
     EXPECT_GT(inked(w, cw, 1), 0);
     EXPECT_EQ(inked(w, cw, 3), 0);
-    if (const char* shot = std::getenv("VCCMDLINE_SCREENSHOT")) {
-        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    screenshot("");
     xdotool({"key", "Return"});
     ASSERT_TRUE(pumpUntil([&] { return !returnedV.empty(); }));
     EXPECT_EQ(returnedV, (std::vector<std::string>{"ab"}));
@@ -289,6 +296,7 @@ TEST_F(vcCmdlineX, TheCursorFlashesUnderMotifWhileFocused) {
     EXPECT_EQ(obj->cells->no_margin, 0);
     vcRegionSetFocus(vcWinRegion(w), line);
     ASSERT_TRUE(pumpUntil([&] { return (obj->flags & vcCmdlineHasFocus) != 0; }));
+    screenshot("-motif");
     ASSERT_NE(obj->flash, nullptr);
     int flips = 0;
     uint8_t last = obj->flags & vcCmdlineCursorShown;
