@@ -51,7 +51,10 @@ protected:
                "function act(a...) note (cons (`act, a));");
     }
     void TearDown() override {
-        for (vcRegion* r : madeV) vcRegionDestroy(r);
+        for (vcRegion* r : madeV) {
+            vcRegionDestroy(r);
+            vcRegionFree(r);
+        }
         madeV.clear();
         vcBrastileV = nullptr;
         vcUi::TearDown();
@@ -63,7 +66,8 @@ protected:
         EXPECT_EQ(Script(text.c_str()).substr(0, 1), "#");
         qxWord word = 0;
         vscmGetTypespec(Global("l"), &word);
-        madeV.push_back(reinterpret_cast<vcRegion*>(word));
+        // Our own reference: the script's goes when l is bound again.
+        madeV.push_back(vcRegionCopy(reinterpret_cast<vcRegion*>(word)));
         return madeV.back();
     }
     std::vector<vcRegion*> madeV;
@@ -103,7 +107,8 @@ TEST_F(vcPicklistTest, FillingRowsAndColumns) {
     r = make("nil");
     Script("vcRegion.Destroy (l); l = vcRegion.Create1 (\"l\", vcPicklist.fac,"
            " list (cons (\"a\", 1), list (cons (\"b\", 2), cons (\"c\", 3)), nil), nil);");
-    madeV.back() = regionOf(Global("l"));
+    vcRegionFree(madeV.back());
+    madeV.back() = vcRegionCopy(regionOf(Global("l")));
     EXPECT_EQ(Script("x := nil; y := nil; vcPicklist.Dimensions (l, &x, &y); list (x, y);"),
               "`(3 2)");
     EXPECT_EQ(Script("list (vcPicklist.Get (l, 0, 0), vcPicklist.Get (l, 0, 1),"
@@ -322,7 +327,6 @@ TEST_F(vcPicklistTest, ScriptValuesSurviveCollection) {
 // A notifier may close the list it was called by.
 TEST_F(vcPicklistTest, ANotifierMayCloseTheList) {
     vcRegion* r = make("list (cons (`columns, 1))");
-    madeV.clear();
     Script("vcPicklist.Add (l, \"a\", 1);"
            "function closing(a...) { note (a); vcRegion.Destroy (l); }"
            "vcPicklist.Notify (l, closing); vcPicklist.HighlightNotify (l, hl);");
