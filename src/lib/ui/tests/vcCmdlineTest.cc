@@ -17,6 +17,10 @@
 #include "vscmSym.h"
 
 #include "qxEx.h"
+#include "qxPref.h"
+#include "qxTestProbe.h"
+
+#include "vcZbUtil.h"
 
 #include <cstring>
 #include <string>
@@ -371,6 +375,32 @@ TEST_F(vcCmdlineT, HugeSizesAreCapped) {
     vcRegion* r = line("", 1 << 30, 1 << 30);
     EXPECT_EQ(vcCmdlineData(r)->max_size, 1 << 20);
     EXPECT_EQ(vcCmdlineData(r)->history_size, 1 << 20);
+}
+
+// After the framework's start-up: the facility's preferences with their
+// help texts, sorted, and the shell's "Command Line" line made once.
+QX_PROBE(commandLineRegion) {
+    vcBrastile* shell = vcTestInitShell();
+    qxPrefDB* db = vcFacPreferences(vcCmdlineFacV);
+    qxPrefOption* width = qxPref_Find(db, "width");
+    if (width == nullptr || std::string(qxPref_Help(width)).find("columns") == std::string::npos) {
+        return 40;
+    }
+    if (qxPrefVal(db, "max_size") != 128 || qxPrefVal(db, "clear_on_entry") != 1) return 41;
+    vcRegion* r = vcZbGetCmdline(shell);
+    if (r == nullptr || vcZbGetCmdline(shell) != r) return 42;
+    if (std::string(vcRegionName(r)) != "Command Line") return 43;
+    vcCmdline* obj = vcCmdlineData(r);
+    if (obj->history_size != 512 || obj->width != 50) return 44;
+    if (!(obj->flags & vcCmdlineClearOnReturn) || !(obj->flags & vcCmdlineClearPending)) return 45;
+    if (vcRegionPrefChanged(r, "history")) return 46;   // dropped after creation
+    vcZbTerminate(shell);
+    return 0;
+}
+
+TEST(vcZbGetCmdline, TheShellsCommandLine) {
+    qxTestProbeResult r = qxRunProbe("commandLineRegion");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace
