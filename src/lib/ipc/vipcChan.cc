@@ -110,12 +110,26 @@ vipcEndpnt* vipcEndpntCreate(int type, int mode, int fd, FILE* stream, void* add
     return e;
 }
 
+// Frees an end point's address by its type.
+static void addrFree(const EndpntOps* ops, void* addr) {
+    if (ops != nullptr && ops->addrDestroy != nullptr) {
+        ops->addrDestroy(addr);
+    } else {
+        qxMemFree(addr);
+    }
+}
+
 vipcEndpnt* vipcEndpntCopy(vipcEndpnt* e) {
     if (e == nullptr) return nullptr;
     const EndpntOps* ops = endpntOps(e->type);
     void* addr = ops != nullptr && ops->addrCopy != nullptr ? ops->addrCopy(e->addr) : nullptr;
     vipcEndpnt* copy = vipcEndpntCreate(e->type, e->mode, e->fd, e->stream, addr);
-    if (copy == nullptr) vipcErrAdd(1167, 0);
+    if (copy == nullptr) {
+        // Refused (say, a descriptor below 0 read from a peer): the address
+        // copy goes too.
+        addrFree(ops, addr);
+        vipcErrAdd(1167, 0);
+    }
     return copy;
 }
 
@@ -132,12 +146,7 @@ void vipcEndpntClose(vipcEndpnt* e) {
 
 void vipcEndpntDestroy(vipcEndpnt* e) {
     if (e == nullptr) return;
-    const EndpntOps* ops = endpntOps(e->type);
-    if (ops != nullptr && ops->addrDestroy != nullptr) {
-        ops->addrDestroy(e->addr);
-    } else {
-        qxMemFree(e->addr);
-    }
+    addrFree(endpntOps(e->type), e->addr);
     qxMemFree(e);
 }
 

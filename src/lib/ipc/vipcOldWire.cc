@@ -94,11 +94,15 @@ vipcOldCntx* inOldCntx(vipc_In* in) {
     return nullptr;
 }
 
+// The sender's reference count is read and dropped: the record read has
+// one owner, its reader's caller (as with today's reader).
 vipcOldChan* inOldChan(vipc_In* in) {
     auto* ch = static_cast<vipcOldChan*>(
         qxMemCalloc(1, sizeof(vipcOldChan), "Pre-5.2 ITC Xtract Channel"));
+    int32_t refs;
     if ((ch->cntx = inOldCntx(in)) != nullptr && (ch->endpnt = vipcWire_InEndpnt(in)) != nullptr &&
-        inInt(in, &ch->refCount)) {
+        inInt(in, &refs)) {
+        ch->refCount = 1;
         return ch;
     }
     vitcTransDestroyOldChan(ch);

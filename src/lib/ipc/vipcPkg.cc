@@ -302,26 +302,34 @@ void fnSend(qxWord* a) {
     int dtype;
     qxWord data;
     vipcKsSendData(reinterpret_cast<vscmSexp>(a[3]), &dtype, &data);
-    qxTypeReturnDataV = vipcSend(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, dtype, data, int(a[4]));
+    int rc = -1;
+    vipcKsNoThrow([&] { rc = vipcSend(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, dtype, data, int(a[4])); });
+    qxTypeReturnDataV = rc;
 }
 
 void fnCall(qxWord* a) {
-    vipcKsFuncArg* w = vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[4]), reinterpret_cast<vscmSexp>(a[5]));
+    vipcKsFuncArgHold hold{vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[4]), reinterpret_cast<vscmSexp>(a[5]))};
     const char* text = reinterpret_cast<const char*>(a[3]);
-    vipcMsg* reply = vipcCall(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, DTypeSTR, qxWord(text),
-                              vipcKsFuncCall, reinterpret_cast<qxWord>(w), int(a[6]));
-    vipcKsFuncArgDestroy(w);
+    vipcMsg* reply = nullptr;
+    vipcKsNoThrow([&] {
+        reply = vipcCall(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, DTypeSTR, qxWord(text),
+                         vipcKsFuncCall, reinterpret_cast<qxWord>(hold.w), int(a[6]));
+    });
     // The reply is the caller's: the cell takes it over.
     qxWord word = reinterpret_cast<qxWord>(reply);
     valueResult(reply != nullptr ? vscmTypespecCons(vipcMsgVT, &word) : nullptr);
 }
 
 void fnRegister(qxWord* a) {
-    vipcKsFuncArg* w = vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[3]), reinterpret_cast<vscmSexp>(a[4]));
+    vipcKsFuncArgHold hold{vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[3]), reinterpret_cast<vscmSexp>(a[4]))};
+    vipcKsFuncArg* w = hold.w;
     w->own = vipcCntxCopy(cntxOf(a[1]));
     w->src = vipcCntxCopy(cntxOf(a[2]));
-    int rc = vipcRegister(int(a[0]), w->own, w->src, vipcKsFuncCall, reinterpret_cast<qxWord>(w));
-    if (rc != 0) vipcKsFuncArgDestroy(w);
+    int rc = -1;
+    vipcKsNoThrow([&] {
+        rc = vipcRegister(int(a[0]), w->own, w->src, vipcKsFuncCall, reinterpret_cast<qxWord>(w));
+    });
+    if (rc == 0) hold.release();   // the registration keeps it
     qxTypeReturnDataV = rc;
 }
 
@@ -333,7 +341,8 @@ void fnUnregister(qxWord* a) {
         auto* w = reinterpret_cast<vipcKsFuncArg*>(vipcOldHandlerData(d, vipcKsFuncCall));
         vipcCntx* own = d->own;
         vipcCntx* from = d->src;
-        int rc = vipcUnregister(int(a[0]), own, from);
+        int rc = -1;
+        vipcKsNoThrow([&] { rc = vipcUnregister(int(a[0]), own, from); });
         vipcKsFuncArgDestroy(w);   // after: the entry's contexts are the wrapper's
         qxTypeReturnDataV = rc;
         return;
@@ -343,7 +352,8 @@ void fnUnregister(qxWord* a) {
 }
 
 void fnInit(qxWord* a) {
-    vipcCntx* c = vipcInit(int(a[0]));
+    vipcCntx* c = nullptr;
+    vipcKsNoThrow([&] { c = vipcInit(int(a[0])); });
     bindCntx("CntxDflt", vipcCntxDflt, vipcPackageV);
     bindCntx("CntxFid", vipcCntxFid, vipcPackageV);
     bindCntx("CntxANY", nullptr, vipcPackageV);
@@ -467,15 +477,13 @@ void vipcKsFuncCall(int mid, vipcCntx* src, vipcCntx* match, int length, int dty
     if (w == nullptr) return;
     // Rooted for the whole call, even when the procedure unregisters itself.
     vscmSexp proc = w->proc, priv = w->priv;
-    vscmGcSave(&proc);
-    vscmGcSave(&priv);
+    vscmGcGuard procGuard(&proc);   // released on every way out
+    vscmGcGuard privGuard(&priv);
     qxTypespec* dataType = vipcKsDataType(dtype);
     qxWord dataWord = dataType == vscmVT ? 0 : data;
     qxTypespec* types[7] = {qxIntVT, vipcCntxVT, vipcCntxVT, qxIntVT, qxIntVT, dataType, vscmVT};
     qxWord words[7] = {mid, qxWord(src), qxWord(match), length, dtype, dataWord, qxWord(priv)};
     vipcKsCall(proc, priv != nullptr ? 7 : 6, types, words);
-    vscmGcUnsave(&priv);
-    vscmGcUnsave(&proc);
 }
 
 void vipcRegisterCallbacks(vscmSexp package) {

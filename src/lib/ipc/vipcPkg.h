@@ -6,6 +6,8 @@
 #include "vipcCntx.h"
 
 #include "qxType.h"
+#include "qxEx.h"
+#include "vipcErr.h"
 
 // Channels as script values: "Ipc channel", counted references as copy and
 // free (vipcChanCopy, vipcChanDestroy).
@@ -36,6 +38,33 @@ typedef struct vipcKsFuncArg {
 vipcKsFuncArg* vipcKsFuncArgCreate(vscmSexp proc, vscmSexp priv);
 // Drops both roots, frees the kept contexts and the wrapper; null: nothing.
 void vipcKsFuncArgDestroy(vipcKsFuncArg* w);
+
+// Destroys a wrapper at the end of a scope unless released (a call's
+// wrapper, a registration's until it is made).
+struct vipcKsFuncArgHold {
+    vipcKsFuncArg* w;
+    ~vipcKsFuncArgHold() { vipcKsFuncArgDestroy(w); }
+    vipcKsFuncArg* release() {
+        vipcKsFuncArg* kept = w;
+        w = nullptr;
+        return kept;
+    }
+};
+
+// Runs body; a failure that the tool layer throws (its start-up) becomes
+// the newest error of the IPC chain instead.  False when one was thrown.
+template <class Body>
+bool vipcKsNoThrow(Body&& body) {
+    bool ok = true;
+    qxExTry(qxExFailed | qxExPreCond, body, [&] {
+        qxErr* e = qxExErrV;
+        qxExErrV = nullptr;
+        qxExDispose();
+        vipcErrV = qxErrAppend(e, vipcErrV);
+        ok = false;
+    });
+    return ok;
+}
 
 // The integer constants of the message and tool tables bound by "vipc"
 // (in table order); "vitc" binds the same names to the rows' texts.

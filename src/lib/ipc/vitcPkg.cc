@@ -136,22 +136,20 @@ void fnSend(qxWord* a) {
     int dtype;
     qxWord data;
     vipcKsSendData(reinterpret_cast<vscmSexp>(a[3]), &dtype, &data);
-    int rc = vitcSend(reinterpret_cast<const char*>(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, dtype,
+    // Failure, never a throw: a start-up failure too goes onto the IPC chain.
+    int rc = -1;
+    vipcKsNoThrow([&] {
+        rc = vitcSend(reinterpret_cast<const char*>(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, dtype,
                       data, int(a[4]));
+    });
     qxTypeReturnDataV = rc == 0 ? StatusSuccess : StatusFailure;
 }
 
 void fnCall(qxWord* a) {
-    vipcKsFuncArg* w = vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[4]), nullptr);
-    vipcMsg* reply = nullptr;
-    qxExTry(qxExAll, [&] {
-        reply = vitcCall(reinterpret_cast<const char*>(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0,
-                         DTypeSTR, a[3], vitcKsFuncCall, reinterpret_cast<qxWord>(w), int(a[5]));
-    }, [&] {
-        vipcKsFuncArgDestroy(w);
-        qxExThrow(qxExTagV, qxExErrV);
-    });
-    vipcKsFuncArgDestroy(w);
+    vipcKsFuncArgHold hold{vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[4]), nullptr)};
+    vipcMsg* reply = vitcCall(reinterpret_cast<const char*>(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0,
+                              DTypeSTR, a[3], vitcKsFuncCall, reinterpret_cast<qxWord>(hold.w),
+                              int(a[5]));
     // The reply is the caller's: the cell takes it over.
     qxWord word = reinterpret_cast<qxWord>(reply);
     qxTypeReturnDataV =
@@ -160,14 +158,15 @@ void fnCall(qxWord* a) {
 
 void fnRegister(qxWord* a) {
     const char* mid = reinterpret_cast<const char*>(a[0]);
-    vipcKsFuncArg* w = vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[3]), nullptr);
+    vipcKsFuncArgHold hold{vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[3]), nullptr)};
+    vipcKsFuncArg* w = hold.w;
     // The tool layer keeps the contexts it is given: the wrapper owns them.
     w->own = vipcCntxCopy(cntxOf(a[1]));
     w->src = vipcCntxCopy(cntxOf(a[2]));
     if (vitcRegister(mid, w->own, w->src, vitcKsFuncCall, reinterpret_cast<qxWord>(w)) != 0) {
-        vipcKsFuncArgDestroy(w);
         throwPending();
     }
+    hold.release();   // the registration keeps it
     auto* h = static_cast<vitcHandler*>(qxMemFlAlloc(sizeof(vitcHandler), "ITC Kestrelang Message Handler"));
     *h = vitcHandler{qxStrCpy(mid), vipcCntxCopy(cntxOf(a[1])), vipcCntxCopy(cntxOf(a[2])), 1, w, 0};
     qxTypeReturnDataV = reinterpret_cast<qxWord>(h);
@@ -248,14 +247,13 @@ void vitcKsFuncCall(const char* mid, vipcCntx* src, vipcCntx* match, int, int dt
     if (w == nullptr) return;
     // Rooted for the whole call, even when the procedure unregisters itself.
     vscmSexp proc = w->proc;
-    vscmGcSave(&proc);
+    vscmGcGuard guard(&proc);   // released on every way out
     qxTypespec* dataType = vipcKsDataType(dtype);
     qxTypespec* types[4] = {qxStringVT, vipcCntxVT, vipcCntxVT, dataType};
     qxWord words[4] = {qxWord(mid), qxWord(src), qxWord(match), dataType == vscmVT ? 0 : data};
     if (vipcKsCall(proc, 4, types, words) == 0) {
         qxErrOutBuild(nullptr, nullptr, "vipc", VIPC_KS_UNBOUND, mid, vipcCntxToStr(src));
     }
-    vscmGcUnsave(&proc);
 }
 
 void vitcRegisterCallbacks(vscmSexp package) {

@@ -1,5 +1,6 @@
 // Records of the earlier protocol: translation both ways and freeing.
 
+#include "vipcChan.h"
 #include "vipcCntx.h"
 #include "vipcMessage.h"
 #include "vipcOld.h"
@@ -300,6 +301,25 @@ TEST(vipcOldWire, BadCountsLengthsHostsAndDepthAreFailedReads) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(std::strlen(c->hnm), 255u);
     vitcTransDestroyOldCntx(c);
+}
+
+// A channel read from an old peer has one owner whatever count the peer
+// wrote: freeing the message that carries it frees it (no leak).
+TEST(vipcOldWire, AChannelReadHasOneOwner) {
+    Bytes chan;
+    chan.cntx(22, "h").word(EndpntFILE).word(ModeCLIENT).word(3).str("/f").word(7);
+    vipcOldChan* ch = vipcOldXtractChan(chan.b.data(), nullptr, chan.size());
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->refCount, 1);
+    vitcTransDestroyOldChan(ch);
+    Bytes msg = oldMsgHead(501, 5, 0, DTypeCHAN);
+    msg.raw(chan.b.data(), chan.size()).word(1);
+    vipcMsg* m = vipcOldMsgTakeOver(vipcOldXtractMsg(msg.b.data(), nullptr, msg.size()));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->dtype, DTypeCHAN);
+    EXPECT_EQ(reinterpret_cast<vipcChan*>(m->data)->refCount, 1);
+    EXPECT_EQ(reinterpret_cast<vipcChan*>(m->data)->version, 501);
+    vipcMsgDestroy(m);
 }
 
 TEST(vipcOldWire, AbsentRecordsHaveTheirEmptyForms) {

@@ -8,6 +8,7 @@
 #include "vipcMessage.h"
 #include "vipcPkg.h"
 #include "vitcPkg.h"
+#include "vipcTestPort.h"
 
 #include "vscmCallback.h"
 #include "vscmGc.h"
@@ -19,8 +20,10 @@
 
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "vipcErr.h"
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +95,28 @@ TEST_F(KsHandler, DataIsTypedByItsDataType) {
     EXPECT_NE(cntx.find("Example"), std::string::npos) << cntx;
     EXPECT_EQ(viaVipc(DTypeINT, 42, nullptr), "`(nil 6)");
     EXPECT_EQ(viaVipc(DTypeSTR, qxWord(text), "\"p\";"), "`(\"x\" 7)");
+}
+
+// When the tool layer cannot start (no name server answers and none can be
+// run), vitc.Send gives Failure and the packages of integer ids -1 or nil,
+// the reason on the IPC chain: nothing is thrown.
+TEST_F(KsHandler, AFailedStartIsAStatusNotAThrow) {
+    char tmpl[] = "/tmp/vitcPkgTest.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    setenv("VNSD_DFMLIO", std::to_string(vipcTestFreePort()).c_str(), 1);
+    setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
+    setenv("VIPC_TIMEOUT", "1", 1);
+    setenv("PATH", tmpl, 1);   // no vnsd to run
+    eval("far := vitc.CntxCreate(-1, -1, 0, \"Bramsley\", \"b\", \"\", 0, 0);"
+         "me := vitc.CntxCreate(1, 2, 3, \"Example\", \"a\", \"\", 0, 0);");
+    EXPECT_EQ(eval("vitc.Send(\"Ping\", me, far, \"x\", vitcFlg.Direct);"), "#<vitcStatusVT Failure>");
+    EXPECT_EQ(eval("qxErr.Num(vitc.ErrGet());"), "#<qxIntVT 1262>");
+    EXPECT_EQ(eval("vipc.Send(vipc.MsgPING, me, far, \"x\", vipc.FlgDIRECT);"), "#<qxIntVT -1>");
+    EXPECT_EQ(eval("vipc.ErrGetStr() != nil;"), "TRUE");
+    EXPECT_EQ(eval("vipc.Register(vipc.MsgPING, me, me, nil, nil, 0);"), "#<qxIntVT -1>");
+    EXPECT_EQ(eval("vipc.Init(vipc.TidVIPCTST);"), "nil");
+    vipcErrClear(0);
+    rmdir(tmpl);
 }
 
 }  // namespace

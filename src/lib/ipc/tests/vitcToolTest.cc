@@ -7,6 +7,7 @@
 #include "vipcMsg.h"
 #include "vipcFrame.h"
 #include "vipcOld.h"
+#include "vipcTestPort.h"
 #include "vipcWire.h"
 #include "vitc.h"
 
@@ -32,19 +33,6 @@
 #include <vector>
 
 namespace {
-
-// A free TCP port on loopback (bound and released).
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 bool hostIsLoopback() {
     char host[256] = {};
@@ -140,7 +128,7 @@ protected:
         bin = qxTestBinDir();
         pidFile = dir + "/vnsd.pid";
         logFile = dir + "/vnsd.log";
-        setenv("VNSD_DFMLIO", std::to_string(freePort()).c_str(), 1);
+        setenv("VNSD_DFMLIO", std::to_string(vipcTestFreePort()).c_str(), 1);
         setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
         setenv("VIPC_TIMEOUT", "3", 1);
         setenv("VNSD_IDLE_SECS", "30", 1);
@@ -770,4 +758,24 @@ TEST_F(ToolTest, RawStringsGoOutAsWholeLines) {
     b.send("raw flush");
     EXPECT_EQ(b.line(), "raw sent");
     EXPECT_EQ(atoi(a.until("raw ").c_str() + 4), 1500 + 1 - 1024) << a.seen;
+}
+
+// "Execute" and "Command Line" from the wire reach registered handlers
+// only: a tool without an "Execute" handler runs nothing.
+TEST_F(ToolTest, AnExecuteFromTheWireRunsNothing) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Echo A");
+    a.send("register \"Command Line\"");
+    ASSERT_EQ(a.line(), "registered") << a.seen;
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Cli B");
+    std::string marker = dir + "/executed";
+    b.send("send Execute DIRECT \"touch " + marker + "\" Echo A");
+    EXPECT_EQ(b.line(), "sent") << b.seen;
+    b.send("send \"Command Line\" DIRECT \"touch " + marker + "\" Echo A");
+    EXPECT_EQ(b.line(), "sent") << b.seen;
+    // The command line came after the execute on the same connection.
+    EXPECT_EQ(a.until("recv "), "recv \"Command Line\" type=7 data=touch " + marker + " src=Cli/B")
+        << a.seen;
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
 }

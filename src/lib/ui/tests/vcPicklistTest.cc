@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         for (vcRegion* r : madeV) {
-            vcRegionDestroy(r);
+            if (!vcRegionDestroyed(r)) vcRegionDestroy(r);
             vcRegionFree(r);
         }
         madeV.clear();
