@@ -6,6 +6,7 @@
 // procedure against Lua 5.4 calling a Lua function by name from C.
 
 #include "qxBench.h"
+#include "vcBenchUi.h"
 
 #include "vcEvent.h"
 #include "vcFac.h"
@@ -36,16 +37,7 @@
 namespace {
 
 void startInterpreter() {
-    static bool started;
-    if (started) return;
-    started = true;
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vscmGcAlwaysV = 0;
-    vcFacInit();
-    vgSizeInit();
-    vcEventInit();
-    vcRegionInit();
+    vcBenchStartRegions();
 }
 
 // The native size operation: (data, size, region, shell).

@@ -1,7 +1,10 @@
 // bench_vcStartup.cc -- the framework's whole start-up and shut-down as a
 // process: zbtest running an empty script (every facility made and its
 // script file loaded, the display opened, the signal pipe armed, shut
-// down) against Tk 8.6's wish running a script that exits at once.
+// down) against Tk 8.6's wish running a script that exits at once; and
+// start-up to the first mapped window: zbtest showing a window whose
+// first drawing destroys it, against wish showing one label and exiting
+// at idle.
 //
 // The benchmark needs an X server: it runs itself again under qxxrun when
 // QX_BENCH_ON_X is not set.
@@ -36,6 +39,14 @@ std::string scratchDir() {
         dir = mkdtemp(tmpl);
         std::ofstream(dir + "/empty.ks") << "// nothing\n";
         std::ofstream(dir + "/exit.tcl") << "exit 0\n";
+        std::ofstream(dir + "/window.ks")
+            << "function _Create(v, r) v;\n"
+               "function _Size(d, s, r, z) {\n"
+               "    vgSize.SetIdealWidth (s, 60); vgSize.SetIdealHeight (s, 20); }\n"
+               "w := vcWin._Create (zb, nil, vcRegion.Create (\"main\", fac, 1), nil,\n"
+               "    vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoBindings);\n"
+               "vcWin.CallOnRefresh (w, func (x) { vcWin.Destroy (x); });\n";
+        std::ofstream(dir + "/label.tcl") << "pack [label .l -text Hello]\nafter idle exit\n";
         atexit([] { std::filesystem::remove_all(dir); });
     }
     return dir;
@@ -82,6 +93,14 @@ void BM_StartWish(benchmark::State& state) {
     runBench(state, {"/usr/bin/wish8.6", scratchDir() + "/exit.tcl"});
 }
 
+void BM_MappedOurs(benchmark::State& state) {
+    runBench(state, {selfDir() + "zbtest", "-nostate", scratchDir() + "/window.ks"});
+}
+
+void BM_MappedWish(benchmark::State& state) {
+    runBench(state, {"/usr/bin/wish8.6", scratchDir() + "/label.tcl"});
+}
+
 // Start-up: the benchmark on a server of its own.
 struct Startup {
     Startup() {
@@ -116,3 +135,5 @@ struct Startup {
 // 20 runs of each program.
 BENCHMARK(BM_StartOurs)->Name("startup_vs_wish/ours")->Iterations(20)->UseManualTime();
 BENCHMARK(BM_StartWish)->Name("startup_vs_wish/peer")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_MappedOurs)->Name("mapped_vs_wish/ours")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_MappedWish)->Name("mapped_vs_wish/peer")->Iterations(20)->UseManualTime();

@@ -180,20 +180,10 @@ vipcCntx* destV;
 // Starts vnsd on a free port and the responder tool, and becomes a tool.
 bool startTools() {
     if (selfV != nullptr) return true;
-    int l = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
-    close(l);
-    setenv("VNSD_DFMLIO", std::to_string(ntohs(a.sin_port)).c_str(), 1);
+    setenv("VNSD_DFMLIO", std::to_string(qxBenchFreePort()).c_str(), 1);
     setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
-    char exe[4096] = {};
-    if (readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) return false;
-    std::string dir(exe);
-    dir.erase(dir.rfind('/'));
+    std::string dir = qxBenchExeDir();
+    if (dir.empty()) return false;
     vnsdPidV = fork();
     if (vnsdPidV == 0) {
         execl((dir + "/vnsd").c_str(), "vnsd", "-f", nullptr);

@@ -7,11 +7,18 @@
 # DIR/NAME.driver (run with bash once "ready" is seen, DISPLAY set): it
 # types keys and clicks with xdotool.  Then standard output must equal
 # DIR/NAME.expected, the exit status DIR/NAME.status (0 when there is no
-# such file), and standard error must be empty.
+# such file), and standard error must be empty (or equal DIR/NAME.stderr,
+# for errors reported in windows without a status line).  DIR/NAME.env
+# holds NAME=VALUE lines set for zbtest; the driver gets the scratch folder
+# (where "out" and the error log are) as its second argument and QX_BIN_DIR
+# in its environment.  With a file DIR/NAME.wm, mwm manages the server's
+# screen.
 set -u
 if [ "${1:-}" != --inner ]; then
     qxxrun=$1; shift
-    exec "$qxxrun" -- bash "$0" --inner "$@"
+    wm=()
+    [ -f "$2/$3.wm" ] && wm=(--wm)
+    exec "$qxxrun" "${wm[@]}" -- bash "$0" --inner "$@"
 fi
 shift
 zbtest=$1 dir=$2 name=$3
@@ -22,6 +29,9 @@ supp=$(dirname "$0")/lsan.supp
 export WDIR="$scratch" QX_LOGDIR="$scratch"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+if [ -f "$dir/$name.env" ]; then
+    while IFS= read -r line; do [ -n "$line" ] && export "$line"; done < "$dir/$name.env"
+fi
 "$zbtest" -nostate "$dir/$name.ks" > out 2> err &
 pid=$!
 if [ -f "$dir/$name.driver" ]; then
@@ -37,7 +47,7 @@ if [ -f "$dir/$name.driver" ]; then
         kill $pid 2> /dev/null
         exit 1
     fi
-    bash "$dir/$name.driver" "$pid" || { echo "$name: the driver failed" >&2; kill $pid; exit 1; }
+    QX_BIN_DIR=$(dirname "$zbtest") bash "$dir/$name.driver" "$pid" "$scratch" || { echo "$name: the driver failed" >&2; kill $pid; exit 1; }
 fi
 wait $pid
 status=$?
@@ -52,7 +62,12 @@ if [ "$status" != "$want" ]; then
     echo "$name: exit status $status, expected $want" >&2
     fail=1
 fi
-if [ -s err ]; then
+if [ -f "$dir/$name.stderr" ]; then
+    if ! diff -u "$dir/$name.stderr" err; then
+        echo "$name: standard error differs from $name.stderr" >&2
+        fail=1
+    fi
+elif [ -s err ]; then
     echo "$name: standard error is not empty:" >&2
     cat err >&2
     fail=1

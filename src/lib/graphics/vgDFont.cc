@@ -255,3 +255,25 @@ void vgDDrawText(vgDContext* c,       // context
     if (n == 0) return;
     XDrawString(c->dpy, c->drawable, c->gc, x, c->window->height - y - f->descent, text, n);
 }
+
+/*
+ * vgDDrawImageText --
+ *     vgDDrawText in one request where it can be: under raster op Replace
+ *     with a background colour other than 0 (the window's own background,
+ *     which only clearing shows), the text box is filled with the
+ *     background colour as the string is drawn.  Otherwise as vgDDrawText.
+ */
+void vgDDrawImageText(vgDContext* c,       // context
+                      const char* text,    // string
+                      int x, int y)        // bottom-left pixel of the box
+{
+    if (c->rasterop != vgRopReplace || c->background == 0) {
+        vgDDrawText(c, text, x, y);
+        return;
+    }
+    XFontStruct* f = contextFont(c);
+    int n = textLength(text);
+    vgDBufferFlush();
+    if (n == 0) return;
+    XDrawImageString(c->dpy, c->drawable, c->gc, x, c->window->height - y - f->descent, text, n);
+}

@@ -38,6 +38,8 @@ void vgDTextExtents(vgDContext* c, const char* text, int x, int y, vgRect* r);
 // Draws text in the context's font and colour; under raster op Replace
 // the text box is erased first.
 void vgDDrawText(vgDContext* c, const char* text, int x, int y);
+// The same in one request where the background colour allows it.
+void vgDDrawImageText(vgDContext* c, const char* text, int x, int y);
 
 // The loaded font of an id, loading it when needed (never null).
 XFontStruct* vgD_FontLoad(vgDDisplay* d, int font);

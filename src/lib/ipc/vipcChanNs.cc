@@ -172,8 +172,8 @@ vipcChan* vipcChanOpen(vipcCntx* c, int type, int mode, vipcHndlrProc fn, qxWord
             vipcIsockAddr* a = static_cast<vipcIsockAddr*>(server->endpnt->addr);
             chan = vitcIsockOpen(server->cntx->tid, server->cntx->name, server->cntx->cid,
                                  ModeCLIENT, 0, 0, ntohs(a->local.sin_port),
-                                 a->local.sin_addr.s_addr, a->kind, fn, data, flags);
-            if (chan != nullptr) chan->version = server->version;
+                                 a->local.sin_addr.s_addr, a->kind, fn, data, flags,
+                                 server->version);
         } else {
             chan = vitcIsockOpen(c->tid, c->name, c->cid, ModeSERVER, 0, 0, 0, 0, IsockSTREAM,
                                  fn, data, flags);

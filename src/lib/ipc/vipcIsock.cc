@@ -441,7 +441,8 @@ vipcChan* vitcIsockOpen(const char* tid,      // the peer's tool id
                         int kind,             // IsockSTREAM, IsockDGRAM
                         vipcHndlrProc fn,     // input handler; a server needs one
                         qxWord data,          // its data
-                        int flags)            // FlgCHAN_ARG or 0
+                        int flags,            // FlgCHAN_ARG or 0
+                        int version)          // a client's peer: 520, or 501
 {
     if (cid <= 0 || (mode != ModeSERVER && mode != ModeCLIENT) || localPort < 0 ||
         peerPort < 0 || (kind != IsockSTREAM && kind != IsockDGRAM) ||
@@ -468,6 +469,7 @@ vipcChan* vitcIsockOpen(const char* tid,      // the peer's tool id
         return nullptr;
     }
     if (mode == ModeCLIENT) {
+        chan->version = version == vipcOldVERSION ? vipcOldVERSION : chan->version;
         if (vipcIsockHandshake(1, chan) != 0) {
             vipcErrAdd(VIPC_HS_FAILED, 0);
             vipcEndpntClose(chan->endpnt);

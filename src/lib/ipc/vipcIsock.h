@@ -32,9 +32,11 @@ enum { FlgCALL = 0x10 };
 extern vipcCntx* vitcCntxInt;
 
 // Channels and end points.
+// version: the protocol of the peer a client connects to (as the name
+// server describes it): 501 runs the handshake in the earlier form.
 vipcChan* vitcIsockOpen(const char* tid, const char* name, int cid, int mode, int localPort,
                         uint32_t localAddr, int peerPort, uint32_t peerAddr, int kind,
-                        vipcHndlrProc fn, qxWord data, int flags);
+                        vipcHndlrProc fn, qxWord data, int flags, int version = 520);
 vipcEndpnt* vipcIsockCreate(int mode, int localPort, uint32_t localAddr, int peerPort,
                             uint32_t peerAddr, int kind);
 void vipcIsockAccept(qxWord listener);

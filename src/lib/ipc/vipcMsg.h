@@ -303,6 +303,9 @@
 #define VIPC_UNREG_ANNOUNCE 1019 /* "[E]The name server could not be told of the\
  unregistration." */
 #define VIPC_UNREG_NONE 1020 /* "[E]No such registration was found." */
+#define VIPC_UNREG_TWICE 1322 /* "[E]This handler was unregistered already." */
+#define VIPC_KS_UNBOUND 1323 /* "[E]The handler procedure of a `%s' message from %s is not\
+ defined." */
 #define VIPC_TOOL_INTCNTX 1021 /* "[E]Cannot make the internal context." */
 #define VIPC_SEND_FLAGS 1022 /* "[E]A send needs one of the flags VNSD, MULTI, DIRECT,\
  BROADCAST or INC_SEQ_NUM, and DIRECT a destination." */
@@ -346,3 +349,6 @@
  another tool reads." */
 // int size
 #define VIPC_TOOL_NOCONNECT 1332 /* "[E]The name server vnsd does not answer." */
+#define VIPC_RAW_INIT 1313 /* "[E]Cannot open the raw-string channel of `%s'." */
+// string tool id
+#define VIPC_RAW_SEND 1314 /* "[E]Cannot send on the raw-string channel." */

@@ -7,6 +7,7 @@
 #include "qxSym.h"
 
 #include <cstdlib>
+#include <cstring>
 
 const char* const vipcCidStrV[CidLAST] = {
     "Unused",  "Broadcast", "Route",        "Obselete",      "Message",   "Reply",
@@ -226,11 +227,30 @@ qxSymTable* vipcName_Index(qxSymTable*& index, const char* const* rows, int coun
 qxSymTable* vipcName_MsgIndexV = nullptr;
 qxSymTable* vipcName_TidIndexV = nullptr;
 
-int vipcName_Lookup(qxSymTable* index, const char* text) {
+// The last texts looked up in an index and their ids: a message and its
+// contexts name the same few ids again and again.
+struct RecentIds {
+    char text[4][48];
+    int id[4];
+    int next;
+};
+
+RecentIds vipcName_RecentMsgV, vipcName_RecentTidV;
+
+int vipcName_Lookup(qxSymTable* index, RecentIds& recent, const char* text) {
     if (!text) text = "";
-    qxWord id = qxSymFetch(index, text);
-    if (id != 0) return static_cast<int>(id);
-    return std::atoi(text);
+    for (int i = 0; i < 4; ++i) {
+        if (recent.text[i][0] == text[0] && std::strcmp(recent.text[i], text) == 0) return recent.id[i];
+    }
+    qxWord found = qxSymFetch(index, text);
+    int id = found != 0 ? static_cast<int>(found) : std::atoi(text);
+    size_t n = std::strlen(text);
+    if (n < sizeof recent.text[0]) {
+        std::memcpy(recent.text[recent.next], text, n + 1);
+        recent.id[recent.next] = id;
+        recent.next = (recent.next + 1) % 4;
+    }
+    return id;
 }
 
 }  // namespace
@@ -247,9 +267,11 @@ const char* vitcTransOldToNewToolID(int tid) {
 }
 
 int vitcTransNewToOldMsgID(const char* mid) {
-    return vipcName_Lookup(vipcName_Index(vipcName_MsgIndexV, vipcMsgStrV, vipcMsgIdLAST), mid);
+    return vipcName_Lookup(vipcName_Index(vipcName_MsgIndexV, vipcMsgStrV, vipcMsgIdLAST),
+                           vipcName_RecentMsgV, mid);
 }
 
 int vitcTransNewToOldToolID(const char* tid) {
-    return vipcName_Lookup(vipcName_Index(vipcName_TidIndexV, vipcTidStrV, vipcTidLAST), tid);
+    return vipcName_Lookup(vipcName_Index(vipcName_TidIndexV, vipcTidStrV, vipcTidLAST),
+                           vipcName_RecentTidV, tid);
 }

@@ -55,10 +55,8 @@ vipcCntx* vitcTransOldToNewCntx(vipcOldCntx* o) {
     return c;
 }
 
-vipcOldCntx* vitcTransNewToOldCntx(vipcCntx* c) {
-    if (c == nullptr) return nullptr;
-    vipcOldCntx* o =
-        static_cast<vipcOldCntx*>(qxMemCalloc(1, sizeof(vipcOldCntx), "Pre-5.2 ITC Cntx"));
+// Sets every field: the host's tail is zeroed by its copy.
+static void oldCntxFill(vipcOldCntx* o, const vipcCntx* c) {
     o->gid = c->gid;
     o->uid = c->uid;
     o->fid = c->fid;
@@ -66,6 +64,13 @@ vipcOldCntx* vitcTransNewToOldCntx(vipcCntx* c) {
     vipcOld_CopyHost(o->hnm, c->hnm);
     o->pid = c->pid;
     o->cid = c->cid;
+}
+
+vipcOldCntx* vitcTransNewToOldCntx(vipcCntx* c) {
+    if (c == nullptr) return nullptr;
+    vipcOldCntx* o =
+        static_cast<vipcOldCntx*>(qxMemMalloc(sizeof(vipcOldCntx), "Pre-5.2 ITC Cntx"));
+    oldCntxFill(o, c);
     return o;
 }
 
@@ -155,6 +160,30 @@ vipcMsg* vitcTransOldToNewMsg(vipcOldMsg* o) {
     return m;
 }
 
+// The data of a message in the old form, by its data type.
+static qxWord oldDataOf(vipcMsg* m) {
+    void* p = reinterpret_cast<void*>(m->data);
+    switch (m->dtype) {
+    case DTypeVOID: return 0;
+    case DTypeRAW:
+        return p != nullptr && m->length >= 0
+                      ? reinterpret_cast<qxWord>(vipcOld_Block(p, size_t(m->length), "Pre-5.2 ITC Raw data"))
+                      : 0;
+    case DTypeMSG: return reinterpret_cast<qxWord>(vitcTransNewToOldMsg(static_cast<vipcMsg*>(p)));
+    case DTypeCHAN: return reinterpret_cast<qxWord>(vitcTransNewToOldChan(static_cast<vipcChan*>(p)));
+    case DTypeCNTX: return reinterpret_cast<qxWord>(vitcTransNewToOldCntx(static_cast<vipcCntx*>(p)));
+    case DTypeENDPNT: return reinterpret_cast<qxWord>(vipcEndpntCopy(static_cast<vipcEndpnt*>(p)));
+    case DTypeDSPTCH: return reinterpret_cast<qxWord>(vitcTransNewToOldDsptch(static_cast<vipcDsptch*>(p)));
+    case DTypeSTR:
+        return p != nullptr ? reinterpret_cast<qxWord>(vipcOld_Block(
+                                     p, std::strlen(static_cast<char*>(p)) + 1, "Pre-5.2 ITC String data"))
+                               : 0;
+    case DTypeSTRARRAY: return reinterpret_cast<qxWord>(vipcOld_StrArrayCopy(static_cast<char**>(p)));
+    case DTypeEXEC: return reinterpret_cast<qxWord>(vipcExecCopy(static_cast<vipcExec*>(p)));
+    default: return m->data;
+    }
+}
+
 vipcOldMsg* vitcTransNewToOldMsg(vipcMsg* m) {
     if (m == nullptr) return nullptr;
     vipcOldMsg* o = static_cast<vipcOldMsg*>(qxMemCalloc(1, sizeof(vipcOldMsg), "Pre-5.2 ITC Msg"));
@@ -164,30 +193,65 @@ vipcOldMsg* vitcTransNewToOldMsg(vipcMsg* m) {
     o->match = vitcTransNewToOldCntx(m->match);
     o->length = m->length;
     o->dtype = m->dtype;
-    void* p = reinterpret_cast<void*>(m->data);
-    switch (m->dtype) {
-    case DTypeVOID: o->data = 0; break;
-    case DTypeRAW:
-        o->data = p != nullptr && m->length >= 0
-                      ? reinterpret_cast<qxWord>(vipcOld_Block(p, size_t(m->length), "Pre-5.2 ITC Raw data"))
-                      : 0;
-        break;
-    case DTypeMSG: o->data = reinterpret_cast<qxWord>(vitcTransNewToOldMsg(static_cast<vipcMsg*>(p))); break;
-    case DTypeCHAN: o->data = reinterpret_cast<qxWord>(vitcTransNewToOldChan(static_cast<vipcChan*>(p))); break;
-    case DTypeCNTX: o->data = reinterpret_cast<qxWord>(vitcTransNewToOldCntx(static_cast<vipcCntx*>(p))); break;
-    case DTypeENDPNT: o->data = reinterpret_cast<qxWord>(vipcEndpntCopy(static_cast<vipcEndpnt*>(p))); break;
-    case DTypeDSPTCH: o->data = reinterpret_cast<qxWord>(vitcTransNewToOldDsptch(static_cast<vipcDsptch*>(p))); break;
-    case DTypeSTR:
-        o->data = p != nullptr ? reinterpret_cast<qxWord>(vipcOld_Block(
-                                     p, std::strlen(static_cast<char*>(p)) + 1, "Pre-5.2 ITC String data"))
-                               : 0;
-        break;
-    case DTypeSTRARRAY: o->data = reinterpret_cast<qxWord>(vipcOld_StrArrayCopy(static_cast<char**>(p))); break;
-    case DTypeEXEC: o->data = reinterpret_cast<qxWord>(vipcExecCopy(static_cast<vipcExec*>(p))); break;
-    default: o->data = m->data; break;
+    o->data = oldDataOf(m);
+    o->seq = m->seq;
+    return o;
+}
+
+// Data that a message owns as one block or list, which the other form may
+// take as it stands.
+static bool movable(int dtype) {
+    return dtype == DTypeRAW || dtype == DTypeSTR || dtype == DTypeSTRARRAY;
+}
+
+static void oldDataDestroy(int dtype, qxWord data);
+
+// A lent message and its contexts (a context as its data too) in one block.
+struct LentMsg {
+    vipcOldMsg msg;
+    vipcOldCntx src, match, data;
+};
+
+vipcOldMsg* vipcOldMsgLend(vipcMsg* m) {
+    if (m == nullptr) return nullptr;
+    auto* lent = static_cast<LentMsg*>(qxMemMalloc(sizeof(LentMsg), "Pre-5.2 ITC Msg"));
+    vipcOldMsg* o = &lent->msg;
+    o->version = vipcOldVERSION;
+    o->mid = vitcTransNewToOldMsgID(m->mid);
+    o->src = m->src != nullptr ? &lent->src : nullptr;
+    o->match = m->match != nullptr ? &lent->match : nullptr;
+    if (o->src != nullptr) oldCntxFill(o->src, m->src);
+    if (o->match != nullptr) oldCntxFill(o->match, m->match);
+    o->length = m->length;
+    o->dtype = m->dtype;
+    if (m->dtype == DTypeCNTX && m->data != 0) {
+        oldCntxFill(&lent->data, reinterpret_cast<vipcCntx*>(m->data));
+        o->data = reinterpret_cast<qxWord>(&lent->data);
+    } else {
+        o->data = movable(m->dtype) ? m->data : oldDataOf(m);
     }
     o->seq = m->seq;
     return o;
+}
+
+void vipcOldMsgGiveBack(vipcOldMsg* o) {
+    if (o == nullptr) return;
+    if (!movable(o->dtype) && o->dtype != DTypeCNTX) oldDataDestroy(o->dtype, o->data);
+    qxMemFree(reinterpret_cast<LentMsg*>(o));
+}
+
+vipcMsg* vipcOldMsgTakeOver(vipcOldMsg* o) {
+    if (o == nullptr) return nullptr;
+    qxWord data = 0;
+    bool move = movable(o->dtype);
+    if (move) {
+        data = o->data;
+        o->data = 0;
+    }
+    vipcMsg* m = vitcTransOldToNewMsg(o);
+    if (move) m->data = data;
+    vitcTransDestroyOldMsg(o);
+    return m;
 }
 
 void vitcTransDestroyOldCntx(vipcOldCntx* c) {
@@ -208,12 +272,10 @@ void vitcTransDestroyOldDsptch(vipcOldDsptch* d) {
     qxMemFree(d);
 }
 
-void vitcTransDestroyOldMsg(vipcOldMsg* m) {
-    if (m == nullptr) return;
-    qxMemFree(m->src);
-    qxMemFree(m->match);
-    void* p = reinterpret_cast<void*>(m->data);
-    switch (m->dtype) {
+// Frees the data that an old message owns, by its data type.
+static void oldDataDestroy(int dtype, qxWord data) {
+    void* p = reinterpret_cast<void*>(data);
+    switch (dtype) {
     case DTypeRAW:
     case DTypeSTR: qxMemFree(p); break;
     case DTypeMSG: vitcTransDestroyOldMsg(static_cast<vipcOldMsg*>(p)); break;
@@ -233,5 +295,12 @@ void vitcTransDestroyOldMsg(vipcOldMsg* m) {
     case DTypeEXEC: vipcExecDestroy(static_cast<vipcExec*>(p)); break;
     default: break;
     }
+}
+
+void vitcTransDestroyOldMsg(vipcOldMsg* m) {
+    if (m == nullptr) return;
+    qxMemFree(m->src);
+    qxMemFree(m->match);
+    oldDataDestroy(m->dtype, m->data);
     qxMemFree(m);
 }

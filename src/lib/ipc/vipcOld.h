@@ -66,6 +66,16 @@ vipcOldDsptch* vitcTransNewToOldDsptch(vipcDsptch* d);
 vipcMsg* vitcTransOldToNewMsg(vipcOldMsg* m);
 vipcOldMsg* vitcTransNewToOldMsg(vipcMsg* m);
 
+// The send and receive paths, whose one form lives only for the other's
+// sake: the top-level data of raw data, texts and text lists is lent or
+// handed over instead of copied.  vipcOldMsgLend gives an old message that
+// borrows the message's data (freed with vipcOldMsgGiveBack, while the
+// message lives); vipcOldMsgTakeOver translates an old message, moves such
+// data into the new one and frees the old form.
+vipcOldMsg* vipcOldMsgLend(vipcMsg* m);
+void vipcOldMsgGiveBack(vipcOldMsg* o);
+vipcMsg* vipcOldMsgTakeOver(vipcOldMsg* o);
+
 // Freeing; null is ignored.
 void vitcTransDestroyOldMsg(vipcOldMsg* m);
 void vitcTransDestroyOldCntx(vipcOldCntx* c);

@@ -10,8 +10,10 @@
 #include "vipcMsg.h"
 #include "vipcName.h"
 #include "vitc.h"
+#include "vitcPkg.h"
 
 #include "vscmCallback.h"
+#include "vscmPkg.h"
 #include "vscmGc.h"
 #include "vscmPrim.h"
 #include "vscmPrint.h"
@@ -20,21 +22,23 @@
 
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "qxMem.h"
 #include "qxStrBuf.h"
 
 #include <string>
 
 vscmSexp vipcPackageV = nullptr;
 
-namespace {
+static const char* chanFormat(vipcChan*) {
+    return "Ipc channel";
+}
 
-struct Constant {
-    const char* name;
-    long value;
-};
+static const qxTypePtrOps chanOps = {qxTypeAdapt<chanFormat>, qxTypeAdapt<vipcChanCopy>,
+                                     qxTypeAdapt<vipcChanDestroy>};
+constinit qxTypespec vipcChanTS = {"vipcChanVT", &qxPointerTB, &chanOps, 1};
 
 // The message constants, in the order of the message table.
-const Constant msgConstants[] = {
+const vipcPkgConstant vipcPkgMsgConstV[] = {
     {"MsgACK", 1},
     {"MsgACK_QUE", 2},
     {"MsgNACK", 3},
@@ -149,9 +153,10 @@ const Constant msgConstants[] = {
     {"MsgEXEC_STDERR", 130},
     {"MsgNAMEPATH2UIDPATH", 131},
     {"MsgSELECT", 132}};
+const size_t vipcPkgMsgConstN = sizeof vipcPkgMsgConstV / sizeof vipcPkgMsgConstV[0];
 
 // The tool constants of the rows 1 to 34.
-const Constant tidConstants[] = {
+const vipcPkgConstant vipcPkgTidConstV[] = {
     {"TidVNSD", 1}, {"TidVIPCTOOL", 2}, {"TidASHCO", 3}, {"TidPENNA", 4}, {"TidGOST", 5},
     {"TidHARROW", 6}, {"TidDRUMSO", 7}, {"TidTAMSW", 8}, {"TidMURROW", 9}, {"TidSOLLA", 10},
     {"TidTOLSEY", 11}, {"TidPELM", 12}, {"TidTSTSERV", 13}, {"TidTSTCLNT", 14},
@@ -160,6 +165,11 @@ const Constant tidConstants[] = {
     {"TidWDIR_IPC", 25}, {"TidCARB", 26}, {"TidTALK", 27}, {"TidNAVIGATOR", 28},
     {"TidCFITRANS", 29}, {"TidCFITST", 30}, {"TidBOARD", 31}, {"TidWIRELIST", 32},
     {"TidFENMORALD", 33}, {"TidTRINDALE", 34}};
+const size_t vipcPkgTidConstN = sizeof vipcPkgTidConstV / sizeof vipcPkgTidConstV[0];
+
+namespace {
+
+using Constant = vipcPkgConstant;
 
 const Constant anyAndDefault[] = {
     {"GidANY", 0}, {"UidANY", 0}, {"FidANY", 0}, {"PidANY", 0}, {"CidANY", 0}, {"TidANY", 0},
@@ -220,6 +230,14 @@ void valueResult(vscmSexp x) {
 }
 
 // Naming the codes of the tables.
+// One request for the server channel of the context's tool; the cell
+// takes the new channel record over.
+void fnChanGetServer(qxWord* a) {
+    vipcChan* chan = vipcChanGetServer(cntxOf(a[0]), int(a[1]));
+    qxWord word = reinterpret_cast<qxWord>(chan);
+    valueResult(chan != nullptr ? vscmTypespecCons(vipcChanVT, &word) : nullptr);
+}
+
 void fnMsgString(qxWord* a) {
     long id = long(a[0]);
     textResult(id >= 1 && id < vipcMsgIdLAST && vipcMsgStrV[id] ? vipcMsgStrV[id]
@@ -280,81 +298,30 @@ void fnCntxGetHnm(qxWord* a) {
     valueResult(host != nullptr ? vscmStrcons(host) : nullptr);
 }
 
-// A script procedure and its private data as the data of a handler; both
-// are collector roots while the wrapper lives.  A registration also keeps
-// its own copies of the two contexts.
-struct KsFuncArg {
-    vscmSexp proc;
-    vscmSexp priv;
-    vipcCntx* own;
-    vipcCntx* src;
-};
-
-KsFuncArg* ksFuncArgCreate(vscmSexp proc, vscmSexp priv) {
-    auto* w = new KsFuncArg{proc, priv, nullptr, nullptr};
-    vscmGcSave(&w->proc);
-    vscmGcSave(&w->priv);
-    return w;
-}
-
-void ksFuncArgDestroy(KsFuncArg* w) {
-    if (w == nullptr) return;
-    vscmGcUnsave(&w->proc);
-    vscmGcUnsave(&w->priv);
-    vipcCntxDestroy(w->own);
-    vipcCntxDestroy(w->src);
-    delete w;
-}
-
-// The data of a message to send: a data type and word.
-void sendData(vscmSexp x, int* dtype, qxWord* data) {
-    qxWord datum = 0;
-    if (vscmIsTypespec(x)) {
-        qxTypespec* ts = vscmGetTypespec(x, &datum);
-        if (vscmIsTbType(x, &qxStringTB)) {
-            *dtype = DTypeSTR;
-            *data = datum;
-            return;
-        }
-        if (ts == vipcCntxVT) {
-            *dtype = DTypeCNTX;
-            *data = datum;
-            return;
-        }
-        if (ts == vipcMsgVT) {
-            *dtype = DTypeMSG;
-            *data = datum;
-            return;
-        }
-    }
-    *dtype = DTypeSTR;
-    *data = reinterpret_cast<qxWord>(vscmSexpToString(x));
-}
-
 void fnSend(qxWord* a) {
     int dtype;
     qxWord data;
-    sendData(reinterpret_cast<vscmSexp>(a[3]), &dtype, &data);
+    vipcKsSendData(reinterpret_cast<vscmSexp>(a[3]), &dtype, &data);
     qxTypeReturnDataV = vipcSend(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, dtype, data, int(a[4]));
 }
 
 void fnCall(qxWord* a) {
-    KsFuncArg* w = ksFuncArgCreate(reinterpret_cast<vscmSexp>(a[4]), reinterpret_cast<vscmSexp>(a[5]));
+    vipcKsFuncArg* w = vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[4]), reinterpret_cast<vscmSexp>(a[5]));
     const char* text = reinterpret_cast<const char*>(a[3]);
     vipcMsg* reply = vipcCall(int(a[0]), cntxOf(a[1]), cntxOf(a[2]), 0, DTypeSTR, qxWord(text),
                               vipcKsFuncCall, reinterpret_cast<qxWord>(w), int(a[6]));
-    ksFuncArgDestroy(w);
+    vipcKsFuncArgDestroy(w);
     // The reply is the caller's: the cell takes it over.
     qxWord word = reinterpret_cast<qxWord>(reply);
     valueResult(reply != nullptr ? vscmTypespecCons(vipcMsgVT, &word) : nullptr);
 }
 
 void fnRegister(qxWord* a) {
-    KsFuncArg* w = ksFuncArgCreate(reinterpret_cast<vscmSexp>(a[3]), reinterpret_cast<vscmSexp>(a[4]));
+    vipcKsFuncArg* w = vipcKsFuncArgCreate(reinterpret_cast<vscmSexp>(a[3]), reinterpret_cast<vscmSexp>(a[4]));
     w->own = vipcCntxCopy(cntxOf(a[1]));
     w->src = vipcCntxCopy(cntxOf(a[2]));
     int rc = vipcRegister(int(a[0]), w->own, w->src, vipcKsFuncCall, reinterpret_cast<qxWord>(w));
-    if (rc != 0) ksFuncArgDestroy(w);
+    if (rc != 0) vipcKsFuncArgDestroy(w);
     qxTypeReturnDataV = rc;
 }
 
@@ -363,11 +330,11 @@ void fnUnregister(qxWord* a) {
     vipcCntx* src = cntxOf(a[2]);
     for (vipcDsptch* d = vipcDsptchLst; d != nullptr; d = d->next) {
         if (!vitcMsgMidEqu(d->mid, mid.c_str()) || vipcCntxCmp(d->src, src) != 255) continue;
-        auto* w = reinterpret_cast<KsFuncArg*>(vipcOldHandlerData(d, vipcKsFuncCall));
+        auto* w = reinterpret_cast<vipcKsFuncArg*>(vipcOldHandlerData(d, vipcKsFuncCall));
         vipcCntx* own = d->own;
         vipcCntx* from = d->src;
         int rc = vipcUnregister(int(a[0]), own, from);
-        ksFuncArgDestroy(w);   // after: the entry's contexts are the wrapper's
+        vipcKsFuncArgDestroy(w);   // after: the entry's contexts are the wrapper's
         qxTypeReturnDataV = rc;
         return;
     }
@@ -407,6 +374,7 @@ const vscmCallbackRec vipcCallbacks[] = {
     {fnCntxGetHnm, "CntxGetHnm", vscmVT, 1, {vscmVT}},
     {fnCntxGetPid, "CntxGetPid", qxIntVT, 1, {vipcCntxVT}},
     {fnCntxGetCid, "CntxGetCid", qxIntVT, 1, {vipcCntxVT}},
+    {fnChanGetServer, "ChanGetServer", vscmVT, 2, {vipcCntxVT, qxIntVT}},
     {fnMsgString, "MsgString", qxStringVT, 1, {qxIntVT}},
     {fnTidString, "TidString", qxStringVT, 1, {qxIntVT}},
     {fnCidString, "CidString", qxStringVT, 1, {qxIntVT}},
@@ -416,6 +384,74 @@ const vscmCallbackRec vipcCallbacks[] = {
 };
 
 }  // namespace
+
+void vipcKsSendData(vscmSexp x, int* dtype, qxWord* data) {
+    qxWord datum = 0;
+    if (vscmIsTypespec(x)) {
+        qxTypespec* ts = vscmGetTypespec(x, &datum);
+        if (vscmIsTbType(x, &qxStringTB)) {
+            *dtype = DTypeSTR;
+            *data = datum;
+            return;
+        }
+        if (ts == vipcCntxVT) {
+            *dtype = DTypeCNTX;
+            *data = datum;
+            return;
+        }
+        if (ts == vipcMsgVT) {
+            *dtype = DTypeMSG;
+            *data = datum;
+            return;
+        }
+    }
+    *dtype = DTypeSTR;
+    *data = reinterpret_cast<qxWord>(vscmSexpToString(x));
+}
+
+qxTypespec* vipcKsDataType(int dtype) {
+    return dtype == DTypeMSG    ? vipcMsgVT
+           : dtype == DTypeCNTX ? vipcCntxVT
+           : dtype == DTypeSTR  ? qxStringVT
+                                : vscmVT;
+}
+
+int vipcKsCall(vscmSexp proc, int n, qxTypespec* const* types, const qxWord* words) {
+    int called = 1;
+    qxExTry(qxExFailed, [&] { called = vscmFuncall(proc, nullptr, qxVoidVT, n, types, words); },
+            [&] {
+                qxErr* e = qxExErrV;
+                qxExErrV = nullptr;
+                qxExDispose();
+                if (e != nullptr) qxErrOut(nullptr, e);
+            });
+    return called;
+}
+
+static vipcKsFuncArg* liveWrappersV;
+
+vipcKsFuncArg* vipcKsFuncArgCreate(vscmSexp proc, vscmSexp priv) {
+    auto* w = static_cast<vipcKsFuncArg*>(
+        qxMemFlAlloc(sizeof(vipcKsFuncArg), "Ipc Kestrelang Function Wrapper"));
+    *w = vipcKsFuncArg{proc, priv, nullptr, nullptr, liveWrappersV, nullptr};
+    if (liveWrappersV != nullptr) liveWrappersV->prev = w;
+    liveWrappersV = w;
+    vscmGcSave(&w->proc);
+    vscmGcSave(&w->priv);
+    return w;
+}
+
+void vipcKsFuncArgDestroy(vipcKsFuncArg* w) {
+    if (w == nullptr) return;
+    if (w->prev != nullptr) w->prev->next = w->next;
+    else liveWrappersV = w->next;
+    if (w->next != nullptr) w->next->prev = w->prev;
+    vscmGcUnsave(&w->proc);
+    vscmGcUnsave(&w->priv);
+    vipcCntxDestroy(w->own);
+    vipcCntxDestroy(w->src);
+    qxMemFlFree(w, sizeof(vipcKsFuncArg));
+}
 
 /*
  * vipcKsFuncCall --
@@ -427,49 +463,42 @@ const vscmCallbackRec vipcCallbacks[] = {
  */
 void vipcKsFuncCall(int mid, vipcCntx* src, vipcCntx* match, int length, int dtype, qxWord data,
                     qxWord wrapper) {
-    auto* w = reinterpret_cast<KsFuncArg*>(wrapper);
+    auto* w = reinterpret_cast<vipcKsFuncArg*>(wrapper);
     if (w == nullptr) return;
     // Rooted for the whole call, even when the procedure unregisters itself.
     vscmSexp proc = w->proc, priv = w->priv;
     vscmGcSave(&proc);
     vscmGcSave(&priv);
-    qxTypespec* dataType = dtype == DTypeMSG    ? vipcMsgVT
-                           : dtype == DTypeCNTX ? vipcCntxVT
-                           : dtype == DTypeSTR  ? qxStringVT
-                                                : vscmVT;
+    qxTypespec* dataType = vipcKsDataType(dtype);
     qxWord dataWord = dataType == vscmVT ? 0 : data;
     qxTypespec* types[7] = {qxIntVT, vipcCntxVT, vipcCntxVT, qxIntVT, qxIntVT, dataType, vscmVT};
     qxWord words[7] = {mid, qxWord(src), qxWord(match), length, dtype, dataWord, qxWord(priv)};
-    int n = priv != nullptr ? 7 : 6;
-    qxExTry(qxExFailed, [&] { vscmFuncall(proc, nullptr, qxVoidVT, n, types, words); },
-            [&] {
-                qxErr* e = qxExErrV;
-                qxExErrV = nullptr;
-                qxExDispose();
-                if (e != nullptr) qxErrOut(nullptr, e);
-            });
+    vipcKsCall(proc, priv != nullptr ? 7 : 6, types, words);
     vscmGcUnsave(&priv);
     vscmGcUnsave(&proc);
 }
 
 void vipcRegisterCallbacks(vscmSexp package) {
+    // The collector moves cells: the rooted variable, not the argument.
     vipcPackageV = package;
     vscmGcSave(&vipcPackageV);
-    vscmRegisterType(vipcCntxVT, package);
-    vscmRegisterType(vipcMsgVT, package);
-    bindCntx("CntxDflt", vipcCntxDflt, package);
-    bindCntx("CntxFid", vipcCntxFid, package);
-    bindInts(msgConstants, package);
-    bindInt("MsgLAST", vipcMsgIdLAST, package);
-    bindInts(anyAndDefault, package);
+    vitcRegisterCallbacks(vscmRegisterPackage("vitc"));
+    vscmRegisterType(vipcCntxVT, vipcPackageV);
+    vscmRegisterType(vipcMsgVT, vipcPackageV);
+    vscmRegisterType(vipcChanVT, vipcPackageV);
+    bindCntx("CntxDflt", vipcCntxDflt, vipcPackageV);
+    bindCntx("CntxFid", vipcCntxFid, vipcPackageV);
+    bindInts(vipcPkgMsgConstV, vipcPkgMsgConstN, vipcPackageV);
+    bindInt("MsgLAST", vipcMsgIdLAST, vipcPackageV);
+    bindInts(anyAndDefault, vipcPackageV);
     qxWord nil = 0;
-    vscmRegisterVariable("HnmANY", vscmVT, &nil, package);
+    vscmRegisterVariable("HnmANY", vscmVT, &nil, vipcPackageV);
     qxWord dflt = reinterpret_cast<qxWord>("vhnmDFLT");
-    vscmRegisterVariable("HnmDFLT", qxStringVT, &dflt, package);
-    bindInt("CidLAST", CidLAST, package);
-    bindInts(tidConstants, package);
-    bindInt("TidLAST", vipcTidLAST, package);
-    bindInts(cidConstants, package);
-    bindInts(modeFlagLogConstants, package);
-    for (const vscmCallbackRec& row : vipcCallbacks) vscmRegisterCallback(package, &row);
+    vscmRegisterVariable("HnmDFLT", qxStringVT, &dflt, vipcPackageV);
+    bindInt("CidLAST", CidLAST, vipcPackageV);
+    bindInts(vipcPkgTidConstV, vipcPkgTidConstN, vipcPackageV);
+    bindInt("TidLAST", vipcTidLAST, vipcPackageV);
+    bindInts(cidConstants, vipcPackageV);
+    bindInts(modeFlagLogConstants, vipcPackageV);
+    for (const vscmCallbackRec& row : vipcCallbacks) vscmRegisterCallback(vipcPackageV, &row);
 }

@@ -121,6 +121,23 @@ void vitcAliasTraverse(vipcCntx* base, void (*fn)(vipcCntx* c, qxWord data), qxW
 void vitcAliasClean(vipcCntx* base);
 void vitcAliasTableDestroy();
 
+// Raw strings: plain text records on a channel of id 11 (CidRAW_STR)
+// between a sending tool and a receiving one, without the message format.
+// vitcRawStringInit with mode 0 opens the receiving (server) channel, whose
+// records reach fn as terminated texts; with another mode it opens the
+// sending (client) channel to the tool's receiving one, mode 1 setting the
+// buffer size (1024 to 4096, rounded up to a multiple of 4).
+// vipcRawStringSend buffers text and writes whole lines as one record when
+// the buffer is full (a full buffer without a newline as it stands), and
+// all that is buffered with FlgFLUSH.
+typedef void (*vitcRawStringProc)(const char* text);
+vipcChan* vitcRawStringInit(const char* tid, int size, vitcRawStringProc fn, int mode);
+vipcChan* vipcRawStringInit(int tid, int size, vitcRawStringProc fn, int mode);
+int vipcRawStringSend(vipcChan* chan, const char* text, int flags);
+void vipcRawStringDispatch(qxWord chan);
+// Frees the raw-string state (vipcCleanup); the callback becomes a no-op.
+void vitcRawStringCleanup();
+
 // The name-server half of channels.
 extern vipcChan* (*vipcChanGetServerP)(vipcCntx* c, int flags);
 vipcChan* vipcChanFind(vipcCntx* c, vipcChan* list);

@@ -213,9 +213,7 @@ vipcMsg* vipcReceive(vipcChan* chan) {
     vipcMsg* m;
     if (chan->version == vipcOldVERSION) {
         // A peer of the earlier protocol: its form, translated.
-        vipcOldMsg* old = vipcOldXtractMsg(buffer, &at, uint32_t(got));
-        m = vitcTransOldToNewMsg(old);
-        vitcTransDestroyOldMsg(old);
+        m = vipcOldMsgTakeOver(vipcOldXtractMsg(buffer, &at, uint32_t(got)));
     } else {
         m = vipcXtractMsg(buffer, &at, uint32_t(got));
     }

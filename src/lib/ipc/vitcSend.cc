@@ -136,9 +136,9 @@ int vitcSend(const char* mid, vipcCntx* src, vipcCntx* dest, int length, int dty
     char* bytes;
     if (chan->version == vipcOldVERSION) {
         // A peer of the earlier protocol: the message in its form.
-        vipcOldMsg* old = vitcTransNewToOldMsg(&outer);
+        vipcOldMsg* old = vipcOldMsgLend(&outer);
         bytes = vipcOldXchangeMsg(old, nullptr, &size);
-        vitcTransDestroyOldMsg(old);
+        vipcOldMsgGiveBack(old);
     } else {
         bytes = vipcXchangeMsg(&outer, nullptr, &size);
     }

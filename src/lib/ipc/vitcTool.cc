@@ -365,6 +365,7 @@ void vipcCleanup() {
     vipcToolIdV = nullptr;
     vitcAliasTableDestroy();
     vitcIntraProcessFree();
+    vitcRawStringCleanup();
     if (vitcSelfPipeV[0] >= 0) {
         if (selfPipeInputV != 0) vipcEventDel(selfPipeInputV);
         selfPipeInputV = 0;

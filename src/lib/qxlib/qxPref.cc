@@ -356,6 +356,10 @@ void qxPrefAdd2(qxPrefDB* db, const char* name, qxTypespec* ts, const char* msgF
     qxPref_AddOption(db, name, ts, nullptr, msgFile, number, defValue, 0, nullptr);
 }
 
+void qxPrefAddRows(qxPrefDB* db, std::span<const qxPrefRow> rows, const char* msgFile) {
+    for (const qxPrefRow& row : rows) qxPrefAdd2(db, row.name, row.ts, msgFile, row.help, &row.value);
+}
+
 int qxPrefReplace(qxPrefDB* db, const char* name, qxTypespec* ts, const char* help,
                   const qxWord* defValue) {
     int replaced = 0;

@@ -26,6 +26,7 @@
 #include "qxlib.h"
 
 #include <cstdint>
+#include <span>
 
 // Flags of an option.
 enum {
@@ -91,6 +92,16 @@ void qxPrefAdd(qxPrefDB* db, const char* name, qxTypespec* ts, const char* help,
                const qxWord* defValue);
 void qxPrefAdd2(qxPrefDB* db, const char* name, qxTypespec* ts, const char* msgFile,
                 int number, const qxWord* defValue);
+
+// A module's preferences as a table: each row is added with qxPrefAdd2,
+// its help text being message `help` of msgFile.
+struct qxPrefRow {
+    const char* name;
+    qxTypespec* ts;
+    qxWord value;
+    int help;
+};
+void qxPrefAddRows(qxPrefDB* db, std::span<const qxPrefRow> rows, const char* msgFile);
 int qxPrefReplace(qxPrefDB* db, const char* name, qxTypespec* ts, const char* help,
                   const qxWord* defValue);
 int qxPrefReplace2(qxPrefDB* db, const char* name, qxTypespec* ts, const char* msgFile,

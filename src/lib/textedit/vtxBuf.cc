@@ -245,13 +245,7 @@ void vtxInit() {
     // start-up, not as a facility script file.
     vcFacKestrelFile(vtxFacV, nullptr);
     vtx_MsgFileV = qxMsgFileOpen(VTX_MSG_FILE, nullptr, nullptr, nullptr, nullptr);
-    struct Pref {
-        const char* name;
-        qxTypespec* ts;
-        qxWord value;
-        int help;
-    };
-    static const Pref prefs[] = {
+    static const qxPrefRow prefs[] = {
         {"max_lines", qxUnsignedIntVT, 0, VTX_HELP_MAX_LINES},
         {"left_border", qxUnsignedIntVT, 0, VTX_HELP_LEFT_BORDER},
         {"width", qxPositiveIntVT, 80, VTX_HELP_WIDTH},
@@ -264,6 +258,6 @@ void vtxInit() {
         {"scrollbar", qxOnOffVT, 1, VTX_HELP_SCROLLBAR},
     };
     qxPrefDB* db = vcFacPreferences(vtxFacV);
-    for (const Pref& p : prefs) qxPrefAdd2(db, p.name, p.ts, VTX_MSG_FILE, p.help, &p.value);
+    qxPrefAddRows(db, prefs, VTX_MSG_FILE);
     qxOnExitAdd2(freePaste);
 }

@@ -4,15 +4,24 @@
 #include "vcBind.h"
 
 #include "vcCmd.h"
+#include "vcScript.h"
 
 #include "vscmCallback.h"
+#include "vscmEnv.h"
+#include "vscmGc.h"
+#include "vscmParse.h"
+#include "vscmSym.h"
 #include "vscmPkg.h"
+#include "vscmPrim.h"
 #include "vscmType.h"
 
 #include "qxMem.h"
 #include "qxStrBuf.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 /*
  * ----------------------------------------------------------------------
@@ -176,11 +185,86 @@ void vcBindClear(vcBind* table) {
 }
 
 /*
+ * ----------------------------------------------------------------------
+ * The script package "vcBind"
+ * ----------------------------------------------------------------------
+ */
+
+static vcBind* bCreate() { return vcBindCreate(nullptr, nullptr); }
+
+static void bSet(vcBind* table, long code, vscmSexp cmd) {
+    vcBindSet(table, int(code), reinterpret_cast<vcCmd*>(vscmOptArg(cmd, vcCmdVT)));
+}
+
+static vscmSexp bGet(vcBind* table, long code) {
+    vcCmd* cmd = vcBindGet(table, int(code));
+    if (cmd == nullptr) return nullptr;
+    qxWord word = reinterpret_cast<qxWord>(cmd);
+    return vscmTypespecConsCopy(vcCmdVT, &word);
+}
+
+static vcBind* bDuplicate(vcBind* table) { return vcBindDuplicate(table); }
+
+typedef std::vector<std::pair<int, vcCmd*>> BindingList;
+
+static int collectOne(qxWord value, const void* key, qxWord list, qxWord) {
+    reinterpret_cast<BindingList*>(list)->emplace_back(int(reinterpret_cast<intptr_t>(key)),
+                                                       vcCmdCopy(reinterpret_cast<vcCmd*>(value)));
+    return 1;
+}
+
+/*
+ * bLoop --
+ *     Calls the procedure with (command, code) for every binding.  The
+ *     walk goes over a copy of the bindings, each command held, so that
+ *     the procedure may change the table; the procedure is a collector
+ *     root meanwhile, and its failure ends the walk and passes on.
+ */
+static void bLoop(vscmSexp proc, vcBind* table) {
+    vscmGcGuard guard(&proc);
+    BindingList list;
+    qxSymLoop(table->table, collectOne, reinterpret_cast<qxWord>(&list), 0);
+    size_t i = 0;
+    try {
+        for (; i < list.size(); i++) {
+            qxWord cmd = reinterpret_cast<qxWord>(list[i].second);
+            qxWord code = qxWord(list[i].first);
+            vscmFuncall2(proc, nullptr, qxVoidVT, vcCmdVT, &cmd, qxCharVT, &code);
+            vcCmdFree(list[i].second);
+        }
+    } catch (...) {
+        for (; i < list.size(); i++) vcCmdFree(list[i].second);
+        throw;
+    }
+}
+
+static const vscmCallbackRec bindCallbacks[] = {
+    {vcScriptFn<bCreate>, "Create", vcBindVT, 0, {}},
+    {vcScriptFn<bSet>, "set", qxVoidVT, 3, {vcBindVT, qxCharVT, vscmVT}},
+    {vcScriptFn<vcBindClear>, "Clear", qxVoidVT, 1, {vcBindVT}},
+    {vcScriptFn<bLoop>, "Loop", qxVoidVT, 2, {vscmVT, vcBindVT}},
+    {vcScriptFn<bGet>, "Get", vscmVT, 2, {vcBindVT, qxCharVT}},
+    {vcScriptFn<bDuplicate>, "Duplicate", vcBindVT, 1, {vcBindVT}},
+};
+
+/*
  * vcBindInit --
- *     Registers the script package "vcBind" and the typespec of binding
- *     tables.  The package's functions come with the bindings module.
+ *     Registers the script package "vcBind": its functions, the typespec
+ *     of binding tables, the older names "create", "clear" and "get", and
+ *     "Set", which also takes a command-line text and makes it a command
+ *     of the window facility.
  */
 void vcBindInit() {
-    vscmSexp package = vscmRegisterPackage("vcBind");
-    vscmRegisterType(vcBindVT, package);
+    vscmGcVar package(vscmRegisterPackage("vcBind"));
+    vscmSexp cells[std::size(bindCallbacks)];
+    for (size_t i = 0; i < std::size(bindCallbacks); i++) {
+        cells[i] = vscmRegisterCallback(package.v, &bindCallbacks[i]);
+    }
+    vscmRegisterType(vcBindVT, package.v);
+    vscmDefvar(vscmStaticStringToSymbol("create"), cells[0], package.v);
+    vscmDefvar(vscmStaticStringToSymbol("clear"), cells[2], package.v);
+    vscmDefvar(vscmStaticStringToSymbol("get"), cells[4], package.v);
+    vscmParseLine("function Set(b, k, c) set (b, k, istype (c, qxStringVT) ? "
+                  "vcZb.StringCmd (vcWin.fac, c) : c);",
+                  package.v);
 }

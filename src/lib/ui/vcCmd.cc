@@ -51,25 +51,25 @@ constinit qxTypespec vcParameterTS = {"parameter_name", &qxPointerNoAllocTB, &pa
  * ----------------------------------------------------------------------
  */
 
-static const char* facNameOf(vcFacility* fac) {
+const char* vcCmd_FacName(vcFacility* fac) {
     return fac != nullptr && fac->name != nullptr ? fac->name : "";
 }
 
-static const char* tsNameOf(const qxTypespec* ts) {
+const char* vcCmd_TsName(const qxTypespec* ts) {
     return ts != nullptr && ts->name != nullptr ? ts->name : "";
 }
 
-static bool isAllocated(const qxTypespec* ts) {
+bool vcCmd_IsAllocated(const qxTypespec* ts) {
     return ts != nullptr && ts->base != nullptr && ts->base->kind == qxTypeKindOwned;
 }
 
-static qxWord copyValue(qxTypespec* ts, qxWord value) {
-    if (!isAllocated(ts) || value == 0 || ts->base->copyValue == nullptr) return value;
+qxWord vcCmd_CopyValue(qxTypespec* ts, qxWord value) {
+    if (!vcCmd_IsAllocated(ts) || value == 0 || ts->base->copyValue == nullptr) return value;
     return ts->base->copyValue(value, ts->params);
 }
 
-static void freeValue(qxTypespec* ts, qxWord value) {
-    if (!isAllocated(ts) || value == 0 || ts->base->freeValue == nullptr) return;
+void vcCmd_FreeValue(qxTypespec* ts, qxWord value) {
+    if (!vcCmd_IsAllocated(ts) || value == 0 || ts->base->freeValue == nullptr) return;
     ts->base->freeValue(value, ts->params);
 }
 
@@ -83,16 +83,16 @@ static bool isNamed(const vcCmd* cmd) {
     return !((cmd->keyFlags & vcCmdNative) && cmd->name == cmd->function.callback->name);
 }
 
-static int strategyOf(const vcParameter* p) {
+int vcCmd_Strategy(const vcParameter* p) {
     return p->flags >> 5;
 }
 
-static void setStrategy(vcParameter* p, int strategy) {
+void vcCmd_SetStrategy(vcParameter* p, int strategy) {
     p->flags = uint8_t((p->flags & 0x1F) | (strategy << 5));
 }
 
 // The record of user parameter i; message 1214 out of range.
-static vcParameter* userParam(vcCmd* cmd, int i) {
+vcParameter* vcCmd_UserParam(vcCmd* cmd, int i) {
     if (i < 0 || i >= cmd->nparams) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_PARAM_INDEX, cmd->name, i);
     }
@@ -100,12 +100,12 @@ static vcParameter* userParam(vcCmd* cmd, int i) {
 }
 
 /*
- * releaseValue --
+ * vcCmd_ReleaseValue --
  *     Lets a parameter's default go: a script value stops being a root,
  *     an allocated value is freed.
  */
-static void releaseValue(vcParameter* p) {
-    int strategy = strategyOf(p);
+void vcCmd_ReleaseValue(vcParameter* p) {
+    int strategy = vcCmd_Strategy(p);
     if (strategy == vcCmdDynamic) {
         vscmUnPurifyObject(&p->value.sexp);
     } else if (p->ts == vscmVT && strategy == vcCmdSticky) {
@@ -113,7 +113,7 @@ static void releaseValue(vcParameter* p) {
     } else if (p->ts == vscmVT && strategy == vcCmdConstant) {
         vscmUnPurifyObject(&p->value.sexp);
     } else if (strategy == vcCmdSticky || strategy == vcCmdConstant) {
-        freeValue(p->ts, p->value.word);
+        vcCmd_FreeValue(p->ts, p->value.word);
     }
     p->value.word = 0;
 }
@@ -147,21 +147,21 @@ vcCmd* vcCmd_Create(vcFacility* fac,      // the facility
     const char* shown = name != nullptr ? name : callback != nullptr ? callback->name : unnamedText;
     if (n < 0 || n > VC_CMD_PARAMS_MAX) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_TOO_MANY_PARAMS, shown,
-                       facNameOf(fac), n);
+                       vcCmd_FacName(fac), n);
     }
     int count = vscmNargs(function);
     if (count != -2 && count != n + 2) {
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_NARGS, shown, facNameOf(fac),
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_NARGS, shown, vcCmd_FacName(fac),
                        count, n + 2);
     }
     if (callback != nullptr && callback->nargs >= 2) {
         if (callback->args[0] != fac->ts) {
             qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_DATA_TYPE, shown,
-                           facNameOf(fac), tsNameOf(fac->ts), tsNameOf(callback->args[0]));
+                           vcCmd_FacName(fac), vcCmd_TsName(fac->ts), vcCmd_TsName(callback->args[0]));
         }
         if (callback->args[1] != vcEventVT) {
             qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_EVENT_TYPE, shown,
-                           facNameOf(fac), tsNameOf(callback->args[1]));
+                           vcCmd_FacName(fac), vcCmd_TsName(callback->args[1]));
         }
     }
     size_t bytes = sizeof(vcCmd) + size_t(n + 2) * sizeof(vcParameter);
@@ -222,12 +222,12 @@ void vcCmd_SetParam(vcCmd* cmd,                // the command
                     const char* help,          // its help, or null
                     vscmSexp paramFlags)       // the rest of its description
 {
-    vcParameter* p = userParam(cmd, i);
+    vcParameter* p = vcCmd_UserParam(cmd, i);
     if (ts == nullptr) {
         const vscmCallbackRec* callback = (cmd->keyFlags & vcCmdNative) ? cmd->function.callback : nullptr;
         ts = callback != nullptr && i + 2 < callback->nargs ? callback->args[i + 2] : vscmVT;
     }
-    releaseValue(p);
+    vcCmd_ReleaseValue(p);
     qxTypeTSCopy(ts);
     qxTypeTSFree(p->ts);
     p->ts = ts;
@@ -239,7 +239,7 @@ void vcCmd_SetParam(vcCmd* cmd,                // the command
     if (strategy < vcCmdSticky || strategy > vcCmdNoStrategy || strategy == vcCmdNativeDefault) {
         strategy = vcCmdNoStrategy;
     }
-    setStrategy(p, strategy);
+    vcCmd_SetStrategy(p, strategy);
     if (secondary) p->flags |= vcParamSecondary;
     if (strategy == vcCmdDynamic) {
         p->value.sexp = defValue != nullptr ? reinterpret_cast<vscmSexp>(*defValue) : nullptr;
@@ -255,7 +255,7 @@ void vcCmd_SetParam(vcCmd* cmd,                // the command
                 vscmPurifyObject(&p->value.sexp);
             }
         } else {
-            p->value.word = copyValue(ts, *defValue);
+            p->value.word = vcCmd_CopyValue(ts, *defValue);
         }
     }
     if (strategy == vcCmdSticky && ts == vscmVT && defValue == nullptr) vscmGcSave(&p->value.sexp);
@@ -288,7 +288,7 @@ void vcCmdFree(vcCmd* cmd) {
     qxTypeTSFree(params[0].ts);
     for (int i = 0; i < cmd->nparams; i++) {
         vcParameter* p = &params[2 + i];
-        releaseValue(p);
+        vcCmd_ReleaseValue(p);
         vscmUnPurifyObject(&p->paramFlags);
         qxStrFree(p->prompt);
         qxStrFree(p->help);
@@ -304,7 +304,7 @@ void vcCmdFree(vcCmd* cmd) {
  */
 
 qxTypespec* vcCmdTypespec(vcCmd* cmd, int i) {
-    return userParam(cmd, i)->ts;
+    return vcCmd_UserParam(cmd, i)->ts;
 }
 
 qxTypespec* vcCmdParamTs(vcCmd* cmd, int i) {
@@ -312,27 +312,27 @@ qxTypespec* vcCmdParamTs(vcCmd* cmd, int i) {
 }
 
 const char* vcCmdPrompt(vcCmd* cmd, int i) {
-    return userParam(cmd, i)->prompt;
+    return vcCmd_UserParam(cmd, i)->prompt;
 }
 
 vcFacility* vcCmdParamFac(vcCmd* cmd, int i) {
-    return userParam(cmd, i)->editor;
+    return vcCmd_UserParam(cmd, i)->editor;
 }
 
 vscmSexp vcCmdParamFlags(vcCmd* cmd, int i) {
-    return userParam(cmd, i)->paramFlags;
+    return vcCmd_UserParam(cmd, i)->paramFlags;
 }
 
 const char* vcCmdParamHelp(vcCmd* cmd, int i) {
-    return userParam(cmd, i)->help;
+    return vcCmd_UserParam(cmd, i)->help;
 }
 
 int vcCmdSecondary(vcCmd* cmd, int i) {
-    return (userParam(cmd, i)->flags & vcParamSecondary) != 0;
+    return (vcCmd_UserParam(cmd, i)->flags & vcParamSecondary) != 0;
 }
 
 int vcCmd_NeedsValue(vcCmd* cmd, int i) {
-    return (userParam(cmd, i)->flags & vcParamNeedsValue) != 0;
+    return (vcCmd_UserParam(cmd, i)->flags & vcParamNeedsValue) != 0;
 }
 
 /*
@@ -341,14 +341,14 @@ int vcCmd_NeedsValue(vcCmd* cmd, int i) {
  *     one copied for allocated kinds); other strategies are left alone.
  */
 void vcCmdUpdateStickyParameter(vcCmd* cmd, int i, const qxWord* value) {
-    vcParameter* p = userParam(cmd, i);
-    if (strategyOf(p) != vcCmdSticky) return;
+    vcParameter* p = vcCmd_UserParam(cmd, i);
+    if (vcCmd_Strategy(p) != vcCmdSticky) return;
     if (p->ts == vscmVT) {
         p->value.sexp = reinterpret_cast<vscmSexp>(*value);   // the slot is a root
         return;
     }
-    qxWord copy = copyValue(p->ts, *value);
-    freeValue(p->ts, p->value.word);
+    qxWord copy = vcCmd_CopyValue(p->ts, *value);
+    vcCmd_FreeValue(p->ts, p->value.word);
     p->value.word = copy;
 }
 
@@ -447,7 +447,7 @@ void vcCmdEchoShell(vcCmd* cmd, int on) {
 void vcCmdEnableMacro(vcCmd* cmd, int on) {
     if (on && !isNamed(cmd)) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_MACRO_UNNAMED,
-                       facNameOf(cmd->fac));
+                       vcCmd_FacName(cmd->fac));
     }
     setFlag(cmd, vcCmdMacro, on);
 }
@@ -460,7 +460,7 @@ void vcCmdEnableMacro(vcCmd* cmd, int on) {
 void vcCmdEnableApply(vcCmd* cmd, int on) {
     if (on && cmd->nparams == 0) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_APPLY_NOPARAMS, cmd->name,
-                       facNameOf(cmd->fac));
+                       vcCmd_FacName(cmd->fac));
     }
     setFlag(cmd, vcCmdApply, on);
 }
@@ -555,10 +555,11 @@ vcFacility* vcCmdTsToFac(qxTypespec* ts) {
 
 /*
  * vcCmdInit --
- *     Registers the script package "vcCmd" and the typespec of commands.
- *     The package's functions come with the commands module.
+ *     Registers the script package "vcCmd" with the typespec of commands
+ *     and fills it.
  */
 void vcCmdInit() {
     vscmSexp package = vscmRegisterPackage("vcCmd");
     vscmRegisterType(vcCmdVT, package);
+    vcCmdCallbackInit(package);
 }

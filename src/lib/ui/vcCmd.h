@@ -22,6 +22,8 @@
 #include <cstdint>
 
 struct vcFacility;
+struct vcRegion;
+struct vcEvent;
 
 // Strategies of a parameter's default (bits 7-5 of its flags).
 enum {
@@ -142,4 +144,44 @@ int vcCmdFlagMatch(vscmSexp* flags, qxTypespec* ts, const qxWord* value);
 void vcCmdRegisterFacility(qxTypespec* ts, struct vcFacility* fac);
 void vcCmdRegisterFacilityTb(const qxTypeBase* base, struct vcFacility* fac);
 struct vcFacility* vcCmdTsToFac(qxTypespec* ts);
+
+// Inside the commands module: names for messages, the values of
+// allocated kinds, strategies, user parameter records (1214 out of range)
+// and the release of a parameter's default.
+const char* vcCmd_FacName(struct vcFacility* fac);
+const char* vcCmd_TsName(const qxTypespec* ts);
+bool vcCmd_IsAllocated(const qxTypespec* ts);
+qxWord vcCmd_CopyValue(qxTypespec* ts, qxWord value);
+void vcCmd_FreeValue(qxTypespec* ts, qxWord value);
+int vcCmd_Strategy(const vcParameter* p);
+void vcCmd_SetStrategy(vcParameter* p, int strategy);
+vcParameter* vcCmd_UserParam(vcCmd* cmd, int i);
+void vcCmd_ReleaseValue(vcParameter* p);
+
+// Commands from script specifications.
+extern qxTypespec StrategyTS;
+#define StrategyVT (&StrategyTS)
+vscmSexp vcCmdNoDefault();
+void vcCmd_ParseParam(vcCmd* cmd, int i, vscmSexp spec);
+void vcCmd_ParseParam2(vcCmd* cmd, vcParameter* p, vscmSexp spec);
+vcCmd* vcCmd_CreateFromSpecs(struct vcFacility* fac, vscmSexp proc, vscmSexp name,
+                             vscmSexp title, vscmSexp specs);
+
+// Defaults and the state of the values given.
+qxWord vcCmdGetDefault(vcCmd* cmd, int i, qxTypespec* ts, const qxWord* data);
+void vcCmd_CancelParams(vcCmd* cmd);
+void vcCmd_NoteAsChanged(vcParameter* p);
+typedef void (*vcCmdChangeRegProc)(struct vcRegion* editor, void (*fn)(vcParameter*),
+                                   vcParameter* p);
+void vcCmd_PrepareToReceiveValue(vcCmdChangeRegProc reg, struct vcRegion* editor, vcCmd* cmd,
+                                 int i);
+void vcCmd_PrepareToReceiveValueVS(vscmSexp proc, struct vcRegion* editor, vcCmd* cmd, int i);
+vscmSexp vcCmd_NoteChangedFunc();
+void vcCmd_VerifyParams(vcCmd* cmd, vscmSexp proc);
+
+// Runs a command from a script: data (a typed value, else a script value),
+// the event and a list of arguments; record 0 keeps it out of macros.
+void vcCmd_DoRun(vcCmd* cmd, vscmSexp data, struct vcEvent* event, vscmSexp args, int record);
+
 void vcCmdInit();
+void vcCmdCallbackInit(vscmSexp package);

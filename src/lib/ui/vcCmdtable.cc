@@ -1,19 +1,43 @@
-// vcCmdtable.cc -- command tables: command names to commands, and the
-// abbreviations of typed command lines.
+// vcCmdtable.cc -- command tables: command names to commands, the
+// abbreviations of typed command lines, and the running of a typed
+// command line: the command found by exact name or unique prefix, dollar
+// substitutions, typed arguments.  Also the text form of an argument
+// vector that reads back as the same arguments.
 
 #include "vcCmdtable.h"
 
 #include "vcCmd.h"
+#include "vcCmdRun.h"
+#include "vcErr.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcScript.h"
+#include "vcWin.h"
+#include "vcoreMsg.h"
 
 #include "vscmCallback.h"
+#include "vscmEnv.h"
+#include "vscmParse.h"
+#include "vscmPrim.h"
+#include "vscmSym.h"
 #include "vscmPkg.h"
 #include "vscmType.h"
 
 #include "qxDlist.h"
+#include "qxErr.h"
+#include "qxEx.h"
 #include "qxExit.h"
 #include "qxMem.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 static const char* cmdtableFormat(vcCmdtable* table) {
     return table != nullptr && table->name != nullptr ? table->name : "";
@@ -73,6 +97,13 @@ vcCmd* vcCmdtableGet(vcCmdtable* table, const char* name) {
     return reinterpret_cast<vcCmd*>(qxSymFetch(table->table, name));
 }
 
+// Takes the command stored under the name out (released), when it is cmd.
+void vcCmdtable_RemoveIf(vcCmdtable* table, const char* name, vcCmd* cmd) {
+    if (table == nullptr || name == nullptr || vcCmdtableGet(table, name) != cmd) return;
+    qxSymRemove(table->table, name);
+    vcCmdFree(cmd);
+}
+
 static void abbrevDestroy() {
     if (abbrevTable != nullptr) qxSymDestroy(abbrevTable, qxSymAdapt<qxStrFree>);
     abbrevTable = nullptr;
@@ -100,28 +131,503 @@ const char* vcCmdtableAbbrev(const char* word) {
 }
 
 /*
- * vcCmdtableInit --
- *     Registers the script package "vcCmdtable" and the typespec of
- *     command tables; the first initialiser of start-up, because every
- *     facility gets a table.  The package's functions come with the
- *     command-line module.
+ * ----------------------------------------------------------------------
+ * Dollar substitutions
+ * ----------------------------------------------------------------------
  */
-void vcCmdtableInit() {
-    vscmSexp package = vscmRegisterPackage("vcCmdtable");
-    vscmRegisterType(vcCmdtableVT, package);
+
+// The separators of command-line words.
+static const char wordSeps[] = " \n\t";
+
+// The value last given to "_SetExpVal", until a substitution takes it.
+static char* expValueV;
+
+static void setExpValue(const char* text) {
+    char* copy = qxStrCpy(text);
+    qxStrFree(expValueV);
+    expValueV = copy;
+}
+
+/*
+ * scanExpr --
+ *     The length of the balanced expression at the start of text: three
+ *     depths (parentheses, brackets, braces) and two quote states; a
+ *     backslash takes the next character as it is.
+ * Results:
+ *     The characters through the first one at which every depth is back
+ *     at zero, or -1 when the text ends first (also when it ends with the
+ *     backslash).
+ */
+static long scanExpr(const char* text) {
+    int paren = 0, bracket = 0, brace = 0;
+    bool dq = false, sq = false;
+    for (const char* p = text; *p != '\0'; p++) {
+        char c = *p;
+        if (c == '\\') {
+            if (p[1] == '\0') return -1;
+            p++;
+        } else if (c == '"' && !sq) {
+            dq = !dq;
+        } else if (c == '\'' && !dq) {
+            sq = !sq;
+        } else if (!dq && !sq) {
+            switch (c) {
+            case '(': paren++; break;
+            case ')': paren--; break;
+            case '[': bracket++; break;
+            case ']': bracket--; break;
+            case '{': brace++; break;
+            case '}': brace--; break;
+            default: break;
+            }
+        }
+        if (paren == 0 && bracket == 0 && brace == 0 && !dq && !sq) return long(p - text) + 1;
+    }
+    return -1;
+}
+
+/*
+ * vcCmdtable_ScanExpr --
+ *     The length of the expression at "(" through its closing ")".
+ * Side effects:
+ *     Message 1213 with the text when it is not closed.
+ */
+long vcCmdtable_ScanExpr(const char* text) {
+    long length = scanExpr(text);
+    if (length < 0) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMDLINE_UNBALANCED, text);
+    }
+    return length;
+}
+
+/*
+ * evalExpr --
+ *     Evaluates the text of a $( ) expression with the script line
+ *     "vcCmdtable._SetExpVal (TEXT);" and takes the value it stored.
+ * Results:
+ *     A new string ("" when nothing was stored).
+ * Side effects:
+ *     A failure resets the parser and is thrown on.
+ */
+static char* evalExpr(const std::string& expr, void*) {
+    std::string line = "vcCmdtable._SetExpVal (" + expr + ");";
+    qxStrFree(expValueV);
+    expValueV = nullptr;
+    qxExTry(qxExAll, [&] { vscmParseLine(line.c_str(), nullptr); }, [&] {
+        vscmParseReset();
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    char* value = expValueV != nullptr ? expValueV : qxStrCpy("");
+    expValueV = nullptr;
+    return value;
+}
+
+static bool isNameStart(char c) {
+    return isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+static bool isNameChar(char c) {
+    return isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+/*
+ * vcCmdtable_SubstituteWith --
+ *     The text with its dollar forms replaced: $( ) by the value of the
+ *     expression (given to eval with its text between the parentheses),
+ *     $NAME by the environment variable, $$ by one "$"; any other "$"
+ *     stays.  Nothing is cut, whatever the lengths.
+ * Results:
+ *     A new string.
+ * Side effects:
+ *     Message 1213 for an expression that is not closed, 1212 for a
+ *     variable that is not set (with the text from its name on).
+ */
+char* vcCmdtable_SubstituteWith(const char* text, vcCmdtableExprProc eval, void* data) {
+    std::string out;
+    if (text == nullptr) return qxStrCpy("");
+    for (const char* p = text; *p != '\0';) {
+        if (*p != '$') {
+            out += *p++;
+            continue;
+        }
+        char next = p[1];
+        if (next == '(') {
+            long length = scanExpr(p + 1);
+            if (length < 0) {
+                qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMDLINE_UNBALANCED, text);
+            }
+            std::string expr(p + 2, size_t(length - 2));
+            char* value = eval(expr, data);
+            out += value;
+            qxStrFree(value);
+            p += 1 + length;
+        } else if (isNameStart(next)) {
+            const char* name = p + 1;
+            const char* end = name;
+            while (isNameChar(*end)) end++;
+            std::string key(name, size_t(end - name));
+            const char* value = getenv(key.c_str());
+            if (value == nullptr) {
+                qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMDLINE_NO_VARIABLE, name);
+            }
+            out += value;
+            p = end;
+        } else if (next == '$') {
+            out += '$';
+            p += 2;
+        } else {
+            out += *p++;
+        }
+    }
+    return qxStrCpy(out.c_str());
+}
+
+char* vcCmdtable_SubstituteText(const char* text) {
+    return vcCmdtable_SubstituteWith(text, evalExpr, nullptr);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Arguments
+ * ----------------------------------------------------------------------
+ */
+
+// The next quote-aware word of *rest into word; false when none is left.
+static bool nextWord(const char** rest, std::string* word) {
+    qxStrBuf* buf = qxStrBufCreate(64);
+    const char* next = qxStrBufTokQuote(*rest, buf, wordSeps);
+    if (next != nullptr) *word = qxStrBufString(buf);
+    qxStrBufDestroy(buf);
+    *rest = next != nullptr ? next : "";
+    return next != nullptr;
+}
+
+static const char* skipSeps(const char* text) {
+    return text + strspn(text, wordSeps);
+}
+
+// A value of the typespec from text (message 1069 when it has no reader).
+static qxWord parseValue(qxTypespec* ts, const char* text, const char* line) {
+    if (ts->base == nullptr || ts->base->fromString == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_ARG_NO_PARSE, ts->name, line);
+    }
+    ts->base->fromString(text, ts->params);
+    return qxTypeReturnDataV;
+}
+
+/*
+ * vcCmdtable_CutArgs --
+ *     Cuts substituted argument text into the values of the command's
+ *     parameters, in order, while text remains.
+ * Results:
+ *     The number filled; values in words (which holds nparams entries).
+ * Side effects:
+ *     A value that does not convert frees the ones before it and the
+ *     failure is thrown on.
+ */
+int vcCmdtable_CutArgs(vcCmd* cmd, const char* text, const char* line, qxWord* words) {
+    int filled = 0;
+    const char* rest = text;
+    qxExTry(qxExAll, [&] {
+        for (int i = 0; i < cmd->nparams; i++) {
+            qxTypespec* ts = vcCmdTypespec(cmd, i);
+            rest = skipSeps(rest);
+            if (ts == qxStringRestOfLineVT) {
+                if (*rest == '\0') break;
+                words[i] = parseValue(ts, rest, line);
+                rest = "";
+            } else if (ts == qxStringRestOfLine1VT) {
+                std::string trimmed(rest);
+                trimmed.erase(trimmed.find_last_not_of(" \t\n\r\f\v") + 1);
+                if (trimmed.empty()) break;
+                words[i] = parseValue(ts, trimmed.c_str(), line);
+                rest = "";
+            } else if (ts == qxStrArrayVT) {
+                std::vector<std::string> tokens;
+                std::string word;
+                while (nextWord(&rest, &word)) tokens.push_back(word);
+                char** array = static_cast<char**>(qxMemMalloc((tokens.size() + 1) * sizeof(char*),
+                                                               "StrArray"));
+                for (size_t k = 0; k < tokens.size(); k++) array[k] = qxStrCpy(tokens[k].c_str());
+                array[tokens.size()] = nullptr;
+                words[i] = reinterpret_cast<qxWord>(array);
+            } else {
+                std::string word;
+                if (*rest == '\0' || !nextWord(&rest, &word)) break;
+                words[i] = ts == qxVoidVT ? 0 : parseValue(ts, word.c_str(), line);
+            }
+            filled = i + 1;
+        }
+    }, [&] {
+        for (int i = 0; i < filled; i++) vcCmd_FreeValue(vcCmdTypespec(cmd, i), words[i]);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    return filled;
+}
+
+/*
+ * vcCmdtable_ParseArgs --
+ *     Runs a command found for a command line: the argument text is
+ *     substituted and cut into typed values, the window's status line is
+ *     cleared, and the command runs on the region's data with a copy of
+ *     the event that names the region (and carries the command line when
+ *     it has no text of its own).
+ * Side effects:
+ *     The failures of substitution and conversion are thrown; the
+ *     command's own are reported by the run.
+ */
+void vcCmdtable_ParseArgs(vcCmd* cmd,            // the command
+                          const char* argText,   // the text after its name, or null
+                          const char* line,      // the whole command line
+                          vcEvent* event,        // the event, or null
+                          vcRegion* region)      // the region it runs on
+{
+    vcRef<vcCmd, vcCmdCopy, vcCmdFree> hold(cmd);
+    char* text = vcCmdtable_SubstituteText(argText != nullptr ? argText : "");
+    std::vector<qxWord> words(size_t(cmd->nparams) + 1, 0);
+    vcCmdArgRoots roots(cmd, words.data(), cmd->nparams);
+    int filled = 0;
+    qxExTry(qxExAll, [&] { filled = vcCmdtable_CutArgs(cmd, text, line, words.data()); }, [&] {
+        qxStrFree(text);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    qxStrFree(text);
+
+    vcEvent* copy = event != nullptr ? vcEventDuplicate(event)
+                                     : vcEventCreate(0, 0, 0, line, vcRegionWindow(region), region, nullptr);
+    vcEventSetRegion(copy, region);
+    if (vcEventString(copy) == nullptr) vcEventSetString(copy, line);
+    vcWindow* window = vcEventWindow(copy);
+    if (window != nullptr && vcWinIsAlive(window)) vcWinClearStatus(window);
+    qxExTry(qxExAll, [&] {
+        vcCmdRun(cmd, filled, words.data(), copy, vcRegionTypeSpec(region), vcRegionGetData(region));
+    }, [&] {
+        vcEventDestroy(copy);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    vcEventDestroy(copy);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Running a command line
+ * ----------------------------------------------------------------------
+ */
+
+// The commands of a region's facility whose names begin with a word.
+struct PrefixMatches {
+    vcRegion* region;
+    std::vector<vcCmd*> cmds;
+    std::vector<std::string> names;
+};
+
+struct PrefixSearch {
+    const char* word;
+    size_t length;
+    PrefixMatches* into;
+};
+
+static int collectPrefix(qxWord value, const void* key, qxWord data, qxWord) {
+    const char* name = static_cast<const char*>(key);
+    PrefixSearch* search = reinterpret_cast<PrefixSearch*>(data);
+    if (name[0] == '_' || strlen(name) < search->length) return 1;
+    if (qxStrNicmp(name, search->word, int(search->length)) != 0) return 1;
+    search->into->cmds.push_back(reinterpret_cast<vcCmd*>(value));
+    search->into->names.push_back(name);
+    return 1;
+}
+
+// The window in which a command line's failures are shown.
+static vcWindow* lineWindow(vcEvent* event, qxDlistList* regions) {
+    if (event != nullptr && vcEventWindow(event) != nullptr) return vcEventWindow(event);
+    vcRegion* first = regions != nullptr ? static_cast<vcRegion*>(qxDlistHead(regions)) : nullptr;
+    return first != nullptr && !vcRegionDestroyed(first) ? vcRegionWindow(first) : nullptr;
+}
+
+/*
+ * reportAmbiguous --
+ *     Several commands begin with the word: they are named in a Status
+ *     error in the window, sorted by facility and name, and none runs.
+ */
+static void reportAmbiguous(const std::string& word, std::vector<PrefixMatches>& found,
+                            vcWindow* window) {
+    std::sort(found.begin(), found.end(), [](const PrefixMatches& a, const PrefixMatches& b) {
+        return qxStrNicmp(vcRegionFac(a.region)->name, vcRegionFac(b.region)->name, 1 << 30) < 0;
+    });
+    std::string text = word + " matches more than one command (";
+    for (PrefixMatches& m : found) {
+        std::sort(m.names.begin(), m.names.end(), [](const std::string& a, const std::string& b) {
+            return qxStrNicmp(a.c_str(), b.c_str(), 1 << 30) < 0;
+        });
+        if (&m != &found.front()) text += "; ";
+        text += std::string(vcRegionFac(m.region)->name) + ":";
+        for (const std::string& name : m.names) text += " " + name;
+    }
+    text += ")";
+    vcErrReport(window, nullptr, qxErrCreate2("vcore", qxErrSevStatus, text.c_str()));
 }
 
 /*
  * vcCmdtableRun --
- *     Runs a command line with the tables of the listed regions.  The
- *     parsing of command lines comes with the commands module; until then
- *     nothing matches.
+ *     Runs a typed command line with the command tables of the listed
+ *     regions (one region per facility, in order).  The first word, after
+ *     one abbreviation expansion and in lower case, is a command's exact
+ *     name in the first table that has it, else the unique prefix (of any
+ *     case) of one command name not beginning with "_".
  * Results:
- *     0.
+ *     1 when the line was handled (empty, run, or ambiguous and reported),
+ *     0 when nothing matched.
  * Side effects:
- *     Frees the list.
+ *     Frees the list.  Substitution and conversion failures are thrown.
  */
-int vcCmdtableRun(qxDlistList* regions, const char*, vcEvent*) {
+int vcCmdtableRun(qxDlistList* regions,   // the regions, consumed
+                  const char* text,       // the command line
+                  vcEvent* event)         // the event, or null
+{
+    std::vector<vcRegion*> list;
+    if (regions != nullptr) {
+        for (void* e = qxDlistHead(regions); e != nullptr; e = qxDlistNxtElement(regions)) {
+            list.push_back(static_cast<vcRegion*>(e));
+        }
+    }
+    vcWindow* window = lineWindow(event, regions);
     if (regions != nullptr) qxDlistFreeList(regions);
-    return 0;
+
+    std::string line = text != nullptr ? text : "";
+    const char* rest = line.c_str();
+    std::string word;
+    if (!nextWord(&rest, &word)) return 1;
+    const char* expansion = vcCmdtableAbbrev(word.c_str());
+    if (expansion != nullptr) {
+        line = std::string(expansion) + " " + rest;
+        rest = line.c_str();
+        if (!nextWord(&rest, &word)) return 1;
+    }
+    std::string restText = rest;
+    for (char& c : word) c = char(tolower(static_cast<unsigned char>(c)));
+
+    for (vcRegion* region : list) {
+        vcFacility* fac = vcRegionFac(region);
+        vcCmd* cmd = fac != nullptr && fac->commands != nullptr ? vcCmdtableGet(fac->commands, word.c_str())
+                                                                 : nullptr;
+        if (cmd != nullptr) {
+            vcCmdtable_ParseArgs(cmd, restText.c_str(), line.c_str(), event, region);
+            return 1;
+        }
+    }
+
+    std::vector<PrefixMatches> found;
+    size_t total = 0;
+    for (vcRegion* region : list) {
+        vcFacility* fac = vcRegionFac(region);
+        if (fac == nullptr || fac->commands == nullptr) continue;
+        PrefixMatches m{region, {}, {}};
+        PrefixSearch search{word.c_str(), word.size(), &m};
+        qxSymLoop(fac->commands->table, collectPrefix, reinterpret_cast<qxWord>(&search), 0);
+        if (m.cmds.empty()) continue;
+        total += m.cmds.size();
+        found.push_back(std::move(m));
+    }
+    if (total == 0) return 0;
+    if (total > 1) {
+        reportAmbiguous(word, found, window);
+        return 1;
+    }
+    vcCmdtable_ParseArgs(found[0].cmds[0], restText.c_str(), line.c_str(), event, found[0].region);
+    return 1;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Arguments as command-line text
+ * ----------------------------------------------------------------------
+ */
+
+static const char* formatValue(qxTypespec* ts, qxWord value, qxStrBuf* buf) {
+    qxStrBufClear(buf);
+    if (ts->base != nullptr && ts->base->toString != nullptr) {
+        ts->base->toString(&value, ts->params, qxTypeEmitStrBuf, buf);
+    }
+    qxStrBufAppendChar(buf, '\0');
+    return qxStrBufString(buf);
+}
+
+/*
+ * vcCmdlineArgsToString --
+ *     The command-line text of an argument vector: each value in its
+ *     typespec's text form, separated by blanks, written so that the
+ *     command line reads the same arguments back: words holding blanks or
+ *     quotes are quoted, every "$" is doubled, the elements of a string
+ *     array are words of their own, rest-of-line texts go as they are.
+ * Results:
+ *     A new string ("" for no arguments).
+ */
+char* vcCmdlineArgsToString(vcCmd* cmd, const qxWord* args, int count) {
+    qxStrBuf* out = qxStrBufCreate(64);
+    qxStrBuf* token = qxStrBufCreate(64);
+    for (int i = 0; i < count && i < cmd->nparams; i++) {
+        qxTypespec* ts = vcCmdTypespec(cmd, i);
+        if (i > 0) qxStrBufAppendChar(out, ' ');
+        if (ts == qxStrArrayVT) {
+            char** array = reinterpret_cast<char**>(args[i]);
+            for (int k = 0; array != nullptr && array[k] != nullptr; k++) {
+                if (k > 0) qxStrBufAppendChar(out, ' ');
+                qxStrBufUntokQuote(array[k], out, QX_STR_UNTOK_DOLLAR | QX_STR_UNTOK_QUOTE, wordSeps);
+            }
+            continue;
+        }
+        bool rest = ts == qxStringRestOfLineVT || ts == qxStringRestOfLine1VT;
+        qxStrBufUntokQuote(formatValue(ts, args[i], token), out,
+                           rest ? QX_STR_UNTOK_DOLLAR : QX_STR_UNTOK_DOLLAR | QX_STR_UNTOK_QUOTE,
+                           wordSeps);
+    }
+    qxStrBufAppendChar(out, '\0');
+    char* result = qxStrCpy(qxStrBufString(out));
+    qxStrBufDestroy(token);
+    qxStrBufDestroy(out);
+    return result;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The script package "vcCmdtable"
+ * ----------------------------------------------------------------------
+ */
+
+static vcCmdtable* sCreate(const char* name, vscmSexp env) {
+    return vcCmdtableCreate(name != nullptr ? vscmSymbolToString(vscmStringToSymbol(name)) : nullptr,
+                            env);
+}
+
+static void sDestroy(vcCmdtable* table) { vcCmdtableDestroy(table); }
+static void sAdd(vcCmdtable* table, const char* name, vcCmd* cmd) { vcCmdtableAdd(table, name, cmd); }
+static void sSetExpVal(const char* text) { setExpValue(text); }
+static char* sSubstitute(const char* text) { return vcCmdtable_SubstituteText(text); }
+
+static const vscmCallbackRec tableRows[] = {
+    {vcScriptFn<sCreate>, "Create", vcCmdtableVT, 2, {qxStringVT, vscmVT}},
+    {vcScriptFn<sDestroy>, "Destroy", qxVoidVT, 1, {vcCmdtableVT}},
+    {vcScriptFn<sAdd>, "Add", qxVoidVT, 3, {vcCmdtableVT, qxStringVT, vcCmdVT}},
+    {vcScriptFn<sSetExpVal>, "_SetExpVal", qxVoidVT, 1, {qxStringVT}},
+    {vcScriptFn<sSubstitute>, "Substitute", qxStringVT, 1, {qxStringVT}},
+};
+
+static void expValueFree() {
+    qxStrFree(expValueV);
+    expValueV = nullptr;
+}
+
+/*
+ * vcCmdtableInit --
+ *     Registers the script package "vcCmdtable" with the typespec of
+ *     command tables, its functions and the global variable
+ *     "_cmdline_exp"; the first initialiser of start-up, because every
+ *     facility gets a table.
+ */
+void vcCmdtableInit() {
+    vscmSexp package = vscmRegisterPackage("vcCmdtable");
+    vscmRegisterType(vcCmdtableVT, package);
+    for (const vscmCallbackRec& row : tableRows) vscmRegisterCallback(package, &row);
+    vscmDefvar(vscmStaticStringToSymbol("_cmdline_exp"), nullptr, nullptr);
+    qxOnExitAdd2(expValueFree);
 }

@@ -66,3 +66,9 @@ vcFacility* vcGestureFacV;
 void vcGestureInit() {
     vcGestureFacV = vcFacCreate("vcGesture", vcGestureVT);
 }
+
+// Strokes are recognised with the gestures module: until then no stroke
+// is ever under way.
+vcCmd* vcGestureCmd(vcRegion*) {
+    return nullptr;
+}

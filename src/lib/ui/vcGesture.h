@@ -22,6 +22,10 @@ vcGestureTable* vcGestureCreate(const char* name, vscmSexp env);
 void vcGestureDestroy(vcGestureTable* table);
 struct vcCmd* vcGestureGet(vcGestureTable* table, const char* path);
 
+struct vcRegion;
+// The command of the stroke under way in a gesture region, or null.
+struct vcCmd* vcGestureCmd(struct vcRegion* region);
+
 extern qxTypespec vcGestureTS;
 #define vcGestureVT (&vcGestureTS)
 extern struct vcFacility* vcGestureFacV;

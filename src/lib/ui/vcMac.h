@@ -15,3 +15,9 @@ int vcMacIsRecordingOn();
 int vcMacIsReplayingOn();
 int vcMacIsSuspended();
 void vcMacExec(const char* file, struct vcEvent* event);
+
+// A point read from text: two decimal numbers separated by blanks or tabs
+// and nothing else.  1 when read (as ints truncated toward zero, or as
+// doubles), 0 otherwise; x may then already be set.
+int vcMacGetXY(const char* text, int* x, int* y);
+int vcMacGetXYDouble(const char* text, double* x, double* y);

@@ -19,3 +19,6 @@ vcFacility* vcMenuPopFacV;
 void vcMenuPopInit() {
     vcMenuPopFacV = vcFacCreate("vcMenuPop", vcMenuPopVT);
 }
+
+// No pop-up menu has entries until the module is built: nothing to update.
+void vcMenuPopUpdate(vcRegion*) {}

@@ -16,3 +16,7 @@ extern qxTypespec vcMenuPopTS;
 extern struct vcFacility* vcMenuPopFacV;
 
 void vcMenuPopInit();
+
+struct vcRegion;
+// Re-evaluates the enabled state of the menu's entries.
+void vcMenuPopUpdate(struct vcRegion* region);

@@ -290,6 +290,7 @@ struct vcCmd* vcRegionFindCommand(vcRegion* region, int code, int x, int y, qxWo
 int vcRegionRunCmdline(vcRegion* region, const char* text, struct vcEvent* event);
 void vcRegion_ReleaseUnder(vcRegion* region, vcRegionTop* top);
 int vcRegion_IsUnder(vcRegion* region, vcRegion* ancestor);
+void vcRegionStoreCutBuffer(vcRegion* region, const char* text, int length);
 
 void vcRegionRegisterCallbacks(vscmSexp package);
 void vcRegionInit();

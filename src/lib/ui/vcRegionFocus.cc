@@ -137,7 +137,7 @@ void vcRegion_ShowFocus(vcRegion* region, int show) {
     if (!show && focusOrderSize(t) <= 1) return;
     vgDContext* c = t->context;
     if (c == nullptr) return;
-    vgDClip(c, vcRegionVisibleArea(region), nullptr);
+    vgDClip(c, &region->visibleArea, nullptr);
     int old = vgDColor(c, show && focusOrderSize(t) > 1 ? 21 : 17);
     vgRect frame = region->area;
     vgInsetRect(&frame, -2, -2);

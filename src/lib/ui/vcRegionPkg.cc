@@ -152,11 +152,18 @@ static void rSet(vcRegion* r, vscmSexp value) {
     vcRegionSet(r, vscmVT, &word);
 }
 
+// The data and preference cells stay roots across the creation, which
+// runs scripts; a script value is handed on through its root, which the
+// collector keeps up to date.
 static vcRegion* rCreate1(const char* name, vcFacility* fac, vscmSexp data, vscmSexp prefs) {
-    qxWord word = reinterpret_cast<qxWord>(data);
-    qxTypespec* ts = vscmVT;
-    if (vscmIsTypespec(data)) ts = vscmGetTypespec(data, &word);
-    return vcRegionCopy(vcRegionCreate1(name, fac, ts, &word, prefs));
+    vscmGcGuard keepData(&data);
+    vscmGcGuard keepPrefs(&prefs);
+    if (vscmIsTypespec(data)) {
+        qxWord word = 0;
+        qxTypespec* ts = vscmGetTypespec(data, &word);
+        return vcRegionCopy(vcRegionCreate1(name, fac, ts, &word, prefs));
+    }
+    return vcRegionCopy(vcRegionCreate1(name, fac, vscmVT, reinterpret_cast<qxWord*>(&data), prefs));
 }
 
 static vscmSexp rFindFac(vcRegion* r, vcFacility* fac) {

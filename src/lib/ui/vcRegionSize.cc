@@ -12,6 +12,7 @@
 
 #include "vgDContext.h"
 #include "vgDDraw.h"
+#include "vgDSeln.h"
 #include "vgUViewport.h"
 
 #include "qxDlist.h"
@@ -736,4 +737,25 @@ void vcRegionRefreshLast(vcRegion* region) {
         if (qxDlistDelElement(parent->children, r)) qxDlistAddTail(parent->children, r);
         r = parent;
     }
+}
+
+/*
+ * vcRegionStoreCutBuffer --
+ *     Stores text in the cut buffer of the display through the region's
+ *     window.
+ * Side effects:
+ *     1320 for a destroyed region, 1325 for one without a root, 1324 for
+ *     one in no window.
+ */
+void vcRegionStoreCutBuffer(vcRegion* region,   // region whose window's display is used
+                            const char* text,   // the bytes
+                            int length)         // their count
+{
+    vcRegion_Check(region, "vcRegionStoreCutBuffer");
+    vcWindow* window = vcRegionWindow(region);
+    if (window == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_WINDOW,
+                       vcRegionName(region));
+    }
+    vcWinStoreCutBuffer(window, region, text, length);
 }

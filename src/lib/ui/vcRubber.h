@@ -1,18 +1,13 @@
-// vcRubber.h -- rubber-band feedback.
-//
-// The module is not built yet: its initialiser makes the facility under
-// its own name and data typespec, and the services that the core calls
-// answer as a program without such regions would.
+// vcRubber.h -- the rubber spacer: an empty region that asks for a size
+// and stretches from nothing to 2000 pixels each way (vcSteel.cc).
 
 #pragma once
 
-#include "qxType.h"
-
 struct vcFacility;
-
-extern qxTypespec vcRubberTS;
-#define vcRubberVT (&vcRubberTS)
+struct vcRegion;
 
 extern struct vcFacility* vcRubberFacV;
+
+struct vcRegion* vcRubberCreate(const char* name, unsigned width, unsigned height);
 
 void vcRubberInit();

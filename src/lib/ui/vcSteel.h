@@ -1,15 +1,15 @@
-// vcSteel.h -- spacers.
-//
-// The module is not built yet: its initialiser makes the facility under
-// its own name and data typespec, and the services that the core calls
-// answer as a program without such regions would.
+// vcSteel.h -- spacers: empty regions of a given size.  The steel spacer
+// is always that size; the rubber spacer (vcRubber.h) stretches.  The
+// region's value is an integer: the width in its upper 16 bits, the
+// height in its lower 16 bits (each at most 65535).
 
 #pragma once
 
-#include "qxType.h"
-
 struct vcFacility;
+struct vcRegion;
 
 extern struct vcFacility* vcSteelFacV;
+
+struct vcRegion* vcSteelCreate(const char* name, unsigned width, unsigned height);
 
 void vcSteelInit();

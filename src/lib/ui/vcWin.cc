@@ -11,14 +11,21 @@
 #include "vcFac.h"
 #include "vcNotify.h"
 #include "vcRegion.h"
+#include "vcShowBind.h"
 #include "vcZb.h"
+#include "vcZbUtil.h"
 #include "vcoreMsg.h"
 
+#include "vgDBitmap.h"
 #include "vgDDisplay.h"
+#include "vgDTimer.h"
 #include "vgDWindow.h"
 #include "vgSize.h"
 
 #include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmList.h"
+#include "vscmPrim.h"
 #include "vscmSym.h"
 
 #include "qxDlist.h"
@@ -44,6 +51,12 @@ static const qxTypePtrEmitOps windowOps = {qxTypeAdapt<winFormat>, qxTypeAdapt<v
                                            qxTypeAdapt<vcWinFree>, winParse};
 constinit qxTypespec vcWindowTS = {"vcWindowVT", &qxPointer4TB, &windowOps, 1};
 
+static const char* const flagNames[] = {"NoCmdline", "NoStatus", "NoMenus", "NoDecoration",
+                                         "Pinup", "NoBindings", "Bindings", "NoMacros",
+                                         "BackingStore", "Hidden"};
+static const qxTypeEnumParams flagParams = {10, flagNames};
+constinit qxTypespec vcWinFlagTS = {"vcWinFlagVT", &qxMaskTB, &flagParams, 1};
+
 vcFacility* vcWinFacV;
 
 // The framework's live windows, newest first; null when there is none.
@@ -51,17 +64,29 @@ static qxDlistList* winListV;
 
 /*
  * vcWinInit --
- *     Creates the facility "vcWin", whose commands get the window as data.
+ *     Creates the facility "vcWin", whose commands get the window as data,
+ *     with the window functions in its package, and adds the shell's
+ *     functions that come with windows to the shell facility's package.
  */
 void vcWinInit() {
     vcWinFacV = vcFacCreate("vcWin", vcWindowVT);
+    vcWin_RegisterCallbacks(vcFacEnv(vcWinFacV));
+    vcZb_RegisterWindowCallbacks(vcBrastileV);
 }
 
-// Throws 1330 for an operation on a destroyed window.
-static void checkAlive(vcWindow* w, const char* where) {
+/*
+ * vcWin_Check --
+ *     Throws 1330 with the operation's name and the window's name when the
+ *     window is destroyed.
+ */
+void vcWin_Check(vcWindow* w, const char* where) {
     if (w->stateA & vcWinDestroyedFlag) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_DESTROYED, where, w->name);
     }
+}
+
+static void checkAlive(vcWindow* w, const char* where) {
+    vcWin_Check(w, where);
 }
 
 /*
@@ -159,18 +184,68 @@ int vcWinEverRefreshed(vcWindow* window) {
 }
 
 static void clampToDisplay(vgDDisplay* d, vgSize* size);
+static void cancelBindingsTimerOf(vcWindow* w);
+
+/*
+ * readIcon --
+ *     Reads the bitmap of the name and its "_mask" companion into the
+ *     window's icon and mask.
+ * Results:
+ *     0 when the bitmap does not read (the old icon stays), else 1.
+ */
+static int readIcon(vcWindow* w, const char* name) {
+    vgDBitmap* icon = vgDReadBitmapFile(w->display, name);
+    if (icon == nullptr) return 0;
+    std::string maskName = std::string(name) + "_mask";
+    vgDBitmap* mask = vgDReadBitmapFile(w->display, maskName.c_str());
+    if (w->icon != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->icon));
+    if (w->iconMask != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->iconMask));
+    w->icon = icon;
+    w->iconMask = mask;
+    return 1;
+}
+
+/*
+ * vcWinIcon --
+ *     Replaces the icon by the bitmap of the name (and its mask), or with
+ *     null removes it; the device window shows the new one.
+ * Results:
+ *     0 when the bitmap does not read (the old icon stays), else 1.
+ */
+int vcWinIcon(vcWindow* w, const char* name) {
+    checkAlive(w, "vcWinIcon");
+    if (name != nullptr) {
+        if (!readIcon(w, name)) return 0;
+    } else {
+        if (w->icon != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->icon));
+        if (w->iconMask != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->iconMask));
+        w->icon = w->iconMask = nullptr;
+    }
+    vgDWindowIcon(w->dwindow, w->icon, w->iconMask);
+    return 1;
+}
+
+void vcWinSetIconName(vcWindow* w, const char* text) {
+    checkAlive(w, "vcWinSetIconName");
+    vgDWindowSetIconName(w->dwindow, text);
+}
+
 
 /*
  * vcWinCreateCommon --
  *     Makes a window showing region: a pop-up of the nearest live window
  *     along parent's chain, or a top-level window of the shell.  Placed
  *     over owner (a region of the parent) or at (*x, *y) of the parent's
- *     device window when given.
+ *     device window when given; of the given size when both width and
+ *     height are given and non-zero; with the icon bitmap of that name
+ *     (and its "_mask" companion) when it reads.
  * Results:
  *     The window, borrowed: the list and the device layer hold it.
  */
 static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion* region,
-                                   vcRegion* owner, int flags, const int* x, const int* y)
+                                   vcRegion* owner, int flags, const int* width,
+                                   const int* height, const int* x, const int* y,
+                                   const char* icon)
 {
     if (shell == nullptr && parent == nullptr) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_NO_SHELL);
@@ -207,12 +282,26 @@ static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion
     w->shell = shell;
     w->display = shell->display;
     w->name = strdup(name.c_str());
+    if (icon != nullptr) readIcon(w, icon);
     w->root = vcRegionCopy(vcRegionAlloc(w->name, vcWinFacV, reinterpret_cast<qxWord*>(&w), 0));
     w->owner = region;
     vcRegionAddChild(w->root, region);
+    // Macro recording, once both regions stand in the tree the
+    // registration walks.
+    if (!(flags & vcWinNoMacros)) {
+        vscmGcVar on(vscmCons(vscmCons(vscmStaticStringToSymbol("macro_on"), vscmBool(1)), nullptr));
+        vcRegionPrefSet(w->root, on.v);
+        vcRegionPrefSet(region, on.v);
+    }
 
     vgSize size{};
-    vcRegionSize(w->root, &size);
+    if (width != nullptr && height != nullptr && *width != 0 && *height != 0) {
+        size.idealWidth = *width;
+        size.idealHeight = *height;
+        size.set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
+    } else {
+        vcRegionSize(w->root, &size);
+    }
     clampToDisplay(w->display, &size);
     int px = 0, py = 0;
     const int* atX = nullptr;
@@ -235,55 +324,54 @@ static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion
     }
     if (atX != nullptr) devFlags |= vgDWinExplicitPos;
     w->dwindow = vgDCreateWindow(w->display, w->name, devFlags, w,
-                                 parent != nullptr ? parent->dwindow : nullptr, &size, nullptr,
-                                 nullptr, atX, atY);
+                                 parent != nullptr ? parent->dwindow : nullptr, &size, w->icon,
+                                 w->iconMask, atX, atY);
     vcRegionSetWindow(w->root, w->dwindow);
     w->cursor = 1;
     w->pointerX = w->pointerY = -1;
-    if (!(flags & vcWinHidden)) shell->refreshCount++;
+    if (vcWin_BusyCount() > 0) vgDCursorSet(w->dwindow, 6);
+    if (!(flags & vcWinHidden)) vcZbIncrementRefreshCount(shell);
     if (winListV == nullptr) winListV = qxDlistCreate();
     qxDlistAddHead(winListV, vcWinCopy(w));
     return w;
 }
 
 /*
- * vcWinCreateRegion / vcWinCreatePopupAt --
- *     A window showing region; a pop-up placed at (x, y) of the parent.
+ * vcWinCreate / vcWinCreateRegion / vcWinCreatePopup / vcWinCreatePopupAt --
+ *     A window showing region, with an icon; without; a pop-up placed over
+ *     an owner region of the parent; a pop-up placed at (x, y) of the
+ *     parent.
  */
+vcWindow* vcWinCreate(vcBrastile* shell, vcWindow* parent, vcRegion* region, const char* icon,
+                      int flags) {
+    return vcWinCreateCommon(shell, parent, region, nullptr, flags, nullptr, nullptr, nullptr,
+                             nullptr, icon);
+}
+
 vcWindow* vcWinCreateRegion(vcBrastile* shell, vcWindow* parent, vcRegion* region, int flags) {
-    return vcWinCreateCommon(shell, parent, region, nullptr, flags, nullptr, nullptr);
+    return vcWinCreate(shell, parent, region, nullptr, flags);
+}
+
+vcWindow* vcWinCreatePopup(vcWindow* parent, vcRegion* region, vcRegion* owner, int flags) {
+    return vcWinCreateCommon(nullptr, parent, region, owner, flags, nullptr, nullptr, nullptr,
+                             nullptr, nullptr);
 }
 
 vcWindow* vcWinCreatePopupAt(vcWindow* parent, vcRegion* region, int x, int y, int flags) {
-    return vcWinCreateCommon(nullptr, parent, region, nullptr, flags, &x, &y);
+    return vcWinCreateCommon(nullptr, parent, region, nullptr, flags, nullptr, nullptr, &x, &y,
+                             nullptr);
 }
 
 /*
- * vcWinForward / vcWinUnforward --
- *     Sends the window's input to target (translated to its pixels) /
- *     ends the forwarding from and to the window.  Each link holds one
- *     reference on each side.
+ * vcWinCreateData --
+ *     A window around a new region of the facility holding the data, of
+ *     the given size when both width and height are non-zero.
  */
-void vcWinUnforward(vcWindow* w) {
-    if (w->forwardTo != nullptr) {
-        vcWindow* to = w->forwardTo;
-        w->forwardTo = nullptr;
-        if (to->forwardFrom == w) {
-            to->forwardFrom = nullptr;
-            vcWinFree(w);
-        }
-        vcWinFree(to);
-    }
-    if (w->forwardFrom != nullptr) vcWinUnforward(w->forwardFrom);
-}
-
-void vcWinForward(vcWindow* w, vcWindow* target) {
-    checkAlive(w, "vcWinForward");
-    checkAlive(target, "vcWinForward");
-    vcWinUnforward(w);
-    if (target->forwardFrom != nullptr) vcWinUnforward(target->forwardFrom);
-    w->forwardTo = vcWinCopy(target);
-    target->forwardFrom = vcWinCopy(w);
+vcWindow* vcWinCreateData(vcBrastile* shell, vcFacility* fac, const char* name, vcWindow* parent,
+                          qxWord data, int width, int height, int flags) {
+    vcRegion* region = vcRegionAlloc(name, fac, &data, 0);
+    return vcWinCreateCommon(shell, parent, region, nullptr, flags, &width, &height, nullptr,
+                             nullptr, nullptr);
 }
 
 /*
@@ -368,8 +456,10 @@ int vcWinDestroy(vcWindow* w, void*) {
     vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
     if (!(w->stateA & vcWinDrawn) && !(w->flags & vcWinHidden)) {
         w->stateA |= vcWinDrawn;
-        w->shell->refreshCount--;
+        vcZbDecrementRefreshCount(w->shell);
     }
+    if (w->stateB & vcWinBusyCounted) vcWin_BusyGone(w);
+    cancelBindingsTimerOf(w);
     w->stateA |= vcWinDestroyedFlag;
     callOnce(w, &w->destroyNotifiers);
     dropList(&w->closeNotifiers);
@@ -392,13 +482,20 @@ int vcWinDestroy(vcWindow* w, void*) {
         vcRegionFree(w->selectionOwner);
         w->selectionOwner = nullptr;
     }
+    // A grab still active goes with the window: its bindings and its
+    // script value would otherwise outlive it.
+    vcWin_ReleaseGrab(w);
     vcRegion* root = w->root;
     w->root = nullptr;
     vcRegionDestroy(root);
     vcRegionFree(root);
     std::free(w->confirmMessage);
     w->confirmMessage = nullptr;
+    if (w->icon != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->icon));
+    if (w->iconMask != nullptr) vgDDestroyBitmap(static_cast<vgDBitmap*>(w->iconMask));
+    w->icon = w->iconMask = nullptr;
     vgDDestroyWindow(w->dwindow);
+    if (w->forwardFrom != nullptr) vcWinUnforward(w->forwardFrom);
     vcWinUnforward(w);
     if (w->queuedInput != nullptr) {
         while (!qxDlistEmpty(w->queuedInput)) {
@@ -479,19 +576,24 @@ static void winExpose(vgDWindow*, const vgRect* rect, void* data) {
     }
     if (!(w->stateA & vcWinDrawn) && !(w->stateA & vcWinDestroyedFlag)) {
         w->stateA |= vcWinDrawn;
-        w->shell->refreshCount--;
+        vcZbDecrementRefreshCount(w->shell);
     }
     callOnce(w, &w->refreshNotifiers);
 }
 
-// Runs body; an ordinary failure is reported into the window.
+/*
+ * vcWin_ReportPending --
+ *     Reports the pending failure into the window and disposes of it.
+ */
+void vcWin_ReportPending(vcWindow* w) {
+    qxErr* error = qxExErrV;
+    qxExErrV = nullptr;
+    vcErrReport(w, nullptr, error);
+}
+
 template <class Body>
 static void reported(vcWindow* w, Body body) {
-    qxExTry(qxExFailed, body, [&] {
-        qxErr* error = qxExErrV;
-        qxExErrV = nullptr;
-        vcErrReport(w, nullptr, error);
-    });
+    vcWin_Reported(w, body);
 }
 
 // The window that receives w's input: along the forwarding chain while
@@ -551,11 +653,18 @@ static void winFocusOut(vgDWindow*, void* data) {
     if (w->stateA & vcWinConfigured) reported(w, [&] { vcRegionFocusOut(w->root, w); });
 }
 
-// A drop: handed to the regions as data, never as a format.
+// A drop: handed to the regions as data, never as a format.  A drop
+// that no region takes is told in the status line.
 static void winDrop(vgDWindow*, const char* text, int x, int y, void* data) {
     auto* w = static_cast<vcWindow*>(data);
     if (w == nullptr || (w->stateA & vcWinDestroyedFlag) || !(w->stateA & vcWinConfigured)) return;
-    reported(w, [&] { vcRegionDrop(w->root, x, y, text, w); });
+    reported(w, [&] {
+        if (vcRegionDrop(w->root, x, y, text, w) == 0) {
+            std::string line = "Drop failed (" + std::to_string(x) + ", " + std::to_string(y) +
+                               "): " + text;
+            status_msg(w, line.c_str());
+        }
+    });
 }
 
 // The device window is gone: drop the reference it held.
@@ -569,17 +678,7 @@ static void winSelectionLost(vgDWindow*, void* data) {
     auto* w = static_cast<vcWindow*>(data);
     if (w == nullptr) return;
     checkAlive(w, "w_lose_focus");
-    vcRegion* owner = w->selectionOwner;
-    if (owner == nullptr) return;
-    w->selectionOwner = nullptr;
-    vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(owner);
-    vcRegionFree(owner);   // the window's reference; hold keeps it for the call
-    if (!vcRegionDestroyed(owner)) {
-        qxTypespec* types[2] = {vcRegionTypeSpec(owner), vcRegionVT};
-        qxWord words[2] = {vcRegionGetData(owner), reinterpret_cast<qxWord>(owner)};
-        vscmFuncall(vscmStaticStringToSymbol("_ClearSelection"), vcFacEnv(vcRegionFac(owner)),
-                    qxVoidVT, 2, types, words);
-    }
+    vcWin_ClearSelectionOwner(w);
 }
 
 /*
@@ -609,7 +708,8 @@ vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qx
     }
     if (w->grabTs != nullptr) {
         *ts = w->grabTs;
-        *data = w->grabData;
+        // A script value is read from its root, which the collector moves.
+        *data = w->grabTs == vscmVT ? reinterpret_cast<qxWord>(w->grabCell) : w->grabData;
         *region = w->owner;
         return w->grabBindings != nullptr ? vcBindGet(w->grabBindings, code) : nullptr;
     }
@@ -690,14 +790,119 @@ static void processKey(vcWindow* w, int code, int x, int y) {
 }
 
 /*
+ * ----------------------------------------------------------------------
+ * The idle timers: collection and purge of script memory, and the
+ * bindings display following the pointer
+ * ----------------------------------------------------------------------
+ */
+
+static long gcTimeoutV = -1;         // "gc_timeout", read at the first input
+static long bindingsTimeoutV = -1;   // "bindings_timeout"
+static vgDTimer* gcTimerV;           // collection or purge, whichever is armed
+static vgDTimer* bindingsTimerV;     // armed for bindingsWindowV
+static vcWindow* bindingsWindowV;    // one reference while its timer is armed
+static int lastMemoryV = -1;         // script memory in use at the last collection
+
+enum { idleCheckMs = 60000 };
+
+static void gcTimerProc(qxWord display);
+
+static void purgeTimerProc(qxWord display) {
+    gcTimerV = nullptr;
+    vscmPurgeMemory();
+    gcTimerV = vgDTimerRegister(reinterpret_cast<vgDDisplay*>(display), idleCheckMs, gcTimerProc,
+                                display, 0);
+}
+
+// Collects when script memory changed since the last collection, then
+// purges after another gc_timeout; else looks again in a minute.
+static void gcTimerProc(qxWord display) {
+    gcTimerV = nullptr;
+    auto* d = reinterpret_cast<vgDDisplay*>(display);
+    if (vscmGcUsedBlocksV == lastMemoryV) {
+        gcTimerV = vgDTimerRegister(d, idleCheckMs, gcTimerProc, display, 0);
+        return;
+    }
+    vscmGc(1);
+    lastMemoryV = vscmGcUsedBlocksV;
+    gcTimerV = vgDTimerRegister(d, static_cast<unsigned long>(gcTimeoutV), purgeTimerProc, display,
+                                0);
+}
+
+// The bindings display shows the commands at the pointer's last place.
+static void bindingsTimerProc(qxWord window) {
+    bindingsTimerV = nullptr;
+    bindingsWindowV = nullptr;
+    auto* w = reinterpret_cast<vcWindow*>(window);
+    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
+    vcWinFree(w);   // the timer's reference; hold keeps it for the update
+    if ((w->stateA & vcWinDestroyedFlag) || w->bindings == nullptr) return;
+    vcWinUpdateBindings(w, w->pointerX, w->pointerY);
+    vgDFlushDisplay(w->display);
+}
+
+static void cancelBindingsTimer() {
+    if (bindingsTimerV == nullptr) return;
+    vcWindow* w = bindingsWindowV;
+    vgDTimerCancel(bindingsTimerV);
+    bindingsTimerV = nullptr;
+    bindingsWindowV = nullptr;
+    vcWinFree(w);
+}
+
+// A window destroyed: its pending bindings-display update goes too.
+static void cancelBindingsTimerOf(vcWindow* w) {
+    if (bindingsWindowV == w) cancelBindingsTimer();
+}
+
+// Reads the two time-outs of the shell facility once.
+static void readTimeouts(vcWindow* w) {
+    if (gcTimeoutV >= 0) return;
+    gcTimeoutV = 5000;
+    bindingsTimeoutV = 100;
+    if (w->shell->fac == nullptr) return;
+    qxPrefDB* prefs = vcFacPreferences(w->shell->fac);
+    gcTimeoutV = long(qxPrefVal(prefs, "gc_timeout"));
+    bindingsTimeoutV = long(qxPrefVal(prefs, "bindings_timeout"));
+}
+
+/*
+ * vcWin_TimersArmed --
+ *     Whether the collection and the bindings-display timers are armed
+ *     (for tests).
+ */
+void vcWin_TimersArmed(int* gc, int* bindings) {
+    *gc = gcTimerV != nullptr;
+    *bindings = bindingsTimerV != nullptr;
+}
+
+/*
  * vcWinKey --
  *     One key, button or motion code at (x, y) of the window, as typed.
  *     Ordinary failures are reported into the window; other tags pass on.
+ *     Every input starts the idle timers again: the collection gc_timeout
+ *     after the last input, the bindings display bindings_timeout after
+ *     it at the pointer's place.
  */
 void vcWinKey(vcWindow* w, int code, int x, int y) {
     checkAlive(w, "(window) key");
+    if (gcTimerV != nullptr) vgDTimerCancel(gcTimerV);
+    gcTimerV = nullptr;
+    cancelBindingsTimer();
+    readTimeouts(w);
     vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
     reported(w, [&] { processKey(w, code, x, y); });
+    if (gcTimerV == nullptr) {
+        gcTimerV = vgDTimerRegister(w->display, static_cast<unsigned long>(gcTimeoutV),
+                                    gcTimerProc, reinterpret_cast<qxWord>(w->display), 0);
+    }
+    if (!(w->stateA & vcWinDestroyedFlag) && w->bindings != nullptr && bindingsTimerV == nullptr) {
+        w->pointerX = x;
+        w->pointerY = y;
+        bindingsWindowV = vcWinCopy(w);
+        bindingsTimerV = vgDTimerRegister(w->display, static_cast<unsigned long>(bindingsTimeoutV),
+                                          bindingsTimerProc, reinterpret_cast<qxWord>(w), 0);
+    }
 }
 
 /*
@@ -808,7 +1013,7 @@ const char* vcWinTitle(vcWindow* w) {
  */
 void vcWinShow(vcWindow* w) {
     checkAlive(w, "vcWinShow");
-    if ((w->flags & vcWinHidden) && !(w->stateA & vcWinDrawn)) w->shell->refreshCount++;
+    if ((w->flags & vcWinHidden) && !(w->stateA & vcWinDrawn)) vcZbIncrementRefreshCount(w->shell);
     w->flags &= ~vcWinHidden;
     vgDWindowShow(w->dwindow);
 }
@@ -1013,4 +1218,14 @@ void vcWinBeforeBlocking(qxWord) {
             vcWinResize(w, 0);
         }
     });
+}
+
+/*
+ * vcWinUpdateBindings --
+ *     Shows in the window's bindings display what the mouse buttons would
+ *     run at (x, y); nothing for a destroyed window or one without display.
+ */
+void vcWinUpdateBindings(vcWindow* w, int x, int y) {
+    if ((w->stateA & vcWinDestroyedFlag) || w->bindings == nullptr) return;
+    vcShowBindUpdate(w->bindings, w, x, y);
 }

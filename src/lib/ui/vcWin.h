@@ -9,6 +9,7 @@
 
 #pragma once
 
+#include "qxEx.h"
 #include "qxType.h"
 #include "vcNotify.h"
 
@@ -26,7 +27,7 @@ enum {
     vcWinNoStatus = 0x002,
     vcWinNoMenus = 0x004,
     vcWinNoDecoration = 0x008,
-    vcWinPinup = 0x010,
+    vcWinPinupFlag = 0x010,
     vcWinNoBindings = 0x020,
     vcWinBindings = 0x040,
     vcWinNoMacros = 0x080,
@@ -48,7 +49,7 @@ enum : uint8_t {
 
 // State byte B.
 enum : uint8_t {
-    vcWinModified = 0x80,
+    vcWinModifiedFlag = 0x80,
     vcWinFocus = 0x40,
     vcWinFocusArrived = 0x20,
     vcWinBusyMark = 0x10,
@@ -85,12 +86,14 @@ typedef struct vcWindow {
     int pointerX, pointerY;         // -1 at creation
     int32_t refCount;               // 2 at creation
     uint8_t stateA;                 // vcWinDrawn ...
-    uint8_t stateB;                 // vcWinModified ...
+    uint8_t stateB;                 // vcWinModifiedFlag ...
     int flags;                      // creation flags
+    vscmSexp grabCell;              // the script value of a grab, a collector root meanwhile
 } vcWindow;
 
-extern qxTypespec vcWindowTS;
+extern qxTypespec vcWindowTS, vcWinFlagTS;
 #define vcWindowVT (&vcWindowTS)
+#define vcWinFlagVT (&vcWinFlagTS)
 
 extern struct vcFacility* vcWinFacV;
 
@@ -158,3 +161,69 @@ void vcWinResize(vcWindow* window, int force);
 void vcWinResizeTo(vcWindow* window, int force, const struct vgSize* size);
 void vcWinQueueRedraw(vcWindow* window);
 void vcWinRedraw(vcWindow* window);
+
+/*
+ * Window services.
+ */
+vcWindow* vcWinCreate(struct vcBrastile* shell, vcWindow* parent, struct vcRegion* region,
+                      const char* icon, int flags);
+vcWindow* vcWinCreatePopup(vcWindow* parent, struct vcRegion* region, struct vcRegion* owner,
+                           int flags);
+vcWindow* vcWinCreateData(struct vcBrastile* shell, struct vcFacility* fac, const char* name,
+                          vcWindow* parent, qxWord data, int width, int height, int flags);
+void vcWinPinup(vcWindow* window, vcWindow* parent);
+void vcWinMoveReparent(vcWindow* window, vcWindow* parent, int x, int y);
+void vcWinMove(vcWindow* window, int x, int y);
+void vcWinSetIconName(vcWindow* window, const char* text);
+int vcWinIcon(vcWindow* window, const char* name);
+int vcWinDrawable(vcWindow* window);
+int vcWinInterrupt(vcWindow* window, struct vcFacility* fac);
+void vcWinClearStatus(vcWindow* window);
+void vcWinAddStatus(vcWindow* window, const char* text);
+int vcWinHasStatus(vcWindow* window);
+void status_msg(vcWindow* window, const char* text);
+void vcWinBusy(vcWindow* window, int on);
+void vcWinBusy1(vcWindow* window, int on);
+int vcWinSetCursor(vcWindow* window, int cursor);
+void vcWinModified(vcWindow* window, int flag);
+int vcWinIsModified(vcWindow* window);
+void vcWinSetDefaultAction(vcWindow* window, struct vcRegion* region);
+struct vcRegion* vcWinGetDefaultAction(vcWindow* window);
+int vcWinDefaultAction(vcWindow* window, struct vcEvent* event);
+void vcWinVisualBell(vcWindow* window);
+void vcWinStoreCutBuffer(vcWindow* window, struct vcRegion* region, const char* text, int length);
+struct vcRegion* vcWinSelectionOwner(struct vcBrastile* shell);
+void vcWinGrabData(vcWindow* window, struct vcBind* bindings, qxTypespec* ts, qxWord* data);
+void vcWinGrab(vcWindow* window, struct vcBind* bindings);
+void vcWinUngrabData(vcWindow* window);
+void vcWinUpdateMenus(vcWindow* window);
+void vcWinUpdateBindings(vcWindow* window, int x, int y);
+
+// The script functions of the facility "vcWin" (vcWinPkg.cc).
+void vcWin_RegisterCallbacks(vscmSexp package);
+
+/*
+ * Shared by the window modules.
+ */
+// Throws 1330 with where and the window's name for a destroyed window.
+void vcWin_Check(vcWindow* window, const char* where);
+// Reports the pending failure into the window and disposes of it.
+void vcWin_ReportPending(vcWindow* window);
+// Runs body; an ordinary failure is reported into the window.
+template <class Body>
+inline void vcWin_Reported(vcWindow* window, Body body) {
+    qxExTry(qxExFailed, body, [&] { vcWin_ReportPending(window); });
+}
+// Applies the cursor rule to the window's device window.
+void vcWin_ShowCursor(vcWindow* window);
+// Whether the collection and bindings-display timers are armed.
+void vcWin_TimersArmed(int* gc, int* bindings);
+// The number of windows in the counted busy state.
+int vcWin_BusyCount();
+// A window in the counted busy state is destroyed: it leaves the count.
+void vcWin_BusyGone(vcWindow* window);
+// Releases an active grab (nothing without one).
+void vcWin_ReleaseGrab(vcWindow* window);
+// Tells the owner region of the window's selection that it lost it
+// (unless it is destroyed) and forgets it.
+void vcWin_ClearSelectionOwner(vcWindow* window);

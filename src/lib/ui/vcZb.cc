@@ -263,7 +263,12 @@ void vcZbSignalInputProc(qxWord data)   // the shell
     vcWindow* window = nullptr;
     vcWinForEachWindow(findLaidOut, &window);
     if (window != nullptr) {
-        vcWinRunCmdline(window, nullptr, "quit");
+        vcEvent* event = vcEventCreate(0, 0, 0, "quit", window, vcWinOwnerRegion(window), nullptr);
+        qxExTry(qxExAll, [&] { vcWinRunCmdline(window, event, "quit"); }, [&] {
+            vcEventDestroy(event);
+            qxExThrow(qxExTagV, qxExErrV);
+        });
+        vcEventDestroy(event);
         return;
     }
     const char* name = byte == sigHupMsg ? "SIGHUP"

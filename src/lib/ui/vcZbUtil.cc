@@ -4,6 +4,9 @@
 
 #include "vcZbUtil.h"
 
+#include "vcCmdline.h"
+#include "vcRegion.h"
+
 #include "vcBind.h"
 #include "vcCmdtable.h"
 #include "vcErr.h"
@@ -161,6 +164,22 @@ vcCmdtable* vcZbCommands(vcBrastile* shell) { return vcFacCommands(shell->fac); 
 vcBind* vcZbGlobals(vcBrastile* shell) { return vcFacBindings(shell->fac); }
 uint32_t* vcZbInterrupts(vcBrastile* shell) { return vcFacInterrupts(shell->fac); }
 int vcZbUI(vcBrastile* shell) { return shell->ui; }
+
+/*
+ * vcZbGetCmdline --
+ *     The shell's "Command Line" entry line, made on first use (history
+ *     512, emptied after Return, 50 columns wide); the shell keeps one
+ *     reference.
+ */
+vcRegion* vcZbGetCmdline(vcBrastile* shell) {
+    if (shell->cmdline == nullptr) {
+        qxWord empty = reinterpret_cast<qxWord>("");
+        shell->cmdline = vcRegionCopy(vcRegionCreate("Command Line", vcCmdlineFacV, qxStringVT, &empty,
+                                                     "history", qxWord(512), "clear_on_return", qxWord(1),
+                                                     "width", qxWord(50), static_cast<const char*>(nullptr)));
+    }
+    return shell->cmdline;
+}
 int vcZbFocusCursor(vcBrastile* shell) { return (shell->flags & vcZbFocusCursorFlag) ? 1 : 0; }
 int vcZbOS(vcBrastile*) { return vcOsUnix; }
 const char* vcZbCompatibleVersion(vcBrastile*) { return qxCompatibleVersionV; }
@@ -201,13 +220,7 @@ void vcZbIpcRegister() {
  */
 void vcZbAddPrefs(vcBrastile* shell) {
     vcZbMsgFile();
-    struct Pref {
-        const char* name;
-        qxTypespec* ts;
-        qxWord value;
-        int help;
-    };
-    static const Pref prefs[] = {
+    static const qxPrefRow prefs[] = {
         {"bindings_timeout", qxUnsignedIntVT, 100, VCORE_HELP_BINDINGS_TIMEOUT},
         {"gc_timeout", qxUnsignedIntVT, 5000, VCORE_HELP_GC_TIMEOUT},
         {"lefty", qxOnOffVT, 0, VCORE_HELP_LEFTY},
@@ -218,7 +231,7 @@ void vcZbAddPrefs(vcBrastile* shell) {
         {"UI", vcUiVT, vcUiOpenLook, VCORE_HELP_UI},
     };
     qxPrefDB* db = vcFacPreferences(shell->fac);
-    for (const Pref& p : prefs) qxPrefAdd2(db, p.name, p.ts, VCORE_MSG_FILE, p.help, &p.value);
+    qxPrefAddRows(db, prefs, VCORE_MSG_FILE);
     qxPrefParse(nullptr, shell->argcPtr, shell->argv);
     shell->ui = int(qxPrefVal(db, "UI"));
     if (qxPrefVal(db, "focus_cursor") != 0) {
@@ -518,10 +531,17 @@ static char* zbSaveState(vcBrastile*, vscmSexp, vscmSexp) {
     qxExThrow2(qxExFailed, "vcore", qxErrSevNote, "Save-and-restore is not enabled.");
 }
 
+// The "Command Line" region, a new reference for the script.
+static vscmSexp zbGetCmdline(vcBrastile* shell) {
+    qxWord word = reinterpret_cast<qxWord>(vcZbGetCmdline(shell));
+    return vscmTypespecConsCopy(vcRegionVT, &word);
+}
+
 // Registered by vcZbInit in the shell facility's environment.  (The cut
 // buffer's and the command line's functions come with windows.)
 static const vscmCallbackRec shellCallbacks[] = {
     {vcScriptFn<zbMouseState>, "MouseState", qxUnsignedIntVT, 1, {vcBrastileVT}},
+    {vcScriptFn<zbGetCmdline>, "GetCmdline", vscmVT, 1, {vcBrastileVT}},
     {vcScriptFn<vcZbUI>, "UI", vcUiVT, 1, {vcBrastileVT}},
     {vcScriptFn<vcZbOS>, "OS", vcOsVT, 1, {vcBrastileVT}},
     {vcScriptFn<zbCompatibleVersion>, "CompatibleVersion", qxStringVT, 1, {vcBrastileVT}},

@@ -50,6 +50,7 @@ struct vcCmdtable* vcZbCommands(vcBrastile* shell);
 struct vcBind* vcZbGlobals(vcBrastile* shell);
 uint32_t* vcZbInterrupts(vcBrastile* shell);
 int vcZbUI(vcBrastile* shell);
+struct vcRegion* vcZbGetCmdline(vcBrastile* shell);
 int vcZbFocusCursor(vcBrastile* shell);
 int vcZbOS(vcBrastile* shell);
 const char* vcZbCompatibleVersion(vcBrastile* shell);
@@ -68,6 +69,15 @@ void vcZbIpcRegister();
 char* vcZbProgram(vcBrastile* shell);
 char* vcZbCharToString(char* buffer, int code);
 void vcZbRunMacroFile(qxWord data, qxWord shell, qxWord, qxWord);
+
+// The services that come with windows (vcZbWin.cc).
+struct vcEvent;
+struct vcWindow;
+int vcZbClickTogether(vcBrastile* shell, struct vcEvent* a, struct vcEvent* b);
+void vcZbProcessPending(vcBrastile* shell);
+void vcZbProcessPendingAll(vcBrastile* shell);
+void vcZbReadErrorFile(struct vcWindow* window, const char* name);
+void vcZb_RegisterWindowCallbacks(vcBrastile* shell);
 
 // Key-code forms: Ctrl, Shift, Alt and their inverses.
 int vcZbCtrl(int code);

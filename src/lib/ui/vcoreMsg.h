@@ -172,7 +172,7 @@
 #define VCORE_REGION_MACRO_DUPLICATE 1068 /* "[E]Region %s is already registered for macros\
  in this window." */
 // string region name
-#define VCORE_COORD_NOT_TWO 1073 /* "[E]Two numbers are expected, not: %s" */
+#define VCORE_COORD_NOT_TWO 1073 /* "[E]A position in numbers is expected, not: %s" */
 // string text
 #define VCORE_REGION_DESTROYED 1320 /* "[E]%s: the region has been destroyed." */
 // string operation name
@@ -227,6 +227,21 @@
 #define VCORE_BUTNROW_SHAPE 1401 /* "[E]A button row entry is a name, a label, a command or\
  procedure and a preference list: %s" */
 // string printed entry
+// Pick lists.
+#define VCORE_PICK_CELL_RANGE 1080 /* "[E]Cell (%d, %d) lies outside the list: the last cell\
+ is (%d, %d)." */
+// int row, int column, int last row, int last column
+#define VCORE_PICK_CELL_EMPTY 1072 /* "[E]Cell (%d, %d) of list %s is empty." */
+// int row, int column, string region name
+#define VCORE_PICK_CELL_NO_LABEL 1071 /* "[E]Cell (%d, %d) of list %s has no label." */
+// int row, int column, string region name
+#define VCORE_PICK_TABLE_NO_REGION 1086 /* "[E]No region is in cell (%d, %d) of list %s." */
+// int row, int column, string region name
+#define VCORE_PICK_ITEM_FAILED 1346 /* "[E]The procedure that makes a cell of list %s failed\
+ (cell %d, %d)." */
+// string region name, int row, int column
+#define VCORE_PICK_ITEM_NO_REGION 1347 /* "[E]%s made no region for a list cell." */
+// string printed item
 #define VCORE_PICK_NOT_ENUM 1402 /* "[E]%s is no value of an enumeration or a mask." */
 // string printed value
 #define VCORE_RADIO_NOTHING_CHOSEN 2360 /* "[E]Nothing is chosen in radio box %s." */
@@ -249,7 +264,16 @@
 #define VCORE_HELP_2005 2005 /* "Help text of the button" */
 #define VCORE_HELP_2006 2006 /* "perform_highlight: the button shows itself pressed" */
 // Enumeration pickers.
-#define VCORE_HELP_2010 2010 /* "Columns of a mask picker (0: as many as fit)" */
+#define VCORE_HELP_2010 2010 /* "Columns of a pick list or a mask picker (a mask picker:\
+ 0 for as many as fit)" */
+// Pick lists.
+#define VCORE_HELP_2011 2011 /* "Rows a new pick list is made with" */
+#define VCORE_HELP_2012 2012 /* "exclusive: one cell at a time is picked" */
+#define VCORE_HELP_2013 2013 /* "enhanced_notify: pick notifiers also get the cell's index" */
+#define VCORE_HELP_2014 2014 /* "range: a drag picks a rectangle of cells" */
+#define VCORE_HELP_2015 2015 /* "will_scroll: compact cells for a list in a scroll region" */
+#define VCORE_HELP_2016 2016 /* "Placement of the text in a cell" */
+#define VCORE_HELP_2017 2017 /* "Font of the list" */
 // Border.
 #define VCORE_HELP_2018 2018 /* "Draw the border of a default button" */
 #define VCORE_HELP_2019 2019 /* "The border is that of the default button" */
@@ -267,6 +291,20 @@
 #define VCORE_HELP_2031 2031 /* "Colour of an indented face" */
 #define VCORE_HELP_2032 2032 /* "Colour of the shadow" */
 #define VCORE_HELP_2033 2033 /* "Colour of the base" */
+// Entry line.
+#define VCORE_HELP_2051 2051 /* "Ideal width of the entry line, in columns" */
+#define VCORE_HELP_2052 2052 /* "Widest the entry line asks to be, in columns" */
+#define VCORE_HELP_2053 2053 /* "Longest line, in bytes" */
+#define VCORE_HELP_2054 2054 /* "Size of the prompt, in bytes" */
+#define VCORE_HELP_2055 2055 /* "Font of the entry line" */
+#define VCORE_HELP_2056 2056 /* "Bytes of line history (0: no history)" */
+#define VCORE_HELP_2057 2057 /* "Case of typed letters: Upper, Lower or Either" */
+#define VCORE_HELP_2058 2058 /* "Empty the line after Return" */
+#define VCORE_HELP_2059 2059 /* "The first typed character replaces the whole line" */
+#define VCORE_HELP_2060 2060 /* "The line cannot be changed" */
+#define VCORE_HELP_2061 2061 /* "Cursor flash interval, in milliseconds (0: no flashing)" */
+#define VCORE_HELP_2062 2062 /* "The pointer entering the line arms the replacement again" */
+#define VCORE_HELP_2063 2063 /* "The text holds Shift-JIS double-byte characters" */
 #define VCORE_HELP_2111 2111 /* "Style of the border" */
 // Frame.
 #define VCORE_HELP_2070 2070 /* "Put the bindings line above the status line" */

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 int vscmSafeToGcV = 1;
 int vscmWantedFctrV = 2;
@@ -217,6 +218,49 @@ static inline vscmGcHookProc hookOf(const qxTypespec* ts) {
  */
 
 /*
+ * Native data of dead typespec cells met while copying: their frees run
+ * native code (a command, a region) that may drop roots, so they wait
+ * until the roots are relocated.
+ */
+struct GcDeferredFree {
+    qxTypespec* ts;
+    qxWord datum;
+};
+static std::vector<GcDeferredFree> gcDeferredV;
+
+/*
+ * gcCleanReused --
+ *     Finalises the dead cell that a copy reuses; a typespec cell's datum
+ *     and typespec reference are kept for gcRunDeferred.
+ */
+static void gcCleanReused(vscmSexp cell) {
+    if (cell->type != vscmTypeTypespec || cell->gc == vscmGcForwarded) {
+        vscmMemCleanSexp(cell);
+        return;
+    }
+    qxTypespec* ts = static_cast<qxTypespec*>(cell->a.ptr);
+    if (ts != nullptr && vscmIsPointerLike(ts)) vscm_TypespecForget(cell);
+    if (ts != nullptr) gcDeferredV.push_back({ts, cell->b.word});
+    cell->a.ptr = nullptr;
+    cell->b.word = 0;
+    cell->type = vscmTypeNil;
+}
+
+// Releases the native data kept while copying (see gcCleanReused).
+static void gcRunDeferred() {
+    std::vector<GcDeferredFree> pending;
+    pending.swap(gcDeferredV);
+    for (const GcDeferredFree& d : pending) {
+        const qxTypeBase* base = d.ts->base;
+        if (base != nullptr && base->kind == qxTypeKindOwned && d.datum != 0 &&
+            base->freeValue != nullptr) {
+            base->freeValue(d.datum, d.ts->params);
+        }
+        qxTypeTSFree(d.ts);
+    }
+}
+
+/*
  * gcMove --
  *     Copies a cell of a collected heap into the current heap and leaves a
  *     forwarding address in the old one.
@@ -243,7 +287,7 @@ static vscmSexp gcMove(vscmSexp x) {
         // The copy takes over what the old cell owned: a forwarded cell is
         // never finalised.
         y = vscmHeapAlloc(vscmCurrentHeapV);
-        if (vscmOwnsData(y->type)) vscmMemCleanSexp(y);
+        if (vscmOwnsData(y->type)) gcCleanReused(y);
         y->gc = static_cast<uint8_t>(vscmInitialGcStateV);
         y->type = x->type;
         y->line = x->line;
@@ -490,6 +534,7 @@ static void collect(int report) {
     vscmFilenameV = file;
     vscmLineNumberV = line;
     vscm_GcTune(after);
+    gcRunDeferred();
 }
 
 /*

@@ -2,7 +2,8 @@
 // readers.  The first byte chooses the record (message, context, channel,
 // dispatch entry, or the handshake's context), the rest is the record.  A
 // message that reads is translated to today's form, the old form freed, and
-// the new one translated back and written again.
+// the new one translated back and written again; and once more as the
+// receive and send paths do it, handing the data over and lending it.
 
 #include "vipcErr.h"
 #include "vipcMessage.h"
@@ -32,6 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qxMemFree(bytes);
         vitcTransDestroyOldMsg(back);
         vipcMsgDestroy(m);
+        // The receive path (data handed over) and the send path (data
+        // lent) write the same number of bytes.
+        vipcMsg* taken = vipcOldMsgTakeOver(vipcOldXtractMsg(rec, nullptr, length));
+        vipcOldMsg* lent = vipcOldMsgLend(taken);
+        uint32_t again = 0;
+        qxMemFree(vipcOldXchangeMsg(lent, nullptr, &again));
+        if (again != written) abort();
+        vipcOldMsgGiveBack(lent);
+        vipcMsgDestroy(taken);
         break;
     }
     case 1:

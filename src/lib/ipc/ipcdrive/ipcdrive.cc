@@ -17,6 +17,11 @@
 //   send MID FLAGS TEXT TID [NAME]  "sent"; FLAGS e.g. DIRECT|SINGLE or 0x10
 //   call MID FLAGS TEXT TID [NAME]  reply "MID" data=TEXT per reply, then "call returned"
 //   shutdown                        leaves the tool layer: "shut down"
+//   raw serve TID                   receives raw strings for TID: "raw ready", then
+//                                   "raw LEN TEXT" per record (TEXT escaped, cut at 40)
+//   raw open TID SIZE               the sending side: "raw open"
+//   raw line TEXT | raw fill N      TEXT and a newline, or N lines "line K": "raw sent"
+//   raw flush                       writes out what is buffered: "raw sent"
 //
 // Texts from children are printed in C escapes; failures as "error N".
 
@@ -232,6 +237,36 @@ static void sendOrCall(const std::vector<std::string>& w) {
     vipcCntxDestroy(dest);
 }
 
+static vipcChan* rawChanV;   // the channel of "raw open"
+
+static void onRaw(const char* text) {
+    say("raw " + std::to_string(strlen(text)) + " " + escaped(std::string(text).substr(0, 40).c_str()));
+}
+
+static void rawCommand(const std::vector<std::string>& w) {
+    int rc = 0;
+    if (w.size() == 3 && w[1] == "serve") {
+        if (vitcRawStringInit(w[2].c_str(), 0, onRaw, 0) == nullptr) return sayErrors();
+        return say("raw ready");
+    } else if (w.size() == 4 && w[1] == "open") {
+        rawChanV = vitcRawStringInit(w[2].c_str(), atoi(w[3].c_str()), nullptr, 1);
+        if (rawChanV == nullptr) return sayErrors();
+        return say("raw open");
+    } else if (w.size() >= 2 && w[1] == "line") {
+        rc = vipcRawStringSend(rawChanV, ((w.size() > 2 ? w[2] : "") + "\n").c_str(), 0);
+    } else if (w.size() == 3 && w[1] == "fill") {
+        for (int k = 0, n = atoi(w[2].c_str()); rc == 0 && k < n; k++) {
+            rc = vipcRawStringSend(rawChanV, ("line " + std::to_string(k) + "\n").c_str(), 0);
+        }
+    } else if (w.size() == 2 && w[1] == "flush") {
+        rc = vipcRawStringSend(rawChanV, "", FlgFLUSH);
+    } else {
+        return say("error usage");
+    }
+    if (rc != 0) return sayErrors();
+    say("raw sent");
+}
+
 static void toolCommand(const std::vector<std::string>& w) {
     if (w[0] == "tool" && w.size() == 3) {
         qxExTry(qxExFailed | qxExPreCond, [&] {
@@ -285,6 +320,8 @@ static void command(const std::string& line) {
     } else if (w[0] == "tool" || w[0] == "register" || w[0] == "unregister" ||
                w[0] == "send" || w[0] == "call" || w[0] == "shutdown") {
         toolCommand(w);
+    } else if (w[0] == "raw") {
+        qxExTry(qxExFailed | qxExPreCond, [&] { rawCommand(w); }, [&] { sayThrown(); });
     } else if (w[0] == "quit") {
         quit();
     } else {
@@ -307,9 +344,20 @@ static void onInput(qxWord) {
     }
 }
 
+// The loop of a script run: it ends when standard input ends.
+static bool scriptEndV;
+
+static void onScriptInput(qxWord) {
+    char buf[512];
+    if (read(0, buf, sizeof buf) <= 0) scriptEndV = true;
+}
+
 // ipcdrive [-ks] [interpreter options] FILE...: the interpreter started as
-// the program starts it, the package "vipc" registered, the files loaded.  A failure is printed with its
-// message numbers on standard error and ends the run with status 1.
+// the program starts it, the packages "vipc" and "vitc" registered, the
+// files loaded; then the loop is served (messages reach the handlers the
+// scripts registered) until standard input ends.  A failure is printed
+// with its message numbers on standard error and ends the run with
+// status 1.
 static int runScript(int argc, char** argv) {
     vsSetexedir(argv[0]);
     qxErrInit(&argc, argv);
@@ -322,6 +370,13 @@ static int runScript(int argc, char** argv) {
         for (int i = 1; i < argc; i++) {
             if (strcmp(argv[i], "-ks") != 0) vscmLoad(argv[i], nullptr);
         }
+        fflush(stdout);
+        qxWord input = vipcEventAdd(0, ModeREAD, onScriptInput, 0);
+        while (!scriptEndV) {
+            vipcEventStep(nullptr);
+            fflush(stdout);
+        }
+        vipcEventDel(input);
     }, [&] {
         fflush(stdout);
         for (qxErr* e = qxExErrV; e != nullptr; e = e->next) {

@@ -240,6 +240,19 @@ TEST(vipcOldWire, EveryDataTypeRoundTripsAndEveryCutFails) {
         EXPECT_EQ(std::memcmp(out, in->b.data(), in->size()), 0);
         qxMemFree(out);
         vitcTransDestroyOldMsg(back);
+        // The receive and send paths hand the data over and lend it: the
+        // same message and the same bytes.
+        vipcMsg* taken = vipcOldMsgTakeOver(vipcOldXtractMsg(in->b.data(), nullptr, in->size()));
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->dtype, m->dtype);
+        vipcOldMsg* lent = vipcOldMsgLend(taken);
+        wpos = 0;
+        out = vipcOldXchangeMsg(lent, nullptr, &wpos);
+        vipcOldMsgGiveBack(lent);
+        vipcMsgDestroy(taken);
+        EXPECT_EQ(wpos, in->size());
+        EXPECT_EQ(std::memcmp(out, in->b.data(), in->size()), 0);
+        qxMemFree(out);
         if (m->dtype == DTypeSTRARRAY) {
             EXPECT_STREQ(reinterpret_cast<char**>(m->data)[1], "two");
         } else if (m->dtype == DTypeCNTX) {

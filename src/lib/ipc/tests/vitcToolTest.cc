@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <netdb.h>
 #include <poll.h>
 #include <sstream>
@@ -578,6 +579,48 @@ std::string readFrame(int fd) {
     return readFully(fd, body.data(), body.size()) ? body : "";
 }
 
+
+// A socket connected to a port on loopback, or -1.
+int connectLoopback(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(uint16_t(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeOldMsg(int fd, vipcOldMsg* m) {
+    uint32_t len = 0;
+    char* b = vipcOldXchangeMsg(m, nullptr, &len);
+    std::string f = frameOf(b, len);
+    qxMemFree(b);
+    return write(fd, f.data(), f.size()) == ssize_t(f.size());
+}
+
+bool writeOldCntx(int fd, vipcOldCntx* c) {
+    uint32_t n = 0;
+    char* bytes = vipcOldXchangeCntx(c, nullptr, &n);
+    std::string f = frameOf(bytes, n);
+    qxMemFree(bytes);
+    return write(fd, f.data(), f.size()) == ssize_t(f.size());
+}
+
+// A handshake record of the earlier form naming the tool and channel ids.
+void expectOldCntx(const std::string& record, int tid, int cid) {
+    ASSERT_FALSE(record.empty());
+    EXPECT_NE(record.substr(0, 4), "5.20");
+    vipcOldCntx* c = vipcOldXtractCntx(record.data(), nullptr, uint32_t(record.size()));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->tid, tid);
+    EXPECT_EQ(c->cid, cid);
+    vitcTransDestroyOldCntx(c);
+}
+
 }  // namespace
 
 // A raw peer of the earlier protocol at a tool's message port: the answer
@@ -602,29 +645,14 @@ TEST_F(ToolTest, AnEarlierProtocolPeerPingsAndSends) {
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
     vipcOldCntx me = {0, 0, 0, 2, "127.0.0.1", int32_t(getpid()), 4};
-    uint32_t n = 0;
-    char* bytes = vipcOldXchangeCntx(&me, nullptr, &n);
-    std::string hs = frameOf(bytes, n);
-    qxMemFree(bytes);
-    ASSERT_EQ(write(fd, hs.data(), hs.size()), ssize_t(hs.size()));
-    std::string answer = readFrame(fd);
-    ASSERT_FALSE(answer.empty());
-    EXPECT_NE(answer.substr(0, 4), "5.20");
-    vipcOldCntx* theirs = vipcOldXtractCntx(answer.data(), nullptr, uint32_t(answer.size()));
-    ASSERT_NE(theirs, nullptr);
-    EXPECT_EQ(theirs->tid, 0);   // "Echo" is no row of the tool table
-    EXPECT_EQ(theirs->cid, 4);
-    vitcTransDestroyOldCntx(theirs);
+    ASSERT_TRUE(writeOldCntx(fd, &me));
+    expectOldCntx(readFrame(fd), 0, 4);   // "Echo" is no row of the tool table
 
     auto sendOld = [&](int mid, int dtype, const char* text) {
         vipcOldCntx any = {};
         vipcOldMsg m = {501, mid, &me, &any, text ? int32_t(strlen(text) + 1) : 0, dtype,
                         qxWord(text), 0};
-        uint32_t len = 0;
-        char* b = vipcOldXchangeMsg(&m, nullptr, &len);
-        std::string f = frameOf(b, len);
-        qxMemFree(b);
-        ASSERT_EQ(write(fd, f.data(), f.size()), ssize_t(f.size()));
+        ASSERT_TRUE(writeOldMsg(fd, &m));
     };
     sendOld(13, DTypeVOID, nullptr);
     std::string pong = readFrame(fd);
@@ -640,4 +668,106 @@ TEST_F(ToolTest, AnEarlierProtocolPeerPingsAndSends) {
     EXPECT_EQ(a.until("recv "), "recv \"Command Line\" type=7 data=x src=Vipctool/vitcNameDFLT")
         << a.seen;
     close(fd);
+}
+
+// A server of the earlier protocol registers its channel with the name
+// server in the earlier form; a tool sending to it gets the channel with
+// version 501 and speaks the earlier form on it: a handshake without
+// "5.20", then a message with version word 501 and the integer message id.
+TEST_F(ToolTest, AClientChannelToAnEarlierServerSpeaksTheEarlierForm) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Cli A");   // the name server runs from here on
+    std::unique_ptr<vipcEndpnt, void (*)(vipcEndpnt*)> listener(
+        vipcIsockCreate(ModeSERVER, 0, htonl(INADDR_LOOPBACK), 0, 0, IsockSTREAM),
+        [](vipcEndpnt* e) {
+            vipcEndpntClose(e);
+            vipcEndpntDestroy(e);
+        });
+    ASSERT_NE(listener, nullptr);
+
+    int ns = connectLoopback(atoi(getenv("VNSD_DFMLIO")));
+    ASSERT_GE(ns, 0);
+    vipcOldCntx me = {0, 0, 0, 22, "127.0.0.1", int32_t(getpid()), 4};   // 22: "Example"
+    ASSERT_TRUE(writeOldCntx(ns, &me));
+    ASSERT_FALSE(readFrame(ns).empty());
+    vipcOldCntx vnsd = {0, 0, 0, 1, "", 0, 4};
+    vipcOldChan chan = {nullptr, nullptr, &me, listener.get(), nullptr, 1};
+    vipcOldMsg reg = {501, 5, &me, &vnsd, 0, DTypeCHAN, qxWord(&chan), 0};
+    ASSERT_TRUE(writeOldMsg(ns, &reg));
+    // The name server answers on a reply channel, which this peer has not
+    // registered: its log shows the registration.
+    bool registered = false;
+    for (int i = 0; i < 200 && !registered; i++) {
+        std::istringstream lines(log());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Channel Registration from") != std::string::npos &&
+                line.find("Example") != std::string::npos) {
+                registered = true;
+            }
+        }
+        if (!registered) usleep(50000);
+    }
+    ASSERT_TRUE(registered) << log();
+
+    a.send("send \"Command Line\" DIRECT hello Example vitcNameDFLT");
+    pollfd p = {listener->fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1) << a.seen;
+    int fd = accept(listener->fd, nullptr, nullptr);
+    ASSERT_GE(fd, 0);
+    expectOldCntx(readFrame(fd), 0, 4);   // "Cli" is no row of the tool table
+    ASSERT_TRUE(writeOldCntx(fd, &me));
+
+    std::string msg = readFrame(fd);
+    ASSERT_GE(msg.size(), 8u) << a.seen;
+    EXPECT_EQ(msg.substr(0, 4), std::string("\0\0\x01\xf5", 4));   // 501
+    vipcOldMsg* m = vipcOldXtractMsg(msg.data(), nullptr, uint32_t(msg.size()));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->mid, 23);   // "Command Line"
+    EXPECT_EQ(m->dtype, DTypeSTR);
+    EXPECT_STREQ(reinterpret_cast<const char*>(m->data), "hello");
+    vitcTransDestroyOldMsg(m);
+    EXPECT_EQ(a.line(), "sent");
+    close(fd);
+    close(ns);
+}
+
+// Raw strings between two tools: buffered text goes out in records that
+// end at the last newline of a full buffer (2050 bytes asked, 2052 used),
+// the rest with a flush; a full buffer without a newline goes out as it
+// stands (1000 asked, 1024 used).
+TEST_F(ToolTest, RawStringsGoOutAsWholeLines) {
+    Drive a(bin + "/ipcdrive");
+    startTool(a, "Rcv r");
+    a.send("raw serve Rcv");
+    ASSERT_EQ(a.line(), "raw ready") << a.seen;
+    Drive b(bin + "/ipcdrive");
+    startTool(b, "Snd s");
+    b.send("raw line nothing-open");
+    EXPECT_EQ(b.line(), "error 1314");
+    b.send("raw open Rcv 2050");
+    ASSERT_EQ(b.line(), "raw open") << b.seen;
+    b.send("raw line hello");
+    EXPECT_EQ(b.line(), "raw sent");
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(a.until("raw "), "raw 6 hello\\n") << a.seen;
+
+    b.send("raw fill 300");   // 2590 bytes of "line K\n"
+    EXPECT_EQ(b.line(), "raw sent");
+    std::string first = a.until("raw ");
+    int n = atoi(first.c_str() + 4);
+    EXPECT_GT(n, 2052 - 9) << first;
+    EXPECT_LE(n, 2052) << first;
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(atoi(a.until("raw ").c_str() + 4), 2590 - n) << a.seen;
+
+    b.send("raw open Rcv 1000");
+    ASSERT_EQ(b.line(), "raw open") << b.seen;
+    b.send("raw line " + std::string(1500, 'x'));
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(a.until("raw "), "raw 1024 " + std::string(40, 'x')) << a.seen;
+    b.send("raw flush");
+    EXPECT_EQ(b.line(), "raw sent");
+    EXPECT_EQ(atoi(a.until("raw ").c_str() + 4), 1500 + 1 - 1024) << a.seen;
 }

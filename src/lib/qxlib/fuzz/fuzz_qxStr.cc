@@ -114,7 +114,7 @@ void tokenisers(const std::string& text, std::string seps, int small) {
     // Words written back with quoting read back the same.  The separators
     // must not hold the double quote, which opens a quoted word.
     seps.erase(std::remove(seps.begin(), seps.end(), '"'), seps.end());
-    if (seps.empty()) seps = " ";
+    if (seps.empty()) seps.push_back(' ');
     std::vector<std::string> words;
     for (size_t i = 0; i <= text.size(); i += size_t(small) + 1) words.push_back(text.substr(i, size_t(small)));
     qxStrBuf* line = qxStrBufCreate(0);

@@ -41,6 +41,10 @@ struct vcBrastile* vcTestInitShell(const std::vector<std::string>& words = {});
 template <class Fn>
 std::string FailureOf(Fn&& fn, long* tag = nullptr);
 
+// The text of the failure fn raises ("" for none).
+template <class Fn>
+std::string FailureText(Fn&& fn);
+
 // The value of a global variable.
 vscmSexp Global(const char* name);
 
@@ -66,4 +70,14 @@ std::string FailureOf(Fn&& fn, long* tag) {
         shown = vcTest_Chain();
     });
     return shown;
+}
+
+template <class Fn>
+std::string FailureText(Fn&& fn) {
+    std::string text;
+    qxExTry(qxExAll, [&] { fn(); }, [&] {
+        text = qxErrText(qxExErrV);
+        qxExDispose();
+    });
+    return text;
 }

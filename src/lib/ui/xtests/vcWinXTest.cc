@@ -11,24 +11,31 @@
 #include "vcFac.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
+#include "vcShowBind.h"
+#include "vcStatus.h"
 #include "vcTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
+#include "vcZbUtil.h"
 
 #include "vgDContext.h"
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
+#include "vgDTimer.h"
 #include "vgDWindow.h"
 
 #include "vscmCallback.h"
 #include "vscmPkg.h"
+#include "vscmSym.h"
 #include "vscmParse.h"
 #include "vscmStr.h"
 #include "vscmPrint.h"
+#include "vscmPrim.h"
 
 #include "qxDlist.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "qxPref.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -254,6 +261,7 @@ TEST_F(vcWinX, InputBeforeTheFirstConfigureWaitsForTheFirstExposure) {
     vcRegion* shown = make("main");
     bindNative(shown, f, 'a', &recordRow);
     bindNative(shown, f, 'b', &recordRow);
+    bindNative(shown, f, 296, &recordRow);
     vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
     vcWinKey(w, 'a', 5, 6);
     vcWinKey(w, 296, 7, 8);
@@ -269,7 +277,9 @@ TEST_F(vcWinX, InputBeforeTheFirstConfigureWaitsForTheFirstExposure) {
     ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
     EXPECT_EQ(w->queuedInput, nullptr);
     EXPECT_EQ(w->stateA & vcWinMotionPending, 0);
-    EXPECT_EQ(ranV, (std::vector<std::string>{"#<vcEventVT Ch=97 .=(5,6) Win=main>",
+    // The motion first, once, at its last place; then the keys in order.
+    EXPECT_EQ(ranV, (std::vector<std::string>{"#<vcEventVT Ch=296 .=(11,12) Win=main>",
+                                              "#<vcEventVT Ch=97 .=(5,6) Win=main>",
                                               "#<vcEventVT Ch=98 .=(9,10) Win=main>"}));
     vcWinDestroy(w, nullptr);
     vcWinFree(w);
@@ -470,7 +480,7 @@ TEST_F(vcWinX, AHiddenWindowShownBeforeItsFirstDrawingIsWaitedFor) {
 }
 
 TEST_F(vcWinX, LosingTheSelectionTellsTheOwningRegionOnce) {
-    vscmParseLine("function _ClearSelection(d, r) note (vcRegion.Name (r));", vcFacEnv(f));
+    vscmParseLine("function _ClearSelection(r) note (vcRegion.Name (r));", vcFacEnv(f));
     vcRegion* shown = make("owner");
     vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
     w->selectionOwner = vcRegionCopy(shown);
@@ -506,6 +516,550 @@ TEST_F(vcWinX, AnOwnTagPassesThroughTheDeviceLayerToTheLoopsFrame) {
     ASSERT_TRUE(pumpUntil([&] { return ranV.size() == 1; }));
     vcWinDestroy(w, nullptr);
     vcWinFree(w);
+}
+
+// The cursor a device window was last given.
+int cursorOf(vcWindow* w) {
+    return vcWinDwindow(w)->cursor;
+}
+
+TEST_F(vcWinX, WhileAnyWindowIsBusyEveryWindowShowsTheWaitCursor) {
+    vcWindow* a = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("a"), plain));
+    vcWindow* b = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("b"), plain));
+    vcWindow* c = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("c"), plain));
+    vcWinForward(c, a);
+    EXPECT_EQ(cursorOf(c), 8);   // Slash while forwarding
+    EXPECT_EQ(vcWinSetCursor(a, 3), 1);
+    struct Step {
+        vcWindow* w;
+        int on;
+        int a, b, c;
+    } steps[] = {
+        {a, 1, 6, 6, 6}, {b, 1, 6, 6, 6}, {a, 0, 6, 6, 6},   // one still busy: all Wait
+        {b, 0, 3, 1, 8},                                     // none: their own, Slash
+        {a, 1, 6, 6, 6}, {a, 1, 6, 6, 6}, {a, 0, 3, 1, 8},   // twice on counts once
+    };
+    for (const Step& s : steps) {
+        vcWinBusy(s.w, s.on);
+        EXPECT_EQ(cursorOf(a), s.a) << vcWinName(s.w) << s.on;
+        EXPECT_EQ(cursorOf(b), s.b) << vcWinName(s.w) << s.on;
+        EXPECT_EQ(cursorOf(c), s.c) << vcWinName(s.w) << s.on;
+        EXPECT_EQ(vcWinIsBusy(s.w), s.on);
+    }
+    // The busy mark alone shows Wait on its window only.
+    vcWinBusy1(b, 1);
+    EXPECT_EQ(cursorOf(b), 6);
+    EXPECT_EQ(cursorOf(a), 3);
+    vcWinBusy1(b, 0);
+    // A window made while one is busy shows Wait; destroying the busy
+    // window gives every other window its own cursor back.
+    vcWinBusy(b, 1);
+    vcWindow* d2 = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("d"), plain));
+    EXPECT_EQ(cursorOf(d2), 6);
+    vcWinDestroy(b, nullptr);
+    EXPECT_EQ(cursorOf(a), 3);
+    EXPECT_EQ(cursorOf(d2), 1);
+    EXPECT_EQ(cursorOf(c), 8);
+    vcWinUnforward(c);
+    EXPECT_EQ(cursorOf(c), 1);
+    for (vcWindow* w : {a, b, c, d2}) {
+        vcWinDestroy(w, nullptr);
+        vcWinFree(w);
+    }
+}
+
+TEST_F(vcWinX, ForwardingMovesTheFocusAndEndingItMovesItBackOnlyWhenItArrivedThere) {
+    vcWindow* target = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("target"), plain));
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("w"), plain));
+    w->stateB |= vcWinFocus;
+    vcWinForward(w, target);
+    EXPECT_FALSE(vcWinHasFocus(w));
+    EXPECT_TRUE(vcWinHasFocus(target));
+    vcWinUnforward(w);   // the focus never arrived on w itself
+    EXPECT_TRUE(vcWinHasFocus(target));
+    EXPECT_FALSE(vcWinHasFocus(w));
+    vcWinForward(w, target);
+    w->stateB |= vcWinFocusArrived;
+    vcWinUnforward(w);
+    EXPECT_FALSE(vcWinHasFocus(target));
+    EXPECT_TRUE(vcWinHasFocus(w));
+    EXPECT_EQ(target->forwardFrom, nullptr);
+    vcWinDestroy(target, nullptr);
+    EXPECT_EQ(FailureOf([&] { vcWinForward(w, target); }), "E1330");
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+    vcWinFree(target);
+}
+
+TEST_F(vcWinX, GrabsKeepTheirBindingsAndUnwrapNativeScriptValues) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    vcBind* table = vcBindCreate(nullptr, nullptr);
+    qxWord seven = 7;
+    qxWord cell = reinterpret_cast<qxWord>(vscmTypespecConsCopy(qxIntVT, &seven));
+    vcWinGrabData(w, table, vscmVT, &cell);
+    EXPECT_EQ(w->grabTs, qxIntVT);
+    EXPECT_EQ(w->grabData, 7u);
+    EXPECT_EQ(table->refCount, 2u);
+    // A plain script value is kept as one, a collector root meanwhile.
+    qxWord list = reinterpret_cast<qxWord>(vscmParseLine("list (1, 2);", nullptr));
+    vcWinGrabData(w, table, vscmVT, &list);   // the first grab is released
+    EXPECT_EQ(w->grabTs, vscmVT);
+    EXPECT_EQ(table->refCount, 2u);
+    vcWinGrab(w, nullptr);
+    EXPECT_EQ(w->grabTs, nullptr);
+    EXPECT_EQ(table->refCount, 1u);
+    testing::internal::CaptureStderr();
+    vcWinUngrabData(w);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vcWinUnGrabRegion called without a grab active\n");
+    // vcWinGrab grabs with the shown region's data.
+    vcWinGrab(w, table);
+    EXPECT_EQ(w->grabTs, qxIntVT);
+    vcWinUngrabData(w);
+    vcBindDestroy(table);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, ServicesWithoutAStatusLineDefaultActionAndSelection) {
+    vscmParseLine("function _ClearSelection(r) note (vcRegion.Name (r));"
+                  "function _Activate(d, e) note (\"activated\");", vcFacEnv(f));
+    vcRegion* shown = make("main");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    // No status line here or above: status calls do nothing.
+    vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, plain);
+    EXPECT_FALSE(vcWinHasStatus(pop));
+    vcWinClearStatus(pop);
+    vcWinAddStatus(pop, "text %s");
+    status_msg(pop, "more");
+    vcWinModified(w, 3);
+    EXPECT_TRUE(vcWinIsModified(w));
+    vcWinModified(w, 2);
+    EXPECT_FALSE(vcWinIsModified(w));
+
+    EXPECT_EQ(vcWinDefaultAction(w, nullptr), 0);
+    vcWinSetDefaultAction(w, shown);
+    EXPECT_EQ(vcWinGetDefaultAction(w), shown);
+    vcEvent* e = vcEventCreate(1, 1, 307, nullptr, w, shown, nullptr);
+    EXPECT_EQ(vcWinDefaultAction(w, e), 1);
+    vcEventDestroy(e);
+    vcWinSetDefaultAction(w, nullptr);
+
+    // The selection: a new owner tells the one before it.
+    vcRegion* other = make("other");
+    vcRegionAddChild(shown, other);
+    vcWinStoreCutBuffer(w, shown, "abc", 3);
+    vcWinStoreCutBuffer(w, shown, "abcd", 4);   // the same owner: told nothing
+    vcWinStoreCutBuffer(w, other, "xyz%s", 5);
+    EXPECT_EQ(vcWinSelectionOwner(&shellV), other);
+    EXPECT_EQ(Script("trace;"), "`(\"main\" \"activated\")");
+    EXPECT_EQ(vcWinInterrupt(w, f), 0);
+    vcWinVisualBell(w);
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(FailureOf([&] { vcWinVisualBell(w); }), "E1330");
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, PopupsMoveBetweenParents) {
+    vcWindow* a = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("a"), plain));
+    vcWindow* b = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("b"), plain));
+    vcRegion* owner = make("owner");
+    vcRegionAddChild(vcWinOwnerRegion(a), owner);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(a) != 0; }));
+    vcWindow* pop = vcWinCopy(vcWinCreatePopup(a, make("pop"), owner, plain));
+    EXPECT_STREQ(vcWinName(pop), "a->pop");
+    vcWinMoveReparent(pop, b, 5, 5);
+    EXPECT_EQ(vcWinParent(pop), b);
+    EXPECT_EQ(qxDlistSize(a->children), 0);
+    EXPECT_EQ(qxDlistSize(b->children), 1);
+    vcWinPinup(pop, nullptr);
+    EXPECT_EQ(vcWinParent(pop), nullptr);
+    EXPECT_EQ(qxDlistSize(b->children), 0);
+    vcWinPinup(pop, a);
+    EXPECT_EQ(vcWinParent(pop), a);
+    vcWinDestroy(b, nullptr);
+    EXPECT_EQ(FailureOf([&] { vcWinPinup(pop, b); }), "E1330");
+    EXPECT_TRUE(vcWinIsAlive(pop));
+    vcWinMove(pop, 20, 20);
+    vcWinDestroy(a, nullptr);   // takes the pop-up with it
+    EXPECT_FALSE(vcWinIsAlive(pop));
+    vcWinMove(pop, 1, 1);       // nothing left to move
+    for (vcWindow* w : {a, b, pop}) vcWinFree(w);
+}
+
+// A shell refresh notifier counting its calls.
+int shellDrawnV;
+void shellDrawn(qxWord, qxWord, qxWord, qxWord) {
+    shellDrawnV++;
+}
+
+TEST_F(vcWinX, CreationVariantsIconsMacrosAndTheShellsFirstDrawing) {
+    shellDrawnV = 0;
+    vcZbCallOnRefresh(&shellV, shellDrawn, 0);
+    vcWindow* data = vcWinCopy(vcWinCreateData(&shellV, f, "data", nullptr, 5, 70, 50, plain));
+    vcWindow* hidden = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("hidden"),
+                                                   plain | vcWinHidden | vcWinNoMacros));
+    EXPECT_EQ(vcRegionGetData(vcWinOwnerRegion(data)), 5u);
+    EXPECT_TRUE(vcRegionMacroOn(vcWinRegion(data)));
+    EXPECT_TRUE(vcRegionMacroOn(vcWinOwnerRegion(data)));
+    EXPECT_FALSE(vcRegionMacroOn(vcWinOwnerRegion(hidden)));
+    vcWinShow(hidden);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(data) != 0; }));
+    EXPECT_EQ(vcWinDwindow(data)->width, 70);
+    EXPECT_EQ(vcWinDwindow(data)->height, 50);
+    // The shell's notifiers wait for the hidden window shown meanwhile.
+    EXPECT_EQ(shellDrawnV, vcWinEverRefreshed(hidden) ? 1 : 0);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(hidden) != 0; }));
+    EXPECT_EQ(shellDrawnV, 1);
+
+    // Icons: a bitmap file and its mask; a name that does not read keeps
+    // the old icon.
+    char dir[] = "/tmp/vcwinXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string icon = std::string(dir) + "/icon";
+    for (const std::string& path : {icon, icon + "_mask"}) {
+        FILE* file = fopen(path.c_str(), "w");
+        fputs("#define i_width 2\n#define i_height 2\nstatic char i_bits[] = {\n0x01, 0x02};\n",
+              file);
+        fclose(file);
+    }
+    EXPECT_EQ(vcWinIcon(data, icon.c_str()), 1);
+    EXPECT_NE(data->icon, nullptr);
+    EXPECT_NE(data->iconMask, nullptr);
+    EXPECT_EQ(vcWinIcon(data, (std::string(dir) + "/none").c_str()), 0);
+    EXPECT_NE(data->icon, nullptr);
+    vcWinSetIconName(data, "iconic");
+    vcWindow* withIcon = vcWinCopy(vcWinCreate(&shellV, nullptr, make("i"), icon.c_str(), plain));
+    EXPECT_NE(withIcon->icon, nullptr);
+    EXPECT_EQ(vcWinIcon(withIcon, nullptr), 1);
+    EXPECT_EQ(withIcon->icon, nullptr);
+    std::system((std::string("rm -rf ") + dir).c_str());
+    for (vcWindow* w : {data, hidden, withIcon}) {
+        vcWinDestroy(w, nullptr);
+        vcWinFree(w);
+    }
+}
+
+// The device timers of the display, as their functions.
+std::vector<vgDTimerProc> timersOf(vgDDisplay* d) {
+    std::vector<vgDTimerProc> fns;
+    for (qxDlistCell* c = d->timers->head.next; c != &d->timers->tail; c = c->next) {
+        fns.push_back(static_cast<vgDTimer*>(c->element)->fn);
+    }
+    return fns;
+}
+
+TEST_F(vcWinX, EachInputStartsTheCollectionCycleAgain) {
+    shellV.fac = vcFacCreate("vcZb", vcWindowVT);
+    vcZbAddPrefs(&shellV);
+    qxWord ms = 40;
+    qxPrefSetval(vcFacPreferences(shellV.fac), "gc_timeout", &ms);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    EXPECT_TRUE(timersOf(d).empty());
+    vcWinKey(w, 'q', 1, 1);
+    std::vector<vgDTimerProc> armed = timersOf(d);
+    ASSERT_EQ(armed.size(), 1u);
+    vgDTimerProc collection = armed[0];
+    // Input before it fires cancels it and arms it again: still one.
+    vcWinKey(w, 296, 2, 2);
+    EXPECT_EQ(timersOf(d), armed);
+    int gc = 0, bindings = 0;
+    vcWin_TimersArmed(&gc, &bindings);
+    EXPECT_EQ(gc, 1);
+    EXPECT_EQ(bindings, 0);   // no bindings display in this window
+    // gc_timeout after the last input the collection runs and arms the
+    // purge, which arms the next look a minute later.
+    // (Each step waits in the loop: a timer is armed all along, and its
+    // expiry wakes the loop.)
+    Script("garbage := list (1, 2, 3); garbage = nil;");
+    auto waitFor = [&](auto done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end) vgDProcess(d);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return timersOf(d).size() == 1 && timersOf(d)[0] != collection; }));
+    ASSERT_TRUE(waitFor([&] { return timersOf(d).size() == 1 && timersOf(d)[0] == collection; }));
+    vcWinKey(w, 'q', 1, 1);
+    EXPECT_EQ(timersOf(d).size(), 1u);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, StatusTextGoesToTheNearestStatusLineAndTellsOfFailedDrops) {
+    vcStatusInit();
+    vscmParseLine("function Clear(r) note (\"clear\"); function Add(r, t) note (t);",
+                  vcFacEnv(vcStatusFacV));
+    vcFacility* plainFac = vcFacCreate("plain", qxIntVT);
+    qxWord v = 0;
+    vcRegion* shown = vcRegionAlloc("main", plainFac, &v, 0);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    // The frame is not built yet: the window is given a status line by hand.
+    vcRegion* status = vcRegionAlloc("status", vcStatusFacV, &v, 0);
+    vcRegionAddChild(shown, status);
+    w->status = status;
+    vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, plain);
+    EXPECT_TRUE(vcWinHasStatus(pop));
+    status_msg(pop, "from the pop-up");
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    vgDProcessDrop(vcWinDwindow(w), "50%s %n", 3, 4);
+    // (The device layer turns X's downward y into the window's upward y.)
+    std::string y = std::to_string(vcWinDwindow(w)->height - 1 - 4);
+    EXPECT_EQ(Script("reverse (trace);"), "`(\"clear\" \"from the pop-up\" \"clear\" \"Drop failed (3, " +
+                                              y + "): 50%s %n\")");
+    w->status = nullptr;
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+// Binds code in the region's own table to a named native command.
+vcCmd* bindNamed(vcRegion* r, vcFacility* fac, int code, const char* name) {
+    vcBind* table = vcBindDuplicate(vcRegionBindings(r));
+    vcCmd* cmd = vcCmd_Create(fac, vscmRegisterCallback(vcFacEnv(fac), &recordRow), name, nullptr, 0);
+    vcBindSet(table, code, cmd);
+    vcCmdFree(cmd);
+    vcRegionSetBindings(r, table);
+    vcBindDestroy(table);
+    return cmd;
+}
+
+TEST_F(vcWinX, TheBindingsDisplayShowsTheButtonsCommandsUnderTheModifiers) {
+    vcShowBindInit();
+    vcRegion* shown = make("main");
+    bindNamed(shown, f, 291, "open");
+    bindNamed(shown, f, 290, "close");
+    bindNamed(shown, f, 291 + 0x80, "ctl-open");
+    bindNamed(shown, f, 295 + 0x40 + 0x200, "alt-shift-right");
+    vcCmd* start = bindNamed(shown, f, 293, "gesture-start");
+    vcCmd* stroke = vcCmd_Create(f, vscmRegisterCallback(vcFacEnv(f), &recordRow), "stroke", nullptr, 0);
+    qxSymStore(vcFacGestures(f), "", reinterpret_cast<qxWord>(stroke));   // the table's reference
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    struct Case {
+        int modifiers, buttons;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {0, 0, {"", "open", "gesture-start", ""}},
+        {0, 1, {"", "close", "gesture-start", ""}},   // button 1 held: its release
+        {2, 0, {"Control", "ctl-open", "", ""}},
+        {5, 0, {"Alt Shift", "", "", "alt-shift-right"}},
+        {7, 0, {"Alt Control Shift", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        std::string texts[4];
+        vcShowBind_Texts(w, 10, 10, c.modifiers, c.buttons, texts);
+        EXPECT_EQ(std::vector<std::string>(texts, texts + 4), c.texts) << c.modifiers << c.buttons;
+    }
+    // The gesture-start command shows the command of the empty stroke.
+    qxWord word = reinterpret_cast<qxWord>(start);
+    vscmFuncall1(vscmStaticStringToSymbol("SetGestureStart"), vcFacEnv(vcShowBindFacV), qxVoidVT,
+                 vcCmdVT, &word);
+    std::string texts[4];
+    vcShowBind_Texts(w, 10, 10, 0, 0, texts);
+    EXPECT_EQ(texts[2], "stroke");
+    // The lookup moved no focus; a region that is no display is refused.
+    EXPECT_EQ(FailureOf([&] { vcShowBindUpdate(shown, w, 1, 1); }), "E1341");
+    vcWinUpdateBindings(w, 1, 1);   // no display in this window: nothing
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+// A command that records its event and destroys its window.
+void recordAndClose(qxWord* args) {
+    recordKey(args);
+    vcWinDestroy(vcEventWindow(reinterpret_cast<vcEvent*>(args[1])), nullptr);
+}
+const vscmCallbackRec closeRow = {recordAndClose, "recordAndClose", qxVoidVT, 2,
+                                  {qxIntVT, vcEventVT}};
+
+// The time limit of a loop that waits for typed keys.
+void giveUp(qxWord window) {
+    vcWinDestroy(reinterpret_cast<vcWindow*>(window), nullptr);
+}
+
+TEST_F(vcWinX, MainsLoopFrameReportsAnOwnTagAndTheNextKeyStillRuns) {
+    vcRegion* shown = make("main");
+    bindNative(shown, f, 't', &tagRow);
+    bindNative(shown, f, 'a', &closeRow);
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    vgDTimer* limit = vgDTimerRegister(d, 20000, giveUp, reinterpret_cast<qxWord>(w), 0);
+    std::string cmd = "xdotool key --window " + std::to_string(vcWinDwindow(w)->xid) + " t a &";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    vcReportCapture capture;
+    vcZb_Loop(&shellV);   // returns once the window is gone
+    vgDTimerCancel(limit);
+    EXPECT_NE(capture.text().find("own tag"), std::string::npos) << capture.text();
+    ASSERT_EQ(ranV.size(), 1u);
+    EXPECT_EQ(ranV[0].rfind("#<vcEventVT Ch=97 ", 0), 0u);
+    EXPECT_FALSE(vcWinIsAlive(w));
+    vcWinFree(w);
+}
+
+// The pointer's place on the screen, as xdotool tells it.
+std::pair<int, int> pointerOnScreen() {
+    FILE* out = popen("xdotool getmouselocation", "r");
+    int x = -1, y = -1;
+    if (out != nullptr) {
+        if (fscanf(out, "x:%d y:%d", &x, &y) != 2) x = y = -1;
+        pclose(out);
+    }
+    return {x, y};
+}
+
+TEST_F(vcWinX, ArrowMovesThePointerOnePixel) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    // (The device layer moves the pointer only while it is on the window.)
+    std::string cmd = "xdotool mousemove --window " + std::to_string(vcWinDwindow(w)->xid) + " 20 20";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    struct Step {
+        int code, dx, dy;   // screen y grows downwards
+    } steps[] = {{280, -1, 0}, {281, 1, 0}, {282, 0, -1}, {283, 0, 1}, {'a', 0, 0}};
+    for (const Step& s : steps) {
+        std::pair<int, int> before = pointerOnScreen();
+        vcEvent* e = vcEventCreate(0, 0, s.code, nullptr, w, vcWinRegion(w), nullptr);
+        qxWord window = reinterpret_cast<qxWord>(w), event = reinterpret_cast<qxWord>(e);
+        vscmFuncall2(vscmStaticStringToSymbol("Arrow"), vcFacEnv(vcWinFacV), qxVoidVT, vcWindowVT,
+                     &window, vcEventVT, &event);
+        vcEventDestroy(e);
+        vgDFlushDisplay(d);
+        std::pair<int, int> after = pointerOnScreen();
+        EXPECT_EQ(after.first - before.first, s.dx) << s.code;
+        EXPECT_EQ(after.second - before.second, s.dy) << s.code;
+    }
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, ErrorFilesAreReportedIntoTheWindowWhichIsBusyMeanwhile) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    char dir[] = "/tmp/vcwinerrXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/errors";
+    FILE* file = fopen(path.c_str(), "w");
+    fputs("test: Error 5: first %s %n\ntest: Warning 6: second\n", file);
+    fclose(file);
+    {
+        vcReportCapture capture;
+        vcZbReadErrorFile(w, path.c_str());
+        std::string text = capture.text();
+        EXPECT_NE(text.find("first %s %n"), std::string::npos) << text;
+        EXPECT_NE(text.find("second"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(vcWinIsBusy(w));
+    EXPECT_EQ(FailureOf([&] { vcZbReadErrorFile(w, (std::string(dir) + "/none").c_str()); }),
+              "E1001");
+    EXPECT_EQ(FailureOf([&] { vcZbReadErrorFile(w, ""); }), "E1001");
+    std::string tooLong = std::string(dir) + "/" + std::string(300, 'e');
+    EXPECT_EQ(FailureOf([&] { vcZbReadErrorFile(w, tooLong.c_str()); }), "E1001");
+    EXPECT_FALSE(vcWinIsBusy(w));
+    EXPECT_EQ(vcWin_BusyCount(), 0);
+    std::system((std::string("rm -rf ") + dir).c_str());
+
+    // Clicks close together; the paste text comes back as stored.
+    vcEvent* a = vcEventCreate(10, 10, 291, nullptr, w, vcWinRegion(w), nullptr);
+    vcEvent* b = vcEventCreate(11, 10, 291, nullptr, w, vcWinRegion(w), nullptr);
+    vcEvent* far = vcEventCreate(60, 60, 291, nullptr, w, vcWinRegion(w), nullptr);
+    EXPECT_TRUE(vcZbClickTogether(&shellV, a, b));
+    EXPECT_FALSE(vcZbClickTogether(&shellV, a, far));
+    for (vcEvent* e : {a, b, far}) vcEventDestroy(e);
+    vcZbProcessPendingAll(&shellV);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, ABindingsDisplayIsLaidOutAndWritesAFieldOnlyWhenItChanges) {
+    // Stand-ins for the table, label and static-text widgets: plain
+    // regions; the static text notes what its fields are told.
+    vcShowBindInit();
+    vcStatusFacV = vcFacCreate("vcStaticText", vscmVT);
+    for (const char* name : {"vcTable", "vcLabel"}) {
+        vscmParseLine("function _Create(v, r) v;"
+                      "function Create(a...) vcRegion.Create1 (car (a), fac, cdr (a), nil);"
+                      "function Add(t, c) vcRegion.AddChild (t, c);",
+                      vcFacEnv(vcFacCreate(name, vscmVT)));
+    }
+    qxWord noWidth = 0;
+    qxPrefAdd(vcFacPreferences(vcStatusFacV), "width", qxUnsignedIntVT, "~~Width", &noWidth);
+    vscmParseLine("function _Create(v, r) v;"
+                  "function Clear(r) note (list (\"clear\", vcRegion.Name (vcRegion.Parent (r))));"
+                  "function Add(r, t) note (t);",
+                  vcFacEnv(vcStatusFacV));
+    vcRegion* shown = make("main");
+    bindNamed(shown, f, 291, "open");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+    qxWord zero = 0;
+    vcRegion* display = vcRegionCreate1("bindings", vcShowBindFacV, qxIntVT, &zero, nullptr);
+    vcRegionAddChild(shown, display);
+    vcRegion* table = static_cast<vcRegion*>(qxDlistHead(display->children));
+    EXPECT_STREQ(vcRegionName(table), "mouse_keys");
+    EXPECT_EQ(qxDlistSize(table->children), 4);
+    w->bindings = display;   // the frame is not built yet: given by hand
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    Script("trace = nil;");
+    vcWinUpdateBindings(w, 5, 5);
+    EXPECT_EQ(Script("reverse (trace);"),
+              "`((\"clear\" \"\") \"\" (\"clear\" \"L:\") \"open\" (\"clear\" \"M:\") \"\" "
+              "(\"clear\" \"R:\") \"\")");
+    Script("trace = nil;");
+    vcWinUpdateBindings(w, 6, 6);   // the same texts: nothing written
+    EXPECT_EQ(Script("trace;"), "nil");
+    // A key arms the bindings-display timer, which holds the window.
+    int before = w->refCount;
+    vcWinKey(w, 'q', 1, 1);
+    int gc = 0, bindings = 0;
+    vcWin_TimersArmed(&gc, &bindings);
+    EXPECT_EQ(bindings, 1);
+    EXPECT_EQ(w->refCount, before + 1);
+    w->bindings = nullptr;
+    vcWinDestroy(w, nullptr);   // cancels the timer and drops its reference
+    vcWin_TimersArmed(&gc, &bindings);
+    EXPECT_EQ(bindings, 0);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, TheFocusFrameShowsInTheForegroundOnlyWhenThereIsAChoice) {
+    shellV.flags |= vcZbFocusCursorFlag;
+    vcFacility* keys = vcFacCreate("keys", qxIntVT);
+    struct Case {
+        int regions;
+        int colour;   // of the frame around the focused region
+    } cases[] = {{2, 21}, {1, 17}};
+    vcFacility* bare = vcFacCreate("bare", qxIntVT);
+    for (const Case& c : cases) {
+        qxWord zero = 0;
+        vcRegion* shown = vcRegionAlloc("main", bare, &zero, 0);
+        std::vector<vcRegion*> focusable;
+        for (int i = 0; i < c.regions; i++) {
+            qxWord v = 0;
+            vcRegion* k = vcRegionAlloc(i == 0 ? "k0" : "k1", keys, &v, 0);
+            bindNative(k, keys, 'a', &recordRow);
+            vcRegionAddChild(shown, k);
+            focusable.push_back(k);
+        }
+        vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, plain));
+        ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+        // Side by side, each given its half of the window.
+        vgDWindow* dw = vcWinDwindow(w);
+        vgRect whole = {0, 0, dw->width - 1, dw->height - 1};
+        int half = dw->width / 2;
+        for (int i = 0; i < c.regions; i++) {
+            vgRect part = {i * half, 0, i * half + half - 1, dw->height - 1};
+            vcRegionReframeVisible(focusable[i], c.regions == 1 ? &whole : &part, &whole);
+        }
+        vcRegionRefresh(vcWinRegion(w), &whole);
+        vcRegionSetFocus(vcWinRegion(w), focusable[0]);
+        d->focusIn(dw, 1, 1, w);
+        vgDFlushDisplay(d);
+        // The outer pixel columns of the focused region are its frame (the
+        // window's background is white).
+        EXPECT_EQ(pixelAt(dw, 0, dw->height / 2), d->colors.pixels[c.colour]) << c.regions;
+        EXPECT_EQ(pixelAt(dw, 1, dw->height / 2), d->colors.pixels[c.colour]) << c.regions;
+        vcWinDestroy(w, nullptr);
+        vcWinFree(w);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// bench_vcButton.cc -- a script creating 10,000 push buttons, each with a
+// procedure, and destroying them, against Tk 8.6's wish creating and
+// destroying 10,000 unmapped button widgets (wish on an X server of its
+// own, timed inside its script).
+
+#include "qxBench.h"
+#include "vgBenchX.h"
+
+#include "vcBenchUi.h"
+#include "vcButton.h"
+
+#include "vscmParse.h"
+
+#include <chrono>
+
+namespace {
+
+void startInterpreter() {
+    if (!vcBenchStartRegions()) return;
+    vcButtonInit();
+    vscmParseLine("function act() nil;"
+                  "function buttons(n) {"
+                  "  l := nil;"
+                  "  for (i := 0; i < n; i += 1)"
+                  "    l = cons (vcRegion.Create (\"b\", vcButton.fac, act), l);"
+                  "  for (; l != nil; l = cdr (l)) vcRegion.Destroy (car (l));"
+                  "}",
+                  nullptr);
+}
+
+void buttonsOurs(benchmark::State& state) {
+    startInterpreter();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        vscmParseLine("buttons (10000);", nullptr);
+        vscmGc(0);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+
+// The data file is not read.
+const char* kTkButtons =
+    "# %s\n"
+    "wm withdraw .\n"
+    "set t0 [clock microseconds]\n"
+    "for {set i 0} {$i < 10000} {incr i} { button .b$i -text b -command {set x 1} }\n"
+    "for {set i 0} {$i < 10000} {incr i} { destroy .b$i }\n"
+    "puts [expr {[clock microseconds] - $t0}]\n"
+    "exit 0\n";
+
+void buttonsPeer(benchmark::State& state) {
+    vgBenchWish(state, "", kTkButtons);
+}
+
+// Start-up: the benchmark on a server of its own, where wish runs.
+struct Startup {
+    Startup() { vgBenchOnOwnServer("bench_vcButton", vgBenchArgs()); }
+} startup;
+
+}  // namespace
+
+BENCHMARK(buttonsOurs)->Name("buttons_10000/ours")->Iterations(10)->UseManualTime();
+BENCHMARK(buttonsPeer)->Name("buttons_10000/peer")->Iterations(10)->UseManualTime();

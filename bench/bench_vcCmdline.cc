@@ -1,0 +1,137 @@
+// bench_vcCmdline.cc -- entry lines against Tk, on an X server of the
+// benchmark's own (the program runs itself again under qxxrun when it
+// finds none):
+//
+//   cmdline_typing: 10,000 letters typed into an entry line 50 columns
+//     wide through vcWinKey, each drawn by the line's "after", against Tk
+//     8.6's entry receiving the same keys with "event generate" and
+//     "update idletasks" (timed inside wish).
+
+#include "qxBench.h"
+#include "vgBenchX.h"
+
+#include "vcBind.h"
+#include "vcCmd.h"
+#include "vcCmdline.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgDDisplay.h"
+#include "vgSize.h"
+
+#include "vscmEnv.h"
+#include "vscmGc.h"
+#include "vscmInit.h"
+#include "vscmList.h"
+#include "vscmPrim.h"
+#include "vscmSym.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const int kKeys = 10000;
+
+// An entry line in a framework window of its own display, its letters
+// bound to "ins_char" as the facility's script file binds them.
+struct Typing {
+    vgDDisplay* d = nullptr;
+    vcWindow* w = nullptr;
+    vcRegion* line = nullptr;
+    std::string letters;
+    vcBrastile shell{};
+
+    Typing() {
+        static int argc0 = 1;
+        static char name0[] = "bench_vcCmdline";
+        static char* argv0[] = {name0, nullptr};
+        qxErrInit(&argc0, argv0);
+        qxExInit(&argc0, argv0);
+        vcBrastileV = &shell;
+        vscm_GcPrefSet("block_size", 256);
+        vscm_InitModules();
+        vscmMemEndStatic();
+        vcFacInit();
+        vgSizeInit();
+        vcEventInit();
+        vcRegionInit();
+        vcWinInit();
+        vcCmdlineInit();
+        int argc = 1;
+        static char name[] = "bench_vcCmdline";
+        char* argv[] = {name, nullptr};
+        d = vcWinCreateDisplay(&argc, argv);
+        shell.display = d;
+        vscmSexp fn = vscmCar(vscmEnvlookup(vscmStringToSymbol("ins_char"), vcFacEnv(vcCmdlineFacV)));
+        vcCmd* cmd = vcCmd_Create(vcCmdlineFacV, fn, nullptr, nullptr, 0);
+        for (int c = 'a'; c <= 'z'; c++) vcBindSet(vcFacBindings(vcCmdlineFacV), c, cmd);
+        vcCmdFree(cmd);
+        qxWord empty = reinterpret_cast<qxWord>("");
+        line = vcRegionCreate("typing", vcCmdlineFacV, qxStringVT, &empty, "width", qxWord(50),
+                              "max_width", qxWord(50), "max_size", qxWord(2 * kKeys),
+                              "clear_on_entry", qxWord(0), static_cast<const char*>(nullptr));
+        w = vcWinCreateRegion(&shell, nullptr, line, vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+        while (!vcWinEverRefreshed(w)) {
+            vgDFlushDisplay(d);
+            vgDProcessPendingAll(d);
+            vcWinBeforeBlocking(0);
+        }
+        uint32_t seed = 46;
+        for (int i = 0; i < kKeys; i++) {
+            seed = seed * 1103515245u + 12345u;
+            letters += char('a' + (seed >> 8) % 26);
+        }
+    }
+};
+
+Typing& typing() {
+    static Typing t;
+    return t;
+}
+
+void BM_TypingOurs(benchmark::State& state) {
+    Typing& t = typing();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        vcCmdlineSetDefault(t.line, "");
+        for (char c : t.letters) vcWinKey(t.w, c, 5, 5);
+        XSync(t.d->dpy, False);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (strlen(vcCmdlineGet(t.line)) != t.letters.size()) state.SkipWithError("letters lost");
+}
+
+void BM_TypingTk(benchmark::State& state) {
+    vgBenchWish(state, typing().letters,
+                "wm geometry . 400x40+0+0\n"
+                "entry .e -width 50\n"
+                "pack .e\n"
+                "update\n"
+                "focus -force .e\n"
+                "update\n"
+                "set f [open %s]\n"
+                "set data [read $f]\n"
+                "close $f\n"
+                "set t0 [clock microseconds]\n"
+                "foreach ch [split $data \"\"] {\n"
+                "    event generate .e <KeyPress> -keysym $ch\n"
+                "    update idletasks\n"
+                "}\n"
+                "puts [expr {[clock microseconds] - $t0}]\n"
+                "exit\n");
+}
+
+// Start-up: the benchmark on a server of its own.
+struct Startup {
+    Startup() { vgBenchOnOwnServer("bench_vcCmdline", vgBenchArgs()); }
+} startup;
+
+}  // namespace
+
+BENCHMARK(BM_TypingOurs)->Name("cmdline_typing/ours")->Iterations(3)->UseManualTime();
+BENCHMARK(BM_TypingTk)->Name("cmdline_typing/peer")->Iterations(3)->UseManualTime();

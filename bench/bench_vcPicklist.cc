@@ -1,0 +1,220 @@
+// bench_vcPicklist.cc -- a shown will-scroll pick list filled with 100,000
+// labels from Kestrelang and drawn, and every 10th row picked from
+// Kestrelang and drawn, against Tk 8.6's listbox doing the same in wish
+// ("insert end", "selection set", each followed by "update").  Both run on
+// one X server of their own; the pick-list runs print how many labels were
+// measured (at most one measurement per label).
+
+#include "qxBench.h"
+#include "vgBenchX.h"
+
+#include "vcBind.h"
+#include "vcBorder.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcPicklist.h"
+#include "vcRegion.h"
+#include "vcScroll.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgDDisplay.h"
+#include "vgRectPkg.h"
+#include "vgSize.h"
+
+#include "vscmCallback.h"
+#include "vscmEnv.h"
+#include "vscmPrim.h"
+#include "vscmGc.h"
+#include "vscmInit.h"
+#include "vscmParse.h"
+#include "vscmPkg.h"
+#include "vscmStr.h"
+#include "vscmSym.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <string>
+
+extern long vcPicklist_MeasuredV;
+
+namespace {
+
+constexpr int kLabels = 100000;
+
+// A holder of fixed size whose children get its whole area.
+void holderCreate(qxWord* args) {
+    qxTypeReturnDataV = args[0];
+}
+void holderSize(qxWord* args) {
+    vgSizeSet(reinterpret_cast<vgSize*>(args[1]), 300, 200, 300, 200, 300, 200);
+}
+void holderReframe(qxWord* args) {
+    vcEvent* e = reinterpret_cast<vcEvent*>(args[1]);
+    const vgRect* area = vcEventRect(e);
+    vcRegionForEachChild(vcEventRegion(e), [](vcRegion* c, qxWord a) {
+        vgSize size{};
+        vcRegionSize(c, &size);
+        vcRegionReframe(c, reinterpret_cast<const vgRect*>(a));
+        return 1;
+    }, reinterpret_cast<qxWord>(area), 0);
+}
+const vscmCallbackRec holderRows[] = {
+    {holderCreate, "_Create", qxIntVT, 2, {qxIntVT, vcRegionVT}},
+    {holderSize, "_Size", qxVoidVT, 4, {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}},
+    {holderReframe, "_Reframe", qxVoidVT, 2, {qxIntVT, vcEventVT}},
+};
+
+struct Scene {
+    vcBrastile shell{};
+    vgDDisplay* d = nullptr;
+    vcRegion* holder = nullptr;
+    vcWindow* window = nullptr;
+};
+
+Scene& scene() {
+    static Scene* s = nullptr;
+    if (s != nullptr) return *s;
+    s = new Scene;
+    static int argc = 1;
+    static char name[] = "bench_vcPicklist";
+    static char* argv[] = {name, nullptr};
+    qxErrInit(&argc, argv);
+    qxExInit(&argc, argv);
+    vscm_InitModules();
+    vscmMemEndStatic();
+    vscmGcAlwaysV = 0;
+    vcBrastileV = &s->shell;
+    vcFacInit();
+    vgSizeInit();
+    vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+    vcEventInit();
+    vcRegionInit();
+    vcWinInit();
+    vcBindInit();
+    vcBorderInit();
+    vcScrollInit();
+    vcPicklistInit();
+    s->d = vcWinCreateDisplay(&argc, argv);
+    s->shell.display = s->d;
+    vcFacility* fac = vcFacCreate("benchHolder", qxIntVT);
+    for (const vscmCallbackRec& row : holderRows) vscmRegisterCallback(vcFacEnv(fac), &row);
+    qxWord zero = 0;
+    s->holder = vcRegionCreate1("holder", fac, qxIntVT, &zero, nullptr);
+    s->window = vcWinCreateRegion(&s->shell, nullptr, s->holder,
+                                  vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+    while (!vcWinEverRefreshed(s->window)) {
+        vgDFlushDisplay(s->d);
+        vgDProcessPending(s->d);
+        vcWinBeforeBlocking(0);
+    }
+    return *s;
+}
+
+// One step of the loop: queued drawing done, and the server caught up.
+void step(Scene& s) {
+    vcWinBeforeBlocking(0);
+    vgDFlushDisplay(s.d);
+    XSync(s.d->dpy, False);
+    vgDProcessPending(s.d);
+}
+
+// A will-scroll list of one column, shown in the holder, bound to "l".
+vcRegion* shownList(Scene& s) {
+    vscmGcVar prefs;
+    qxWord yes = 1, no = 0;
+    prefs = vscmCons(vscmCons(vscmStringToSymbol("will_scroll"), vscmTypespecCons(qxIntVT, &yes)),
+                     prefs);
+    prefs = vscmCons(vscmCons(vscmStringToSymbol("exclusive"), vscmTypespecCons(qxIntVT, &no)),
+                     prefs);
+    vcRegion* list = vcRegionCopy(vcPicklistCreate("list", 1, 1, prefs));
+    vcRegionAddChild(s.holder, list);
+    vcRegionReframe(s.holder, vcRegionArea(s.holder));
+    qxWord word = reinterpret_cast<qxWord>(list);
+    vscmDefvar(vscmStringToSymbol("l"), vscmTypespecCons(vcRegionVT, &word), nullptr);
+    return list;
+}
+
+void dropList(vcRegion* list) {
+    vcRegionDestroy(list);
+    vcRegionFree(list);
+    vscmParseLine("l = nil;", nullptr);
+}
+
+const char* kAdd = "i := 0; while (i < 100000) { vcPicklist.Add (l, sprintf (\"entry %d\", i), i);"
+                   " i = i + 1; }";
+
+void addOurs(benchmark::State& state) {
+    Scene& s = scene();
+    long measured = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vcRegion* list = shownList(s);
+        step(s);
+        long before = vcPicklist_MeasuredV;
+        state.ResumeTiming();
+        vscmParseLine(kAdd, nullptr);
+        step(s);
+        state.PauseTiming();
+        measured = vcPicklist_MeasuredV - before;
+        dropList(list);
+        step(s);
+        state.ResumeTiming();
+    }
+    state.counters["measured"] = double(measured);
+}
+
+void addPeer(benchmark::State& state) {
+    vgBenchWish(state, "",
+                "# %s\n"
+                "wm geometry . 300x200\n"
+                "listbox .l; pack .l -fill both -expand 1; update\n"
+                "set t0 [clock microseconds]\n"
+                "for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" }\n"
+                "update\n"
+                "puts [expr {[clock microseconds] - $t0}]\n"
+                "exit 0\n");
+}
+
+void pickOurs(benchmark::State& state) {
+    Scene& s = scene();
+    vcRegion* list = shownList(s);
+    vscmParseLine(kAdd, nullptr);
+    step(s);
+    for (auto _ : state) {
+        vscmParseLine("i := 0; while (i < 100000) { vcPicklist.SetPick (l, i); i = i + 10; }",
+                      nullptr);
+        step(s);
+    }
+    dropList(list);
+    step(s);
+}
+
+void pickPeer(benchmark::State& state) {
+    vgBenchWish(state, "",
+                "# %s\n"
+                "wm geometry . 300x200\n"
+                "listbox .l -selectmode multiple; pack .l -fill both -expand 1\n"
+                "for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" }\n"
+                "update\n"
+                "set t0 [clock microseconds]\n"
+                "for {set i 0} {$i < 100000} {incr i 10} { .l selection set $i }\n"
+                "update\n"
+                "puts [expr {[clock microseconds] - $t0}]\n"
+                "exit 0\n");
+}
+
+struct Startup {
+    Startup() { vgBenchOnOwnServer("bench_vcPicklist", vgBenchArgs()); }
+} startup;
+
+}  // namespace
+
+BENCHMARK(addOurs)->Name("picklist_add_100000/ours")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(addPeer)->Name("picklist_add_100000/peer")->Iterations(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(pickOurs)->Name("picklist_pick_every_10th/ours")->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(pickPeer)->Name("picklist_pick_every_10th/peer")->Iterations(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

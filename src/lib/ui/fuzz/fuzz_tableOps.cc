@@ -1,0 +1,121 @@
+// fuzz_tableOps.cc -- one headless table driven by a byte stream of
+// operations (Set, Get, Add, InsertRows, DeleteRows, Col, Row, sizing and
+// placing, with any integers); after each one the table still has at
+// least one row and column and every child it stores is a child of the
+// table's region.
+
+#include "vcTable.h"
+
+#include "vcArray.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcSteel.h"
+#include "vcZb.h"
+
+#include "vgSize.h"
+
+#include "vscmGc.h"
+#include "vscmInit.h"
+#include "vscmPrim.h"
+
+#include "qxErrReport.h"
+#include "qxEx.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+static vcBrastile shellV;
+
+static void start() {
+    static int argc = 1;
+    static char name[] = "fuzz_tableOps";
+    static char* argv[] = {name, nullptr};
+    qxErrInit(&argc, argv);
+    qxExInit(&argc, argv);
+    qxErrLogEnable(0);
+    vscm_InitModules();
+    vscmMemEndStatic();
+    vcFacInit();
+    vcBrastileV = &shellV;
+    vgSizeInit();
+    vcEventInit();
+    vcRegionInit();
+    vcTableInit();
+    vcSteelInit();
+}
+
+static void check(vcRegion* region) {
+    vcTable* t = vcTable_Of(region);
+    if (t->rows < 1 || t->cols < 1 || t->spareRows < 0) abort();
+    for (int r = 0; r < t->rows; r++) {
+        for (int c = 0; c < t->cols; c++) {
+            vcRegion* child = *static_cast<vcRegion**>(vcArrayGet(t->cells, r, c));
+            if (child != nullptr && vcRegionParent(child) != region) abort();
+        }
+    }
+}
+
+// Reads one integer of the stream: small values mostly, any 32 bits at times.
+struct Reader {
+    const uint8_t* p;
+    size_t n;
+    int byte() { return n > 0 ? (n--, *p++) : 0; }
+    long number() {
+        int b = byte();
+        if (b < 0xf0) return long(b % 24) - 4;
+        int32_t v = 0;
+        for (int i = 0; i < 4; i++) v = int32_t(uint32_t(v) << 8 | uint32_t(byte()));
+        return v;
+    }
+};
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = (start(), true);
+    (void)started;
+    Reader in{data, size};
+    long rows = in.number(), cols = in.number();
+    vcRegion* t = nullptr;
+    qxExTry(qxExAll, [&] { t = vcRegionCopy(vcTableCreate("fuzz", int(rows), int(cols))); },
+            [] { qxExDispose(); });
+    if (t == nullptr) return 0;
+    shellV.ui = in.byte() & 1;
+    while (in.n > 0) {
+        int op = in.byte() % 10;
+        long a = in.number(), b = in.number(), c = in.number();
+        // The operation's child, held here as a script would hold it.
+        vcRegion* child = vcRegionCopy(vcSteelCreate("s", unsigned(a) & 63, unsigned(c) & 63));
+        qxExTry(qxExAll, [&] {
+            switch (op) {
+            case 0: vcTableSet(t, a, b, c & 1 ? child : nullptr); break;
+            case 1: vcTableGet(t, a, b); break;
+            case 2: vcTableAdd(t, child); break;
+            case 3: vcTableInsertRows(t, a, b); break;
+            case 4: vcTableDeleteRows(t, a, b); break;
+            case 5: vcTableCol(t, a, int(b & 3) % 3, int(c), int(c + a), int(c + b), int(a & 7)); break;
+            case 6: vcTableRow(t, a, int(b & 3) % 3, int(c), int(c + a), int(c + b), int(a & 7)); break;
+            case 7: {
+                vgSize s{};
+                vcRegionSize(t, &s);
+                vgRect r = {0, 0, int32_t(a & 0xfff), int32_t(b & 0xfff)};
+                vcRegionReframe(t, &r);
+                break;
+            }
+            case 8: {
+                int row, col;
+                vcTableXYtoRowCol(t, int(a), int(b), &row, &col);
+                int dx, dy;
+                vcTableDxDy(t, &dx, &dy);
+                break;
+            }
+            default: vcTableSet(t, a, b, nullptr); break;
+            }
+        }, [] { qxExDispose(); });
+        vcRegionFree(child);
+        check(t);
+    }
+    vcRegionDestroy(t);
+    vcRegionFree(t);
+    return 0;
+}

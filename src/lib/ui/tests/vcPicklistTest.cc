@@ -1,0 +1,419 @@
+// Pick lists without a display: filling, picking by index and by label,
+// the notifications of exclusive, multiple-choice and range lists, row
+// insertion and deletion, "_Get", the script package and its errors.
+// Drawing is skipped (no window), the model is live.
+
+#include "vcBind.h"
+#include "vcBorder.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcPicklist.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcScroll.h"
+#include "vcTestUtil.h"
+#include "vcZb.h"
+
+#include "vgSize.h"
+
+#include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmParse.h"
+#include "vscmPrint.h"
+#include "vscmStr.h"
+#include "vscmSym.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+static vcBrastile shellV;
+
+static vcRegion* regionOf(vscmSexp cell) {
+    qxWord word = 0;
+    vscmGetTypespec(cell, &word);
+    return reinterpret_cast<vcRegion*>(word);
+}
+
+class vcPicklistTest : public vcUi {
+protected:
+    void SetUp() override {
+        vcUi::SetUp();
+        vcRegionTestInit(&shellV);
+        vcBindInit();
+        vcBorderInit();
+        vcScrollInit();
+        vcPicklistInit();
+        Script("function pk(a...) note (cons (`pick, a));"
+               "function hl(a...) note (cons (`hl, a));"
+               "function act(a...) note (cons (`act, a));");
+    }
+    void TearDown() override {
+        for (vcRegion* r : madeV) {
+            vcRegionDestroy(r);
+            vcRegionFree(r);
+        }
+        madeV.clear();
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+    // A list made from script text of options, bound to the variable l.
+    vcRegion* make(const char* options = "nil") {
+        std::string text = std::string("l := vcRegion.Create1 (\"l\", vcPicklist.fac, nil, ") +
+                           options + ");";
+        EXPECT_EQ(Script(text.c_str()).substr(0, 1), "#");
+        qxWord word = 0;
+        vscmGetTypespec(Global("l"), &word);
+        // Our own reference: the script's goes when l is bound again.
+        madeV.push_back(vcRegionCopy(reinterpret_cast<vcRegion*>(word)));
+        return madeV.back();
+    }
+    std::vector<vcRegion*> madeV;
+    vcPicklist* listOf(vcRegion* r) { return vcPicklist_Of(r); }
+    // The notifications noted, typed values shown by their text alone.
+    std::string trace() {
+        std::string t = std::regex_replace(Script("reverse (trace);"),
+                                           std::regex("#<q[A-Za-z]*VT ([^>]*)>"), "$1");
+        Script("trace = nil;");
+        return t;
+    }
+};
+
+TEST_F(vcPicklistTest, FillingRowsAndColumns) {
+    vcRegion* r = make("list (cons (`rows, 3), cons (`columns, 1))");
+    vcPicklist* list = listOf(r);
+    EXPECT_EQ(list->rows, 0);
+    EXPECT_EQ(list->columns, 1);
+    for (int i = 0; i < 3; i++) Script("vcPicklist.Add (l, \"x\", 1);");
+    EXPECT_EQ(list->rows, 3);
+    EXPECT_EQ(list->fillRow, 3);
+    EXPECT_EQ(list->fillColumn, 0);
+    // Two columns fill (0,0), (0,1), (1,0).
+    make("list (cons (`columns, 2))");
+    Script("vcPicklist.Add (l, \"a\", 1); vcPicklist.Add (l, \"b\", 2); vcPicklist.Add (l, \"c\", 3);");
+    EXPECT_EQ(Script("list (vcPicklist.Get (l, 0, 0), vcPicklist.Get (l, 0, 1),"
+                     " vcPicklist.Get (l, 1, 0), vcPicklist.Get (l, 1, 1));"),
+              "`((\"a\" . 1) (\"b\" . 2) (\"c\" . 3) nil)");
+    EXPECT_EQ(Script("x := nil; y := nil; vcPicklist.Dimensions (l, &x, &y); list (x, y);"),
+              "`(2 2)");
+    // Positions past 2^24 cells are refused before anything grows.
+    EXPECT_EQ(Script("vcPicklist.Set (l, \"z\", 1, 1000000000, 0);"), "E4209,1080");
+    EXPECT_EQ(Script("vcPicklist.InsertRows (l, 0, 1000000000);"), "E4209,1080");
+    EXPECT_EQ(Script("vcPicklist.Get (l, 1000000000, 0);"), "E4209,1080");
+    EXPECT_EQ(listOf(r)->rows, 3);
+    // Made from a list: an element whose first item is a pair is a row.
+    r = make("nil");
+    Script("vcRegion.Destroy (l); l = vcRegion.Create1 (\"l\", vcPicklist.fac,"
+           " list (cons (\"a\", 1), list (cons (\"b\", 2), cons (\"c\", 3)), nil), nil);");
+    vcRegionFree(madeV.back());
+    madeV.back() = vcRegionCopy(regionOf(Global("l")));
+    EXPECT_EQ(Script("x := nil; y := nil; vcPicklist.Dimensions (l, &x, &y); list (x, y);"),
+              "`(3 2)");
+    EXPECT_EQ(Script("list (vcPicklist.Get (l, 0, 0), vcPicklist.Get (l, 0, 1),"
+                     " vcPicklist.Get (l, 1, 1), vcPicklist.Get (l, 2, 0));"),
+              "`((\"a\" . 1) nil (\"c\" . 3) nil)");
+    Script("vcPicklist.Add (l, \"d\", 4);");
+    EXPECT_EQ(Script("vcPicklist.Get (l, 3, 0);"), "`(\"d\" . 4)");
+}
+
+// The edge cases of picking, one list per row of the table: the options,
+// the script that fills and picks, and the notifications it gives.
+TEST_F(vcPicklistTest, PickingAndItsNotifications) {
+    struct Case {
+        const char* what;
+        const char* options;
+        const char* script;
+        const char* trace;
+    } cases[] = {
+        {"index 7 on 2x3 wraps to (0, 1)", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "i := 0; while (i < 6) { vcPicklist.Add (l, \"c\", i); i = i + 1; }"
+         "vcPicklist.SetPick (l, 7);",
+         "`((pick 1 On))"},
+        {"twice on a multiple-choice cell: on then off",
+         "list (cons (`columns, 2), cons (`exclusive, 0))",
+         "vcPicklist.Add (l, \"a\", `A); vcPicklist.SetPick (l, 0); vcPicklist.SetPick (l, 0);",
+         "`((pick A On) (pick A Off))"},
+        {"an empty cell's index changes nothing", "list (cons (`columns, 2))",
+         "vcPicklist.Add (l, \"a\", `A); vcPicklist.Set (l, \"b\", `B, 1, 1);"
+         "vcPicklist.SetPick (l, 1);",
+         "nil"},
+        {"exclusive: A then B unpicks A; B again picks B again", "list (cons (`columns, 2))",
+         "vcPicklist.Add (l, \"a\", `A); vcPicklist.Add (l, \"b\", `B);"
+         "vcPicklist.SetPick (l, 0); vcPicklist.SetPick (l, 1); vcPicklist.SetPick (l, 1);",
+         "`((pick A On) (pick A Off) (pick B On) (pick B On))"},
+        {"a negative index unpicks the current cell", "list (cons (`columns, 2))",
+         "vcPicklist.Add (l, \"a\", `A); vcPicklist.SetPick (l, 0);"
+         "vcPicklist.SetPick (l, vcPicklist.NotSet);",
+         "`((pick A On) (pick A Off))"},
+        {"enhanced_notify adds the index", "list (cons (`columns, 2), cons (`enhanced_notify, 1))",
+         "vcPicklist.Add (l, \"a\", `A); vcPicklist.Add (l, \"b\", `B); vcPicklist.SetPick (l, 1);",
+         "`((pick B On 1))"},
+        {"by label; no match is false and silent", "list (cons (`columns, 2))",
+         "vcPicklist.Add (l, \"a\", `A); vcPicklist.Add (l, \"b\", `B);"
+         "note (vcPicklist.SetByString (l, \"zz\")); note (vcPicklist.SetByString (l, \"b\"));",
+         "`(False (pick B On) True)"},
+    };
+    for (const Case& k : cases) {
+        Script("trace = nil;");
+        make(k.options);
+        Script("vcPicklist.Notify (l, pk);");
+        std::string out = Script(k.script);
+        EXPECT_EQ(out.substr(0, 1) == "E" ? out : trace(), k.trace) << k.what;
+    }
+}
+
+// A range list: the highlight stretches from the anchor; the pick toggles
+// the rectangle, an empty cell silently.
+TEST_F(vcPicklistTest, ARangeTogglesItsRectangle) {
+    vcRegion* r = make("list (cons (`columns, 2), cons (`exclusive, 0), cons (`range, 1))");
+    Script("vcPicklist.Add (l, \"a\", `A); vcPicklist.Add (l, \"b\", `B);"
+           "vcPicklist.Add (l, \"c\", `C); vcPicklist.Notify (l, pk);"
+           "vcPicklist.HighlightNotify (l, hl);");
+    vcPicklist* list = listOf(r);
+    vcPicklist_MoveHighlight(list, 0, 0);
+    vcPicklist_MoveHighlight(list, 1, 1);
+    EXPECT_EQ(trace(), "`((hl A On 0) (hl B On 1) (hl C On 2))");
+    vcPicklist_Pick(list, 1, 1);
+    EXPECT_EQ(trace(), "`((pick A On) (pick B On) (pick C On))");
+    EXPECT_EQ(list->currentRow, -1);
+    EXPECT_EQ(vcPicklistIsSet(r, 3), 1);
+    EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "`(A B C)");
+    // A new range from the empty corner upwards: picked cells highlighted
+    // show the state a pick would give them (off).
+    vcPicklist_MoveHighlight(list, 1, 1);
+    vcPicklist_MoveHighlight(list, 0, 0);
+    EXPECT_EQ(trace(), "`((hl C Off 2) (hl B Off 1) (hl A Off 0))");
+    // Shrinking and turning: cells leaving the rectangle are drawn plain,
+    // cells entering it highlighted.
+    vcPicklist_MoveHighlight(list, 1, 0);
+    vcPicklist_MoveHighlight(list, 0, 1);
+    EXPECT_EQ(trace(), "`((hl B On 1) (hl A On 0) (hl C On 2) (hl B Off 1))");
+    // Across the anchor: the range collapses to the anchor first.
+    list = listOf(make("list (cons (`columns, 3), cons (`exclusive, 0), cons (`range, 1))"));
+    Script("i := 0; while (i < 3) { vcPicklist.Add (l, \"x\", i); i = i + 1; }"
+           "vcPicklist.HighlightNotify (l, hl);");
+    vcPicklist_MoveHighlight(list, 0, 1);
+    vcPicklist_MoveHighlight(list, 0, 2);
+    vcPicklist_MoveHighlight(list, 0, 0);
+    EXPECT_EQ(trace(), "`((hl 1 On 1) (hl 2 On 2) (hl 2 Off 2) (hl 0 On 0))");
+}
+
+// Rows inserted and deleted: highlight, current and cursor cells stay on
+// their cells (rows after the block move with them); a current cell
+// inside a deleted block is unpicked with its notification.
+TEST_F(vcPicklistTest, InsertingAndDeletingRows) {
+    struct Case {
+        const char* what;
+        const char* edit;
+        int pickedRow;      // the exclusive list's current row before the edit
+        int currentRow;     // after
+        const char* value;  // "_Get" after
+        const char* trace;
+    } cases[] = {
+        {"insert at 1 moves a current row 1", "vcPicklist.InsertRows (l, 1, 1);", 1, 2, "\"r1\"", "nil"},
+        {"insert at 1 moves a current row 3", "vcPicklist.InsertRows (l, 1, 1);", 3, 4, "\"r3\"", "nil"},
+        {"insert at 1 keeps a current row 0", "vcPicklist.InsertRows (l, 1, 1);", 0, 0, "\"r0\"", "nil"},
+        {"delete 0-1 moves row 2 up", "vcPicklist.DeleteRows (l, 0, 2);", 2, 0, "\"r2\"", "nil"},
+        {"delete 0-1 moves row 4 up", "vcPicklist.DeleteRows (l, 0, 2);", 4, 2, "\"r4\"", "nil"},
+        {"delete 0-1 unpicks row 1", "vcPicklist.DeleteRows (l, 0, 2);", 1, -1, "nil",
+         "`((pick \"r1\" Off))"},
+        {"delete past the end is cut", "vcPicklist.DeleteRows (l, 3, 100);", 4, -1, "nil",
+         "`((pick \"r4\" Off))"},
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make("list (cons (`columns, 1))");
+        EXPECT_EQ(Script("i := 0; while (i < 5) {"
+                         " vcPicklist.Add (l, \"row\", sprintf (\"r%d\", i)); i = i + 1; }"),
+                  "nil");
+        vcPicklistSetPick(r, k.pickedRow);
+        Script("trace = nil; vcPicklist.Notify (l, pk);");
+        Script(k.edit);
+        vcPicklist* list = listOf(r);
+        EXPECT_EQ(list->currentRow, k.currentRow) << k.what;
+        EXPECT_EQ(list->highlightRow, k.currentRow) << k.what;
+        EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), k.value) << k.what;
+        EXPECT_EQ(trace(), k.trace) << k.what;
+    }
+    // New rows are empty and the next add fills the first of them.
+    vcRegion* r = make("list (cons (`columns, 2), cons (`exclusive, 0))");
+    Script("vcPicklist.Add (l, \"a\", 1); vcPicklist.Add (l, \"b\", 2);"
+           "vcPicklist.Add (l, \"c\", 3); vcPicklist.InsertRows (l, 1, 2);"
+           "vcPicklist.Add (l, \"n\", 9);");
+    EXPECT_EQ(Script("list (vcPicklist.Get (l, 1, 0), vcPicklist.Get (l, 1, 1),"
+                     " vcPicklist.Get (l, 2, 0), vcPicklist.Get (l, 3, 0));"),
+              "`((\"n\" . 9) nil nil (\"c\" . 3))");
+    vcPicklistSetPick(r, 6);
+    EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "`(3)");
+    EXPECT_EQ(listOf(r)->rows, 4);
+    EXPECT_EQ(listOf(r)->cursorRow, 3);
+}
+
+// Failures: each leaves the list as it was.
+TEST_F(vcPicklistTest, Failures) {
+    vcRegion* r = make("list (cons (`columns, 2))");
+    Script("vcPicklist.Add (l, \"a\", 1);");
+    struct Case {
+        const char* script;
+        const char* failure;
+    } cases[] = {
+        {"vcPicklist.Get (l, 0, 2);", "E4209,1080"},
+        {"vcPicklist.Get (l, 1, 0);", "E4209,1080"},
+        {"vcPicklist.IsSet (l, 2);", "E4209,0"},
+        {"vcPicklist.IsSet (l, -1);", "E4209,0"},
+        {"vcPicklist.SetPick (vcRegion.Create1 (\"other\", vcBorder.fac, nil, nil), 0);",
+         "E4209,1323"},
+        {"function mkNil() nil; vcPicklist.Set (l, mkNil, 1, 0, 0);", "E4209,1347"},
+        {"function mkErr() error (\"no\"); vcPicklist.Set (l, mkErr, 1, 0, 0);", "E4209,1346"},
+        {"vcPicklist.Set (l, 5, 1, 0, 0);", "E4209,1346"},
+        {"vcPicklist.Scroll3VA (list (1, l, 1, 2, 3, 0, 0, 0));", "E0"},
+        {"vcPicklist.Scroll3VA (list (\"s\", 2, 1, 2, 3, 0, 0, 0));", "E0"},
+        {"vcPicklist.Scroll3VA (list (\"s\", l, 1, 2, 3, 0, 0, 0));", "E1323"},
+        {"vcPicklist.Scroll (\"s\", l, 1, 2, 0);", "E4209,1323"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(Script(k.script), k.failure) << k.script;
+    vcPicklist* list = listOf(r);
+    EXPECT_EQ(list->rows, 1);
+    EXPECT_EQ(list->flags & vcPicklistWillScroll, 0);
+    EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
+    // The texts of the failures without numbers.
+    qxExTry(qxExAll, [&] { vcPicklistIsSet(r, 9); }, [&] {
+        EXPECT_STREQ(qxExErrV->text, "vcPicklistIsSet: pick out of range");
+        qxExDispose();
+    });
+    // 1341: a region that holds no pick list; 1072 and 1071 natively.
+    qxWord v = 0;
+    vcRegion* other = vcRegionAlloc("other", vcBorderFacV, &v, 0);
+    EXPECT_EQ(FailureOf([&] { vcPicklistSetPick(other, 0); }), "E1341");
+    vcRegionDestroy(other);
+    EXPECT_EQ(FailureOf([&] { vcPicklistGet(r, 0, 1, nullptr, nullptr, nullptr); }), "E1072");
+    qxWord word = 7;
+    vcPicklistClear(r, 0, 1);
+    EXPECT_EQ(FailureOf([&] { vcPicklistGet(r, 0, 1, nullptr, nullptr, nullptr); }), "E1072");
+    const char* label = nullptr;
+    qxTypespec* ts = nullptr;
+    vcPicklistSet(r, "seven", nullptr, qxIntVT, &word, 0, 1);
+    vcPicklistGet(r, 0, 1, &label, &ts, &v);
+    EXPECT_STREQ(label, "seven");
+    EXPECT_EQ(ts, qxIntVT);
+    EXPECT_EQ(v, 7);
+    // A cell without a label would need a table: refused, nothing changed.
+    EXPECT_EQ(FailureOf([&] { vcPicklistSet(r, nullptr, r, qxIntVT, &word, 0, 0); }), "E1323");
+    EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
+}
+
+// Script values in cells survive collections at every step, through
+// growth of the cell array and row moves; allocated values are copied.
+TEST_F(vcPicklistTest, ScriptValuesSurviveCollection) {
+    vcRegion* r = make("list (cons (`columns, 3), cons (`exclusive, 0))");
+    vscmGcAlwaysV = 1;
+    EXPECT_EQ(Script("i := 0; while (i < 40) {"
+                     " vcPicklist.Add (l, sprintf (\"%d\", i), list (i, sprintf (\"v%d\", i)));"
+                     " i = i + 1; }"
+                     "vcPicklist.InsertRows (l, 2, 3); vcPicklist.DeleteRows (l, 0, 1);"
+                     "vcPicklist.Get (l, 13, 1);"),
+              "`(\"34\" 34 \"v34\")");
+    vscmGcAlwaysV = 0;
+    std::string text = "a string value";
+    qxWord word = reinterpret_cast<qxWord>(text.c_str());
+    vcPicklistSet(r, "s", nullptr, qxStringVT, &word, 20, 0);
+    text = "changed";
+    qxWord held = 0;
+    vcPicklistGet(r, 20, 0, nullptr, nullptr, &held);
+    EXPECT_STREQ(reinterpret_cast<const char*>(held), "a string value");
+}
+
+// A notifier may close the list it was called by.
+TEST_F(vcPicklistTest, ANotifierMayCloseTheList) {
+    vcRegion* r = make("list (cons (`columns, 1))");
+    Script("vcPicklist.Add (l, \"a\", 1);"
+           "function closing(a...) { note (a); vcRegion.Destroy (l); }"
+           "vcPicklist.Notify (l, closing); vcPicklist.HighlightNotify (l, hl);");
+    vcPicklistSetPick(r, 0);
+    EXPECT_EQ(trace(), "`((hl 1 On 0) (1 On))");
+    EXPECT_EQ(Script("vcRegion.Name (l);"), "\"(destroyed)\"");
+}
+
+// Only an exclusive list without will scroll shows no focus cursor of its
+// own: it answers "_ShowFocus" and "_UnshowFocus" false.
+TEST_F(vcPicklistTest, WhoShowsItsOwnFocusCursor) {
+    struct Case {
+        const char* options;
+        int own;
+    } cases[] = {
+        {"list (cons (`exclusive, 1))", 0},
+        {"list (cons (`exclusive, 1), cons (`will_scroll, 1))", 1},
+        {"list (cons (`exclusive, 0))", 1},
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make(k.options);
+        for (int op : {vcOpShowFocus, vcOpUnshowFocus}) {
+            qxTypeReturnDataV = 7;
+            EXPECT_EQ(vcRegion_CallEvent(r, op, -1, qxTrueFalseVT, -1, -1, nullptr, nullptr, nullptr), 1);
+            EXPECT_EQ(qxTypeReturnDataV, qxWord(k.own)) << k.options;
+        }
+    }
+}
+
+// The keyboard and pointer commands without a display (no cell is under
+// any point): cursor moves wrap round each axis, an exclusive list picks
+// only non-empty targets, space toggles the cursor cell (an empty one
+// silently), and a double click needs a current cell.
+TEST_F(vcPicklistTest, KeyboardCommands) {
+    Script("function key(command) {"
+           "  e := vcEvent.Create (0, 0, 32, nil, nil, l, nil);"
+           "  command (vcRegion.GetData (l), e); }");
+    struct Case {
+        const char* what;
+        const char* options;
+        const char* keys;
+        int cursorRow, cursorColumn;
+        const char* trace;
+    } cases[] = {
+        {"right on the last column wraps", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.right); key (vcPicklist.right); key (vcPicklist.right);", 0, 0, "nil"},
+        {"up on row 0 goes to the last row", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.up);", 1, 0, "nil"},
+        {"left on column 0 goes to the last column", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.left);", 0, 2, "nil"},
+        {"space toggles the cursor cell, twice off again",
+         "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.down); key (vcPicklist.space); key (vcPicklist.space);", 1, 0, "`((pick D On) (pick D Off))"},
+        {"space on an empty cell is silent", "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "key (vcPicklist.down); key (vcPicklist.right); key (vcPicklist.right); key (vcPicklist.space);", 1, 2, "nil"},
+        {"exclusive: down onto a cell picks it", "list (cons (`columns, 3))",
+         "vcPicklist.SetPick (l, 1); key (vcPicklist.down);", 1, 1, "`((pick B On) (pick B Off) (pick E On))"},
+        {"exclusive: onto an empty cell only the cursor moves", "list (cons (`columns, 3))",
+         "vcPicklist.SetPick (l, 2); key (vcPicklist.down);", 1, 2, "`((pick C On))"},
+        {"a double click without activate notifiers does nothing", "list (cons (`columns, 3))",
+         "vcPicklist.SetPick (l, 0); key (vcPicklist.dblclick);", 0, 0, "`((pick A On))"},
+        {"Return activates the current cell", "list (cons (`columns, 3))",
+         "vcPicklist.ActivateNotify (l, act); vcPicklist.SetPick (l, 0); key (vcPicklist.dblclick);", 0, 0,
+         "`((pick A On) (act A 0))"},
+        {"multiple choice has no current cell to activate",
+         "list (cons (`columns, 3), cons (`exclusive, 0))",
+         "vcPicklist.ActivateNotify (l, act); vcPicklist.SetPick (l, 0); key (vcPicklist.dblclick);", 0, 0,
+         "`((pick A On))"},
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make(k.options);
+        Script("vcPicklist.Add (l, \"a\", `A); vcPicklist.Add (l, \"b\", `B);"
+               "vcPicklist.Add (l, \"c\", `C); vcPicklist.Add (l, \"d\", `D);"
+               "vcPicklist.Add (l, \"e\", `E); vcPicklist.Notify (l, pk); trace = nil;");
+        std::string out = Script(k.keys);
+        EXPECT_NE(out.substr(0, 1), "E") << k.what << out;
+        EXPECT_EQ(trace(), k.trace) << k.what;
+        EXPECT_EQ(listOf(r)->cursorRow, k.cursorRow) << k.what;
+        EXPECT_EQ(listOf(r)->cursorColumn, k.cursorColumn) << k.what;
+    }
+    // Three labelled cells: the list draws them itself, no child region.
+    vcRegion* r = make("list (cons (`columns, 3))");
+    Script("vcPicklist.Add (l, \"a\", 1); vcPicklist.Add (l, \"b\", 2); vcPicklist.Add (l, \"c\", 3);");
+    int children = 0;
+    vcRegionForEachChild(r, [](vcRegion*, qxWord n) {
+        ++*reinterpret_cast<int*>(n);
+        return 1;
+    }, reinterpret_cast<qxWord>(&children), 1);
+    EXPECT_EQ(children, 0);
+}

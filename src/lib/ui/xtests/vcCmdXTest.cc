@@ -1,0 +1,181 @@
+// Commands end to end, each in a fresh process with the whole framework
+// started on the X server of the test group: the signals and the window
+// manager's close request end the program through "quit" and "close",
+// typed command lines find and run script commands with their arguments,
+// and vcZb.StringCmd runs a text in the event's window.
+
+#include <gtest/gtest.h>
+
+#include "qxTestProbe.h"
+#include "vcBind.h"
+#include "vcCmd.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcTestUtil.h"
+#include "vcWin.h"
+#include "vcZb.h"
+#include "vcZbUtil.h"
+
+#include "vgDDisplay.h"
+#include "vgDWindow.h"
+
+#include "vscmParse.h"
+#include "vscmPrim.h"
+#include "vscmPrint.h"
+
+#include "qxEx.h"
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string scratchV;
+void removeScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchV, ignored);
+}
+
+// The shell started in a scratch folder (its WDIR and QX_LOGDIR), with a
+// script facility "probe" whose regions ask for 120x80.
+vcBrastile* startShell() {
+    char tmpl[] = "/tmp/vcCmdXXXXXX";
+    scratchV = mkdtemp(tmpl);
+    atexit(removeScratch);
+    setenv("WDIR", scratchV.c_str(), 1);
+    setenv("QX_LOGDIR", scratchV.c_str(), 1);
+    if (chdir(scratchV.c_str()) != 0) exit(90);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    vcBrastile* shell = vcTestInitShell({"-nostate"});
+    vscmSetStdout();
+    vcFacility* fac = vcFacCreate("probe", vscmVT);
+    vcFacKestrelFile(fac, nullptr);
+    vcZbFinishInit(shell);
+    vscmParseLine("function _Size(d, s, r, z) {"
+                  "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }",
+                  vcFacEnv(fac));
+    return shell;
+}
+
+// A shown window of one "probe" region; its first drawing runs the text
+// (global script) given, then the native step.
+vcWindow* makeWindow(vcBrastile* shell, const char* onRefresh, void (*then)() = nullptr) {
+    qxWord nil = 0;
+    vcRegion* region = vcRegionAlloc("main", vcFacFind("probe"), &nil, 0);
+    vcWindow* w = vcWinCreateRegion(shell, nullptr, region,
+                                    vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+    static std::string text;
+    static void (*step)();
+    text = onRefresh;
+    step = then;
+    vcWinCallOnRefresh(w, [](qxWord, qxWord, qxWord, qxWord) {
+        vscmParseLine(text.c_str(), nullptr);
+        if (step != nullptr) step();
+    }, 0);
+    return w;
+}
+
+void sayTerminated(qxWord, qxWord, qxWord, qxWord) {
+    printf("terminated\n");
+}
+
+// Runs the loop to its end as main does, then shuts down.
+int runToEnd(vcBrastile* shell) {
+    vcZbCallOnTerminate(shell, sayTerminated, 0);
+    vcZb_Loop(shell);
+    vcZbTerminate(shell);
+    return 0;
+}
+
+// The window manager's close request, as a window manager sends it.
+void sendDelete(vgDDisplay* d, vcWindow* w) {
+    Display* dpy = d->dpy;
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = vcWinDwindow(w)->xid;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, e.xclient.window, False, NoEventMask, &e);
+    XFlush(dpy);
+}
+
+vcWindow* windowV;
+
+QX_PROBE(signalQuits) {
+    vcBrastile* shell = startShell();
+    static int sig = atoi(getenv("PROBE_SIGNAL"));
+    windowV = makeWindow(shell, "printf(\"ready\\n\");", [] { kill(getpid(), sig); });
+    return runToEnd(shell);
+}
+
+QX_PROBE(closeRequest) {
+    vcBrastile* shell = startShell();
+    static vcBrastile* shellV = shell;
+    windowV = makeWindow(shell, "printf(\"ready\\n\");", [] { sendDelete(shellV->display, windowV); });
+    return runToEnd(shell);
+}
+
+}  // namespace
+
+// SIGTERM and SIGINT with a window up run "quit": every window goes, the
+// loop ends, the terminate notifiers run and the program ends normally.
+TEST(vcCmdQuit, SignalsEndTheProgramThroughQuit) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        qxTestProbeOpts opts;
+        opts.env = {"PROBE_SIGNAL=" + std::to_string(sig)};
+        qxTestProbeResult r = qxRunProbe("signalQuits", opts);
+        EXPECT_EQ(r.status, 0) << sig << r.err;
+        EXPECT_EQ(r.out, "ready\nterminated\n") << sig;
+        EXPECT_EQ(r.err, "") << sig;
+    }
+}
+
+// The close request (515) runs the shell facility's global "close": the
+// last window closes and the program ends normally.
+TEST(vcCmdQuit, TheCloseRequestClosesTheWindow) {
+    qxTestProbeResult r = qxRunProbe("closeRequest");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ready\nterminated\n");
+    EXPECT_EQ(r.err, "");
+}
+
+namespace {
+
+// The lines typed in the window at its first drawing, then "quit".
+const char* const typedLines[] = {"ECHO \"a b\" $$HOME", "ec x $ZBT_USER", "nosuch", "echo $(1 + ",
+                                  "echo $(1 + 2) \"it's\"", "quit"};
+
+QX_PROBE(typedLines) {
+    vcBrastile* shell = startShell();
+    setenv("ZBT_USER", "tester", 1);
+    vscmParseLine("vcCmd.Create(\"probe\", func(d, e, a, b) printf(\"echo [%s] [%s]\\n\", a, b);,"
+                  "  \"echo\", nil, list(list(\"First\", qxStringVT, \"Sticky\", \"\"),"
+                  "                    list(\"Second\", qxStringVT, \"Sticky\", \"\")));",
+                  nullptr);
+    windowV = makeWindow(shell, "printf(\"ready\\n\");", [] {
+        for (const char* line : typedLines) vcWinRunCmdline(windowV, nullptr, line);
+    });
+    return runToEnd(shell);
+}
+
+}  // namespace
+
+// Typed lines: upper case finds the command exactly, a prefix finds it
+// too, $$ gives "$", variables and expressions are replaced; an unknown
+// command and an unclosed expression are reported and the loop goes on.
+TEST(vcCmdtableRun, TypedLinesRunScriptCommands) {
+    qxTestProbeResult r = qxRunProbe("typedLines");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ready\necho [a b] [$HOME]\necho [x] [tester]\necho [3] [it's]\nterminated\n");
+    EXPECT_NE(r.err.find("1331"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1213"), std::string::npos) << r.err;
+}

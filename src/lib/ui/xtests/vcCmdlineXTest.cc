@@ -1,0 +1,279 @@
+// Entry lines in windows on a real X server: keys typed with xdotool run
+// the editing callbacks (bound here as the facility's script file binds
+// them), Return reaches the notifiers and the history, the pending text
+// goes to the cut buffer (read back with xprop), the text is drawn at the
+// cells the geometry computes, and the line scrolls to keep its cursor.
+
+#include <gtest/gtest.h>
+
+#include "vcBind.h"
+#include "vcCmd.h"
+#include "vcCmdline.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcTestUtil.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgCurses.h"
+
+#include "vgDContext.h"
+#include "vgDDisplay.h"
+#include "vgDInput.h"
+#include "vgDWindow.h"
+
+#include "vscmEnv.h"
+#include "vscmList.h"
+#include "vscmSym.h"
+
+#include "qxErrReport.h"
+#include "qxTestProbe.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+vcBrastile shellV;
+
+std::vector<std::string> returnedV;
+void onReturn(qxWord, qxWord, qxWord text, qxWord) {
+    returnedV.push_back(reinterpret_cast<const char*>(text));
+}
+
+struct vcCmdlineX : vcUi {
+    vgDDisplay* d = nullptr;
+
+    void SetUp() override {
+        static bool started;
+        if (!started) {
+            static int argc = 1;
+            static char name[] = "vcCmdlineXTest";
+            static char* argv[] = {name, nullptr};
+            qxErrInit(&argc, argv);
+            qxExInit(&argc, argv);
+            started = true;
+        }
+        vcUi::SetUp();
+        vcRegionTestInit(&shellV);
+        vcWinInit();
+        vcCmdlineInit();
+        int argc = 1;
+        char name[] = "vcCmdlineXTest";
+        char* argv[] = {name, nullptr};
+        d = vcWinCreateDisplay(&argc, argv);
+        shellV.display = d;
+        returnedV.clear();
+        bindKeys();
+    }
+    void TearDown() override {
+        vcWinForEachWindow(vcWinDestroy, nullptr);
+        vgDFlushDisplay(d);
+        vgDProcessPendingAll(d);
+        vgDDestroyDisplay(d);
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+    // The keys of the facility's tables, bound to its callbacks.
+    void bind(vcBind* table, int code, const char* op) {
+        vscmSexp fn = vscmCar(vscmEnvlookup(vscmStringToSymbol(op), vcFacEnv(vcCmdlineFacV)));
+        vcCmd* cmd = vcCmd_Create(vcCmdlineFacV, fn, nullptr, nullptr, 0);
+        vcBindSet(table, code, cmd);
+        vcCmdFree(cmd);
+    }
+    void bindKeys() {
+        for (vcBind* t : {vcFacBindings(vcCmdlineFacV), vcCmdlineReturnBindingsV}) {
+            for (int c = 32; c < 127; c++) bind(t, c, "ins_char");
+            bind(t, 8, "del_previous");
+            bind(t, 127, "del_previous");
+            bind(t, 291, "hstart");
+            bind(t, 296, "hcont");
+            bind(t, 290, "hend");
+        }
+        bind(vcCmdlineReturnBindingsV, vgDCodeReturn, "process");
+    }
+    template <class Done>
+    bool pumpUntil(Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vgDFlushDisplay(d);
+            vgDProcessPendingAll(d);   // timers too
+            vcWinBeforeBlocking(0);
+        }
+        return true;
+    }
+    // A shown window holding an entry line; keys go to it.
+    vcWindow* show(vcRegion* line) {
+        vcWindow* w = vcWinCreateRegion(&shellV, nullptr, line, vcWinNoStatus | vcWinNoMenus |
+                                                                     vcWinNoBindings);
+        EXPECT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+        Window xid = vcWinDwindow(w)->xid;
+        XSetInputFocus(d->dpy, xid, RevertToParent, CurrentTime);
+        xdotool({"mousemove", "--window", std::to_string(xid), "5", "5"});
+        vgDFlushDisplay(d);
+        return w;
+    }
+    static void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "/usr/bin/xdotool");
+        qxTestProbeResult r = qxRunCommand(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    // The pixels of one cell of the entry line that differ from its first
+    // pixel (0 for an empty cell).
+    int inked(vcWindow* w, vgCurses* cw, int col) {
+        vgDFlushDisplay(d);
+        int height = vcWinDwindow(w)->height;
+        int x = vgCursesColToPix(cw, col), y = vgCursesRowToPix(cw, 0);
+        XImage* img = XGetImage(d->dpy, vcWinDwindow(w)->xid, x, height - y - int(cw->cell_height),
+                                cw->cell_width, cw->cell_height, AllPlanes, ZPixmap);
+        unsigned long base = XGetPixel(img, 0, int(cw->cell_height) - 1);
+        int n = 0;
+        for (int i = 0; i < int(cw->cell_width); i++) {
+            for (int j = 0; j < int(cw->cell_height); j++) n += XGetPixel(img, i, j) != base;
+        }
+        XDestroyImage(img);
+        return n;
+    }
+};
+
+TEST_F(vcCmdlineX, TypedKeysBackSpaceAndReturn) {
+    vcRegion* line = vcCmdlineCreate("entry", 64);
+    vcCmdline* obj = vcCmdlineData(line);
+    vcCmdlineCallOnReturn(line, onReturn, 0);
+    vcWindow* w = show(line);
+    ASSERT_NE(obj->cells, nullptr);
+    EXPECT_EQ(obj->flags & vcCmdlineSuspended, 0);
+    xdotool({"type", "abc"});
+    ASSERT_TRUE(pumpUntil([&] { return std::string(obj->text) == "abc"; })) << obj->text;
+    xdotool({"key", "BackSpace"});
+    ASSERT_TRUE(pumpUntil([&] { return std::string(obj->text) == "ab"; })) << obj->text;
+    // Drawn after the command where the geometry says: two inked cells,
+    // then blank ones.
+    vgCurses* cw = obj->cells;
+    EXPECT_GT(inked(w, cw, 0), 0);
+    EXPECT_GT(inked(w, cw, 1), 0);
+    EXPECT_EQ(inked(w, cw, 3), 0);
+    if (const char* shot = std::getenv("VCCMDLINE_SCREENSHOT")) {
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(pumpUntil([&] { return !returnedV.empty(); }));
+    EXPECT_EQ(returnedV, (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(obj->history_used, 3);
+    EXPECT_STREQ(obj->history, "ab");
+}
+
+// With clear on entry a typed byte replaces the text, which goes to the
+// cut buffer; a motion first keeps it.
+TEST_F(vcCmdlineX, ThePendingTextGoesToTheCutBuffer) {
+    qxWord old = reinterpret_cast<qxWord>("old text");
+    vcRegion* line = vcRegionCreate("pending", vcCmdlineFacV, qxStringVT, &old, "clear_on_entry",
+                                    qxWord(1), static_cast<const char*>(nullptr));
+    vcCmdline* obj = vcCmdlineData(line);
+    show(line);
+    xdotool({"type", "x"});
+    ASSERT_TRUE(pumpUntil([&] { return std::string(obj->text) == "x"; })) << obj->text;
+    qxTestProbeResult r = qxRunCommand({"/usr/bin/xprop", "-root", "CUT_BUFFER0"});
+    EXPECT_EQ(r.out, "CUT_BUFFER0(STRING) = \"old text\"\n");
+    // A motion cancels the replacement.
+    vcCmdlineSetDefault(line, "kept");
+    obj->flags |= vcCmdlineClearPending;
+    vcCmdline_Motion(obj, 0);
+    xdotool({"type", "!"});
+    ASSERT_TRUE(pumpUntil([&] { return std::string(obj->text) == "kep!t"; })) << obj->text;
+}
+
+// Width 25 and the cursor at 30: the line scrolls so that the cursor is in
+// the last column; a refresh narrower than 3 pixels draws nothing.
+TEST_F(vcCmdlineX, ScrollingAndNarrowRefreshes) {
+    qxWord text = reinterpret_cast<qxWord>("0123456789012345678901234567890123456789");
+    vcRegion* line = vcRegionCreate("scroll", vcCmdlineFacV, qxStringVT, &text, "clear_on_entry",
+                                    qxWord(0), "width", qxWord(25), "max_width", qxWord(25),
+                                    static_cast<const char*>(nullptr));
+    vcCmdline* obj = vcCmdlineData(line);
+    vcWindow* w = show(line);
+    ASSERT_EQ(obj->columns, 25);
+    vcCmdline_Motion(obj, 2);   // home: nothing scrolled
+    vcRegionRefresh(line, vcRegionArea(line));
+    EXPECT_EQ(obj->first_visible, 0);
+    obj->cursor = 29;
+    vcCmdline_Motion(obj, 1);   // forward: 30, drawn by the refresh below
+    vcRegionRefresh(line, vcRegionArea(line));
+    EXPECT_EQ(obj->first_visible, 6);
+    int col, row;
+    vgCursesGetxy(obj->cells, &col, &row);
+    EXPECT_EQ(col, 24);
+    EXPECT_EQ(char(obj->cells->desired.cells[0][0] & 0xFF), '6');
+    // A narrow damaged strip: nothing is drawn into it.
+    vgRect strip = *vcRegionArea(line);
+    strip.x2 = strip.x1 + 1;
+    obj->cursor = 0;
+    unsigned long before = NextRequest(d->dpy);
+    qxWord e = 0;
+    vcEvent* event = vcEventCreate(0, 0, -1, nullptr, w, line, &strip);
+    e = reinterpret_cast<qxWord>(event);
+    qxTypespec* types[2] = {vcCmdlineVT, vcEventVT};
+    qxWord words[2] = {vcRegionGetData(line), e};
+    ASSERT_TRUE(vcRegion_Call(line, vscmStringToSymbol("_Refresh"), qxVoidVT, 2, types, words));
+    vcEventDestroy(event);
+    EXPECT_EQ(NextRequest(d->dpy) - before, 0u);
+    EXPECT_EQ(obj->first_visible, 6);
+}
+
+// A Return notifier that destroys the entry line while its window stays:
+// the command's "after" must not reach the released object.
+void destroyLine(qxWord data, qxWord, qxWord, qxWord) {
+    vcRegionDestroy(reinterpret_cast<vcRegion*>(data));
+}
+
+TEST_F(vcCmdlineX, AReturnNotifierMayDestroyTheLine) {
+    vcRegion* line = vcRegionCopy(vcCmdlineCreate("gone", 16));
+    vcCmdlineCallOnReturn(line, destroyLine, reinterpret_cast<qxWord>(line));
+    vcWindow* w = show(line);
+    vcWinKey(w, 'q', 5, 5);
+    vcWinKey(w, vgDCodeReturn, 5, 5);
+    EXPECT_TRUE(vcRegionDestroyed(line));
+    EXPECT_TRUE(vcWinIsAlive(w));
+    vcRegionFree(line);
+}
+
+// Under the Motif look the focused line's cursor flashes: the timer flips
+// the cursor's phase every interval; losing the focus stops it.
+TEST_F(vcCmdlineX, TheCursorFlashesUnderMotifWhileFocused) {
+    shellV.ui = vcUiMotif;
+    qxWord text = reinterpret_cast<qxWord>("flash");
+    vcRegion* line = vcRegionCreate("flash", vcCmdlineFacV, qxStringVT, &text, "clear_on_entry",
+                                    qxWord(0), "flash_ms", qxWord(30),
+                                    static_cast<const char*>(nullptr));
+    vcCmdline* obj = vcCmdlineData(line);
+    EXPECT_EQ(obj->flash_interval, 30);
+    vcWindow* w = show(line);
+    EXPECT_EQ(obj->cells->spaced, 1);
+    EXPECT_EQ(obj->cells->no_margin, 0);
+    vcRegionSetFocus(vcWinRegion(w), line);
+    ASSERT_TRUE(pumpUntil([&] { return (obj->flags & vcCmdlineHasFocus) != 0; }));
+    ASSERT_NE(obj->flash, nullptr);
+    int flips = 0;
+    uint8_t last = obj->flags & vcCmdlineCursorShown;
+    ASSERT_TRUE(pumpUntil([&] {
+        uint8_t now = obj->flags & vcCmdlineCursorShown;
+        if (now != last) flips++;
+        last = now;
+        return flips >= 3;
+    }));
+    vcRegionFocusOut(line, w);
+    EXPECT_EQ(obj->flags & vcCmdlineHasFocus, 0);
+    EXPECT_EQ(obj->flash, nullptr);
+    EXPECT_EQ(obj->flags & vcCmdlineCursorShown, 0);
+}
+
+}  // namespace

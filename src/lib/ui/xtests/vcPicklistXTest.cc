@@ -1,0 +1,365 @@
+// Pick lists on a real X server: labels drawn where the layout puts them
+// (a centred exclusive grid, will-scroll columns sharing the extra width),
+// the scroll size, keys and clicks typed with xdotool reaching the
+// commands, and the pixel-to-user hook.
+
+#include <gtest/gtest.h>
+
+#include "vcBind.h"
+#include "vcBorder.h"
+#include "vcCmd.h"
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcPicklist.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcScroll.h"
+#include "vcTestUtil.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgDContext.h"
+#include "vgDDisplay.h"
+#include "vgDDraw.h"
+#include "vgDWindow.h"
+
+#include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmParse.h"
+#include "vscmPkg.h"
+#include "vscmStr.h"
+#include "vscmSym.h"
+
+#include "qxErrReport.h"
+#include "qxEx.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+vcBrastile shellV;
+
+// What the notifiers heard, one line each.
+std::vector<std::string> heardV;
+void onPick(qxWord, qxWord value, qxWord on, qxWord index) {
+    char line[64];
+    snprintf(line, sizeof line, "idx=%d %s v=%d", int(index), on ? "on" : "off", int(value));
+    heardV.push_back(line);
+}
+void onActivate(qxWord, qxWord value, qxWord index, qxWord) {
+    char line[64];
+    snprintf(line, sizeof line, "activate idx=%d v=%d", int(index), int(value));
+    heardV.push_back(line);
+}
+
+constexpr int plain = vcWinNoStatus | vcWinNoMenus | vcWinNoBindings;
+
+struct vcPicklistX : vcUi {
+    vgDDisplay* d = nullptr;
+    std::vector<vcWindow*> windows;
+
+    void SetUp() override {
+        static bool started;
+        if (!started) {
+            static int argc = 1;
+            static char name[] = "vcPicklistXTest";
+            static char* argv[] = {name, nullptr};
+            qxErrInit(&argc, argv);
+            qxExInit(&argc, argv);
+            started = true;
+        }
+        vcUi::SetUp();
+        vcRegionTestInit(&shellV);
+        vcWinInit();
+        vcBindInit();
+        vcBorderInit();
+        vcScrollInit();
+        vcPicklistInit();
+        int argc = 1;
+        char name[] = "vcPicklistXTest";
+        char* argv[] = {name, nullptr};
+        d = vcWinCreateDisplay(&argc, argv);
+        shellV.display = d;
+        heardV.clear();
+        // The facility's bindings, as its script file makes them.
+        const std::pair<int, const char*> keys[] = {
+            {280, "left"}, {281, "right"}, {282, "up"}, {283, "down"}, {' ', "space"},
+            {291, "set"}, {296, "highlight"}, {303, "dblclick"}};
+        qxWord word = 0;
+        vscmGetTypespec(vscmParseLine("ReturnBindings;", vcFacEnv(vcPicklistFacV)), &word);
+        vcBind* withReturn = reinterpret_cast<vcBind*>(word);
+        for (auto [code, name] : keys) {
+            bind(vcFacBindings(vcPicklistFacV), code, name);
+            bind(withReturn, code, name);
+        }
+        bind(withReturn, 307, "dblclick");
+    }
+    void TearDown() override {
+        for (vcWindow* w : windows) {
+            vcWinDestroy(w, nullptr);
+            vcWinFree(w);
+        }
+        vgDFlushDisplay(d);
+        vgDProcessPendingAll(d);
+        vgDDestroyDisplay(d);
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+    static void bind(vcBind* table, int code, const char* command) {
+        std::string text = std::string(command) + ";";
+        vscmSexp fn = vscmParseLine(text.c_str(), vcFacEnv(vcPicklistFacV));
+        vcCmd* cmd = vcCmd_Create(vcPicklistFacV, fn, command, nullptr, 0);
+        vcBindSet(table, code, cmd);
+        vcCmdFree(cmd);
+    }
+    // A list of the options, filled with n labels "item I" of values I.
+    vcRegion* make(std::vector<std::pair<const char*, int>> options, int n) {
+        vscmGcVar prefs;
+        for (auto [name, value] : options) {
+            qxWord v = qxWord(value);
+            prefs = vscmCons(vscmCons(vscmStringToSymbol(name), vscmTypespecCons(qxIntVT, &v)), prefs);
+        }
+        vcRegion* r = vcPicklistCreate("list", 1, 1, prefs);
+        for (int i = 0; i < n; i++) {
+            std::string label = "item " + std::to_string(i);
+            qxWord value = qxWord(i);
+            vcPicklistAdd(r, label.c_str(), nullptr, qxIntVT, &value);
+        }
+        return r;
+    }
+    // Shows the region in a window of its own.
+    vcWindow* show(vcRegion* r) {
+        vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, r, plain));
+        windows.push_back(w);
+        EXPECT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+        return w;
+    }
+    // Makes the window 400 x 200 and gives the region an area of width x
+    // height at its lower left corner, drawn there.
+    void place(vcWindow* w, vcRegion* r, int width, int height) {
+        xdotool("windowsize --sync " + xid(w) + " 400 200");
+        EXPECT_TRUE(pumpUntil([&] { return vcWinDwindow(w)->width == 400; }));
+        settle();
+        vgRect area = {0, 0, width - 1, height - 1};
+        vcRegionReframeVisible(r, &area, &area);
+        vcRegionRefresh(r, &area);
+        settle();
+    }
+    template <class Done>
+    bool pumpUntil(Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vgDFlushDisplay(d);
+            vgDProcessPending(d);
+            vcWinBeforeBlocking(0);
+        }
+        return true;
+    }
+    // Pumps until the server has answered a round trip twice (every input
+    // typed before is then delivered and run).
+    void settle() {
+        for (int i = 0; i < 3; i++) {
+            vgDFlushDisplay(d);
+            XSync(d->dpy, False);
+            vgDProcessPending(d);
+            vcWinBeforeBlocking(0);
+        }
+    }
+    // The pixel at window point (x, y), y upwards.
+    unsigned long pixelAt(vcWindow* w, int x, int y) {
+        vgDFlushDisplay(d);
+        vgDWindow* dw = vcWinDwindow(w);
+        XImage* image = XGetImage(d->dpy, dw->xid, x, dw->height - 1 - y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return p;
+    }
+    unsigned long colour(int index) { return d->colors.pixels[index]; }
+    std::string xid(vcWindow* w) { return std::to_string(vcWinDwindow(w)->xid); }
+    // Runs xdotool with the arguments; pointer positions are X's (y down).
+    void xdotool(const std::string& args) {
+        std::string cmd = "xdotool " + args;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    // The X point (y down) at the centre of a cell.
+    std::string cellPoint(vcWindow* w, vcPicklist* list, int row, int column) {
+        vgRect r;
+        EXPECT_TRUE(vcPicklist_CellRect(list, row, column, &r));
+        int y = vcWinDwindow(w)->height - 1 - (r.y1 + r.y2) / 2;
+        return std::to_string((r.x1 + r.x2) / 2) + " " + std::to_string(y);
+    }
+};
+
+}  // namespace
+
+// An exclusive list 100 pixels wider than its content is drawn 50 pixels
+// in; a will-scroll list of 3 columns keeps to the left and each column
+// becomes 33 pixels wider (the separators move with them).
+TEST_F(vcPicklistX, LabelsAreDrawnWhereTheLayoutPutsThem) {
+    vcRegion* r = make({{"columns", 3}}, 3);
+    vcPicklist* list = vcPicklist_Of(r);
+    vcPicklist_Layout(list);
+    ASSERT_GT(list->contentWidth, 0);
+    vcWindow* w = show(r);
+    place(w, r, list->contentWidth + 100, list->contentHeight + 20);
+    int middle = (list->contentHeight + 20) / 2;
+    // The light border line of cell (0, 0) at x = 50; erased left of it.
+    EXPECT_EQ(pixelAt(w, 50, middle), colour(16));
+    EXPECT_NE(pixelAt(w, 49, middle), colour(16));
+    if (const char* shot = std::getenv("VCPICKLIST_SCREENSHOT")) {
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    vcRegion* s = make({{"columns", 3}, {"will_scroll", 1}}, 3);
+    vcPicklist* scrolled = vcPicklist_Of(s);
+    vcPicklist_Layout(scrolled);
+    vcWindow* ws = show(s);
+    place(ws, s, scrolled->contentWidth + 100, scrolled->contentHeight + 20);
+    const int32_t* widths = reinterpret_cast<const int32_t*>(scrolled->displayA);
+    int right0 = widths[0] + scrolled->hSpace + 33 - 1;
+    int left1 = right0 + scrolled->columnGap + 1;
+    int line = (right0 + left1) / 2;
+    EXPECT_EQ(pixelAt(ws, line, 5), colour(21));
+    EXPECT_NE(pixelAt(ws, line - 33, 5), colour(21));
+    vgRect cell;
+    ASSERT_TRUE(vcPicklist_CellRect(scrolled, 0, 1, &cell));
+    EXPECT_EQ(cell.x1, left1);
+    EXPECT_EQ(cell.x2 - cell.x1 + 1, widths[1] + scrolled->hSpace + 33);
+}
+
+// The size asked of a scroll region: whole rows, 2000 pixels at most when
+// max rows is 0, the content width where no width is given.
+TEST_F(vcPicklistX, TheScrollSizeCountsRows) {
+    vcRegion* r = make({{"columns", 2}, {"will_scroll", 1}}, 9);
+    vcPicklist* list = vcPicklist_Of(r);
+    list->minRows = 2;
+    list->idealRows = 4;
+    vgSize size{};
+    vcPicklist_ScrollChildSize(list, &size);
+    int pitch = vcPicklist_Pitch(list);
+    ASSERT_GT(pitch, 0);
+    EXPECT_EQ(size.minHeight, 2 * pitch);
+    EXPECT_EQ(size.idealHeight, 4 * pitch);
+    EXPECT_EQ(size.maxHeight, 2000);
+    EXPECT_EQ(size.minWidth, list->contentWidth);
+    EXPECT_EQ(size.maxWidth, list->contentWidth);
+    list->maxRows = 6;
+    list->maxWidth = 5000;
+    vcPicklist_ScrollChildSize(list, &size);
+    EXPECT_EQ(size.maxHeight, 6 * pitch);
+    EXPECT_EQ(size.maxWidth, 5000);
+    vcRegionDestroy(r);
+}
+
+// Keys typed with xdotool: Down five times then space picks row 5 of a
+// multiple-choice list; Right on the last column wraps to column 0 and Up
+// on row 0 goes to the last row.
+TEST_F(vcPicklistX, KeysMoveTheCursorAndPick) {
+    vcRegion* r = make({{"columns", 1}, {"exclusive", 0}, {"enhanced_notify", 1}}, 8);
+    vcPicklistNotify(r, onPick, 0);
+    vcWindow* w = show(r);
+    vcRegionSetFocus(r, r);
+    xdotool("mousemove --window " + xid(w) + " 2 2");
+    xdotool("key --window " + xid(w) + " Down Down Down Down Down space");
+    ASSERT_TRUE(pumpUntil([&] { return !heardV.empty(); }));
+    EXPECT_EQ(heardV, std::vector<std::string>{"idx=5 on v=5"});
+
+    vcRegion* g = make({{"columns", 3}, {"exclusive", 0}}, 6);
+    vcWindow* wg = show(g);
+    vcRegionSetFocus(g, g);
+    vcPicklist* grid = vcPicklist_Of(g);
+    xdotool("key --window " + xid(wg) + " Right Right Right");
+    settle();
+    EXPECT_EQ(grid->cursorRow, 0);
+    EXPECT_EQ(grid->cursorColumn, 0);
+    xdotool("key --window " + xid(wg) + " Up");
+    settle();
+    EXPECT_EQ(grid->cursorRow, 1);
+    xdotool("key --window " + xid(wg) + " Left");
+    settle();
+    EXPECT_EQ(grid->cursorColumn, 2);
+}
+
+// Clicks: a click picks; a double click activates an exclusive list and
+// does nothing (beyond its two toggles) on a multiple-choice one.
+TEST_F(vcPicklistX, ClicksPickAndDoubleClicksActivate) {
+    vcRegion* r = make({{"columns", 2}}, 4);
+    vcPicklistNotify(r, onPick, 0);
+    vcPicklistActivateNotify(r, onActivate, 0);
+    vcWindow* w = show(r);
+    vcPicklist* list = vcPicklist_Of(r);
+    xdotool("mousemove --window " + xid(w) + " " + cellPoint(w, list, 1, 0) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() == 1; }));
+    EXPECT_EQ(heardV[0], "idx=0 on v=2");
+    settle();
+    xdotool("mousemove --window " + xid(w) + " " + cellPoint(w, list, 0, 1) +
+            " click --repeat 2 --delay 50 1");
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() >= 5; }));
+    settle();
+    EXPECT_EQ(heardV, (std::vector<std::string>{"idx=0 on v=2", "idx=0 off v=2", "idx=0 on v=1",
+                                                "idx=0 on v=1", "activate idx=1 v=1"}));
+
+    heardV.clear();
+    vcRegion* m = make({{"columns", 2}, {"exclusive", 0}, {"enhanced_notify", 1}}, 4);
+    vcPicklistNotify(m, onPick, 0);
+    vcPicklistActivateNotify(m, onActivate, 0);
+    vcWindow* wm = show(m);
+    xdotool("mousemove --window " + xid(wm) + " " + cellPoint(wm, vcPicklist_Of(m), 1, 1) +
+            " click --repeat 2 --delay 50 1");
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() >= 2; }));
+    settle();
+    EXPECT_EQ(heardV, (std::vector<std::string>{"idx=3 on v=3", "idx=3 off v=3"}));
+    vcPicklistSetPick(m, 0);
+    settle();
+    if (const char* shot = std::getenv("VCPICKLIST_SCREENSHOT")) {
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") +
+                          shot + "-picked.png";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
+// The pixel-to-user hook names the cell under an event, "-1 -1" between
+// cells.
+TEST_F(vcPicklistX, ThePixelToUserHookNamesTheCell) {
+    vcRegion* r = make({{"columns", 2}, {"exclusive", 0}}, 4);
+    vcWindow* w = show(r);
+    vcPicklist* list = vcPicklist_Of(r);
+    auto hook = reinterpret_cast<vcEventPhysToUserProc>(vcFacPhysToUser(vcPicklistFacV));
+    vgRect cell;
+    ASSERT_TRUE(vcPicklist_CellRect(list, 1, 1, &cell));
+    auto at = [&](int x, int y) {
+        vcEvent* e = vcEventCreate(x, y, 291, nullptr, w, r, nullptr);
+        char text[32];
+        hook(r, e, text, sizeof text);
+        vcEventDestroy(e);
+        return std::string(text);
+    };
+    EXPECT_EQ(at((cell.x1 + cell.x2) / 2, (cell.y1 + cell.y2) / 2), "1 1");
+    EXPECT_EQ(at(cell.x1 - list->columnGap / 2 - 1, (cell.y1 + cell.y2) / 2), "-1 -1");
+    EXPECT_EQ(at(cell.x1, cell.y1 - list->rowGap / 2 - 1), "-1 -1");
+    // The user-to-pixel hook gives back the cell's centre, a point just
+    // outside the region for "-1 -1", and fails on other texts.
+    auto back = reinterpret_cast<void (*)(vcRegion*, const char*, int*, int*)>(
+        vcFacUserToPhys(vcPicklistFacV));
+    int x = 0, y = 0;
+    back(r, "1 1", &x, &y);
+    EXPECT_EQ(at(x, y), "1 1");
+    EXPECT_EQ(x, (cell.x1 + cell.x2) / 2);
+    EXPECT_EQ(y, (cell.y1 + cell.y2) / 2);
+    back(r, "-1 -1", &x, &y);
+    EXPECT_EQ(x, vcRegionArea(r)->x2 + 1);
+    EXPECT_EQ(y, vcRegionArea(r)->y2 + 1);
+    for (const char* bad : {"1", "1 2 3", "1 x", "1 1 ", ""}) {
+        EXPECT_EQ(FailureOf([&] { back(r, bad, &x, &y); }), "E1073") << bad;
+    }
+    EXPECT_EQ(FailureOf([&] { back(r, "2 0", &x, &y); }), "E1080");
+}

@@ -1,0 +1,8 @@
+# ipc_env.sh -- sourced by the inter-tool script tests with $drive set: a
+# temporary directory $dir, and the environment of a name server of their
+# own in it on a free loopback port, vnsd found beside ipcdrive.
+dir=$(mktemp -d)
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+export VNSD_DFMLIO=$port VNSD_HOSTNAME=127.0.0.1 VNSD_IDLE_SECS=30 VIPC_TIMEOUT=5
+export VNSD_PIDFILE=$dir/vnsd.pid VNSD_LOG=$dir/vnsd.log QX_LOGDIR=$dir
+export PATH=$(dirname "$drive"):/usr/bin:/bin
