@@ -345,7 +345,7 @@ void vtxDelete(vtx* e) {
 
 void vtxPaste(vtx* e) { dropSelection(e); vtx_CmdIrange(e); }
 
-// Every line's text, joined by newlines (qxMem block).
+// Every line's text, joined by newlines (free with qxStrFree).
 char* vtxGetBuffer(vtx* e) {
     std::string s;
     for (vtxLine* l = e->first_line; l != nullptr; l = l->next) {
@@ -360,7 +360,7 @@ char* vtxGetBuffer(vtx* e) {
  *     The text between two places (line numbers and character indexes),
  *     clamped to the text.
  * Results:
- *     A new string (qxMem block).
+ *     A new string (free with qxStrFree).
  */
 char* vtxGetString(vtx* e, long l1, long i1, long l2, long i2) {
     if (l2 < l1) std::swap(l1, l2), std::swap(i1, i2);
@@ -430,7 +430,7 @@ static void showSelection(vtx* e) {
     if (text != nullptr && e->region != nullptr && vtx_Window(e) != nullptr) {
         vcRegionStoreCutBuffer(e->region, text, static_cast<int>(strlen(text)));
     }
-    qxMemFree(text);
+    qxStrFree(text);
 }
 
 void vtxSelectLine(vtx* e, long number) {
@@ -599,6 +599,7 @@ static void sReframe(vtx* e, vcEvent* ev) {
     vtxReframe(e, eventRect(e, ev));
 }
 static void sRefreshAll(vtx* e) { vtxRefreshAll(e); }
+static void sReset(vtx* e, vcRegion*) { vtx_ResetRegionPrefs(e); }
 static void sBefore(vtx* e, vcEvent*) { vtx_Precmd(e); }
 static void sAfter(vtx* e, vcEvent*) { vtx_Postcmd(e); }
 static void sSize(vtx* e, vgSize* size) { vtx_SizeRequest(e, size); }
@@ -772,6 +773,7 @@ static const vscmCallbackRec callbacks[] = {
     E1(sRefreshAll, "_RefreshAll", qxVoidVT),
     E1(sRefreshAll, "RefreshAll", qxVoidVT),
     E1(sDestroy, "_Destroy", qxVoidVT),
+    E2(sReset, "_Reset", qxVoidVT, vcRegionVT),
     E2(sBefore, "before", qxVoidVT, vcEventVT),
     E2(sAfter, "after", qxVoidVT, vcEventVT),
     E1(sUpdate, "Update", qxVoidVT),
