@@ -320,32 +320,38 @@ static void relayOut(vtx* e) {
 }
 
 /*
- * vtx_ResetRegionPrefs --
- *     Applies the region's preferences: scroll bar, sizes, flags, cursor
- *     style, tab width and the ring size of editors made later.
+ * applyPrefs --
+ *     Applies the region's preferences (all, or only those the region set
+ *     since the last reset): scroll bar, sizes, flags, cursor style, tab
+ *     width and the ring size of editors made later; then the region's own
+ *     values are dropped.
  */
-void vtx_ResetRegionPrefs(vtx* e) {
+static void applyPrefs(vtx* e, bool all) {
     vcRegion* region = e->region;
     if (region == nullptr) return;
+    auto want = [&](const char* name) { return all || vcRegionPrefChanged(region, name); };
     auto pref = [&](const char* name) { return vcRegionPrefGet(region, name, nullptr); };
-    if (pref("scrollbar") != 0) {
-        if (e->scroll_region == nullptr) {
-            e->scroll_region = vtx_DpyCreateScroll(e);
-            if (e->scroll_region != nullptr) {
-                vcRegionAddChild(region, e->scroll_region);
-                relayOut(e);
+    if (want("scrollbar")) {
+        if (pref("scrollbar") != 0) {
+            if (e->scroll_region == nullptr) {
+                e->scroll_region = vtx_DpyCreateScroll(e);
+                if (e->scroll_region != nullptr) {
+                    vcRegionAddChild(region, e->scroll_region);
+                    relayOut(e);
+                }
             }
+        } else if (e->scroll_region != nullptr) {
+            vcRegionDestroy(e->scroll_region);
+            e->scroll_region = nullptr;
+            relayOut(e);
         }
-    } else if (e->scroll_region != nullptr) {
-        vcRegionDestroy(e->scroll_region);
-        e->scroll_region = nullptr;
-        relayOut(e);
     }
-    e->max_lines = static_cast<uint32_t>(pref("max_lines"));
-    e->left_border = static_cast<uint32_t>(pref("left_border"));
-    e->width = static_cast<uint32_t>(pref("width"));
-    e->height = static_cast<uint32_t>(pref("height"));
+    if (want("max_lines")) e->max_lines = static_cast<uint32_t>(pref("max_lines"));
+    if (want("left_border")) e->left_border = static_cast<uint32_t>(pref("left_border"));
+    if (want("width")) e->width = static_cast<uint32_t>(pref("width"));
+    if (want("height")) e->height = static_cast<uint32_t>(pref("height"));
     auto flag = [&](const char* name, uint8_t bit) {
+        if (!want(name)) return;
         e->flags = static_cast<uint8_t>(pref(name) != 0 ? e->flags | bit : e->flags & ~bit);
     };
     flag("scratch", vtxFlagScratch);
@@ -356,9 +362,21 @@ void vtx_ResetRegionPrefs(vtx* e) {
                                                                              : vgCursesCaret;
         vgCursesStyle(e->cells, style);
     }
-    vtx_TabsV = static_cast<int>(std::clamp<qxWord>(pref("tab_width"), 1, 1000));
-    vtx_UndoV = static_cast<int>(std::clamp<qxWord>(pref("undo_size"), 1, 1 << 20) * 250);
+    if (want("tab_width")) vtx_TabsV = static_cast<int>(std::clamp<qxWord>(pref("tab_width"), 1, 1000));
+    if (want("undo_size")) {
+        vtx_UndoV = static_cast<int>(std::clamp<qxWord>(pref("undo_size"), 1, 1 << 20) * 250);
+    }
     vcRegionPrefClear(region);
+}
+
+// All the region's preferences, as the editor is made.
+void vtx_ResetRegionPrefs(vtx* e) {
+    applyPrefs(e, true);
+}
+
+// Those the region set since (the region's "_Reset").
+void vtx_ResetChangedPrefs(vtx* e) {
+    applyPrefs(e, false);
 }
 
 /*

@@ -32,3 +32,4 @@ void vtxReframe(vtx* e, const struct vgRect* area);
 void vtxRefresh(vtx* e, const struct vgRect* damaged);
 void vtxRefreshAll(vtx* e);
 void vtx_ResetRegionPrefs(vtx* e);
+void vtx_ResetChangedPrefs(vtx* e);

@@ -599,7 +599,7 @@ static void sReframe(vtx* e, vcEvent* ev) {
     vtxReframe(e, eventRect(e, ev));
 }
 static void sRefreshAll(vtx* e) { vtxRefreshAll(e); }
-static void sReset(vtx* e, vcRegion*) { vtx_ResetRegionPrefs(e); }
+static void sReset(vtx* e, vcRegion*) { vtx_ResetChangedPrefs(e); }
 static void sBefore(vtx* e, vcEvent*) { vtx_Precmd(e); }
 static void sAfter(vtx* e, vcEvent*) { vtx_Postcmd(e); }
 static void sSize(vtx* e, vgSize* size) { vtx_SizeRequest(e, size); }
