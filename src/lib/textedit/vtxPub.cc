@@ -567,8 +567,8 @@ static void userToPhys(vcRegion* region, const char* text, int* x, int* y) {
     row = std::clamp(row, -100000L, 100000L);
     c = std::clamp(c, -100000L, 100000L);
     int r = static_cast<int>(row), k = static_cast<int>(c);
-    *x = (vgCursesColToPix(e->cells, k) + vgCursesColToPix(e->cells, k + 1)) / 2;
-    *y = (vgCursesRowToPix(e->cells, r) + vgCursesRowToPix(e->cells, r + 1)) / 2;
+    *x = vgCursesColToPix(e->cells, k) + static_cast<int>(e->cells->cell_width) / 2;
+    *y = vgCursesRowToPix(e->cells, r) + static_cast<int>(e->cells->cell_height) / 2;
 }
 
 /*

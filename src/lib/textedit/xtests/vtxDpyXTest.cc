@@ -11,6 +11,8 @@
 #include "vtxDpy.h"
 #include "vtxPub.h"
 
+#include "vcEvent.h"
+#include "vcFac.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcTestUtil.h"
@@ -28,7 +30,9 @@
 #include "vscmSym.h"
 #include "vscmType.h"
 
+#include "qxErr.h"
 #include "qxErrReport.h"
+#include "qxEx.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -231,4 +235,64 @@ TEST_F(vtxDpyX, ALineOfTabsWiderThanTheWindow) {
     EXPECT_NE(shown.find('x'), std::string::npos);
     vtx_CmdGbol(e);
     EXPECT_EQ(e->hscroll, 0u);
+}
+
+// The facility's coordinate transforms: "line column" to the middle of
+// that cell and back, and a text that is not two numbers refused (1073).
+TEST_F(vtxDpyX, CoordinateTransformsRoundTrip) {
+    std::string text;
+    for (int i = 1; i <= 40; i++) text += "line " + std::to_string(i) + "\n";
+    vtx* e = show(text.c_str(), 30, 8);
+    vtxGotoTop(e, 20);
+    vcFacility* fac = vcRegionFac(vtxRegion(e));
+    auto toPhys = reinterpret_cast<void (*)(vcRegion*, const char*, int*, int*)>(fac->userToPhys);
+    auto toUser = reinterpret_cast<void (*)(vcRegion*, vcEvent*, char*, int)>(fac->physToUser);
+    ASSERT_NE(toPhys, nullptr);
+    ASSERT_NE(toUser, nullptr);
+    int x = 0, y = 0;
+    toPhys(vtxRegion(e), "23 4", &x, &y);
+    long line = 0, col = 0;
+    vtxGetPosition(e, x, y, &line, &col);
+    EXPECT_EQ(line, 23);
+    EXPECT_EQ(col, 4);
+    vcEvent* ev = vcEventCreate(x, y, 0, nullptr, window, vtxRegion(e), nullptr);
+    char buffer[32];
+    toUser(vtxRegion(e), ev, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "23 4");
+    vcEventDestroy(ev);
+    for (const char* bad : {"", "23", "23 4 5", "a b", "23,4"}) {
+        bool refused = false;
+        qxExTry(qxExAll, [&] { toPhys(vtxRegion(e), bad, &x, &y); }, [&] {
+            refused = qxExErrV != nullptr && qxExErrV->number == 1073;
+            qxErrDestroy(qxExErrV);
+            qxExErrV = nullptr;
+        });
+        EXPECT_TRUE(refused) << bad;
+    }
+}
+
+// Markers: a reference taken per line, given back when replaced, cleared
+// or when the line is freed; numbers outside the text change nothing.
+TEST_F(vtxDpyX, LineMarkersHoldAReference) {
+    vtx* e = show("one\ntwo\nthree", 20, 5);
+    vcRegion* mark = vcRegionCopy(vcRegionAlloc("mark", vcRegionFac(vtxRegion(e)), nullptr, 0));
+    int base = mark->refCount;
+    vtxSetLineMarker(e, 0, mark);
+    vtxSetLineMarker(e, 4, mark);
+    EXPECT_EQ(mark->refCount, base);
+    vtxSetLineMarker(e, 2, mark);
+    vtxSetLineMarker(e, 3, mark);
+    EXPECT_EQ(mark->refCount, base + 2);
+    vtxClearLineMarker(e, 2);
+    EXPECT_EQ(mark->refCount, base + 1);
+    vtxDeleteCurrLine(e);   // line 1 has none
+    vtxMove(e, 2, 0);       // "three", marked
+    vtxDeleteCurrLine(e);
+    vtxClear(e);            // the ring and the lines freed: the marked line with them
+    EXPECT_EQ(mark->refCount, base);
+    vtxSetLineMarker(e, 1, mark);
+    vtxClearAllLineMarkers(e);
+    EXPECT_EQ(mark->refCount, base);
+    vcRegionDestroy(mark);
+    vcRegionFree(mark);
 }
