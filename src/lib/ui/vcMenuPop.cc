@@ -248,7 +248,7 @@ static void buildCell(vcMenuPop* d, int r, int c) {
     char name[32];
     snprintf(name, sizeof name, "%d:%d", r, c);
     vcRegion* inner = vcTableCreate(name, 1, parts);
-    for (int i = 0; i <= parts; i++) vcTableCol(inner, i, borderInvisible, 6, 6, 6, alignMiddleCenter);
+    vcTableCol(inner, -1, borderInvisible, 6, 6, 6, alignMiddleCenter);
     vcTableSet(inner, 0, 0, label);
     if (filler) vcTableSet(inner, 0, 1, vcRubberCreate("filler", 0, 0));
     if (extra != nullptr) vcTableSet(inner, 0, parts - 1, extra);
@@ -312,14 +312,10 @@ vcMenuPop* vcMenuPop_BuildDisplay(vcMenu* menu,        // the menu (a reference 
     d->table = vcTableCreate(menu->name, d->rows > 0 ? d->rows : 1,
                              tableColumns > 0 ? tableColumns : 1);
     if (direction == vcMenuVertical) {
-        for (int c = 0; c <= d->columns; c++) {
-            vcTableCol(d->table, c, borderInvisible, 1, 1, 1, alignMiddleLeft);
-        }
+        vcTableCol(d->table, -1, borderInvisible, 1, 1, 1, alignMiddleLeft);
     } else {
         int align = motifLook() ? alignLowerCenter : alignMiddleCenter;
-        for (int c = 0; c <= tableColumns; c++) {
-            vcTableCol(d->table, c, borderInvisible, 1, 4, 4, align);
-        }
+        vcTableCol(d->table, -1, borderInvisible, 1, 4, 4, align);
         vcTableSet(d->table, 0, d->columns, vcRubberCreate("rubber", 0, 0));
     }
     for (int r = 0; r < d->rows; r++) {
@@ -450,6 +446,8 @@ vcMenuPop* vcMenuPop_Open(vcMenuPop* parent,    // the display it opens from, or
     } else {
         d = vcMenuPop_BuildDisplay(menu, vcMenuVertical, nullptr);
     }
+    // A new display's region has no reference until its window takes one.
+    vcRef<vcRegion, vcRegionCopy, vcRegionFree> holdRegion(d->region);
     if (parent != nullptr) {
         vcRegion* pc = cellOf(parent, parent->shownRow, parent->shownColumn);
         const vgRect* a = pc != nullptr ? vcRegionArea(pc) : vcRegionArea(parent->region);
@@ -1084,7 +1082,8 @@ static void mouseUp(vcMenuPop* d, vcEvent* event) {
         return;
     }
     if (state != 1) {
-        if (!hold.gone()) trackButton(d, event);
+        root->buttonState = 2;
+        trackButton(d, event);
         return;
     }
     int after = 2;
