@@ -23,6 +23,7 @@
 #include "vcZbUtil.h"
 
 #include "vgDDisplay.h"
+#include "vgColor.h"
 #include "vgDWindow.h"
 
 #include "vscmCallback.h"
@@ -38,12 +39,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -158,6 +161,28 @@ int partsOf(vcMenuPop* d, int r, int c) {
 std::string labelOf(vcMenuPop* d, int r, int c) {
     vcRegion* label = partOf(d, r, c, 0);
     return label != nullptr ? vcRegionName(label) : "(none)";
+}
+
+// The pixels of a region's area in its window, row by row from the top.
+std::vector<unsigned long> pixelsOf(vcWindow* w, vcRegion* r) {
+    vgDFlushDisplay(display());
+    XSync(display()->dpy, False);
+    const vgRect* a = vcRegionArea(r);
+    vgDWindow* dw = vcWinDwindow(w);
+    int width = a->x2 - a->x1 + 1, height = a->y2 - a->y1 + 1;
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(display()->dpy, dw->xid, a->x1, dw->height - 1 - a->y2,
+                              unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) pixels.push_back(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+long countOf(const std::vector<unsigned long>& pixels, unsigned long value) {
+    return std::count(pixels.begin(), pixels.end(), value);
 }
 
 std::string xidOf(vcWindow* w) {
@@ -284,7 +309,6 @@ int menuBarSteps() {
     vcWindow* w = framedWindow(&bar);
     if (bar == nullptr) return 1;
     vcMenu* file = menuOf("file");
-    XWindowAttributes attrs;
 
     // Press on "File", drag onto "Open", release: Open runs once and
     // becomes the newest line of the command line's history.
@@ -300,10 +324,44 @@ int menuBarSteps() {
         std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
         check(std::system(cmd.c_str()) == 0, "screenshot");
     }
+    // Drawn: the enabled entries' text is black, the disabled entries'
+    // is not; making Open current changes its cell and no other.
+    settle();
+    unsigned long black = display()->colors.pixels[vgColorBlack];
+    check(countOf(pixelsOf(pop->window, cellOf(pop, 0, 0)), black) > 0, "Open drawn in black");
+    // "Off" (a submenu of a disabled command) is drawn greyed: enabling the
+    // command and updating the window's menus draws it with more black.
+    long offGrey = countOf(pixelsOf(pop->window, cellOf(pop, 7, 0)), black);
+    vscmParseLine("vcCmd.Enable(dis, TRUE);", nullptr);
+    vcWinUpdateMenus(w);
+    settle();
+    long offBlack = countOf(pixelsOf(pop->window, cellOf(pop, 7, 0)), black);
+    check(offBlack > offGrey, "Off greyed: " + std::to_string(offGrey) + " black pixels, " +
+                                  std::to_string(offBlack) + " when enabled");
+    vscmParseLine("vcCmd.Enable(dis, FALSE);", nullptr);
+    vcWinUpdateMenus(w);
+    settle();
+    checkEq(std::to_string(countOf(pixelsOf(pop->window, cellOf(pop, 7, 0)), black)),
+            std::to_string(offGrey), "Off greyed again");
+    std::vector<unsigned long> openBefore = pixelsOf(pop->window, cellOf(pop, 0, 0));
+    std::vector<unsigned long> saveBefore = pixelsOf(pop->window, cellOf(pop, 1, 0));
     // The pop-up hangs below File, its left edge at File's.
-    XGetWindowAttributes(display()->dpy, vcWinDwindow(pop->window)->xid, &attrs);
+    int px = 0, py = 0, bx = 0, by = 0;
+    Window child;
+    XTranslateCoordinates(display()->dpy, vcWinDwindow(pop->window)->xid,
+                          DefaultRootWindow(display()->dpy), 0, 0, &px, &py, &child);
+    const vgRect* fileArea = vcRegionArea(cellOf(bar, 0, 0));
+    XTranslateCoordinates(display()->dpy, vcWinDwindow(w)->xid, DefaultRootWindow(display()->dpy),
+                          fileArea->x1, vcWinDwindow(w)->height - 1 - fileArea->y1, &bx, &by,
+                          &child);
+    checkEq(std::to_string(px), std::to_string(bx), "the pop-up's left edge");
+    check(py >= by && py <= by + 2, "the pop-up's top under File: " + std::to_string(py) +
+                                        " from " + std::to_string(by));
     pointAt(pop, 0, 0);
     check(pumpUntil([&] { return pop->shownRow == 0; }), "dragging onto Open makes it current");
+    settle();
+    check(pixelsOf(pop->window, cellOf(pop, 0, 0)) != openBefore, "Open highlighted");
+    check(pixelsOf(pop->window, cellOf(pop, 1, 0)) == saveBefore, "Save unchanged");
     xdotool("mouseup 1");
     check(pumpUntil([&] { return file->cached == pop; }), "the release closes File into its cache");
     settle();
@@ -382,6 +440,34 @@ int menuBarSteps() {
     vcMenuPop* lost = vcMenuPop_Open(nullptr, w, menuOf("lost"), e, 296);
     vcMenuPop_SetCurrent(lost, 0, 0);
     checkEq(FailureOf([&] { vcMenuPop_Execute(lost, e); }), "E1340", "no region for the command");
+
+    // Two pop-ups of one menu at once: the first to close is cached, the
+    // other destroyed when it closes.
+    vcMenu* editMenu = menuOf("edit");
+    vcMenuPop* one = vcMenuPop_Open(nullptr, w, editMenu, e, 296);
+    vcMenuPop* two = vcMenuPop_Open(nullptr, w, editMenu, e, 296);
+    settle();
+    check(one != two, "two displays");
+    vcRegion* twoRegion = vcRegionCopy(two->region);
+    vcMenuPop_Close(one);
+    check(editMenu->cached == one, "the first to close is cached");
+    vcMenuPop_Close(two);
+    check(editMenu->cached == one && vcRegionDestroyed(twoRegion), "the second is destroyed");
+    vcRegionFree(twoRegion);
+    // Pinning a shown pop-up makes it the menu's pinned display; it stays
+    // up when closed; unpinning destroys it.
+    vcMenuPop* pinned = vcMenuPop_Open(nullptr, w, editMenu, e, 296);
+    settle();
+    qxWord pw = reinterpret_cast<qxWord>(pinned), ew = reinterpret_cast<qxWord>(e);
+    vscmSexp pinup = vscmParseLine("_Pinup;", vcFacEnv(vcMenuPopFacV));
+    vscmFuncall2(pinup, nullptr, vscmVT, vcMenuPopVT, &pw, vcEventVT, &ew);
+    check(editMenu->pinned == pinned && pinned->pinned && !pinned->grabbed, "pinned");
+    vcMenuPop_Close(pinned);
+    check(shownFor(pinned->window), "a pinned pop-up stays up");
+    vcRegion* pinnedRegion = vcRegionCopy(pinned->region);
+    vscmFuncall2(pinup, nullptr, vscmVT, vcMenuPopVT, &pw, vcEventVT, &ew);
+    check(vcRegionDestroyed(pinnedRegion) && editMenu->pinned == nullptr, "unpinned and gone");
+    vcRegionFree(pinnedRegion);
 
     // A cyclic submenu pair builds and opens.
     vscmParseLine("ca := vcMenu.Create(\"CA\", list(list(\"Line\", \"echo\")));"
