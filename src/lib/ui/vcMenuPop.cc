@@ -140,7 +140,7 @@ static int alive(vcWindow* w) {
  * vcMenuPop_Status --
  *     Clears the status line of the display's window and shows the text.
  */
-static void popStatus(vcMenuPop* d, const char* text) {
+void vcMenuPop_Status(vcMenuPop* d, const char* text) {
     vcWindow* w = d->event != nullptr ? vcEventWindow(d->event) : windowOf(d);
     if (!alive(w)) return;
     vcWinClearStatus(w);
@@ -673,7 +673,7 @@ static void popCreateAt(vcMenu* menu, vcEvent* event) {
  * ----------------------------------------------------------------------
  */
 
-static void showHelp(vcMenuPop* d, vcMenuEntry* e) {
+static void entryHelp(vcMenuPop* d, vcMenuEntry* e) {
     if (!d->showHelp) return;
     vcMenuPop* root = rootOf(d);
     vcWindow* w = windowOf(root);
@@ -711,9 +711,18 @@ void vcMenuPop_SetCurrent(vcMenuPop* d, int row, int column) {
         d->shownRow = d->shownColumn = -1;
         return;
     }
-    showHelp(d, e);
+    entryHelp(d, e);
     if (vcRegion* label = partOf(d, row, column, 0)) vcRegionHighlight(label);
     takeGrab(d);
+}
+
+/*
+ * vcMenuPop_ShowEntryHelp --
+ *     Shows the current entry's help in the root window's status line.
+ */
+void vcMenuPop_ShowEntryHelp(vcMenuPop* d) {
+    vcMenuEntry* e = entryAt(d, d->shownRow, d->shownColumn);
+    if (e != nullptr && vcMenuEntryKind(e) != vcMenuEntryEmpty) entryHelp(d, e);
 }
 
 // The display entry under the event's position, or false.
@@ -727,7 +736,7 @@ static int entryUnder(vcMenuPop* d, int x, int y, int* row, int* column) {
     return 1;
 }
 
-static void trackPointer(vcMenuPop* d, vcEvent* event) {
+void vcMenuPop_TrackPointer(vcMenuPop* d, vcEvent* event) {
     int r, c;
     if (entryUnder(d, vcEventX(event), vcEventY(event), &r, &c)) {
         vcMenuPop_SetCurrent(d, r, c);
@@ -736,7 +745,7 @@ static void trackPointer(vcMenuPop* d, vcEvent* event) {
     }
 }
 
-static void rememberDefault(vcMenuPop* d) {
+void vcMenuPop_RememberDefault(vcMenuPop* d) {
     if (d->shownRow < 0) return;
     vcMenu* m = d->menu;
     m->defaultRow = d->transposed ? d->shownColumn : d->shownRow;
@@ -745,19 +754,19 @@ static void rememberDefault(vcMenuPop* d) {
 }
 
 /*
- * openSubmenuAt --
+ * vcMenuPop_OpenSubmenuAt --
  *     Makes the entry current and, for a submenu, opens it.
  */
-static void openSubmenuAt(vcMenuPop* d, int row, int column, vcEvent* event) {
+void vcMenuPop_OpenSubmenuAt(vcMenuPop* d, int row, int column, vcEvent* event) {
     vcMenuPop_SetCurrent(d, row, column);
     if (d->shownRow < 0) return;
-    rememberDefault(d);
+    vcMenuPop_RememberDefault(d);
     vcMenuEntry* e = entryAt(d, d->shownRow, d->shownColumn);
     if (vcMenuEntryKind(e) != vcMenuEntrySubmenu) return;
     auto* sub = static_cast<vcMenu*>(e->action);
     if (d->openChild != nullptr && d->openChild->menu == sub) {
         std::string text = std::string("submenu: that menu is already up: ") + sub->name;
-        popStatus(d, text.c_str());
+        vcMenuPop_Status(d, text.c_str());
         return;
     }
     vcWindow* owner = windowOf(d);
@@ -765,10 +774,14 @@ static void openSubmenuAt(vcMenuPop* d, int row, int column, vcEvent* event) {
     vcMenuPop_Open(d, owner, sub, d->event != nullptr ? d->event : event, vcEventCh(event));
 }
 
-static void openSubmenuUnderPointer(vcMenuPop* d, vcEvent* event) {
+void vcMenuPop_OpenSubmenuUnderPointer(vcMenuPop* d, vcEvent* event) {
     int r = -1, c = -1;
     if (!entryUnder(d, vcEventX(event), vcEventY(event), &r, &c)) r = c = -1;
-    openSubmenuAt(d, r, c, event);
+    vcMenuPop_OpenSubmenuAt(d, r, c, event);
+}
+
+void vcMenuPop_OpenCurrentSubmenu(vcMenuPop* d, vcEvent* event) {
+    vcMenuPop_OpenSubmenuAt(d, d->shownRow, d->shownColumn, event);
 }
 
 /*
@@ -778,11 +791,11 @@ static void openSubmenuUnderPointer(vcMenuPop* d, vcEvent* event) {
  */
 
 /*
- * switchBarMenu --
+ * vcMenuPop_SwitchBarMenu --
  *     Moves the root menu bar to its next (+1) or previous (-1) submenu
  *     and opens it as a click on it would.
  */
-static void switchBarMenu(vcMenuPop* d, int step) {
+void vcMenuPop_SwitchBarMenu(vcMenuPop* d, int step) {
     vcMenuPop* root = rootOf(d);
     for (vcMenuPop* p = d; p != root && p != nullptr;) {
         vcMenuPop* up = p->parent;
@@ -834,7 +847,7 @@ void vcMenuPop_Move(vcMenuPop* d, int dc, int dr, vcEvent* event) {
         } else if (d->parent != nullptr && d->parent->direction == vcMenuVertical) {
             vcMenuPop_Close(d);
         } else if (rootIsBar) {
-            switchBarMenu(d, -1);
+            vcMenuPop_SwitchBarMenu(d, -1);
         }
         return;
     }
@@ -845,7 +858,7 @@ void vcMenuPop_Move(vcMenuPop* d, int dc, int dr, vcEvent* event) {
                    vcMenuEntrySubmenu) {
             vcMenuPop_Execute(d, event);
         } else if (rootIsBar) {
-            switchBarMenu(d, 1);
+            vcMenuPop_SwitchBarMenu(d, 1);
         }
         return;
     }
@@ -884,15 +897,15 @@ static void saveHistory(vcWindow* w, const char* line) {
 void vcMenuPop_Execute(vcMenuPop* d, vcEvent* event) {
     vcMenuPop_SetCurrent(d, d->row, d->column);
     if (d->shownRow < 0) {
-        popStatus(d, "execute: no valid current entry");
+        vcMenuPop_Status(d, "execute: no valid current entry");
         return;
     }
     vcMenuEntry* e = entryAt(d, d->shownRow, d->shownColumn);
     int kind = vcMenuEntryKind(e);
     if (kind == vcMenuEntryEmpty) return;
-    rememberDefault(d);
+    vcMenuPop_RememberDefault(d);
     if (kind == vcMenuEntrySubmenu) {
-        openSubmenuAt(d, d->shownRow, d->shownColumn, event);
+        vcMenuPop_OpenSubmenuAt(d, d->shownRow, d->shownColumn, event);
         if (motifLook() && d->openChild != nullptr) vcMenuPop_SetCurrent(d->openChild, 0, 0);
         return;
     }
@@ -947,11 +960,11 @@ void vcMenuPop_Execute(vcMenuPop* d, vcEvent* event) {
 }
 
 /*
- * passToParent ("switchmenu") --
+ * vcMenuPop_PassToParent ("switchmenu") --
  *     Closes this pop-up and gives the event's key to the parent's window
  *     at the same place on the screen.
  */
-static void passToParent(vcMenuPop* d, vcEvent* event) {
+void vcMenuPop_PassToParent(vcMenuPop* d, vcEvent* event) {
     vcMenuPop* parent = d->parent;
     if (parent == nullptr) return;
     vcWindow* from = vcEventWindow(event);
@@ -1023,7 +1036,7 @@ int vcMenuPop_PointerZone(vcMenuPop* d, vcEvent* event) {
     return 5;
 }
 
-static void trackButton(vcMenuPop* d, vcEvent* event) {
+void vcMenuPop_TrackButton(vcMenuPop* d, vcEvent* event) {
     vcWindow* w = vcEventWindow(event);
     if (!alive(w) || vcWinIsHidden(w)) return;
     vcMenuPop* root = rootOf(d);
@@ -1047,29 +1060,29 @@ static void mouseMove(vcMenuPop* d, vcEvent* event) {
         switch (vcMenuPop_PointerZone(d, event)) {
         case 0:
         case 2:
-        case 3: trackPointer(d, event); break;
-        case 1: openSubmenuUnderPointer(d, event); break;
-        case 4: passToParent(d, event); break;
+        case 3: vcMenuPop_TrackPointer(d, event); break;
+        case 1: vcMenuPop_OpenSubmenuUnderPointer(d, event); break;
+        case 4: vcMenuPop_PassToParent(d, event); break;
         case 5: vcMenuPop_Close(d); break;
         default: break;
         }
     }
-    if (!hold.gone()) trackButton(d, event);
+    if (!hold.gone()) vcMenuPop_TrackButton(d, event);
 }
 
 static void mouseDown(vcMenuPop* d, vcEvent* event) {
     PopHold hold(d);
     switch (vcMenuPop_PointerZone(d, event)) {
-    case 1: openSubmenuUnderPointer(d, event); break;
+    case 1: vcMenuPop_OpenSubmenuUnderPointer(d, event); break;
     case 2:
-    case 3: trackPointer(d, event); break;
-    case 4: passToParent(d, event); break;
+    case 3: vcMenuPop_TrackPointer(d, event); break;
+    case 4: vcMenuPop_PassToParent(d, event); break;
     case 5: vcMenuPop_Close(d); break;
     default: break;
     }
     if (hold.gone()) return;
     rootOf(d)->buttonState = 1;
-    trackButton(d, event);
+    vcMenuPop_TrackButton(d, event);
 }
 
 static void mouseUp(vcMenuPop* d, vcEvent* event) {
@@ -1083,27 +1096,27 @@ static void mouseUp(vcMenuPop* d, vcEvent* event) {
     }
     if (state != 1) {
         root->buttonState = 2;
-        trackButton(d, event);
+        vcMenuPop_TrackButton(d, event);
         return;
     }
     int after = 2;
     switch (zone) {
     case 0: vcMenuPop_CloseChain(d); break;
     case 1:
-    case 3: openSubmenuUnderPointer(d, event); break;
+    case 3: vcMenuPop_OpenSubmenuUnderPointer(d, event); break;
     case 2:
         root->buttonState = 0;
         after = 0;
         vcMenuPop_Execute(d, event);
         break;
-    case 4: passToParent(d, event); break;
+    case 4: vcMenuPop_PassToParent(d, event); break;
     case 5:
     case 6: warp(d); break;
     default: break;
     }
     if (hold.gone()) return;
     rootOf(d)->buttonState = after;
-    trackButton(d, event);
+    vcMenuPop_TrackButton(d, event);
 }
 
 /*
@@ -1116,10 +1129,10 @@ static void keyLeft(vcMenuPop* d, vcEvent* e) { vcMenuPop_Move(d, -1, 0, e); }
 static void keyRight(vcMenuPop* d, vcEvent* e) { vcMenuPop_Move(d, 1, 0, e); }
 static void keyUp(vcMenuPop* d, vcEvent* e) { vcMenuPop_Move(d, 0, -1, e); }
 static void keyDown(vcMenuPop* d, vcEvent* e) { vcMenuPop_Move(d, 0, 1, e); }
-static void popHighlight(vcMenuPop* d, vcEvent* e) { trackPointer(d, e); }
-static void popSubmenu(vcMenuPop* d, vcEvent* e) { openSubmenuUnderPointer(d, e); }
+static void popHighlight(vcMenuPop* d, vcEvent* e) { vcMenuPop_TrackPointer(d, e); }
+static void popSubmenu(vcMenuPop* d, vcEvent* e) { vcMenuPop_OpenSubmenuUnderPointer(d, e); }
 static void popExecute(vcMenuPop* d, vcEvent* e) { vcMenuPop_Execute(d, e); }
-static void popSwitch(vcMenuPop* d, vcEvent* e) { passToParent(d, e); }
+static void popSwitch(vcMenuPop* d, vcEvent* e) { vcMenuPop_PassToParent(d, e); }
 
 // "MenuBar": keyboard use of a menu bar begins, or ends.
 static void popMenuBar(vcMenuPop* d, vcEvent*) {
