@@ -277,6 +277,23 @@ QX_PROBE(menuLabels) {
     vcRegion* arrow = partOf(pop, 8, 0, 2);
     check(arrow != nullptr && vcRegionFac(arrow) == vcFacFind("vcArrow"), "arrow of Sub");
 
+    // Label procedures: a region is shown as made, a failure shows its
+    // text, a value that is no region "Error: " and the procedure.
+    vscmParseLine("procs := vcMenu.Create(\"Procs\", list("
+                  " list(func() vcRegion.Create(\"made\", vcLabel.fac, \"Made\");, \"echo\"),"
+                  " list(func() error(\"boom\", 1);, \"echo\"), list(func() 5;, \"echo\")));",
+                  nullptr);
+    vcMenuPop* procs = vcMenuPop_BuildDisplay(menuOf("procs"), vcMenuVertical, nullptr);
+    vcRegionCopy(procs->region);
+    checkEq(labelOf(procs, 0, 0), "made", "a label procedure's region");
+    check(labelOf(procs, 1, 0).find("boom") != std::string::npos,
+          "a failing label procedure: " + labelOf(procs, 1, 0));
+    check(labelOf(procs, 2, 0).rfind("Error: ", 0) == 0,
+          "a label procedure without a region: " + labelOf(procs, 2, 0));
+    vcRegion* procsRegion = procs->region;
+    vcRegionDestroy(procsRegion);
+    vcRegionFree(procsRegion);
+
     vcMenu* bar = menuOf("bar");
     vcMenuPop* horizontal = vcMenuPop_BuildDisplay(bar, vcMenuHorizontal, nullptr);
     vcRegionCopy(horizontal->region);
@@ -285,8 +302,10 @@ QX_PROBE(menuLabels) {
     int motif = vcZbUI(shellV) == vcUiMotif;
     checkEq(std::to_string(partsOf(horizontal, 0, 0)), motif ? "1" : "2", "bar submenu parts");
     checkEq(std::to_string(partsOf(horizontal, 0, 2)), "1", "bar command parts");
-    vcRegionDestroy(pop->region);
-    vcRegionDestroy(horizontal->region);
+    for (vcRegion* r : {pop->region, horizontal->region}) {
+        vcRegionDestroy(r);
+        vcRegionFree(r);
+    }
     vcZbTerminate(shellV);
     return failuresV;
 }
@@ -440,6 +459,21 @@ int menuBarSteps() {
     vcMenuPop* lost = vcMenuPop_Open(nullptr, w, menuOf("lost"), e, 296);
     vcMenuPop_SetCurrent(lost, 0, 0);
     checkEq(FailureOf([&] { vcMenuPop_Execute(lost, e); }), "E1340", "no region for the command");
+
+    // The script's "Create" pops a menu up at an event (Sub's display,
+    // cached since Left closed it), its button state clear.
+    vcMenu* subMenu = menuOf("sub");
+    vcMenuPop* subPop = subMenu->cached;
+    check(subPop != nullptr, "Sub cached");
+    qxWord mw = reinterpret_cast<qxWord>(subMenu), ew0 = reinterpret_cast<qxWord>(e);
+    vscmSexp create = vscmParseLine("Create;", vcFacEnv(vcMenuPopFacV));
+    vscmFuncall2(create, nullptr, qxVoidVT, vcMenuVT, &mw, vcEventVT, &ew0);
+    settle();
+    check(subPop != nullptr && subMenu->cached == nullptr && shownFor(subPop->window) &&
+              subPop->buttonState == 0 && subPop->grabbed && subPop->parent == nullptr,
+          "Create pops the menu up");
+    if (subPop != nullptr) vcMenuPop_Close(subPop);
+    check(subMenu->cached == subPop, "closed into the cache again");
 
     // Two pop-ups of one menu at once: the first to close is cached, the
     // other destroyed when it closes.
