@@ -526,6 +526,9 @@ void vcMenuPop_Close(vcMenuPop* d) {
         return;
     }
     d->menu->cached = d;
+    // The owner's pointer, a hand while the pop-up was up, is its own again.
+    vcWindow* owner = vcWinParent(d->window);
+    if (alive(owner)) vgDCursorSet(vcWinDwindow(owner), owner->cursor);
     vcWinHide(d->window);
     vcWinMoveReparent(d->window, nullptr, 1200, 1200);
     releaseGrab(d);

@@ -335,6 +335,8 @@ int menuBarSteps() {
     xdotool("mousedown 1");
     check(pumpUntil([&] { return bar->openChild != nullptr && shownFor(bar->openChild->window); }),
           "press opens File");
+    checkEq(std::to_string(vcWinDwindow(w)->cursor), std::to_string(vgDCursorHand),
+            "a hand over the window while File is up");
     vcMenuPop* pop = bar->openChild;
     if (pop == nullptr) return failuresV;
     std::string firstXid = xidOf(pop->window);
@@ -386,6 +388,8 @@ int menuBarSteps() {
     settle();
     checkEq(newestHistory(), "Open", "history after Open");
     check(!shownFor(pop->window), "the cached pop-up is hidden");
+    checkEq(std::to_string(vcWinDwindow(w)->cursor), std::to_string(w->cursor),
+            "the window's own pointer is back");
 
     // Click and click: the pop-up stays up after the first click and
     // reopens in the same X window.
