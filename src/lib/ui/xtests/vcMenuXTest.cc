@@ -399,6 +399,20 @@ int menuBarSteps() {
           "a click opens File again");
     settle();
     check(bar->openChild == pop && shownFor(pop->window), "File stays up after the click");
+    // The release over File moved the pointer onto File's default entry,
+    // Open, the entry last run.
+    {
+        Window rootW, childW;
+        int rx, ry, wx = -1, wy = -1;
+        unsigned mask;
+        XQueryPointer(display()->dpy, vcWinDwindow(pop->window)->xid, &rootW, &childW, &rx, &ry,
+                      &wx, &wy, &mask);
+        const vgRect* a = vcRegionArea(cellOf(pop, 0, 0));
+        int cy = vcWinDwindow(pop->window)->height - 1 - (a->y1 + a->y2) / 2;
+        checkEq(std::to_string(wx) + "," + std::to_string(wy),
+                std::to_string((a->x1 + a->x2) / 2) + "," + std::to_string(cy),
+                "the pointer on the default entry");
+    }
     checkEq(xidOf(pop->window), firstXid, "the same X window");
     pointAt(pop, 9, 0);
     xdotool("click 1");
