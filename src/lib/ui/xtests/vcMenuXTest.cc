@@ -463,6 +463,26 @@ int menuBarSteps() {
         check(pumpUntil([&] { return bar->openChild == nullptr; }), "Esc closes the chain");
     }
 
+    // Right on a command entry in File's last column moves the bar on to
+    // its next menu (Edit).
+    pointAt(bar, 0, 0);
+    xdotool("click 1");
+    check(pumpUntil([&] { return bar->openChild == pop && shownFor(pop->window); }), "File up again");
+    vcMenuPop_SetCurrent(pop, 0, 0);
+    xdotool("key --window " + xidOf(w) + " Right");
+    check(pumpUntil([&] { return bar->shownColumn == 1 && bar->openChild != nullptr &&
+                                 bar->openChild->menu == menuOf("edit"); }),
+          "Right on Open opens Edit");
+    xdotool("key --window " + xidOf(w) + " Escape");
+    check(pumpUntil([&] { return bar->openChild == nullptr && !bar->grabbed; }), "Esc again");
+    // F10 over the bar enters it (its first entry current, the grab taken)
+    // and leaves it again.
+    pointAt(bar, 0, 2);
+    xdotool("key --window " + xidOf(w) + " F10");
+    check(pumpUntil([&] { return bar->grabbed && bar->shownColumn == 0; }), "F10 enters the bar");
+    xdotool("key --window " + xidOf(w) + " F10");
+    check(pumpUntil([&] { return !bar->grabbed && bar->shownColumn == -1; }), "F10 leaves the bar");
+
     // Disabling a command and updating the window's menus disables its cell.
     check(vcRegionIsEnabled(cellOf(bar, 0, 2)), "Now enabled");
     vscmParseLine("vcCmd.Enable(now, FALSE);", nullptr);
