@@ -541,6 +541,21 @@ int menuBarSteps() {
     check(vcRegionDestroyed(pinnedRegion) && editMenu->pinned == nullptr, "unpinned and gone");
     vcRegionFree(pinnedRegion);
 
+    // The default entry of a long menu is remembered whole (row 299).
+    vscmParseLine("long := vcMenu.Create(\"Long\", nil);"
+                  "for (i := 0; i < 300; i += 1) vcMenu.AppendEntry(long, sprintf(\"L%d\", i), \"echo\");",
+                  nullptr);
+    vcMenuPop* longPop = vcMenuPop_BuildDisplay(menuOf("long"), vcMenuVertical, nullptr);
+    vcRegion* longRegion = vcRegionCopy(longPop->region);
+    vcMenuPop_SetCurrent(longPop, 299, 0);
+    vcMenuPop_RememberDefault(longPop);
+    vcMenu* longMenu = menuOf("long");
+    checkEq(std::to_string(longMenu->defaultRow) + "," + std::to_string(longMenu->defaultColumn) +
+                (longMenu->hasDefault ? " set" : " unset"),
+            "299,0 set", "the default entry of row 299");
+    vcRegionDestroy(longRegion);
+    vcRegionFree(longRegion);
+
     // A cyclic submenu pair builds and opens.
     vscmParseLine("ca := vcMenu.Create(\"CA\", list(list(\"Line\", \"echo\")));"
                   "cb := vcMenu.Create(\"CB\", list(list(\"ToA\", ca)));"
