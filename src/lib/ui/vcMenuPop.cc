@@ -521,14 +521,14 @@ vcMenuPop* vcMenuPop_Open(vcMenuPop* parent,    // the display it opens from, or
 void vcMenuPop_Close(vcMenuPop* d) {
     vcMenuPop_SetCurrent(d, -1, -1);
     if (d->window == nullptr || d->pinned) return;
+    // The owner's pointer, a hand while the pop-up was up, is its own again.
+    vcWindow* owner = alive(d->window) ? vcWinParent(d->window) : nullptr;
+    if (alive(owner)) vgDCursorSet(vcWinDwindow(owner), owner->cursor);
     if (d->menu->cached != nullptr && d->menu->cached != d) {
         vcMenuPop_Destroy(d);
         return;
     }
     d->menu->cached = d;
-    // The owner's pointer, a hand while the pop-up was up, is its own again.
-    vcWindow* owner = vcWinParent(d->window);
-    if (alive(owner)) vgDCursorSet(vcWinDwindow(owner), owner->cursor);
     vcWinHide(d->window);
     vcWinMoveReparent(d->window, nullptr, 1200, 1200);
     releaseGrab(d);
