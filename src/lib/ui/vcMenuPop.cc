@@ -950,7 +950,8 @@ void vcMenuPop_Execute(vcMenuPop* d, vcEvent* event) {
                 vcEventDestroy(run);
                 run = use;
             }
-            if (strcmp(vcCmdName(cmd), "<unnamed command>") != 0) saveHistory(w, vcCmdName(cmd));
+            const char* name = vcCmdName(cmd);
+            if (name != nullptr && strcmp(name, "<unnamed command>") != 0) saveHistory(w, name);
             vcCmdRun(cmd, 0, nullptr, run, vcRegionTypeSpec(target), vcRegionGetData(target));
         }
     } catch (...) {
