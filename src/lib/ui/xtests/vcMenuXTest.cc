@@ -541,6 +541,16 @@ int menuBarSteps() {
     check(vcRegionDestroyed(pinnedRegion) && editMenu->pinned == nullptr, "unpinned and gone");
     vcRegionFree(pinnedRegion);
 
+    // An empty menu pops up; keys and running find no entry.
+    vscmParseLine("empty := vcMenu.Create(\"Empty\", nil);", nullptr);
+    vcMenuPop* emptyPop = vcMenuPop_Open(nullptr, w, menuOf("empty"), e, 296);
+    settle();
+    vcMenuPop_Move(emptyPop, 0, 1, e);
+    vcMenuPop_Move(emptyPop, 1, 0, e);
+    vcMenuPop_Execute(emptyPop, e);
+    checkEq(std::to_string(emptyPop->shownRow), "-1", "no entry in an empty menu");
+    vcMenuPop_Close(emptyPop);
+
     // The default entry of a long menu is remembered whole (row 299).
     vscmParseLine("long := vcMenu.Create(\"Long\", nil);"
                   "for (i := 0; i < 300; i += 1) vcMenu.AppendEntry(long, sprintf(\"L%d\", i), \"echo\");",
