@@ -12,6 +12,7 @@
 #include "vcCmdline.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcFrame.h"
 #include "vcMenu.h"
 #include "vcMenuPop.h"
 #include "vcRegion.h"
@@ -540,6 +541,20 @@ int menuBarSteps() {
     vscmFuncall2(pinup, nullptr, vscmVT, vcMenuPopVT, &pw, vcEventVT, &ew);
     check(vcRegionDestroyed(pinnedRegion) && editMenu->pinned == nullptr, "unpinned and gone");
     vcRegionFree(pinnedRegion);
+
+    // The frame's "ResetMenus" puts a bar of another menu in place.
+    vcRegion* frame = vcRegionFindFac(vcWinRegion(w), vcFrameFacV);
+    check(frame != nullptr, "the window has a frame");
+    if (frame != nullptr) {
+        qxWord fw = vcRegionGetData(frame), mw2 = reinterpret_cast<qxWord>(menuOf("edit"));
+        vscmSexp reset = vscmParseLine("ResetMenus;", vcFacEnv(vcFrameFacV));
+        vscmFuncall2(reset, nullptr, qxVoidVT, vcFrameVT, &fw, vcMenuVT, &mw2);
+        settle();
+        vcRegion* r = vcRegionFindFac(vcWinRegion(w), vcMenuPopFacV);
+        vcMenuPop* newBar = r != nullptr ? reinterpret_cast<vcMenuPop*>(vcRegionGetData(r)) : nullptr;
+        check(newBar != nullptr && newBar->menu == menuOf("edit") && labelOf(newBar, 0, 0) == "Copy",
+              "the new bar shows Edit's entries");
+    }
 
     // An empty menu pops up; keys and running find no entry.
     vscmParseLine("empty := vcMenu.Create(\"Empty\", nil);", nullptr);
