@@ -11,6 +11,7 @@
 #include "vtxText.h"
 #include "vtxUndo.h"
 
+#include "vcRegion.h"
 #include "vgCurses.h"
 
 #include <algorithm>
@@ -383,6 +384,9 @@ void vtx_RepHilite(vtx* e, int on) {
     if (c2 < c1) return;
     vgCursesInvertArea(e->cells, static_cast<int>(e->cursor_row), static_cast<int>(c1),
                        static_cast<int>(e->cursor_row), static_cast<int>(c2), on);
+    // The replace loop shows the match while it waits for a key.
+    vtx_DpyMoveCursor(e, e->cursor_row, e->cursor_col);
+    if (vcRegionIsVisible(e->region)) vgCursesUpdate(e->cells);
 }
 
 /*

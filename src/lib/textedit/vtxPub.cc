@@ -99,10 +99,8 @@ vtx* vtxCreate(const char* name, int load) {
 vtx* vtxCreateWindow(vcBrastile* shell, const char* name, int load) {
     vtx* e = vtxCreate(name, load);
     if (e == nullptr) return nullptr;
-    // The window's frame (menu bar, status line) is not built yet: the
-    // window holds the editor alone, and messages go to the error output.
     qxExTry(qxExAll, [&] {
-        vcWinCreate(shell, nullptr, e->region, nullptr, vcWinNoCmdline | vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+        vcWinCreate(shell, nullptr, e->region, nullptr, 0);
     }, [&] {
         vcRegionDestroy(e->region);
         qxExThrow(qxExTagV, qxExErrV);
