@@ -386,7 +386,7 @@ void vtx_RepHilite(vtx* e, int on) {
                        static_cast<int>(e->cursor_row), static_cast<int>(c2), on);
     // The replace loop shows the match while it waits for a key.
     vtx_DpyMoveCursor(e, e->cursor_row, e->cursor_col);
-    if (vcRegionIsVisible(e->region)) vgCursesUpdate(e->cells);
+    if (vcRegionIsVisible(e->region)) vtx_DpyUpdate(e);
 }
 
 /*
