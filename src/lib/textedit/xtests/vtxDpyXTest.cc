@@ -351,3 +351,26 @@ TEST_F(vtxDpyX, TheScrollBarFollowsTheWindow) {
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 }
+
+// The bar's page procedures, and "scrollbar" turned off: the bar goes and
+// the text takes its width.
+TEST_F(vtxDpyX, BarPagesAndTheBarTurnedOff) {
+    std::string text;
+    for (int i = 1; i <= 50; i++) text += "line " + std::to_string(i) + (i < 50 ? "\n" : "");
+    vtx* e = show(text.c_str(), 20, 10);
+    ASSERT_NE(e->scroll_region, nullptr);
+    vcVScroll* bar = vcWidgetData<vcVScroll>(e->scroll_region, vcVScrollVT);
+    bar->pageDown(bar->pageDownData, nullptr);
+    EXPECT_STREQ(e->top_line->text, "line 9");
+    bar->pageUp(bar->pageUpData, nullptr);
+    EXPECT_STREQ(e->top_line->text, "line 1");
+    uint32_t cols = e->cols;
+    qxWord off = 0;
+    vscmGcVar value(vscmTypespecConsCopy(qxOnOffVT, &off));
+    vscmGcVar list(vscmCons(vscmCons(vscmStringToSymbol("scrollbar"), value.v), nullptr));
+    vcRegionPrefSet(vtxRegion(e), list.v);
+    EXPECT_EQ(e->scroll_region, nullptr);
+    EXPECT_GT(e->cols, cols);
+    vtxScroll(e, 3);   // no bar to set
+    EXPECT_STREQ(e->top_line->text, "line 4");
+}
