@@ -303,6 +303,15 @@
 #define VCORE_HELP_2031 2031 /* "Colour of an indented face" */
 #define VCORE_HELP_2032 2032 /* "Colour of the shadow" */
 #define VCORE_HELP_2033 2033 /* "Colour of the base" */
+// Command shell.
+#define VCORE_HELP_2040 2040 /* "Bytes of line history of the shell (0: no history)" */
+#define VCORE_HELP_2041 2041 /* "Width of the shell, in columns" */
+#define VCORE_HELP_2042 2042 /* "Height of the shell, in lines" */
+#define VCORE_HELP_2043 2043 /* "Prompt written before each input line" */
+#define VCORE_HELP_2044 2044 /* "Run each input line as a command" */
+#define VCORE_HELP_2045 2045 /* "Lines the shell keeps (0: no limit)" */
+#define VCORE_HELP_2046 2046 /* "Run a multi-line input line by line" */
+#define VCORE_HELP_2047 2047 /* "File name given to the shell's editor" */
 // Entry line.
 #define VCORE_HELP_2051 2051 /* "Ideal width of the entry line, in columns" */
 #define VCORE_HELP_2052 2052 /* "Widest the entry line asks to be, in columns" */
