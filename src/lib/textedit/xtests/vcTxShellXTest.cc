@@ -1,0 +1,131 @@
+// A command shell in a window on a real X server: output printed while an
+// input is typed lands above the prompt row, in the cells and in pixels.
+
+#include <gtest/gtest.h>
+
+#include "vcTxShell.h"
+
+#include "vtxBuf.h"
+#include "vtxPub.h"
+
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcTestUtil.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgCurses.h"
+
+#include "vgDDisplay.h"
+#include "vgDWindow.h"
+
+#include "qxErrReport.h"
+#include "qxEx.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+vcBrastile shellV;
+
+struct vcTxShellX : vcUi {
+    vgDDisplay* d = nullptr;
+    vcWindow* window = nullptr;
+
+    void SetUp() override {
+        static bool started;
+        if (!started) {
+            static int argc = 1;
+            static char name[] = "vcTxShellXTest";
+            static char* argv[] = {name, nullptr};
+            qxErrInit(&argc, argv);
+            qxExInit(&argc, argv);
+            started = true;
+        }
+        vcUi::SetUp();
+        vcRegionTestInit(&shellV);
+        vcWinInit();
+        vtxInit();
+        vcTxShellInit();
+        int argc = 1;
+        char name[] = "vcTxShellXTest";
+        char* argv[] = {name, nullptr};
+        d = vcWinCreateDisplay(&argc, argv);
+        shellV.display = d;
+    }
+    void TearDown() override {
+        vcWinForEachWindow(vcWinDestroy, nullptr);
+        vgDFlushDisplay(d);
+        vgDProcessPendingAll(d);
+        vgDDestroyDisplay(d);
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+    template <class Done>
+    bool pumpUntil(Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vgDFlushDisplay(d);
+            vgDProcessPendingAll(d);
+            vcWinBeforeBlocking(0);
+        }
+        return true;
+    }
+    static std::string row(vtx* e, int r) {
+        std::string s;
+        for (uint32_t i = 0; i < e->cells->cols; i++) s += char(e->cells->desired.cells[r][i] & 0xFF);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    // Pixels of a cell that differ from its bottom-left pixel.
+    int inked(vtx* e, int r, int c) {
+        vtxUpdate(e);
+        vgDFlushDisplay(d);
+        vgCurses* cw = e->cells;
+        int height = vcWinDwindow(window)->height;
+        int x = vgCursesColToPix(cw, c), y = vgCursesRowToPix(cw, r);
+        XImage* img = XGetImage(d->dpy, vcWinDwindow(window)->xid, x, height - y - int(cw->cell_height),
+                                cw->cell_width, cw->cell_height, AllPlanes, ZPixmap);
+        unsigned long base = XGetPixel(img, 0, int(cw->cell_height) - 1);
+        int n = 0;
+        for (int i = 0; i < int(cw->cell_width); i++) {
+            for (int j = 0; j < int(cw->cell_height); j++) n += XGetPixel(img, i, j) != base;
+        }
+        XDestroyImage(img);
+        return n;
+    }
+};
+
+TEST_F(vcTxShellX, OutputAboveTheTypedInputInCellsAndPixels) {
+    qxWord v = reinterpret_cast<qxWord>("");
+    vcRegion* r = vcRegionCreate("shell", vcTxShellFacV, qxStringVT, &v, "prompt",
+                                 reinterpret_cast<qxWord>("> "), "width", qxWord(30), "height",
+                                 qxWord(6), static_cast<const char*>(nullptr));
+    window = vcWinCreateRegion(&shellV, nullptr, r, vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(window) != 0; }));
+    vtx* e = vcTxShellData(r)->editor;
+    ASSERT_NE(e->cells, nullptr);
+    vcTxShellTypeIn(r, "xy", 0, nullptr);
+    vcTxShellPrintString(r, "abc\n10%\r20%\r");
+    vtxUpdate(e);
+    EXPECT_EQ(row(e, 0), "abc");
+    EXPECT_EQ(row(e, 1), "20%> xy");
+    EXPECT_EQ(e->cursor_row, 1u);
+    EXPECT_EQ(e->cursor_col, 7);
+    EXPECT_GT(inked(e, 1, 5), 0);    // x
+    EXPECT_EQ(inked(e, 1, 10), 0);   // past the input
+    EXPECT_EQ(inked(e, 2, 0), 0);    // no third line
+    vcTxShellPrintString(r, "done\n");
+    vtxUpdate(e);
+    EXPECT_EQ(row(e, 1), "done");
+    EXPECT_EQ(row(e, 2), "> xy");
+    EXPECT_GT(inked(e, 2, 0), 0);
+    EXPECT_EQ(inked(e, 1, 5), 0);
+}
+
+}   // namespace
