@@ -147,10 +147,24 @@ static long writeAt(vcTxShell* sh, const char* text) {
     try {
         char buffer[chunkSize + 1];
         int used = 0;
+        bool inserted = false;
         auto flush = [&] {
             buffer[used] = '\0';
-            if (used > 0 && !inhibit) vtxFastInsert(e, buffer, 0);
+            if (used > 0 && !inhibit) {
+                vtxFastInsert(e, buffer, 0);
+                inserted = true;
+            }
             used = 0;
+        };
+        // Ends a run of fast inserts: the editor's rows and numbers hold
+        // again, as motions and deletions need.
+        auto finish = [&] {
+            flush();
+            if (!inserted) return;
+            inserted = false;
+            long before = e->line_count;
+            vtxFastAppendFinished(e);
+            dropped += std::max(0L, before - static_cast<long>(e->line_count));
         };
         for (const char* p = text; p != nullptr && *p != '\0'; p++) {
             char ch = *p;
@@ -162,18 +176,18 @@ static long writeAt(vcTxShell* sh, const char* text) {
             if (sh->flags & vcTxShellCrPending) {
                 sh->flags &= ~vcTxShellCrPending;
                 if (ch != '\n' && !inhibit) {
+                    finish();
                     long tail = bytesAfterCursor(sh);
-                    vtxBeginningOfLine(e);
+                    // To the line's start (the editor's beginning-of-line
+                    // goes up a line when already there).
+                    vtxMove(e, curLine(sh), 0);
                     deleteToTail(sh, tail);
                 }
             }
             buffer[used++] = ch;
             if (used == chunkSize) flush();
         }
-        flush();
-        long before = e->line_count;
-        vtxFastAppendFinished(e);
-        dropped = std::max(0L, before - static_cast<long>(e->line_count));
+        finish();
     } catch (...) {
         vtxReadOnly(e, 1);
         throw;
@@ -185,8 +199,18 @@ static long writeAt(vcTxShell* sh, const char* text) {
 // Shifts the stored positions after lines were dropped at the top.
 static void shiftUp(vcTxShell* sh, long dropped) {
     if (dropped <= 0) return;
-    sh->prompt_line = static_cast<int32_t>(std::max(1L, sh->prompt_line - dropped));
-    sh->input_line = static_cast<int32_t>(std::max(1L, sh->input_line - dropped));
+    // A position whose line went is put at the start of the text: Return
+    // then finds no prompt before the input and starts a fresh prompt.
+    auto shift = [&](int32_t& line, int32_t& col) {
+        if (line - dropped < 1) {
+            line = 1;
+            col = 0;
+        } else {
+            line = static_cast<int32_t>(line - dropped);
+        }
+    };
+    shift(sh->prompt_line, sh->prompt_col);
+    shift(sh->input_line, sh->input_col);
 }
 
 // Writes the prompt at the prompt start; the input starts after it.
@@ -196,7 +220,7 @@ static void writePrompt(vcTxShell* sh) {
     sh->flags &= ~vcTxShellInhibited;
     long dropped = writeAt(sh, sh->prompt);
     if (inhibit) sh->flags |= vcTxShellInhibited;
-    sh->prompt_line = static_cast<int32_t>(std::max(1L, sh->prompt_line - dropped));
+    shiftUp(sh, dropped);
     // The prompt may hold line feeds: the input starts where it ended.
     sh->input_line = static_cast<int32_t>(curLine(sh));
     sh->input_col = static_cast<int32_t>(curCol(sh));

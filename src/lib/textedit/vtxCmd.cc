@@ -625,6 +625,11 @@ void vtxFastAppendFinished(vtx* e) {
             topNumber -= drop;
         }
         long row = std::clamp(number - topNumber, 0L, static_cast<long>(e->rows) - 1);
+        if (number - topNumber > row) {
+            // The cursor's line stays the cursor's line: the top follows it.
+            topNumber = number - row;
+            e->top_line = stepLines(e->first_line, topNumber - 1, nullptr);
+        }
         e->line_number = static_cast<uint32_t>(topNumber + row);
         e->cursor_row = static_cast<uint32_t>(row);
     }
