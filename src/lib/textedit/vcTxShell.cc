@@ -239,6 +239,17 @@ static void newPromptLine(vcTxShell* sh) {
     sh->prompt_col = sh->input_col = static_cast<int32_t>(curCol(sh));
 }
 
+// Byte index of a column of a line, and back (tabs make columns of one
+// text differ with where it starts, so distances are kept in bytes).
+static long indexAt(vcTxShell* sh, long number, long col) {
+    vtxLine* line = vtx_LineNumbered(sh->editor, number);
+    return line != nullptr ? std::min(vtx_LineIndexOfCol(line, col), vtx_LineLength(line)) : 0;
+}
+static long colAt(vcTxShell* sh, long number, long index) {
+    vtxLine* line = vtx_LineNumbered(sh->editor, number);
+    return line != nullptr ? vtx_LineColOfIndex(line, std::min(index, vtx_LineLength(line))) : 0;
+}
+
 /*
  * printInFront --
  *     Writes output in front of the prompt; prompt and input move after
@@ -248,11 +259,15 @@ static void printInFront(vcTxShell* sh, const char* text) {
     bool inhibit = inhibited(sh);
     sh->flags &= ~vcTxShellInhibited;
     bool wasIn = inInput(sh);
-    long dLine = curLine(sh) - sh->input_line;
-    long dCol = curCol(sh) - (dLine == 0 ? sh->input_col : 0);
     long oldLine = curLine(sh), oldCol = curCol(sh);
+    // Distances in lines, and in bytes on a shared line.
+    long promptIdx = indexAt(sh, sh->prompt_line, sh->prompt_col);
+    long inputIdx = indexAt(sh, sh->input_line, sh->input_col);
+    long cursorIdx = indexAt(sh, oldLine, oldCol);
     long inputDLine = sh->input_line - sh->prompt_line;
-    long inputDCol = sh->input_col - (inputDLine == 0 ? sh->prompt_col : 0);
+    long inputD = inputIdx - (inputDLine == 0 ? promptIdx : 0);
+    long dLine = oldLine - sh->input_line;
+    long dIdx = cursorIdx - (dLine == 0 ? inputIdx : 0);
     long linesBefore = sh->editor->line_count;
     vtxMove(sh->editor, sh->prompt_line, sh->prompt_col);
     long dropped = 0;
@@ -265,10 +280,13 @@ static void printInFront(vcTxShell* sh, const char* text) {
     long added = static_cast<long>(sh->editor->line_count) + dropped - linesBefore;
     sh->prompt_line = static_cast<int32_t>(curLine(sh));
     sh->prompt_col = static_cast<int32_t>(curCol(sh));
+    long newPromptIdx = indexAt(sh, sh->prompt_line, sh->prompt_col);
     sh->input_line = static_cast<int32_t>(sh->prompt_line + inputDLine);
-    sh->input_col = static_cast<int32_t>(inputDCol + (inputDLine == 0 ? sh->prompt_col : 0));
+    long newInputIdx = inputD + (inputDLine == 0 ? newPromptIdx : 0);
+    sh->input_col = static_cast<int32_t>(colAt(sh, sh->input_line, newInputIdx));
     if (wasIn) {
-        vtxMove(sh->editor, sh->input_line + dLine, dCol + (dLine == 0 ? sh->input_col : 0));
+        long line = sh->input_line + dLine;
+        vtxMove(sh->editor, line, colAt(sh, line, dIdx + (dLine == 0 ? newInputIdx : 0)));
     } else {
         vtxMove(sh->editor, std::max(1L, oldLine + added - dropped), oldCol);
     }
