@@ -687,7 +687,7 @@ static void winSelectionLost(vgDWindow*, void* data) {
  *     grab's bindings; else the region tree (clicks may move the focus);
  *     else the shell's global bindings.  Before the first configure the
  *     input is only kept (a motion as the last position, anything else
- *     queued as an event).
+ *     but the close request queued as an event).
  * Results:
  *     The command or null; its data, typespec and region through the outs.
  */
@@ -695,7 +695,11 @@ vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qx
                         vcRegion** region, int click)
 {
     if (w->stateA & vcWinDestroyedFlag) return nullptr;
-    if (!(w->stateA & vcWinConfigured)) {
+    // The close request is not kept but goes to the global bindings: a
+    // window never shown would otherwise never close, and the loop's
+    // closing of the last windows never end.
+    bool unshown = !(w->stateA & vcWinConfigured);
+    if (unshown && code != 515) {
         if (code == 296) {
             w->pointerX = x;
             w->pointerY = y;
@@ -713,7 +717,7 @@ vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qx
         *region = w->owner;
         return w->grabBindings != nullptr ? vcBindGet(w->grabBindings, code) : nullptr;
     }
-    vcCmd* cmd = vcRegionFindCommand(w->root, code, x, y, data, ts, region, click);
+    vcCmd* cmd = unshown ? nullptr : vcRegionFindCommand(w->root, code, x, y, data, ts, region, click);
     if (cmd != nullptr) return cmd;
     vcBind* globals = w->shell->fac != nullptr ? vcFacBindings(w->shell->fac) : nullptr;
     cmd = globals != nullptr ? vcBindGet(globals, code) : nullptr;
