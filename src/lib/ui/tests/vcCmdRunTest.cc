@@ -134,6 +134,13 @@ TEST_F(vcCmdRunTest, DefaultsByStrategy) {
     EXPECT_TRUE(vcCmd_NeedsValue(cmd, 4));
     EXPECT_FALSE(vcCmd_NeedsValue(cmd, 0));
     EXPECT_EQ(Script("vcCmd.DefaultArgs(c, \"x\");").substr(0, 6), "E1209,");
+
+    // An editor told to report changes: its edit clears the need of a value.
+    vscmParseLine("function watch(editor, note, param) note(param);", nullptr);
+    vcCmd_PrepareToReceiveValueVS(Global("watch"), nullptr, cmd, 4);
+    EXPECT_FALSE(vcCmd_NeedsValue(cmd, 4));
+    vcCmd_CancelParams(cmd);
+    EXPECT_TRUE(vcCmd_NeedsValue(cmd, 4));
 }
 
 // The gated run: verification, the facility's "before" and "after"
