@@ -524,9 +524,18 @@ vcSys* vcSysCommand(const char* command, char* const* env, vcNotifyProc outFn, q
  * ----------------------------------------------------------------------
  */
 
-// Writes text to the child's standard input.
+/*
+ * vcSysTypeIn --
+ *     Writes text to the child's standard input.  The inter-tool error is
+ *     thrown when it cannot be written, also once the child has ended (no
+ *     record to write to: the text would otherwise vanish unnoticed).
+ */
 void vcSysTypeIn(vcSys* sys, const char* text) {
     vipcErrClear(0);
+    if (sys->child == nullptr) {
+        vipcErrAdd(VIPC_SUBP_NORECORD, 0);
+        throwIpcError();
+    }
     if (vipcSubpWrite(sys->child, text) < 0) throwIpcError();
 }
 

@@ -175,6 +175,24 @@ TEST_F(vcSysTest, KillEndsTheChildOnce) {
               "err:to-err\n\nout:to-out\nexit:0\n");
 }
 
+// Text typed in reaches the child's standard input (no echo); the
+// terminal's end-of-file ends it; text for an ended child is refused.
+TEST_F(vcSysTest, TypedTextReachesTheChild) {
+    SysRun r;
+    qxWord d = reinterpret_cast<qxWord>(&r);
+    char* args[] = {nullptr};
+    vcSys* sys = vcSysCopy(vcSysProgram("/bin/cat", args, nullptr, onOut, d,
+                                        qxDummyProcAs<vcNotifyProc>(), 0, onEnd, d, nullptr));
+    vcSysLineBuffer(sys);
+    vcSysTypeIn(sys, "hello\n");
+    ASSERT_TRUE(loopUntil([&] { return !r.said.empty(); }));
+    vcSysTypeIn(sys, "\x04");
+    ASSERT_TRUE(loopUntil([&] { return r.ends > 0; }));
+    EXPECT_EQ(r.said, "out:hello\nexit:0\n");
+    EXPECT_EQ(FailureOf([&] { vcSysTypeIn(sys, "late\n"); }), "E1279");   // ended: told
+    vcSysFree(sys);
+}
+
 // A program that cannot run throws the inter-tool error and leaves
 // nothing behind (no record, no child, no watch).
 TEST_F(vcSysTest, AProgramThatCannotRunThrows) {
