@@ -207,6 +207,15 @@ TEST_F(vcCmdRunTest, ThePackageAnswersForTheCommand) {
     EXPECT_EQ(Script("vcCmd.enable(c, FALSE); vcCmd.Enabled(c);"), "#<qxTrueFalseVT False>");
     EXPECT_EQ(Script("vcCmd.EnableApply(vcCmd.Create(`tools, func(d, e) nil;, nil, nil, nil), TRUE);"),
               "E4209,1208");
+
+    // The package vcCmdtable: a table of its own, bound by name; substitution.
+    Script("t := vcCmdtable.Create(\"spare\", nil); vcCmdtable.Add(t, \"again\", c);");
+    EXPECT_EQ(vcCmdtableGet(reinterpret_cast<vcCmdtable*>(Global("spare")->b.word), "again"),
+              cmdOf("c;"));
+    EXPECT_EQ(Script("vcCmdtable.Substitute(\"$$x $(2*3)\");"), "\"$x 6\"");
+    EXPECT_EQ(Script("vcCmdtable.Substitute(\"$(\");"), "E4209,1213");
+    Script("vcCmdtable.Destroy(t);");
+    EXPECT_EQ(Script("t;"), "\"<Deleted vcCmdtableVT>\"");
 }
 
 /*
