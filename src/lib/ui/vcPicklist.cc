@@ -168,12 +168,12 @@ void vcPicklist_Changed(vcPicklist* list) {
 /*
  * vcPicklist_TableMode --
  *     The first cell without a label: the list would change for good to a
- *     table of bordered cells.  Tables, borders and labels are not built
- *     yet, so the change is refused before anything changes, with the
- *     failure the table's creation gives.
+ *     table of bordered cells.  Borders and labels are not built yet, so
+ *     the change is refused before anything changes, with the failure the
+ *     first cell border's creation gives.
  */
 void vcPicklist_TableMode(vcPicklist*) {
-    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcTable",
+    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcBorder",
                    "_Create");
 }
 
@@ -328,11 +328,11 @@ static void listClose(vcPicklist* list) {
  * ----------------------------------------------------------------------
  */
 
-// Sets cell (row, column) of a list.
-static void cellSet(vcPicklist* list, const char* label, vcRegion* cellRegion, qxTypespec* ts,
+// Sets cell (row, column) of a list.  A cell region is shown only by a
+// list in table mode, which the first cell without a label asks for.
+static void cellSet(vcPicklist* list, const char* label, vcRegion*, qxTypespec* ts,
                     qxWord* value, int row, int column) {
     if (label == nullptr && (list->flags & vcPicklistTextMode)) vcPicklist_TableMode(list);
-    (void)cellRegion;
     growTo(list, row, column);
     vcPicklistCell* cell = vcPicklist_Cell(list, row, column);
     if (cell->ts != nullptr || cell->label != nullptr) cellEmpty(cell);

@@ -733,9 +733,9 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
         long tag = qxExTagV;
         qxErr* error = qxExErrV;
         qxExErrV = nullptr;
-        if (list->displayA != 0 && list->displayA != saved.displayA) {
-            qxMemFree(reinterpret_cast<void*>(list->displayA));
-        }
+        // The widths now held are the list's own (the ones before were
+        // dropped, or are these): dropped, to be measured again.
+        if (list->displayA != 0) qxMemFree(reinterpret_cast<void*>(list->displayA));
         list->displayA = 0;
         list->displayB = saved.displayB;
         list->flags = saved.flags;

@@ -236,6 +236,24 @@ TEST_F(vcPicklistX, LabelsAreDrawnWhereTheLayoutPutsThem) {
     EXPECT_EQ(cell.x2 - cell.x1 + 1, widths[1] + scrolled->hSpace + 33);
 }
 
+// Labels of any bytes are measured and drawn as text, never as formats.
+TEST_F(vcPicklistX, LabelsOfAnyBytes) {
+    vcRegion* r = make({{"columns", 2}}, 0);
+    const char* labels[] = {"%s%n%x", "\xff\xfe\x01\x7f", "", "%%%%%%%%%%%%%%%%%%%%%%%%%%%"};
+    for (const char* label : labels) {
+        qxWord value = 1;
+        vcPicklistAdd(r, label, nullptr, qxIntVT, &value);
+    }
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(r);
+    const int32_t* widths = reinterpret_cast<const int32_t*>(list->displayA);
+    ASSERT_NE(widths, nullptr);
+    EXPECT_GT(widths[0], 0);
+    EXPECT_EQ(vcPicklist_Cell(list, 1, 0)->width, 0);
+    EXPECT_GT(vcPicklist_Cell(list, 1, 1)->width, vcPicklist_Cell(list, 0, 0)->width);
+    EXPECT_GT(vcWinDwindow(w)->width, 0);
+}
+
 // The size asked of a scroll region: whole rows, 2000 pixels at most when
 // max rows is 0, the content width where no width is given.
 TEST_F(vcPicklistX, TheScrollSizeCountsRows) {
