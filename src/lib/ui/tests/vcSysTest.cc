@@ -194,7 +194,8 @@ TEST_F(vcSysTest, TypedTextReachesTheChild) {
 }
 
 // A program that cannot run throws the inter-tool error and leaves
-// nothing behind (no record, no child, no watch).
+// nothing behind (no record, no child, no watch); so does a directory
+// that cannot be entered.
 TEST_F(vcSysTest, AProgramThatCannotRunThrows) {
     SysRun r;
     qxWord d = reinterpret_cast<qxWord>(&r);
@@ -203,6 +204,22 @@ TEST_F(vcSysTest, AProgramThatCannotRunThrows) {
     });
     EXPECT_EQ(failure, "E1232");
     EXPECT_EQ(vipcEventLst, nullptr);
+    // A directory that cannot be entered is refused the same way; one that
+    // can be is where the program runs, and the caller's stays its own.
+    EXPECT_EQ(FailureOf([&] {
+        vcSysProgram("/bin/pwd", nullptr, nullptr, onOut, d, onErr, d, onEnd, d, "/nonexistent/dir");
+    }), "E1232");
+    char* here = getcwd(nullptr, 0);
+    vcSys* sys = vcSysCopy(vcSysProgram("/bin/pwd", nullptr, nullptr, onOut, d,
+                                        qxDummyProcAs<vcNotifyProc>(), 0, onEnd, d, "/usr"));
+    vcSysLineBuffer(sys);
+    ASSERT_TRUE(loopUntil([&] { return r.ends > 0; }));
+    EXPECT_EQ(r.said, "out:/usr\nexit:0\n");
+    char* after = getcwd(nullptr, 0);
+    EXPECT_STREQ(after, here);
+    free(here);
+    free(after);
+    vcSysFree(sys);
 }
 
 // The remote form: refused hosts, DISPLAY pointing back at this host, the
