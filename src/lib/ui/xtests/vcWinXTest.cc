@@ -1085,8 +1085,8 @@ TEST_F(vcWinX, TheFocusFrameShowsInTheForegroundOnlyWhenThereIsAChoice) {
 }
 
 TEST_F(vcWinX, GlobalBindingsRunWithoutAGrabAndAForwardingChainStopsAtADestroyedWindow) {
+    // (A shell facility without the time-out preferences: the defaults hold.)
     shellV.fac = vcFacCreate("vcZb", vcWindowVT);
-    vcZbAddPrefs(&shellV);
     vcBind* globals = vcFacBindings(shellV.fac);
     vcCmd* global = vcCmd_Create(vcWinFacV, vscmRegisterCallback(vcFacEnv(vcWinFacV), &windowRow),
                                  "global", nullptr, 0);
