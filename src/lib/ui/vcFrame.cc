@@ -6,6 +6,8 @@
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcLabel.h"
+#include "vcMenu.h"
+#include "vcMenuPop.h"
 #include "vcRegion.h"
 #include "vcScript.h"
 #include "vcShowBind.h"
@@ -78,8 +80,11 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         int onTop = yes(region, "bindings_on_top");
         int motif = vcBrastileV != nullptr && vcZbUI(vcBrastileV) == vcUiMotif;
         int rows = 1;
-        // A menu bar needs the menus' display, which this program lacks:
-        // the content's menus are not shown.
+        if (yes(region, "menus") && vcFacMenus(vcRegionFac(content)) != 0) {
+            f->menubar = vcMenuCreateDisplay(
+                reinterpret_cast<vcMenu*>(vcFacMenus(vcRegionFac(content))));
+            rows++;
+        }
         if (yes(region, "status") && makesRegions(vcStatusFacV)) {
             const char* empty = "";
             qxWord text = reinterpret_cast<qxWord>(empty);
@@ -119,7 +124,7 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
     }, [&] {
         // Parts not yet in the frame's region go now (what is in it goes
         // with the region).
-        vcRegion* parts[3] = {f->table, f->status, f->bindings};
+        vcRegion* parts[4] = {f->table, f->status, f->bindings, f->menubar};
         for (vcRegion*& part : parts) {
             if (part != nullptr) vcRegionCopy(part);
         }
@@ -160,7 +165,16 @@ static void frameRunCmd(vcFrame* f, vcEvent* event, const char* text) {
  *     A new menu for the frame's menu bar; a frame without one (every
  *     frame while menus cannot be shown) is left as it is.
  */
-static void frameResetMenus(vcFrame*, vscmSexp) {}
+static void frameResetMenus(vcFrame* f, vcMenu* menu) {
+    if (f->menubar == nullptr || menu == nullptr) return;
+    int rows, cols;
+    vcTableDimensions(f->table, &rows, &cols);
+    for (int r = 0; r < rows; r++) {
+        if (vcTableGet(f->table, r, 0) != f->menubar) continue;
+        f->menubar = vcMenuCreateDisplay(menu);
+        vcTableSet(f->table, r, 0, f->menubar);
+    }
+}
 
 static vcFrame* frameOf(vcRegion* region) {
     if (region == nullptr || vcRegionDestroyed(region) || vcRegionTypeSpec(region) != vcFrameVT) {
@@ -183,7 +197,7 @@ static const vscmCallbackRec frameRows[] = {
     {vcScriptFn<frameCreate>, "_Create", vcFrameVT, 2, {vcRegionVT, vcRegionVT}},
     {vcScriptFn<frameDestroy>, "_Destroy", qxVoidVT, 1, {vcFrameVT}},
     {vcScriptFn<frameRunCmd>, "RunCmd", qxVoidVT, 3, {vcFrameVT, vcEventVT, qxStringVT}},
-    {vcScriptFn<frameResetMenus>, "ResetMenus", qxVoidVT, 2, {vcFrameVT, vscmVT}},
+    {vcScriptFn<frameResetMenus>, "ResetMenus", qxVoidVT, 2, {vcFrameVT, vcMenuVT}},
 };
 
 static const qxPrefRow framePrefs[] = {

@@ -91,7 +91,8 @@ protected:
         vcSteelInit();
         vcRubberInit();
         vcFrameInit();
-        vcStatusInit();
+        // A bare static-text facility: the frame tests give it stand-ins.
+        vcStatusFacV = vcFacCreate("vcStaticText", vcStaticTextVT);
         vcShowBindInit();
         vcLabelInit();
     }

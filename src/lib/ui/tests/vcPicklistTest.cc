@@ -263,14 +263,12 @@ TEST_F(vcPicklistTest, Failures) {
         {"vcPicklist.IsSet (l, 2);", "E4209,0"},
         {"vcPicklist.IsSet (l, -1);", "E4209,0"},
         {"vcPicklist.SetPick (vcRegion.Create1 (\"other\", vcBorder.fac, nil, nil), 0);",
-         "E4209,1323"},
+         "E4209,4209,4202"},
         {"function mkNil() nil; vcPicklist.Set (l, mkNil, 1, 0, 0);", "E4209,1347"},
         {"function mkErr() error (\"no\"); vcPicklist.Set (l, mkErr, 1, 0, 0);", "E4209,1346"},
         {"vcPicklist.Set (l, 5, 1, 0, 0);", "E4209,1346"},
         {"vcPicklist.Scroll3VA (list (1, l, 1, 2, 3, 0, 0, 0));", "E0"},
         {"vcPicklist.Scroll3VA (list (\"s\", 2, 1, 2, 3, 0, 0, 0));", "E0"},
-        {"vcPicklist.Scroll3VA (list (\"s\", l, 1, 2, 3, 0, 0, 0));", "E1323"},
-        {"vcPicklist.Scroll (\"s\", l, 1, 2, 0);", "E4209,1323"},
     };
     for (const Case& k : cases) EXPECT_EQ(Script(k.script), k.failure) << k.script;
     vcPicklist* list = listOf(r);
@@ -301,6 +299,11 @@ TEST_F(vcPicklistTest, Failures) {
     // A cell without a label would need a table: refused, nothing changed.
     EXPECT_EQ(FailureOf([&] { vcPicklistSet(r, nullptr, r, qxIntVT, &word, 0, 0); }), "E1323");
     EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
+    // Wrapped in a scroll region, the list scrolls from then on.
+    EXPECT_EQ(Script("s := vcPicklist.Scroll3VA (list (\"s\", l, 1, 2, 3, 0, 0, 0));"),
+              "#<vcRegionVT s>");
+    EXPECT_NE(list->flags & vcPicklistWillScroll, 0);
+    Script("vcRegion.Destroy (s);");
 }
 
 // Script values in cells survive collections at every step, through

@@ -791,7 +791,7 @@ TEST_F(vcWinX, EachInputStartsTheCollectionCycleAgain) {
 }
 
 TEST_F(vcWinX, StatusTextGoesToTheNearestStatusLineAndTellsOfFailedDrops) {
-    vcStatusInit();
+    vcStatusFacV = vcFacCreate("vcStaticText", vscmVT);
     vscmParseLine("function Clear(r) note (\"clear\"); function Add(r, t) note (t);",
                   vcFacEnv(vcStatusFacV));
     vcFacility* plainFac = vcFacCreate("plain", qxIntVT);
