@@ -973,12 +973,11 @@ TEST_F(vcWinX, ErrorFilesAreReportedIntoTheWindowWhichIsBusyMeanwhile) {
     vcWinFree(w);
 }
 
-// A stand-in for the label widget, not built yet: plain regions of
-// script data, made by "Create" (name, text) with a reference for the caller.
+// The label widget; its facility also answers "Create", which the frame
+// asks for before it makes a bindings display.
 void labelStandIn() {
-    vcLabelFacV = vcFacCreate("vcLabel", vscmVT);
-    vscmParseLine("function _Create(v, r) v;"
-                  "function Create(n, t) vcRegion.Create1 (n, fac, t, nil);",
+    vcLabelInit();
+    vscmParseLine("function Create(n, t) vcRegion.Create1 (n, fac, t, nil);",
                   vcFacEnv(vcLabelFacV));
 }
 
