@@ -901,9 +901,14 @@ static void readTimeouts(vcWindow* w) {
     gcTimeoutV = 5000;
     bindingsTimeoutV = 100;
     if (w->shell->fac == nullptr) return;
+    // A shell facility without the preferences (a test's) keeps the defaults.
     qxPrefDB* prefs = vcFacPreferences(w->shell->fac);
-    gcTimeoutV = long(qxPrefVal(prefs, "gc_timeout"));
-    bindingsTimeoutV = long(qxPrefVal(prefs, "bindings_timeout"));
+    qxExTry(qxExFailed, [&] {
+        long gc = long(qxPrefVal(prefs, "gc_timeout"));
+        long bindings = long(qxPrefVal(prefs, "bindings_timeout"));
+        gcTimeoutV = gc;
+        bindingsTimeoutV = bindings;
+    }, [] { qxExDispose(); });
 }
 
 /*
