@@ -542,8 +542,12 @@ static vcScroll* record(vcRegion* region) {
     return vcWidgetData<vcScroll>(region, vcScrollVT);
 }
 
-// ((name . value) ...) of the facility's preferences, from (name, word, ..., null).
-static vscmSexp prefList(vscmSexp tail, ...) {
+/*
+ * vcScroll_Prefs --
+ *     ((name . value) ...) of the facility's preferences from (name, word,
+ *     ..., null), in that order, in front of tail.
+ */
+vscmSexp vcScroll_Prefs(vscmSexp tail, ...) {
     va_list args;
     va_start(args, tail);
     vscmGcGuard guard(&tail);
@@ -573,7 +577,7 @@ vcRegion* vcScrollCreate(vcRegion* child, int dx, int dy, int flags, int align) 
     qxWord v = (flags & vcScrollVertNever)    ? vcScrollNever
                : (flags & vcScrollVertAlways) ? vcScrollAlways
                                               : vcScrollSometimes;
-    vscmGcVar list(prefList(nullptr, "dx", qxWord(dx), "dy", qxWord(dy), "align", qxWord(align),
+    vscmGcVar list(vcScroll_Prefs(nullptr, "dx", qxWord(dx), "dy", qxWord(dy), "align", qxWord(align),
                             "horizontal", h, "vertical", v, nullptr));
     qxWord value = reinterpret_cast<qxWord>(child);
     return vcRegionCreate1(scrollName(child).c_str(), vcScrollFacV, vcRegionVT, &value, list);
@@ -581,7 +585,7 @@ vcRegion* vcScrollCreate(vcRegion* child, int dx, int dy, int flags, int align) 
 
 // "Create": dx and dy in front of the further preferences.
 static vcRegion* scrollScriptCreate(vcRegion* child, long dx, long dy, vscmSexp more) {
-    vscmGcVar list(prefList(more, "dx", qxWord(dx), "dy", qxWord(dy), nullptr));
+    vscmGcVar list(vcScroll_Prefs(more, "dx", qxWord(dx), "dy", qxWord(dy), nullptr));
     qxWord value = reinterpret_cast<qxWord>(child);
     return vcRegionCopy(
         vcRegionCreate1(scrollName(child).c_str(), vcScrollFacV, vcRegionVT, &value, list));

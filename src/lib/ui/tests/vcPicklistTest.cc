@@ -11,6 +11,12 @@
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcScroll.h"
+#include "vcButton.h"
+#include "vcRubber.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
+#include "vcVScroll.h"
 #include "vcTestUtil.h"
 #include "vcZb.h"
 
@@ -46,6 +52,12 @@ protected:
         vcBorderInit();
         vcScrollInit();
         vcPicklistInit();
+        vcSteelInit();
+        vcRubberInit();
+        vcButtonInit();
+        vcTableInit();
+        vcSliderInit();
+        vcVScrollInit();
         Script("function pk(a...) note (cons (`pick, a));"
                "function hl(a...) note (cons (`hl, a));"
                "function act(a...) note (cons (`act, a));");
@@ -269,14 +281,16 @@ TEST_F(vcPicklistTest, Failures) {
         {"vcPicklist.Set (l, 5, 1, 0, 0);", "E4209,1346"},
         {"vcPicklist.Scroll3VA (list (1, l, 1, 2, 3, 0, 0, 0));", "E0"},
         {"vcPicklist.Scroll3VA (list (\"s\", 2, 1, 2, 3, 0, 0, 0));", "E0"},
-        {"vcPicklist.Scroll3VA (list (\"s\", l, 1, 2, 3, 0, 0, 0));", "E1323"},
-        {"vcPicklist.Scroll (\"s\", l, 1, 2, 0);", "E4209,1323"},
     };
     for (const Case& k : cases) EXPECT_EQ(Script(k.script), k.failure) << k.script;
     vcPicklist* list = listOf(r);
     EXPECT_EQ(list->rows, 1);
     EXPECT_EQ(list->flags & vcPicklistWillScroll, 0);
     EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
+    // With viewports built, Scroll puts the list in one.
+    EXPECT_EQ(Script("sv := vcPicklist.Scroll (\"s\", l, 1, 2, 0); vcRegion.Name (sv);"),
+              "\"s\"");
+    EXPECT_NE(list->flags & vcPicklistWillScroll, 0);
     // The texts of the failures without numbers.
     qxExTry(qxExAll, [&] { vcPicklistIsSet(r, 9); }, [&] {
         EXPECT_STREQ(qxExErrV->text, "vcPicklistIsSet: pick out of range");
@@ -301,6 +315,7 @@ TEST_F(vcPicklistTest, Failures) {
     // A cell without a label would need a table: refused, nothing changed.
     EXPECT_EQ(FailureOf([&] { vcPicklistSet(r, nullptr, r, qxIntVT, &word, 0, 0); }), "E1323");
     EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
+    Script("vcRegion.Destroy (sv); sv = nil;");
 }
 
 // Script values in cells survive collections at every step, through
