@@ -8,7 +8,8 @@
 # types keys and clicks with xdotool.  Then standard output must equal
 # DIR/NAME.expected, the exit status DIR/NAME.status (0 when there is no
 # such file), and standard error must be empty (or equal DIR/NAME.stderr,
-# for errors reported in windows without a status line).  DIR/NAME.env
+# for errors reported in windows without a status line, with the scratch
+# folder's path written SCRATCH).  DIR/NAME.env
 # holds NAME=VALUE lines set for zbtest; the driver gets the scratch folder
 # (where "out" and the error log are) as its second argument and QX_BIN_DIR
 # in its environment.  With a file DIR/NAME.wm, mwm manages the server's
@@ -63,7 +64,8 @@ if [ "$status" != "$want" ]; then
     fail=1
 fi
 if [ -f "$dir/$name.stderr" ]; then
-    if ! diff -u "$dir/$name.stderr" err; then
+    # The scratch folder's path, which differs from run to run, reads SCRATCH.
+    if ! sed "s#$scratch#SCRATCH#g" err | diff -u "$dir/$name.stderr" -; then
         echo "$name: standard error differs from $name.stderr" >&2
         fail=1
     fi

@@ -145,7 +145,8 @@ inline void* qxDlistTail(qxDlistList* l) {
  */
 inline qxDlistCell* qxDlistNxtCell(qxDlistList* l) {
     qxDlistCell* c = l->current;
-    l->flags |= qxDlistForward;
+    // Written only when it changes: a walk's steps then store the cursor alone.
+    if (!(l->flags & qxDlistForward)) l->flags |= qxDlistForward;
     if (c == nullptr) return nullptr;
     qxDlistCell* n = c->next;
     if (n == nullptr || n == &l->tail) return nullptr;

@@ -897,35 +897,109 @@ static int regTry(RegExec* ex,                // match state
     return 1;
 }
 
+// Fills the 256 flags by character of the set of a bracket-expression node.
+static void regFillTable(unsigned char* table, const unsigned char* node) {   // ANYOF or ANYBUT
+    bool anyBut = node[0] == OP_ANYBUT;
+    memset(table, anyBut ? 1 : 0, 256);
+    for (const unsigned char* c = node + REG_HDR; *c != '\0'; c++) table[*c] = anyBut ? 0 : 1;
+    table[0] = 0;
+}
+
+/*
+ * regSetTable --
+ *     The table of the characters a bracket-expression node (ANYOF or
+ *     ANYBUT) takes: 256 flags by character, 0 never set.  The tables of
+ *     the two sets asked for last are kept, by their text (the one not
+ *     asked for last is replaced first): a scan calls the search once per
+ *     match.
+ * Results:
+ *     The table, or null for a set too long to keep.
+ */
+static const unsigned char* regSetTable(const unsigned char* node)   // ANYOF or ANYBUT
+{
+    struct Kept {
+        unsigned char set[256];     // the node's code, then the set text with its zero
+        unsigned char table[256];
+    };
+    static Kept kept[2];
+    static int older;               // the entry to replace next
+    const unsigned char* set = node + REG_HDR;
+    size_t n = strlen(reinterpret_cast<const char*>(set));
+    if (n + 2 > sizeof kept[0].set) return nullptr;
+    for (int i = 0; i < 2; i++) {
+        if (kept[i].set[0] == node[0] && memcmp(kept[i].set + 1, set, n + 1) == 0) {
+            older = i ^ 1;
+            return kept[i].table;
+        }
+    }
+    Kept& k = kept[older];
+    older ^= 1;
+    regFillTable(k.table, node);
+    k.set[0] = node[0];
+    memcpy(k.set + 1, set, n + 1);
+    return k.table;
+}
+
 /*
  * regFirstSet --
  *     When every match begins with a character of a set (a single
  *     top-level branch whose first node is a bracket expression), the
  *     table of the characters a match can begin with, so that the search
- *     skips the others without trying them.  The table of the last set
- *     asked for is kept: a scan calls the search once per match.
+ *     skips the others without trying them.
  * Results:
- *     256 flags by character (0 never set), or null.
+ *     The table (see regSetTable), or null.
  */
 static const unsigned char* regFirstSet(const unsigned char* prog)   // the program
 {
-    static unsigned char lastSet[256];   // the set the table is of, with its node's code
-    static unsigned char table[256];
     const unsigned char* branch = prog + 1;
     if (regNext(branch)[0] != OP_END) return nullptr;
     const unsigned char* node = branch + REG_HDR;
     if (node[0] != OP_ANYOF && node[0] != OP_ANYBUT) return nullptr;
-    const unsigned char* set = node + REG_HDR;
-    size_t n = strlen(reinterpret_cast<const char*>(set));
-    if (n + 2 > sizeof lastSet) return nullptr;
-    if (lastSet[0] == node[0] && memcmp(lastSet + 1, set, n + 1) == 0) return table;
-    bool anyBut = node[0] == OP_ANYBUT;
-    memset(table, anyBut ? 1 : 0, sizeof table);
-    for (size_t i = 0; i < n; i++) table[set[i]] = anyBut ? 0 : 1;
-    table[0] = 0;
-    lastSet[0] = node[0];
-    memcpy(lastSet + 1, set, n + 1);
-    return table;
+    return regSetTable(node);
+}
+
+/*
+ * regRunScan --
+ *     When the program's single branch is a bracket expression followed by
+ *     a repeated one and nothing else ("[A-Za-z_][A-Za-z0-9_]*", "[0-9]+"
+ *     spelled "[0-9][0-9]*", as words and numbers are scanned), the tables
+ *     of both sets.  Such a match has no choice to go back to: it begins at
+ *     the first character of the first set (with one of the second after it
+ *     for PLUS) and takes the longest run of the second, in one pass.  The
+ *     tables of the last such program are kept, by its bytes.
+ * Results:
+ *     The kept tables, or null for any other program.
+ */
+typedef struct RegRunScan {
+    unsigned char code[600];        // the program's bytes from the first set to the end node
+    size_t length;
+    bool plus;                      // the second set repeated once at least
+    unsigned char first[256];       // flags by character, 0 never set
+    unsigned char run[256];
+} RegRunScan;
+
+static const RegRunScan* regRunScan(const unsigned char* prog)   // the program
+{
+    static RegRunScan kept;
+    const unsigned char* branch = prog + 1;
+    const unsigned char* first = branch + REG_HDR;
+    const unsigned char* star = regNext(first);
+    if (regNext(branch) == nullptr || regNext(branch)[0] != OP_END || (first[0] != OP_ANYOF && first[0] != OP_ANYBUT) ||
+        star == nullptr || (star[0] != OP_STAR && star[0] != OP_PLUS)) {
+        return nullptr;
+    }
+    const unsigned char* operand = star + REG_HDR;
+    const unsigned char* end = regNext(star);
+    if (end == nullptr || end[0] != OP_END || (operand[0] != OP_ANYOF && operand[0] != OP_ANYBUT)) return nullptr;
+    size_t length = size_t(end - first) + REG_HDR;
+    if (length > sizeof kept.code) return nullptr;
+    if (kept.length == length && memcmp(kept.code, first, length) == 0) return &kept;
+    memcpy(kept.code, first, length);
+    kept.length = length;
+    kept.plus = star[0] == OP_PLUS;
+    regFillTable(kept.first, first);
+    regFillTable(kept.run, operand);
+    return &kept;
 }
 
 /*
@@ -944,6 +1018,27 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
     if (program == nullptr || text == nullptr || match == nullptr) regFail("NULL parameter");
     const unsigned char* prog = qxRegexpProgram(program);
     if (prog[0] != REG_MAGIC) regFail("corrupted program");
+
+    // A set and a run of a set: one pass, no choices.
+    if (!program->anchored && program->start == '\0') {
+        if (const RegRunScan* scan = regRunScan(prog)) {
+            bool cleared = false;
+            for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s != '\0'; s++) {
+                if (!scan->first[*s]) continue;
+                if (!cleared) {
+                    memset(match, 0, sizeof *match);
+                    cleared = true;
+                }
+                const unsigned char* end = s + 1;
+                while (scan->run[*end]) end++;
+                if (scan->plus && end == s + 1) continue;
+                match->startp[0] = reinterpret_cast<const char*>(s);
+                match->endp[0] = reinterpret_cast<const char*>(end);
+                return 1;
+            }
+            return 0;
+        }
+    }
 
     // A literal every match contains: no literal, no match.
     if (program->must != nullptr &&

@@ -5,6 +5,7 @@
 #include "vgCurses.h"
 
 #include "vcZb.h"
+#include "vcZbUtil.h"
 
 #include "vgDContext.h"
 #include "vgDDraw.h"
@@ -122,7 +123,7 @@ void vgCursesDimensions(vgCurses* w,          // window (font and flags)
  */
 void vgCursesDesiredSize(int font, int flags, int cols, int rows, int* width, int* height) {
     int cw = 1, ch = 1;
-    vgDDisplay* d = vcBrastileV != nullptr ? vcBrastileV->display : nullptr;
+    vgDDisplay* d = vcBrastileV != nullptr ? vcZbDdisplay(vcBrastileV) : nullptr;
     if (d != nullptr) vgDFontInfo(d, font | vgFontFixed, &cw, &ch, nullptr, nullptr);
     int h;
     if (!(flags & vgCursesSpaced)) {

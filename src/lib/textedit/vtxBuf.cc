@@ -6,11 +6,16 @@
 
 #include "vtxDpy.h"
 #include "vtxLine.h"
+#include "vtxPub.h"
 #include "vtxText.h"
 #include "vtxUndo.h"
 
 #include "vcFac.h"
 #include "vcNotify.h"
+#include "vcRegion.h"
+#include "vcWin.h"
+#include "vcZb.h"
+#include "vgCurses.h"
 
 #include "qxExit.h"
 #include "qxMem.h"
@@ -19,6 +24,7 @@
 
 #include "vsPath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -98,6 +104,7 @@ void vtxDestroy(vtx* e) {
     if (e == nullptr || --e->refcount > 0) return;
     vtx_UndoFree(e);
     vtx_LineListFree(e->first_line);
+    if (e->cells != nullptr) vgCursesDestroy(e->cells);
     if (e->notify != nullptr) vcNotifyDestroy(e->notify);
     qxMemFree(e->scratch_text);
     qxMemFree(e->scratch_attr);
@@ -110,9 +117,11 @@ void vtxDestroy(vtx* e) {
  * ----------------------------------------------------------------------
  */
 
-// Before every editor command: the status is success.
-void vtx_Precmd(vtx*) {
+// Before every editor command: the status is success; a selection shown
+// is hidden while the command runs.
+void vtx_Precmd(vtx* e) {
     vtx_SuccessV = 0;
+    if (e->selecting) vtx_DpySelected(e, 0);
 }
 
 // After every editor command: its status reported.
@@ -123,6 +132,8 @@ void vtx_Postcmd(vtx* e) {
     case 4: vtx_Err(e, 0, VTX_READ_ONLY); break;
     default: break;
     }
+    if (e->selecting) vtx_DpySelected(e, 1);
+    if (vtx_RegionLaidOut(e) && vcRegionIsVisible(e->region)) vgCursesUpdate(e->cells);
 }
 
 /*
@@ -202,8 +213,12 @@ int vtx_CmdWriteit(vtx* e,              // the editor
     }
     vtx_Err(e, 0, VTX_WRITE_DONE, path.c_str());
     if (name != e->file_name) snprintf(e->file_name, sizeof e->file_name, "%s", name);
+    vtx_SetTitleAndIconName(e);
     e->flags &= static_cast<uint8_t>(~vtxFlagReadOnly);
     e->modified = 0;
+    if (vtx_RegionLaidOut(e) && !(e->flags & vtxFlagScratch) && vtx_Window(e) != nullptr) {
+        vcWinModified(vtx_Window(e), 0);
+    }
     return 1;
 }
 
@@ -219,6 +234,149 @@ int vtx_CmdWritebuf(vtx* e) {
         return 0;
     }
     return vtx_CmdWriteit(e, e->file_name) ? 0 : 2;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The editor's area in its region
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * vtxReframe --
+ *     Lays the editor out in a new area: the text right of the marker
+ *     border (and left of a scroll bar), at most 90 rows; a cursor row
+ *     that no longer fits brings the cursor's line to the top.
+ */
+void vtxReframe(vtx* e, const vgRect* area) {
+    if (e->region == nullptr || e->cells == nullptr || area == nullptr) return;
+    vgRect text = *area;
+    text.x1 += static_cast<int>(e->left_border);
+    if (e->scroll_region != nullptr) {
+        vgSize size = {};
+        vcRegionSize(e->scroll_region, &size);
+        vgRect bar = *area;
+        bar.x1 = area->x2 - size.minWidth + 1;
+        vcRegionReframe(e->scroll_region, &bar);
+        text.x2 -= size.minWidth;
+    }
+    if (text.x2 < text.x1) text.x2 = text.x1;
+    vgCursesReframe(e->cells, vcRegionGC(e->region), &text);
+    vgCursesClip(e->cells, vcRegionVisibleArea(e->region));
+    int cols = 0, rows = 0;
+    vgCursesGetsize(e->cells, &cols, &rows);
+    e->cols = static_cast<uint32_t>(std::max(cols, 1));
+    e->rows = std::clamp(rows, 1, VTX_MAX_ROWS);
+    e->hscroll = 0;
+    vtx_DpyEnsureRow(e);
+    if (e->cursor_row >= static_cast<uint32_t>(e->rows)) {
+        long number = std::max<long>(e->line_number, 1);
+        vtxLine* line = vtx_LineOffset(e->first_line, number - 1, nullptr);
+        if (line != nullptr) e->top_line = line;
+        e->cursor_row = 0;
+    }
+    vtx_LineSetVisible(e);
+    vtx_DpyVscroll(e);
+    vtx_DpyMoveCursor(e, e->cursor_row, e->cursor_col);
+    vtx_DpyResetScroll(e);
+    if (e->selecting) vtx_DpySelected(e, 1);
+    vtx_UndoRestoreEframe(e);
+}
+
+/*
+ * vtxRefresh --
+ *     Redraws a damaged rectangle, the marker regions of the rows shown,
+ *     then tells the notify list.
+ */
+void vtxRefresh(vtx* e, const vgRect* damaged) {
+    if (!vtx_RegionLaidOut(e)) return;
+    const vgRect* r = damaged != nullptr ? damaged : vcRegionArea(e->region);
+    vgCursesRefresh(e->cells, r);
+    for (int row = 0; row < e->row_count; row++) {
+        vcRegion* marker = e->row_lines[row]->marker;
+        if (marker == nullptr) continue;
+        vcRegionAddChild(e->region, marker);
+        qxExTry(qxExAll, [&] { vcRegionRefresh(marker, r); }, [&] {
+            vcRegionRemoveChild(marker);
+            qxExThrow(qxExTagV, qxExErrV);
+        });
+        vcRegionRemoveChild(marker);
+    }
+    vtx_DpyNotify(e);
+}
+
+// Redraws the whole area when laid out and visible.
+void vtxRefreshAll(vtx* e) {
+    if (!vtx_RegionLaidOut(e) || !vcRegionIsVisible(e->region)) return;
+    vgCursesTouchwin(e->cells);
+    vgCursesUpdate(e->cells);
+}
+
+// Redraws the region's area after the scroll bar came or went.
+static void relayOut(vtx* e) {
+    if (!vtx_RegionLaidOut(e)) return;
+    vtxReframe(e, vcRegionArea(e->region));
+    vtxRefresh(e, vcRegionArea(e->region));
+}
+
+/*
+ * applyPrefs --
+ *     Applies the region's preferences (all, or only those the region set
+ *     since the last reset): scroll bar, sizes, flags, cursor style, tab
+ *     width and the ring size of editors made later; then the region's own
+ *     values are dropped.
+ */
+static void applyPrefs(vtx* e, bool all) {
+    vcRegion* region = e->region;
+    if (region == nullptr) return;
+    auto want = [&](const char* name) { return all || vcRegionPrefChanged(region, name); };
+    auto pref = [&](const char* name) { return vcRegionPrefGet(region, name, nullptr); };
+    if (want("scrollbar")) {
+        if (pref("scrollbar") != 0) {
+            if (e->scroll_region == nullptr) {
+                e->scroll_region = vtx_DpyCreateScroll(e);
+                if (e->scroll_region != nullptr) {
+                    vcRegionAddChild(region, e->scroll_region);
+                    relayOut(e);
+                }
+            }
+        } else if (e->scroll_region != nullptr) {
+            vcRegionDestroy(e->scroll_region);
+            e->scroll_region = nullptr;
+            relayOut(e);
+        }
+    }
+    if (want("max_lines")) e->max_lines = static_cast<uint32_t>(pref("max_lines"));
+    if (want("left_border")) e->left_border = static_cast<uint32_t>(pref("left_border"));
+    if (want("width")) e->width = static_cast<uint32_t>(pref("width"));
+    if (want("height")) e->height = static_cast<uint32_t>(pref("height"));
+    auto flag = [&](const char* name, uint8_t bit) {
+        if (!want(name)) return;
+        e->flags = static_cast<uint8_t>(pref(name) != 0 ? e->flags | bit : e->flags & ~bit);
+    };
+    flag("scratch", vtxFlagScratch);
+    flag("block_cursor", vtxFlagBlockCursor);
+    if (e->cells != nullptr) {
+        int style = (e->flags & vtxFlagBlockCursor) ? vgCursesBlock
+                    : vcBrastileV != nullptr && vcBrastileV->ui == vcUiMotif ? vgCursesIbeam
+                                                                             : vgCursesCaret;
+        vgCursesStyle(e->cells, style);
+    }
+    if (want("tab_width")) vtx_TabsV = static_cast<int>(std::clamp<qxWord>(pref("tab_width"), 1, 1000));
+    if (want("undo_size")) {
+        vtx_UndoV = static_cast<int>(std::clamp<qxWord>(pref("undo_size"), 1, 1 << 20) * 250);
+    }
+    vcRegionPrefClear(region);
+}
+
+// All the region's preferences, as the editor is made.
+void vtx_ResetRegionPrefs(vtx* e) {
+    applyPrefs(e, true);
+}
+
+// Those the region set since (the region's "_Reset").
+void vtx_ResetChangedPrefs(vtx* e) {
+    applyPrefs(e, false);
 }
 
 /*
@@ -244,6 +402,7 @@ void vtxInit() {
     // The editor's script library is loaded into its package by name at
     // start-up, not as a facility script file.
     vcFacKestrelFile(vtxFacV, nullptr);
+    vtx_RegisterPackage();
     vtx_MsgFileV = qxMsgFileOpen(VTX_MSG_FILE, nullptr, nullptr, nullptr, nullptr);
     static const qxPrefRow prefs[] = {
         {"max_lines", qxUnsignedIntVT, 0, VTX_HELP_MAX_LINES},

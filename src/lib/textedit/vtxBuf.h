@@ -26,3 +26,10 @@ int vtx_FileRead(vtx* e, const char* name);
 int vtx_FileWrite(vtx* e, const char* path);
 
 void vtxInit();
+
+struct vgRect;
+void vtxReframe(vtx* e, const struct vgRect* area);
+void vtxRefresh(vtx* e, const struct vgRect* damaged);
+void vtxRefreshAll(vtx* e);
+void vtx_ResetRegionPrefs(vtx* e);
+void vtx_ResetChangedPrefs(vtx* e);

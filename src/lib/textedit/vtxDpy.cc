@@ -1,28 +1,61 @@
 // vtxDpy.cc -- the editor's display layer: the cursor, horizontal follow,
-// the window of visible rows and the scroll bar.  Drawing happens only in a
-// laid-out region; before that the record's fields are kept in step.
+// row drawing into the cell window, the selection, vertical scrolling, the
+// scroll bar, line markers, the notify list, the window title and the
+// editor's messages.  Drawing happens only in a laid-out region; before
+// that the record's fields are kept in step.
 
 #include "vtxDpy.h"
 
 #include "vtxLine.h"
 
+#include "vcNotify.h"
+#include "vcRegion.h"
+#include "vcWin.h"
+#include "vgCurses.h"
+#include "vgDDraw.h"
+
 #include "qxEx.h"
+#include "qxMem.h"
+
+#include "vsPath.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 /*
  * vtx_RegionLaidOut --
- *     Whether the editor's region has been laid out in a window.  An
- *     editor made without a region (as every editor is until the region
- *     layer lays it out) has no window to draw in.
+ *     Whether the editor's region has been laid out: it has a region, a
+ *     cell window, and the region has had its first reframe.
  */
 int vtx_RegionLaidOut(vtx* e) {
-    return e->region != nullptr && e->cells != nullptr ? 1 : 0;
+    return e->region != nullptr && e->cells != nullptr && vcRegionHasBeenReframed(e->region)
+               ? 1
+               : 0;
 }
 
-// The window the editor's messages are shown in; none before layout.
-struct vcWindow* vtx_Window(vtx*) {
-    return nullptr;
+
+// The window the editor's messages are shown in, or null.
+struct vcWindow* vtx_Window(vtx* e) {
+    return e != nullptr && e->region != nullptr ? vcRegionWindow(e->region) : nullptr;
+}
+
+/*
+ * vtx_DpyEnsureRow --
+ *     Grows the two scratch arrays so that a row of the window fits: tabs
+ *     expanded whole may assemble up to cols + tab width cells, plus the
+ *     NUL of a plain row.
+ */
+void vtx_DpyEnsureRow(vtx* e) {
+    long need = static_cast<long>(e->cols) + std::max(vtx_TabsV, 1) + 1;
+    if (need <= e->scratch_size + 1) return;
+    qxMemFree(e->scratch_text);
+    qxMemFree(e->scratch_attr);
+    e->scratch_text = static_cast<char*>(qxMemCalloc(static_cast<size_t>(need), 1,
+                                                     "vtxStructures(resized)"));
+    e->scratch_attr = static_cast<uint8_t*>(qxMemCalloc(static_cast<size_t>(need), 1,
+                                                        "vtxStructures(resized)"));
+    e->scratch_size = static_cast<int32_t>(need - 1);
 }
 
 /*
@@ -48,14 +81,19 @@ void vtx_DpyHscroll(vtx* e, long col) {
 }
 
 // Moves the drawn cursor only (with horizontal follow).
-void vtx_DpyMoveto(vtx* e, long, long col) {
-    vtx_DpyHscroll(e, std::max(col, 0L));
+void vtx_DpyMoveto(vtx* e, long row, long col) {
+    col = std::max(col, 0L);
+    vtx_DpyHscroll(e, col);
+    if (!vtx_RegionLaidOut(e)) return;
+    long c = std::min<long>(col - static_cast<long>(e->hscroll), static_cast<long>(e->cols) - 1);
+    vgCursesMove(e->cells, static_cast<int>(std::max(c, 0L)),
+                 static_cast<int>(std::clamp<long>(row, 0, std::max(e->rows - 1, 0))));
 }
 
 // Moves the cursor: the record's row and column, then the drawn cursor.
 void vtx_DpyMoveCursor(vtx* e, long row, long col) {
     e->cursor_row = static_cast<uint32_t>(std::max(row, 0L));
-    e->cursor_col = static_cast<int32_t>(std::max(col, 0L));
+    e->cursor_col = static_cast<int32_t>(std::clamp(col, 0L, long{INT32_MAX}));
     vtx_DpyMoveto(e, row, col);
 }
 
@@ -73,19 +111,273 @@ void vtx_DpyRefreshLines(vtx* e, long firstRow) {
 }
 
 /*
- * vtx_DpyDrawline --
- *     Draws one row from a line.
- * Results:
- *     The number of cells assembled: none while no region is laid out,
- *     which is the only state an editor has until the region layer exists.
+ * drawBorder --
+ *     The marker band of a row: the line's marker region laid out in it,
+ *     added to the editor's region for one refresh and removed again, or
+ *     the band erased.
  */
-int vtx_DpyDrawline(vtx*, vtxLine*, long) {
-    return 0;
+static void drawBorder(vtx* e, vtxLine* line, long row) {
+    if (e->left_border == 0) return;
+    const vgRect* area = vcRegionArea(e->region);
+    int top = vgCursesRowToPix(e->cells, static_cast<int>(row));
+    int bottom = vgCursesRowToPix(e->cells, static_cast<int>(row) + 1) + 1;
+    vgRect band = {area->x1, std::min(top, bottom), area->x1 + static_cast<int>(e->left_border) - 1,
+                   std::max(top, bottom)};
+    if (line != nullptr && line->marker != nullptr) {
+        vcRegion* marker = line->marker;
+        vcRegionAddChild(e->region, marker);
+        qxExTry(qxExAll, [&] {
+            vcRegionReframe(marker, &band);
+            vcRegionRefresh(marker, &band);
+        }, [&] {
+            vcRegionRemoveChild(marker);
+            qxExThrow(qxExTagV, qxExErrV);
+        });
+        vcRegionRemoveChild(marker);
+    } else if (vgDContext* gc = vcRegionGC(e->region)) {
+        vgDEraseRect(gc, &band);
+    }
 }
 
-// Brings the scroll bar in step with the window: an editor has a scroll
-// bar only in a laid-out region, so before that there is nothing to set.
-void vtx_DpyResetScroll(vtx*) {}
+/*
+ * vtx_DpyDrawline --
+ *     Draws one row from a line (or clears it with no line): tabs expanded
+ *     from hscroll, each cell with its attribute byte or-ed with the
+ *     line's attribute; a line attribute fills the rest of the row.
+ * Results:
+ *     The number of cells assembled (0 before layout).
+ */
+int vtx_DpyDrawline(vtx* e, vtxLine* line, long row) {
+    if (!vtx_RegionLaidOut(e) || row < 0 || row >= e->rows) return 0;
+    vgCurses* w = e->cells;
+    drawBorder(e, line, row);
+    if (line == nullptr) {
+        vgCursesMove(w, 0, static_cast<int>(row));
+        vgCursesClrtoeol(w);
+        return 0;
+    }
+    vtx_DpyEnsureRow(e);
+    long tabs = std::max(vtx_TabsV, 1);
+    long first = e->hscroll, cols = e->cols;
+    long stop = std::min(first + cols, vtx_LineColEol(line));
+    long index = vtx_LineIndexOfCol(line, first);
+    long length = vtx_LineIndexEol(line);
+    long col = vtx_LineColOfIndex(line, index);
+    long n = 0;
+    char* text = e->scratch_text;
+    uint8_t* attrs = e->scratch_attr;
+    long room = e->scratch_size;   // one byte kept for the NUL
+    for (; index < length && col < stop && n < room; index++) {
+        unsigned char ch = static_cast<unsigned char>(line->text[index]);
+        uint8_t a = line->attrs != nullptr ? line->attrs[index] : 0;
+        long width = ch == '\t' ? tabs - col % tabs : 1;
+        for (long k = 0; k < width && n < room; k++, col++) {
+            if (col < first) continue;   // a tab begun left of the window
+            text[n] = ch == '\t' ? ' ' : static_cast<char>(ch);
+            attrs[n] = a;
+            n++;
+        }
+    }
+    text[n] = '\0';
+    vgCursesMove(w, 0, static_cast<int>(row));
+    if (line->attrs == nullptr && line->line_attr == 0) {
+        vgCurses_wattrset(w, 0);
+        for (long i = 0; i < n; i++) vgCurses_waddrawch(w, static_cast<unsigned char>(text[i]));
+        if (n < cols) vgCursesClrtoeol(w);
+        return static_cast<int>(n);
+    }
+    for (long i = 0; i < n; i++) {
+        vgCurses_wattrset(w, attrs[i] | line->line_attr);
+        vgCurses_waddrawch(w, static_cast<unsigned char>(text[i]));
+    }
+    if (n < cols) {
+        if (line->line_attr != 0) {
+            vgCurses_wattrset(w, line->line_attr);
+            for (long i = n; i < cols; i++) vgCurses_waddrawch(w, ' ');
+        } else {
+            vgCurses_wattrset(w, 0);
+            vgCursesClrtoeol(w);
+        }
+    }
+    vgCurses_wattrset(w, 0);
+    return static_cast<int>(n);
+}
+
+/*
+ * vtx_DpySelected --
+ *     Inverts (on 1) or restores (0) the cells from the anchor to the
+ *     cursor; the later end's cell is not selected.
+ */
+void vtx_DpySelected(vtx* e, int on) {
+    if (!vtx_RegionLaidOut(e)) return;
+    long rows = e->rows, cols = e->cols, hs = e->hscroll;
+    long row = e->cursor_row, col = e->cursor_col;
+    long d = static_cast<long>(e->anchor_number) - static_cast<long>(e->line_number);
+    long a = row + d;
+    long r1, c1, r2, c2;
+    if (a > rows - 1) {
+        r1 = row; c1 = col - hs; r2 = rows - 1; c2 = cols - 1;
+    } else if (a < 0) {
+        r1 = 0; c1 = 0; r2 = row; c2 = col - hs - 1;
+    } else if (d >= 1) {
+        r1 = row; c1 = col - hs; r2 = a; c2 = static_cast<long>(e->anchor_col) - hs - 1;
+    } else if (d < 0) {
+        r1 = a; c1 = static_cast<long>(e->anchor_col) - hs; r2 = row; c2 = col - hs - 1;
+    } else {
+        long lo = std::min<long>(col, e->anchor_col), hi = std::max<long>(col, e->anchor_col);
+        if (lo == hi) return;   // nothing selected
+        r1 = r2 = row; c1 = lo - hs; c2 = hi - hs - 1;
+    }
+    c1 = std::max(c1, 0L);
+    c2 = std::min(c2, cols - 1);
+    if (r1 == r2 && c2 < c1) return;
+    if (c2 < -1) c2 = -1;
+    vgCursesInvertArea(e->cells, static_cast<int>(r1), static_cast<int>(c1), static_cast<int>(r2),
+                       static_cast<int>(c2), on);
+}
+
+/*
+ * vtxScroll --
+ *     Scrolls the window by n lines (positive: towards the end), keeping
+ *     the cursor on its line while that line stays on screen.
+ */
+static void scrollBy(vtx* e, long n, bool resetBar) {
+    if (n == 0 || e->top_line == nullptr) return;
+    long m = 0;
+    vtxLine* top = e->top_line;
+    if (n > 0) {
+        while (m < n && top->next != nullptr) top = top->next, m++;
+    } else {
+        while (m < -n && top->prev != nullptr) top = top->prev, m++;
+    }
+    if (m == 0) return;
+    long oldRow = e->cursor_row;
+    e->top_line = top;
+    vtx_LineSetVisible(e);
+    vtx_DpyVscroll(e);
+    // The cursor's line (or the row just past the last line) keeps its
+    // number; its new row, when it is still on screen.
+    long r = n > 0 ? oldRow - m : oldRow + m;
+    if (r >= 0 && r < e->rows) {
+        vtx_DpyMoveCursor(e, r, e->cursor_col);
+    } else if (n > 0) {
+        e->line_number = static_cast<uint32_t>(static_cast<long>(e->line_number) + m - oldRow);
+        vtx_DpyMoveCursor(e, 0, 0);
+    } else {
+        e->line_number =
+            static_cast<uint32_t>(static_cast<long>(e->line_number) + (e->rows - 1 - oldRow) - m);
+        vtx_DpyMoveCursor(e, e->rows - 1, 0);
+    }
+    if (resetBar) vtx_DpyResetScroll(e);
+}
+
+void vtxScroll(vtx* e, long n) {
+    scrollBy(e, n, true);
+}
+
+/*
+ * vtx_DpyResetScroll --
+ *     Brings the scroll bar in step with the window.  The editor makes no
+ *     scroll bar region yet, so there is nothing to set; the notify list
+ *     is still told.
+ */
+void vtx_DpyResetScroll(vtx* e) {
+    if (e->scroll_region == nullptr || !vtx_RegionLaidOut(e) || (e->flags & vtxFlagFastInsert)) {
+        return;
+    }
+    vtx_DpyNotify(e);
+}
+
+// Calls the notify list with the editor.
+void vtx_DpyNotify(vtx* e) {
+    if (e->notify == nullptr) return;
+    qxWord value = reinterpret_cast<qxWord>(e);
+    vcNotifyCall1(e->notify, vtxVT, &value);
+}
+
+/*
+ * vtx_DpyCreateScroll --
+ *     The scroll bar region: none, since the framework has no scroll bar
+ *     yet; the editor then lives without one.
+ */
+vcRegion* vtx_DpyCreateScroll(vtx*) {
+    return nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Line markers, notify list, title
+ * ----------------------------------------------------------------------
+ */
+
+static vtxLine* lineNumbered(vtx* e, long number) {
+    if (number < 1 || number > static_cast<long>(e->line_count)) return nullptr;
+    return vtx_LineOffset(e->first_line, number - 1, nullptr);
+}
+
+/*
+ * vtxSetLineMarker --
+ *     Gives a line (1-based number) a marker region (a reference is
+ *     taken) in place of its old one, and draws its band when shown.
+ */
+void vtxSetLineMarker(vtx* e, long number, vcRegion* marker) {
+    vtxLine* line = lineNumbered(e, number);
+    if (line == nullptr) return;
+    vcRegion* old = line->marker;
+    line->marker = marker != nullptr ? vcRegionCopy(marker) : nullptr;
+    if (old != nullptr) vcRegionFree(old);
+    int r = vtx_LineIsVisible(e, line);
+    if (r >= 0 && vtx_RegionLaidOut(e)) drawBorder(e, line, r);
+}
+
+void vtxClearLineMarker(vtx* e, long number) {
+    vtxSetLineMarker(e, number, nullptr);
+}
+
+// Releases every line's marker and erases the border strip.
+void vtxClearAllLineMarkers(vtx* e) {
+    for (vtxLine* l = e->first_line; l != nullptr; l = l->next) {
+        if (l->marker != nullptr) {
+            vcRegion* old = l->marker;
+            l->marker = nullptr;
+            vcRegionFree(old);
+        }
+    }
+    if (e->left_border > 0 && vtx_RegionLaidOut(e)) {
+        if (vgDContext* gc = vcRegionGC(e->region)) {
+            const vgRect* area = vcRegionArea(e->region);
+            vgRect strip = {area->x1, area->y1, area->x1 + static_cast<int>(e->left_border) - 1,
+                            area->y2};
+            vgDEraseRect(gc, &strip);
+        }
+    }
+}
+
+void vtxSetNotify(vtx* e, vcNotifyProc fn, qxWord data) {
+    if (e->notify == nullptr) e->notify = vcNotifyCreate();
+    vcNotifyAdd(e->notify, fn, data);
+}
+
+void vtxClearNotify(vtx* e) {
+    if (e->notify != nullptr) vcNotifyDestroy(e->notify);
+    e->notify = nullptr;
+}
+
+/*
+ * vtx_SetTitleAndIconName --
+ *     The window's title becomes the file name and its icon name the
+ *     name and extension, when the window belongs to the editor's region.
+ */
+void vtx_SetTitleAndIconName(vtx* e) {
+    vcWindow* window = vtx_Window(e);
+    if (window == nullptr || vcWinOwnerRegion(window) != e->region) return;
+    vcWinSetTitle(window, e->file_name);
+    vs_Parts parts;
+    vs_Split(e->file_name, &parts);
+    std::string icon(parts.name);
+    if (!parts.ext.empty()) icon += "." + std::string(parts.ext);
+    if (!icon.empty()) vcWinSetIconName(window, icon.c_str());
+}
 
 /*
  * vtx_ErrFile --

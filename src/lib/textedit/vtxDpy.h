@@ -42,3 +42,15 @@ inline void vtx_ErrLine(vtx* e, int /*level*/, int number, A... args) {
     const char* location = qxErrLocationLine(e->file_name, static_cast<int>(e->line_number));
     vcErrReportBuild(vtx_Window(e), nullptr, location, VTX_MSG_FILE, number, args...);
 }
+
+void vtx_DpyEnsureRow(vtx* e);
+void vtx_DpySelected(vtx* e, int on);
+void vtx_DpyNotify(vtx* e);
+struct vcRegion* vtx_DpyCreateScroll(vtx* e);
+void vtxScroll(vtx* e, long n);
+void vtxSetLineMarker(vtx* e, long number, struct vcRegion* marker);
+void vtxClearLineMarker(vtx* e, long number);
+void vtxClearAllLineMarkers(vtx* e);
+void vtxSetNotify(vtx* e, void (*fn)(qxWord, qxWord, qxWord, qxWord), qxWord data);
+void vtxClearNotify(vtx* e);
+void vtx_SetTitleAndIconName(vtx* e);

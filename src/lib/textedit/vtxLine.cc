@@ -4,6 +4,7 @@
 #include "vtxLine.h"
 
 #include "qxMem.h"
+#include "vcRegion.h"
 
 #include <algorithm>
 #include <cctype>
@@ -205,11 +206,10 @@ void vtx_LineSinglet(vtxLine* line) {
 
 /*
  * vtx_LineFree --
- *     Frees one line: text, attributes and record.  Line markers belong to
- *     the region layer; no line carries one before the editor's region is
- *     laid out.
+ *     Frees one line: text, attributes, its marker's reference and record.
  */
 void vtx_LineFree(vtxLine* line) {
+    if (line->marker != nullptr) vcRegionFree(line->marker);
     qxMemFree(line->text);
     if (line->attrs != nullptr) qxMemFree(line->attrs);
     qxMemFlFree(line, sizeof(vtxLine));

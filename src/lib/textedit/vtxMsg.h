@@ -31,7 +31,7 @@
 // Search and replace.
 #define VTX_SEARCH_NOTFOUND 1021 /* "[E]%s was not found." */
 // string pattern
-#define VTX_REPLACE_BEGIN 1022 /* "[S]Replace mode: y replaces this match, n skips it,\
+#define VTX_REPLACE_BEGIN 1022 /* "[S]Replace mode: y replaces this match, n skips it, ! replaces it and the rest,\
  q ends." */
 #define VTX_REPLACE_END 1023 /* "[S]Replace mode ended." */
 

@@ -4,6 +4,9 @@
 
 #include "vtxText.h"
 
+#include "vtxDpy.h"
+#include "vcWin.h"
+
 #include "vtxLine.h"
 
 #include "qxMem.h"
@@ -20,11 +23,14 @@ static const long kEndCol = LONG_MAX / 4;
 
 /*
  * vtx_TextChanged --
- *     Marks an editor changed.  The window is marked modified too once the
- *     editor's region is laid out in one; before that there is no window.
+ *     Marks an editor changed, and its window modified once the region is
+ *     laid out, unless it is a scratch editor.
  */
 void vtx_TextChanged(vtx* e) {
     e->modified = 1;
+    if (!(e->flags & vtxFlagScratch) && vtx_RegionLaidOut(e) && vtx_Window(e) != nullptr) {
+        vcWinModified(vtx_Window(e), 1);
+    }
 }
 
 // The attribute byte new filler positions get: the plain colour.

@@ -13,6 +13,7 @@
 #include "vcScript.h"
 #include "vcWin.h"
 #include "vcZb.h"
+#include "vcZbUtil.h"
 #include "vcoreMsg.h"
 
 #include "vgCurses.h"
@@ -537,7 +538,7 @@ static vcCmdline* cmdlineCreate(const char* value, vcRegion* region) {
         obj->flags |= vcCmdlineReadOnly;
         vcRegionFocusInhibit(region);
     }
-    bool motif = vcBrastileV != nullptr && vcBrastileV->ui == vcUiMotif;
+    bool motif = vcBrastileV != nullptr && vcZbUI(vcBrastileV) == vcUiMotif;
     obj->flash_interval = motif ? std::max(intPref(region, "flash_ms"), 0) : 0;
     if (intPref(region, "reset_clear_on_entry")) obj->flags2 |= vcCmdlineResetOnEnter;
     if (intPref(region, "shift_jis")) obj->flags2 |= vcCmdlineDoubleByte;
@@ -688,11 +689,11 @@ static void cmdlineRefresh(vcCmdline* obj, vcEvent* event) {
     if (!builtIn(obj)) return;
     if (obj->cells == nullptr) {
         if (vcRegionGC(obj->region) == nullptr || vcBrastileV == nullptr ||
-            vcBrastileV->display == nullptr) {
+            vcZbDdisplay(vcBrastileV) == nullptr) {
             return;
         }
-        int flags = vcBrastileV->ui == vcUiMotif ? vgCursesSpaced : vgCursesSpaced | vgCursesNoMargin;
-        obj->cells = vgCursesCreate(vcBrastileV->display, obj->font, flags);
+        int flags = vcZbUI(vcBrastileV) == vcUiMotif ? vgCursesSpaced : vgCursesSpaced | vgCursesNoMargin;
+        obj->cells = vgCursesCreate(vcZbDdisplay(vcBrastileV), obj->font, flags);
         layOut(obj, vcRegionArea(obj->region));
     }
     const vgRect* r = eventArea(obj, event);
@@ -739,7 +740,7 @@ static void startFlash(vcCmdline* obj, vcEvent* event) {
     if (obj->flash_interval == 0) return;
     vcWindow* window = event != nullptr ? vcEventWindow(event) : nullptr;
     vgDDisplay* d = window != nullptr ? vcWinDdisplay(window)
-                    : vcBrastileV != nullptr ? vcBrastileV->display
+                    : vcBrastileV != nullptr ? vcZbDdisplay(vcBrastileV)
                                              : nullptr;
     if (d == nullptr) return;
     obj->flash = vgDTimerRegister(d, static_cast<unsigned long>(obj->flash_interval), flashTick,

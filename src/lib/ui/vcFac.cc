@@ -182,6 +182,15 @@ vscmSexp vcFacEnv(vcFacility* fac) {
     return fac->env;
 }
 
+// Whether the facility makes regions ("_Create" bound in its package).
+int vcFacMakesRegions(vcFacility* fac) {
+    if (fac == nullptr) return 0;
+    vscmSexp op = vscmStaticStringToSymbol("_Create");
+    vscmSexp pair = vscmEnvlookup(op, fac->env);
+    vscmSexp proc = pair != nullptr ? pair->a.sexp : op->b.sexp;
+    return proc != vscmUnboundMarker();
+}
+
 qxTypespec* vcFacTs(vcFacility* fac) {
     return fac->ts;
 }

@@ -65,6 +65,7 @@ void vcFacKestrelFile(vcFacility* fac, const char* base);
 
 const char* vcFacName(vcFacility* fac);
 vscmSexp vcFacEnv(vcFacility* fac);
+int vcFacMakesRegions(vcFacility* fac);
 qxTypespec* vcFacTs(vcFacility* fac);
 struct vcBind* vcFacBindings(vcFacility* fac);
 struct vcCmdtable* vcFacCommands(vcFacility* fac);

@@ -5,6 +5,9 @@
 #include "vcBorder.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcLabel.h"
+#include "vcMenu.h"
+#include "vcMenuPop.h"
 #include "vcRegion.h"
 #include "vcScript.h"
 #include "vcShowBind.h"
@@ -30,10 +33,11 @@ constinit qxTypespec vcFrameTS = {"vcFrameVT", &qxPointerNoAllocTB, &frameOps, 1
 
 vcFacility* vcFrameFacV;
 
-// Whether the facility makes regions ("_Create" bound in its package).
-static int makesRegions(vcFacility* fac) {
+// Whether the facility's package binds the operation (by default
+// "_Create": the facility makes regions).
+static int makesRegions(vcFacility* fac, const char* name = "_Create") {
     if (fac == nullptr) return 0;
-    vscmSexp op = vscmStaticStringToSymbol("_Create");
+    vscmSexp op = vscmStaticStringToSymbol(name);
     vscmSexp pair = vscmEnvlookup(op, vcFacEnv(fac));
     vscmSexp proc = pair != nullptr ? pair->a.sexp : op->b.sexp;
     return proc != vscmUnboundMarker();
@@ -76,8 +80,11 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         int onTop = yes(region, "bindings_on_top");
         int motif = vcBrastileV != nullptr && vcZbUI(vcBrastileV) == vcUiMotif;
         int rows = 1;
-        // A menu bar needs the menus' display, which this program lacks:
-        // the content's menus are not shown.
+        if (yes(region, "menus") && vcFacMenus(vcRegionFac(content)) != 0) {
+            f->menubar = vcMenuCreateDisplay(
+                reinterpret_cast<vcMenu*>(vcFacMenus(vcRegionFac(content))));
+            rows++;
+        }
         if (yes(region, "status") && makesRegions(vcStatusFacV)) {
             const char* empty = "";
             qxWord text = reinterpret_cast<qxWord>(empty);
@@ -85,8 +92,9 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
                                        qxWord(1), nullptr);
             rows++;
         }
+        // The bindings display is built of labels.
         if (yes(region, "bindings") && !yes(region, "no_bindings") &&
-            makesRegions(vcShowBindFacV)) {
+            makesRegions(vcShowBindFacV) && makesRegions(vcLabelFacV, "Create")) {
             qxWord zero = 0;
             f->bindings = vcRegionCreate1("bindings", vcShowBindFacV, qxIntVT, &zero, nullptr);
             vcRegionFont(f->bindings, 0);
@@ -114,6 +122,20 @@ static vcFrame* frameCreate(vcRegion* content, vcRegion* region) {
         vcRegionPrefClear(region);
         vcRegionFocusInhibit(region);
     }, [&] {
+        // Parts not yet in the frame's region go now (what is in it goes
+        // with the region).
+        vcRegion* parts[4] = {f->table, f->status, f->bindings, f->menubar};
+        for (vcRegion*& part : parts) {
+            if (part != nullptr) vcRegionCopy(part);
+        }
+        for (vcRegion* part : parts) {
+            if (part != nullptr && !vcRegionDestroyed(part) && vcRegionParent(part) == nullptr) {
+                vcRegionDestroy(part);
+            }
+        }
+        for (vcRegion* part : parts) {
+            if (part != nullptr) vcRegionFree(part);
+        }
         qxMemFlFree(f, sizeof(vcFrame));
         qxExThrow(qxExTagV, qxExErrV);
     });
@@ -143,7 +165,16 @@ static void frameRunCmd(vcFrame* f, vcEvent* event, const char* text) {
  *     A new menu for the frame's menu bar; a frame without one (every
  *     frame while menus cannot be shown) is left as it is.
  */
-static void frameResetMenus(vcFrame*, vscmSexp) {}
+static void frameResetMenus(vcFrame* f, vcMenu* menu) {
+    if (f->menubar == nullptr || menu == nullptr) return;
+    int rows, cols;
+    vcTableDimensions(f->table, &rows, &cols);
+    for (int r = 0; r < rows; r++) {
+        if (vcTableGet(f->table, r, 0) != f->menubar) continue;
+        f->menubar = vcMenuCreateDisplay(menu);
+        vcTableSet(f->table, r, 0, f->menubar);
+    }
+}
 
 static vcFrame* frameOf(vcRegion* region) {
     if (region == nullptr || vcRegionDestroyed(region) || vcRegionTypeSpec(region) != vcFrameVT) {
@@ -166,7 +197,7 @@ static const vscmCallbackRec frameRows[] = {
     {vcScriptFn<frameCreate>, "_Create", vcFrameVT, 2, {vcRegionVT, vcRegionVT}},
     {vcScriptFn<frameDestroy>, "_Destroy", qxVoidVT, 1, {vcFrameVT}},
     {vcScriptFn<frameRunCmd>, "RunCmd", qxVoidVT, 3, {vcFrameVT, vcEventVT, qxStringVT}},
-    {vcScriptFn<frameResetMenus>, "ResetMenus", qxVoidVT, 2, {vcFrameVT, vscmVT}},
+    {vcScriptFn<frameResetMenus>, "ResetMenus", qxVoidVT, 2, {vcFrameVT, vcMenuVT}},
 };
 
 static const qxPrefRow framePrefs[] = {

@@ -4,8 +4,8 @@
 //
 // Rows whose widget kind is not available in this program are left out:
 // the menu bar while menus cannot be shown, the status line while static
-// text has no regions, the borders of the Motif look while borders have
-// none.
+// text has no regions, the bindings display while labels have none, the
+// borders of the Motif look while borders have none.
 
 #pragma once
 

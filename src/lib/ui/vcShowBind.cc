@@ -6,9 +6,11 @@
 #include "vcCmd.h"
 #include "vcFac.h"
 #include "vcGesture.h"
+#include "vcLabel.h"
 #include "vcRegion.h"
 #include "vcScript.h"
 #include "vcStatus.h"
+#include "vcTable.h"
 #include "vcWin.h"
 #include "vcoreMsg.h"
 
@@ -16,6 +18,8 @@
 #include "vgDInput.h"
 
 #include "vscmCallback.h"
+#include "vscmEnv.h"
+#include "vscmList.h"
 #include "vscmGc.h"
 #include "vscmPrim.h"
 #include "vscmSym.h"
@@ -153,49 +157,28 @@ void vcShowBindUpdate(vcRegion* display, vcWindow* w, int x, int y) {
  * ----------------------------------------------------------------------
  */
 
-// Calls a function of a widget facility's package; its result region,
-// with the reference the function gives its caller.
-static vcRegion* widgetCall(const char* facility, const char* fn, int n, qxTypespec* const* types,
-                            const qxWord* words) {
-    vcFacility* fac = vcFacFind(facility);
-    if (fac == nullptr) {
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, facility, fn);
-    }
-    if (!vscmFuncall(vscmStaticStringToSymbol(fn), vcFacEnv(fac), vcRegionVT, n, types, words)) {
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, facility, fn);
-    }
-    return reinterpret_cast<vcRegion*>(qxTypeReturnDataV);
-}
-
-static vcRegion* tableCreate(const char* name, long rows, long cols) {
-    qxTypespec* types[3] = {qxStringVT, qxIntVT, qxIntVT};
-    qxWord words[3] = {reinterpret_cast<qxWord>(name), qxWord(rows), qxWord(cols)};
-    return widgetCall("vcTable", "Create", 3, types, words);
-}
-
-// Adds a child to a table, which holds it from then on.
-static void tableAdd(vcRegion* table, vcRegion* child) {
-    vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(child);
-    qxTypespec* types[2] = {vcRegionVT, vcRegionVT};
-    qxWord words[2] = {reinterpret_cast<qxWord>(table), reinterpret_cast<qxWord>(child)};
-    vscmFuncall(vscmStaticStringToSymbol("Add"), vcFacEnv(vcFacFind("vcTable")), qxVoidVT, 2,
-                types, words);
-}
-
-// Adds a region made by a widget function and drops the reference it came with.
-static vcRegion* tableAddMade(vcRegion* table, vcRegion* made) {
-    vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(made);
-    vcRegionFree(made);
-    tableAdd(table, made);
-    return made;
-}
-
-// One cell: a label with the text and the field "val" beside it.
+/*
+ * fieldCell --
+ *     One cell of the display: a small table holding a label with the text
+ *     and the field "val" beside it (static text, width 6, font smallb).
+ *     A widget whose module is not built yet is left out.
+ * Results:
+ *     The field, or null without static text.
+ */
 static vcRegion* fieldCell(vcRegion* table, const char* text) {
-    vcRegion* cell = tableAddMade(table, tableCreate(text, 1, 2));
+    vcRegion* cell = vcTableCreate(text, 1, 2);
+    vcTableAdd(table, cell);
+    vscmSexp create = vscmStaticStringToSymbol("Create");
     qxTypespec* types[2] = {qxStringVT, qxStringVT};
     qxWord words[2] = {reinterpret_cast<qxWord>(text), reinterpret_cast<qxWord>(text)};
-    tableAddMade(cell, widgetCall("vcLabel", "Create", 2, types, words));
+    if (vcLabelFacV != nullptr &&
+        vscmFuncall(create, vcFacEnv(vcLabelFacV), vcRegionVT, 2, types, words)) {
+        // The label comes with a reference for its caller: the cell takes over.
+        auto* label = reinterpret_cast<vcRegion*>(qxTypeReturnDataV);
+        vcTableAdd(cell, label);
+        vcRegionFree(label);
+    }
+    if (!vcFacMakesRegions(vcStatusFacV)) return nullptr;
     const char* empty = "";
     qxWord six = 6;
     vscmGcVar width(vscmTypespecCons(qxIntVT, &six));
@@ -203,7 +186,7 @@ static vcRegion* fieldCell(vcRegion* table, const char* text) {
     qxWord value = reinterpret_cast<qxWord>(empty);
     vcRegion* val = vcRegionCreate1("val", vcStatusFacV, qxStringVT, &value, prefs.v);
     vcRegionFont(val, 5);   // smallb
-    tableAdd(cell, val);
+    vcTableAdd(cell, val);
     return val;
 }
 
@@ -218,9 +201,7 @@ static vcShowBind* sbCreate(long, vcRegion* region) {
     b->region = region;
     b->flags = 0x80;
     qxExTry(qxExAll, [&] {
-        b->table = tableCreate("mouse_keys", 1, 4);
-        vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(b->table);
-        vcRegionFree(b->table);   // the display region holds it from here on
+        b->table = vcTableCreate("mouse_keys", 1, 4);
         vcRegionAddChild(region, b->table);
         b->modifiers = fieldCell(b->table, "");
         b->left = fieldCell(b->table, "L:");

@@ -9,6 +9,7 @@
 #include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcFrame.h"
 #include "vcNotify.h"
 #include "vcRegion.h"
 #include "vcShowBind.h"
@@ -186,6 +187,33 @@ int vcWinEverRefreshed(vcWindow* window) {
 static void clampToDisplay(vgDDisplay* d, vgSize* size);
 static void cancelBindingsTimerOf(vcWindow* w);
 
+// A (name . value) preference pair of qxYesNoVT.
+static vscmSexp yesNo(const char* name, int yes) {
+    qxWord value = yes != 0;
+    vscmGcVar cell(vscmTypespecCons(qxYesNoVT, &value));
+    return vscmCons(vscmStaticStringToSymbol(name), cell.v);
+}
+
+/*
+ * makeFrame --
+ *     What a new window shows under its root: the region itself, or a
+ *     frame region around it when the window has a status line (unless
+ *     NoStatus), the menus of the region's facility (unless NoMenus) or a
+ *     bindings display (a pop-up with Bindings, another window unless
+ *     NoBindings).
+ */
+static vcRegion* makeFrame(vcRegion* region, int popup, int flags) {
+    int menus = !(flags & vcWinNoMenus) && vcFacMenus(vcRegionFac(region)) != 0;
+    int bindings = popup ? (flags & vcWinBindings) != 0 : !(flags & vcWinNoBindings);
+    int status = !(flags & vcWinNoStatus);
+    if (!status && !menus && !bindings) return region;
+    vscmGcVar prefs(vscmCons(yesNo("status", status), nullptr));
+    prefs = vscmCons(yesNo("bindings", bindings), prefs.v);
+    prefs = vscmCons(yesNo("menus", menus), prefs.v);
+    qxWord value = reinterpret_cast<qxWord>(region);
+    return vcRegionCreate1(vcRegionName(region), vcFrameFacV, vcRegionVT, &value, prefs.v);
+}
+
 /*
  * readIcon --
  *     Reads the bitmap of the name and its "_mask" companion into the
@@ -256,14 +284,14 @@ static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion
     if (owner != nullptr && vcRegionDestroyed(owner)) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_OWNER_DESTROYED);
     }
-    // The frame (menus, status line, bindings display) is not available:
-    // such a window cannot be made yet.
-    int wantBindings = parent != nullptr ? (flags & vcWinBindings) : !(flags & vcWinNoBindings);
-    if (!(flags & vcWinNoStatus) || !(flags & vcWinNoMenus) || wantBindings) {
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcFrame",
-                       "_Create");
-    }
+    // A status line, menus or a bindings display come with a frame around
+    // the region, made first: nothing is left to undo when it fails.
+    vcRegion* body = makeFrame(region, parent != nullptr, flags);
     auto* w = new vcWindow{};
+    if (body != region) {
+        w->status = vcFrameStatus(body);
+        w->bindings = vcFrameBindings(body);
+    }
     w->refCount = 2;
     w->flags = flags;
     std::string name = vcRegionName(region);
@@ -285,7 +313,7 @@ static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion
     if (icon != nullptr) readIcon(w, icon);
     w->root = vcRegionCopy(vcRegionAlloc(w->name, vcWinFacV, reinterpret_cast<qxWord*>(&w), 0));
     w->owner = region;
-    vcRegionAddChild(w->root, region);
+    vcRegionAddChild(w->root, body);
     // Macro recording, once both regions stand in the tree the
     // registration walks.
     if (!(flags & vcWinNoMacros)) {
@@ -613,7 +641,10 @@ static void winEnter(vgDWindow*, int x, int y, void* data) {
     checkAlive(w, "w_enter");
     w = forwarded(w, &x, &y);
     if (w->stateA & vcWinConfigured) {
-        reported(w, [&] { vcRegionEnter(w->root, x, y, w); });
+        reported(w, [&] {
+            vcWinUpdateBindings(w, x, y);
+            vcRegionEnter(w->root, x, y, w);
+        });
     } else {
         w->stateA |= vcWinEnterPending | vcWinMotionPending;
         w->pointerX = x;
@@ -640,7 +671,12 @@ static void winFocusIn(vgDWindow*, int x, int y, void* data) {
     w->stateB |= vcWinFocusArrived;
     w = forwarded(w, &x, &y);
     w->stateB |= vcWinFocus;
-    if (w->stateA & vcWinConfigured) reported(w, [&] { vcRegionFocusIn(w->root, x, y, w); });
+    if (w->stateA & vcWinConfigured) {
+        reported(w, [&] {
+            vcWinUpdateBindings(w, x, y);
+            vcRegionFocusIn(w->root, x, y, w);
+        });
+    }
 }
 
 static void winFocusOut(vgDWindow*, void* data) {

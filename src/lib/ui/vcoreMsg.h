@@ -69,6 +69,8 @@
 #define VCORE_ARRAY_TOO_LARGE 1362 /* "[E]An array of %ld rows by %ld columns of %ld\
  bytes is too large." */
 // long rows, long columns, long entry size
+#define VCORE_STATUS_TOO_LONG 1370 /* "[E]A static text cannot hold %ld bytes." */
+// long bytes
 
 // Start-up.
 #define VCORE_FAC_LOADING 5000 /* "[S]Starting %s" */
@@ -204,6 +206,16 @@
 #define VCORE_EVENT_NO_USER_XY 2500 /* "[E]The position of an event cannot be read in the\
  units of %s." */
 // string facility name
+
+// Menus.
+#define VCORE_MENU_BAD_ACTION 1301 /* "[E]An entry of menu %s has an action that is neither\
+ a string, a command nor a menu." */
+// string menu name
+#define VCORE_MENU_ENTRY_NUMBER 1303 /* "[E]Invalid entry number: %d" */
+// int entry number
+#define VCORE_HELP_2355 2355 /* "Show each command entry's key beside its label" */
+#define VCORE_HELP_2356 2356 /* "Show the current entry's help in the status line" */
+#define VCORE_HELP_2357 2357 /* "Move the pointer onto the default entry when a pop-up opens" */
 
 // Subprocesses, gestures, dialogs and widgets.
 #define VCORE_SYS_KILL_FAILED 1302 /* "[E]The process of %s cannot be signalled (system\

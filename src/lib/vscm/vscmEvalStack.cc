@@ -225,10 +225,9 @@ static inline void clearExit() {
 
 // The value of a symbol in the environment register.
 static inline vscmSexp lookup(vscmSexp symbol) {
-    if (envV != nullptr) {
-        vscmSexp pair = vscmEnvlookup(symbol, envV);
-        if (pair != nullptr) return pair->a.sexp;
-    }
+    vscmSexp pair = nullptr;
+    if (vscm_EnvQuickFind(symbol, envV, &pair) < 0) pair = vscmEnvlookup(symbol, envV);   // a hook frame
+    if (pair != nullptr) return pair->a.sexp;
     vscmSexp v = symbol->b.sexp;
     if (__builtin_expect(v == vscmPrimV[vscmPrimUnbound], 0)) errUnbound(symbol);
     return v;
@@ -248,12 +247,11 @@ static inline int quickValue(vscmSexp x, vscmSexp* value) {
         *value = x;
         return 1;
     }
-    if (envV != nullptr) {
-        vscmSexp pair = vscmEnvlookup(x, envV);
-        if (pair != nullptr) {
-            *value = pair->a.sexp;
-            return 1;
-        }
+    vscmSexp pair = nullptr;
+    if (vscm_EnvQuickFind(x, envV, &pair) < 0) pair = vscmEnvlookup(x, envV);   // a hook frame
+    if (pair != nullptr) {
+        *value = pair->a.sexp;
+        return 1;
     }
     *value = x->b.sexp;
     return *value != vscmPrimV[vscmPrimUnbound];
@@ -370,7 +368,7 @@ vscmSexp vscmEvalStackLoop() {
         }
         return exprV;
     next:
-        vscmMaybeGc(0);
+        if (vscm_GcDue()) vscmMaybeGc(0);
         if (__builtin_expect(stepsV > 1000, 0)) check();
     }
 }

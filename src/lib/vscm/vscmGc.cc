@@ -48,7 +48,7 @@ static int protectedCount;
 static int protectedCapacity;
 static qxSymTable* hookTable;       // typespec -> relocation hook
 static int shuttingDown;            // purging is disabled
-static int purifyPending;           // "purify" was asked while collections were not allowed
+int vscm_PurifyPendingV;           // "purify" was asked while collections were not allowed
 
 /*
  * ----------------------------------------------------------------------
@@ -481,8 +481,8 @@ static void collect(int report);
  */
 int vscmGc(int report) {
     if (!vscmSafeToGcV || vscmCurrentHeapV == nullptr || vscmCurrentHeapV == vscmStaticHeapV) return report;
-    if (purifyPending) {
-        purifyPending = 0;
+    if (vscm_PurifyPendingV) {
+        vscm_PurifyPendingV = 0;
         purifySteps();
     }
     collect(report);
@@ -572,10 +572,7 @@ void vscm_GcInEval(int depth) {
  */
 int vscmMaybeGc(int x) {
     if (!vscmSafeToGcV) return x;
-    if (!vscmGcAlwaysV && !purifyPending && vscm_GcBytesV <= vscm_GcBytesLimitV &&
-        vscmFreeBlocks() > vscmGcUsedBlocksV) {
-        return 1;
-    }
+    if (!vscm_GcDue()) return 1;
     return vscmGc(1);
 }
 
@@ -616,7 +613,7 @@ static void purifySteps() {
  */
 void vscmPurify() {
     if (!vscmSafeToGcV) {
-        purifyPending = 1;
+        vscm_PurifyPendingV = 1;
         return;
     }
     if (vscmCurrentHeapV == vscmStaticHeapV) return;   // start-up: every cell is static
@@ -710,7 +707,7 @@ void vscmTerminate() {
     vscm_GcHoldV = 0;
     vscm_GcWantedV = 0;
     vscm_GcBytesV = 0;
-    purifyPending = 0;
+    vscm_PurifyPendingV = 0;
     vscmFilenameV = 0;
     vscmLineNumberV = 0;
     shuttingDown = 0;   // with no heap left, purging has nothing to do

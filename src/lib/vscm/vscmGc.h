@@ -109,6 +109,19 @@ inline void vscm_GcCountBytes(size_t bytes) {
     if (__builtin_expect(vscm_GcBytesV > vscm_GcBytesLimitV, 0)) vscm_GcWantedV = 1;
 }
 
+// The state vscmMaybeGc decides by: the free-block list's length (with the
+// blocks reserved) and a purify asked for while collections were not
+// allowed.
+extern int vscm_FreeCountV;
+extern int vscm_PurifyPendingV;
+
+// True when vscmMaybeGc would collect now: for callers at every step,
+// which then need not call it.
+inline bool vscm_GcDue() {
+    return vscmSafeToGcV && (vscmGcAlwaysV || vscm_PurifyPendingV || vscm_GcBytesV > vscm_GcBytesLimitV ||
+                             vscm_FreeCountV <= vscmGcUsedBlocksV);
+}
+
 // A frame of cell slots that are roots while it is the chain's or below.
 struct vscmGcFrame {
     vscmGcFrame* up;

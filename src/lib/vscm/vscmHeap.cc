@@ -22,7 +22,7 @@ int vscmSemiIndexV;
 int vscmBlockSizeV = 512;
 
 static vscmBlock* freeHead;         // the free-block list
-static int freeCount;               // its length, with the blocks reserved
+int vscm_FreeCountV;               // its length, with the blocks reserved
 static int freeReserved;            // blocks of the list not carved yet (below)
 static int allocatedBlocks;         // blocks in existence
 static int deltaBlocks;             // blocks made since vscmDeltaAllocations
@@ -233,7 +233,7 @@ static void reserveBlocks(int n) {
         c->reserved += k;
         n -= k;
         freeReserved += k;
-        freeCount += k;
+        vscm_FreeCountV += k;
         allocatedBlocks += k;
         deltaBlocks += k;
     }
@@ -260,7 +260,7 @@ static int unreserveBlocks(int n) {
         c = next;
     }
     freeReserved -= taken;
-    freeCount -= taken;
+    vscm_FreeCountV -= taken;
     allocatedBlocks -= taken;
     return taken;
 }
@@ -372,10 +372,10 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     vscmBlock* b = freeHead;
     if (b != nullptr) {
         freeHead = b->next;
-        freeCount--;
+        vscm_FreeCountV--;
     } else if (freeReserved > 0) {
         b = carveReserved();
-        freeCount--;
+        vscm_FreeCountV--;
     } else {
         b = blockNew();
     }
@@ -390,7 +390,7 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     }
     heap->current = b;
     heap->blocks++;
-    if (freeCount <= vscmGcUsedBlocksV) vscm_GcWantedV = 1;
+    if (vscm_FreeCountV <= vscmGcUsedBlocksV) vscm_GcWantedV = 1;
     return b->bump++;
 }
 
@@ -404,7 +404,7 @@ void vscmHeapFreeAll(vscmHeap* heap) {
     for (vscmBlock* b = heap->first; b != nullptr; b = b->next) b->heap = nullptr;
     heap->current->next = freeHead;
     freeHead = heap->first;
-    freeCount += heap->blocks;
+    vscm_FreeCountV += heap->blocks;
     heap->first = heap->current = nullptr;
     heap->blocks = 0;
 }
@@ -473,7 +473,7 @@ long vscmMemUsed() {
 }
 
 int vscmFreeBlocks() {
-    return freeCount;
+    return vscm_FreeCountV;
 }
 
 int vscmAllocatedBlocks() {
@@ -522,7 +522,7 @@ static void freePush(vscmBlock* b) {
     b->heap = nullptr;
     b->next = freeHead;
     freeHead = b;
-    freeCount++;
+    vscm_FreeCountV++;
 }
 
 // Blocks the free-block list grows by at once, made and put at its head;
@@ -541,22 +541,22 @@ static const int eagerBlocks = 1024;
  */
 void vscmHeapResizeFreeList(int blocks) {
     if (blocks < 0) blocks = 0;
-    if (freeCount < blocks) {
-        int missing = blocks - freeCount;
+    if (vscm_FreeCountV < blocks) {
+        int missing = blocks - vscm_FreeCountV;
         int made = std::min(missing, eagerBlocks);
         reserveBlocks(missing - made);
         for (; made > 0; made--) freePush(blockNew());
     }
-    if (freeCount <= blocks) return;
+    if (vscm_FreeCountV <= blocks) return;
     for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, vscmMemCleanSexp, true);
-    unreserveBlocks(freeCount - blocks);
-    if (freeCount <= blocks) return;
+    unreserveBlocks(vscm_FreeCountV - blocks);
+    if (vscm_FreeCountV <= blocks) return;
     vscmBlock* chain = freeHead;
     vscmBlock* last = nullptr;
-    for (int n = freeCount - blocks; n > 0; n--) last = last == nullptr ? freeHead : last->next;
+    for (int n = vscm_FreeCountV - blocks; n > 0; n--) last = last == nullptr ? freeHead : last->next;
     freeHead = last->next;
     last->next = nullptr;
-    freeCount = blocks;
+    vscm_FreeCountV = blocks;
     blocksFree(chain);
 }
 
@@ -568,7 +568,7 @@ void vscmHeapDestroyFreeList() {
     unreserveBlocks(freeReserved);
     blocksFree(freeHead);
     freeHead = nullptr;
-    freeCount = 0;
+    vscm_FreeCountV = 0;
     if (allocatedBlocks == 0) {
         qxMemFree(blockIndex);
         blockIndex = nullptr;

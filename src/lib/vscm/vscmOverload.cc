@@ -276,6 +276,18 @@ static vscmSexp* findOverload(const char* op, vscmSexp left, vscmSexp right) {
 // three script values; its value is a script value.
 static vscmSexp applyOverload(vscmSexp* slot, vscmSexp a, vscmSexp b, vscmSexp c, bool third) {
     qxWord wa = reinterpret_cast<qxWord>(a), wb = reinterpret_cast<qxWord>(b), wc = reinterpret_cast<qxWord>(c);
+    // A native procedure that takes and gives script values as they are
+    // (the table overloads of indexing): the typed call would convert
+    // nothing, so its function is called at once.
+    if (vscmTypeOf(*slot) == vscmTypeCallback) {
+        const vscmCallbackRec* r = static_cast<const vscmCallbackRec*>((*slot)->b.ptr);
+        if (r->nargs == (third ? 3 : 2) && r->result == vscmVT && r->args[0] == vscmVT && r->args[1] == vscmVT &&
+            (!third || r->args[2] == vscmVT)) {
+            qxWord words[3] = {wa, wb, wc};
+            r->fn(words);
+            return reinterpret_cast<vscmSexp>(qxTypeReturnDataV);
+        }
+    }
     if (third) {
         vscmFuncall3(*slot, nullptr, vscmVT, vscmVT, &wa, vscmVT, &wb, vscmVT, &wc);
     } else {

@@ -320,6 +320,43 @@ TEST(qxRegexp, FirstCharacterSetsOfSeveralPrograms) {
     qxRegexpDestroy(other);
 }
 
+// A set followed by a run of a set is matched in one pass: the same
+// matches as the general matcher gives the same pattern in a group, with
+// the sub-match slots unset; a PLUS that finds no run moves the start on.
+TEST(qxRegexp, SetAndRunInOnePass) {
+    static const RegCase cases[] = {
+        {"[A-Za-z_][A-Za-z0-9_]*", "  (x1 + _y22)", "3:x1"},
+        {"[A-Za-z_][A-Za-z0-9_]*", "9", "none"},
+        {"[A-Za-z_][A-Za-z0-9_]*", "", "none"},
+        {"[A-Za-z_][A-Za-z0-9_]*", "1z", "1:z"},
+        {"[a-z][0-9]+", "ab a c7x d42", "5:c7"},
+        {"[a-z][0-9]+", "abc", "none"},
+        {"[^ ][^ ]*", "   word  next", "3:word"},
+        {"[^ ][^ ]+", " a bc", "3:bc"},
+        {"[0-9][0-9]*", "x2026", "1:2026"},
+    };
+    regCheck(cases, sizeof cases / sizeof cases[0]);
+    for (const RegCase& c : cases) {
+        std::string grouped = std::string("(") + c.pattern + ")";
+        std::string expect = c.expect;
+        std::string want = expect == "none" ? expect : expect + "," + expect.substr(expect.find(':') + 1);
+        EXPECT_EQ(regResult(grouped.c_str(), c.subject), want) << c.pattern << " on \"" << c.subject << "\"";
+    }
+    // Two such programs in turn, each with its own sets.
+    qxRegexp* words = qxRegexpCompile("[a-z][a-z]*");
+    qxRegexp* numbers = qxRegexpCompile("[0-9][0-9]*");
+    const char* text = "12ab 345";
+    qxRegexpMatch m;
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(qxRegexpExec(words, &m, text), 1);
+        EXPECT_EQ(regShow(m, text), "2:ab");
+        ASSERT_EQ(qxRegexpExec(numbers, &m, text + 2), 1);
+        EXPECT_EQ(regShow(m, text + 2), "3:345");
+    }
+    qxRegexpDestroy(words);
+    qxRegexpDestroy(numbers);
+}
+
 // A subject of a million characters: the matcher's own stack, not the
 // machine's, holds one choice per iteration.
 TEST(qxRegexp, MillionCharacterSubject) {

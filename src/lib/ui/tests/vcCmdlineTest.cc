@@ -17,6 +17,10 @@
 #include "vscmSym.h"
 
 #include "qxEx.h"
+#include "qxPref.h"
+#include "qxTestProbe.h"
+
+#include "vcZbUtil.h"
 
 #include <cstring>
 #include <string>
@@ -331,11 +335,72 @@ TEST_F(vcCmdlineT, ScriptInterfaceAndErrors) {
     EXPECT_EQ(FailureOf([&] { toPhys(r, "3", &x, &y); }), "");
 }
 
+// A read-only line refuses every change silently; motions still work.
+TEST_F(vcCmdlineT, AReadOnlyLineRefusesChanges) {
+    qxWord v = reinterpret_cast<qxWord>("fixed");
+    vcRegion* r = vcRegionCreate("ro", vcCmdlineFacV, qxStringVT, &v, "read_only", qxWord(1),
+                                 static_cast<const char*>(nullptr));
+    made.push_back(vcRegionCopy(r));
+    vcCmdline* obj = vcCmdlineData(r);
+    EXPECT_TRUE(r->life & vcRegionFocusInhibited);
+    for (const char* op : {"ins_char", "del_char", "del_previous", "cut", "del_all", "del_to_end"}) {
+        command(r, op, 'x');
+    }
+    vcCmdlineInsert(r, "more");
+    EXPECT_STREQ(vcCmdlineGet(r), "fixed");
+    command(r, "back_char");
+    command(r, "beginning_of_line");
+    EXPECT_EQ(obj->cursor, 0);
+    vcCmdline_Select(obj, 0, 1);
+    vcCmdline_Select(obj, 2, 4);
+    vscmRegisterVariable("ro", vcCmdlineVT, &r->data, vcFacEnv(vcCmdlineFacV));
+    EXPECT_EQ(Script("vcCmdline.hbuf(vcCmdline.ro);"), "\"ixe\"");
+}
+
+// Pointer entry re-arms the replacement only with "reset_clear_on_entry".
+TEST_F(vcCmdlineT, EnteringReArmsTheReplacement) {
+    for (int reset : {0, 1}) {
+        qxWord v = reinterpret_cast<qxWord>("text");
+        vcRegion* r = vcRegionCreate("enter", vcCmdlineFacV, qxStringVT, &v, "clear_on_entry",
+                                     qxWord(0), "reset_clear_on_entry", qxWord(reset),
+                                     static_cast<const char*>(nullptr));
+        made.push_back(vcRegionCopy(r));
+        command(r, "_Enter");
+        EXPECT_EQ((vcCmdlineData(r)->flags & vcCmdlineClearPending) != 0, reset == 1);
+    }
+}
+
 // Sizes from preferences are capped: an ini value cannot exhaust memory.
 TEST_F(vcCmdlineT, HugeSizesAreCapped) {
     vcRegion* r = line("", 1 << 30, 1 << 30);
     EXPECT_EQ(vcCmdlineData(r)->max_size, 1 << 20);
     EXPECT_EQ(vcCmdlineData(r)->history_size, 1 << 20);
+}
+
+// After the framework's start-up: the facility's preferences with their
+// help texts, sorted, and the shell's "Command Line" line made once.
+QX_PROBE(commandLineRegion) {
+    vcBrastile* shell = vcTestInitShell();
+    qxPrefDB* db = vcFacPreferences(vcCmdlineFacV);
+    qxPrefOption* width = qxPref_Find(db, "width");
+    if (width == nullptr || std::string(qxPref_Help(width)).find("columns") == std::string::npos) {
+        return 40;
+    }
+    if (qxPrefVal(db, "max_size") != 128 || qxPrefVal(db, "clear_on_entry") != 1) return 41;
+    vcRegion* r = vcZbGetCmdline(shell);
+    if (r == nullptr || vcZbGetCmdline(shell) != r) return 42;
+    if (std::string(vcRegionName(r)) != "Command Line") return 43;
+    vcCmdline* obj = vcCmdlineData(r);
+    if (obj->history_size != 512 || obj->width != 50) return 44;
+    if (!(obj->flags & vcCmdlineClearOnReturn) || !(obj->flags & vcCmdlineClearPending)) return 45;
+    if (vcRegionPrefChanged(r, "history")) return 46;   // dropped after creation
+    vcZbTerminate(shell);
+    return 0;
+}
+
+TEST(vcZbGetCmdline, TheShellsCommandLine) {
+    qxTestProbeResult r = qxRunProbe("commandLineRegion");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

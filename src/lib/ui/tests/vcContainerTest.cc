@@ -4,6 +4,7 @@
 #include "vcBorder.h"
 #include "vcFac.h"
 #include "vcFrame.h"
+#include "vcLabel.h"
 #include "vcMargin.h"
 #include "vcOverlay.h"
 #include "vcRegion.h"
@@ -57,6 +58,14 @@ void standInSize(vscmSexp, vgSize* s, vcRegion*, vcBrastile*) {
     vgSizeSet(s, 40, 10, 40, 10, 40, 10);
 }
 void standInDestroy(vscmSexp) {}
+vcRegion* madeV;
+qxWord standInKeep(vscmSexp, vcRegion* r) {
+    madeV = vcRegionCopy(r);
+    return 0;
+}
+qxWord standInFail(vscmSexp, vcRegion*) {
+    qxExThrow2(qxExFailed, "test", 0, "no bindings today");
+}
 void probeSize(qxWord, vgSize* s, vcRegion*, vcBrastile*) {
     vgSizeSet(s, 20, 20, 10, 10, 30, 30);
 }
@@ -82,8 +91,10 @@ protected:
         vcSteelInit();
         vcRubberInit();
         vcFrameInit();
-        vcStatusInit();
+        // A bare static-text facility: the frame tests give it stand-ins.
+        vcStatusFacV = vcFacCreate("vcStaticText", vcStaticTextVT);
         vcShowBindInit();
+        vcLabelInit();
     }
     void TearDown() override {
         vcBrastileV = nullptr;
@@ -185,10 +196,11 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
                                             {vscmVT}};
     static const vscmCallbackRec size = {vcScriptFn<standInSize>, "_Size", qxVoidVT, 4,
                                          {vscmVT, vgSizeT, vcRegionVT, vcBrastileVT}};
-    // Without static text and with no stand-ins the frame is its table
+    // Without static text and labels (no stand-ins) the frame is its table
     // around the content alone.
     EXPECT_EQ(Script("c := vcSteel.Create (\"c\", 30, 20);"
-                     "f := vcRegion.Create (\"f\", vcFrame.fac, c, cons (`status, `Yes));"),
+                     "f := vcRegion.Create (\"f\", vcFrame.fac, c, cons (`status, `Yes),"
+                     " cons (`bindings, `Yes));"),
               "#<vcRegionVT f>");
     qxWord w = 0;
     vscmGetTypespec(Global("f"), &w);
@@ -202,7 +214,17 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
     EXPECT_EQ(rows, 1);
     EXPECT_FALSE(vcTable_Of(table)->flagsA & vcTableErase);
     Script("vcRegion.Destroy (f); f = nil;");
+    // Under the Motif look too, a frame of content alone is its bare table.
+    shellV.ui = vcUiMotif;
+    Script("c := vcSteel.Create (\"c\", 30, 20); f := vcRegion.Create (\"f\", vcFrame.fac, c);");
+    EXPECT_EQ(vcRegionFac(vcRegionParent(G("c"))), vcTableFacV);
+    EXPECT_EQ(vcRegionParent(vcRegionParent(G("c"))), G("f"));
+    Script("vcRegion.Destroy (f); f = nil;");
+    shellV.ui = vcUiOpenLook;
 
+    static const vscmCallbackRec label = {vcScriptFn<standIn>, "Create", qxIntVT, 2,
+                                          {vscmVT, vcRegionVT}};
+    vscmRegisterCallback(vcFacEnv(vcLabelFacV), &label);   // only looked for
     vcFacility* standIns[2] = {vcStatusFacV, vcShowBindFacV};
     for (int i = 0; i < 2; i++) {
         create[i] = {vcScriptFn<standIn>, "_Create", vcFacTs(standIns[i]), 2, {vscmVT, vcRegionVT}};
@@ -246,6 +268,20 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
         }
         Script("vcRegion.Destroy (f); f = nil; c = nil;");
     }
+    // A part that fails: nothing made is left behind (the content goes
+    // with the failed frame).
+    static const vscmCallbackRec failing = {vcScriptFn<standInFail>, "_Create", qxIntVT, 2,
+                                            {vscmVT, vcRegionVT}};
+    vscmRegisterCallback(vcFacEnv(vcShowBindFacV), &failing);
+    static vscmCallbackRec keep = {vcScriptFn<standInKeep>, "_Create", vcFacTs(vcStatusFacV), 2,
+                                   {vscmVT, vcRegionVT}};
+    vscmRegisterCallback(vcFacEnv(vcStatusFacV), &keep);
+    EXPECT_EQ(Script("vcRegion.Create (\"f\", vcFrame.fac, vcSteel.Create (\"c\", 1, 1),"
+                     " cons (`status, `Yes), cons (`bindings, `Yes));"),
+              "E4209,4209,0");
+    ASSERT_NE(madeV, nullptr);
+    EXPECT_TRUE(vcRegionDestroyed(madeV));
+    vcRegionFree(madeV);
     vcRegion* other = vcRegionCopy(vcSteelCreate("s", 1, 1));
     EXPECT_EQ(vcFrameStatus(other), nullptr);
     EXPECT_EQ(vcFrameBindings(other), nullptr);

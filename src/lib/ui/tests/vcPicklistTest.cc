@@ -275,7 +275,7 @@ TEST_F(vcPicklistTest, Failures) {
         {"vcPicklist.IsSet (l, 2);", "E4209,0"},
         {"vcPicklist.IsSet (l, -1);", "E4209,0"},
         {"vcPicklist.SetPick (vcRegion.Create1 (\"other\", vcBorder.fac, nil, nil), 0);",
-         "E4209,1323"},
+         "E4209,4209,4202"},
         {"function mkNil() nil; vcPicklist.Set (l, mkNil, 1, 0, 0);", "E4209,1347"},
         {"function mkErr() error (\"no\"); vcPicklist.Set (l, mkErr, 1, 0, 0);", "E4209,1346"},
         {"vcPicklist.Set (l, 5, 1, 0, 0);", "E4209,1346"},

@@ -23,6 +23,7 @@
 #include "vgDDisplay.h"
 #include "vgDInput.h"
 #include "vgDWindow.h"
+#include "vgSize.h"
 
 #include "vscmEnv.h"
 #include "vscmList.h"
@@ -121,6 +122,16 @@ struct vcCmdlineX : vcUi {
         vgDFlushDisplay(d);
         return w;
     }
+    // The screen into $VCCMDLINE_SCREENSHOT (with the suffix before its
+    // extension), when it is set.
+    static void screenshot(const std::string& suffix) {
+        const char* shot = std::getenv("VCCMDLINE_SCREENSHOT");
+        if (shot == nullptr) return;
+        std::string path = shot;
+        path.insert(path.rfind('.'), suffix);
+        std::string cmd = "xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- " + path;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
     static void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "/usr/bin/xdotool");
         qxTestProbeResult r = qxRunCommand(args);
@@ -161,10 +172,7 @@ TEST_F(vcCmdlineX, TypedKeysBackSpaceAndReturn) {
     EXPECT_GT(inked(w, cw, 0), 0);
     EXPECT_GT(inked(w, cw, 1), 0);
     EXPECT_EQ(inked(w, cw, 3), 0);
-    if (const char* shot = std::getenv("VCCMDLINE_SCREENSHOT")) {
-        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    screenshot("");
     xdotool({"key", "Return"});
     ASSERT_TRUE(pumpUntil([&] { return !returnedV.empty(); }));
     EXPECT_EQ(returnedV, (std::vector<std::string>{"ab"}));
@@ -229,6 +237,33 @@ TEST_F(vcCmdlineX, ScrollingAndNarrowRefreshes) {
     EXPECT_EQ(obj->first_visible, 6);
 }
 
+// The size request: ideal width of "width" columns and one row's height,
+// maximum width of max(max_width, width, length + 1) columns, minimum
+// width 20 pixels; the window made to it shows "width" columns.
+TEST_F(vcCmdlineX, TheSizeRequest) {
+    qxWord text = reinterpret_cast<qxWord>("0123456789");
+    vcRegion* line = vcRegionCreate("sized", vcCmdlineFacV, qxStringVT, &text, "width", qxWord(12),
+                                    "max_width", qxWord(8), "clear_on_entry", qxWord(0),
+                                    static_cast<const char*>(nullptr));
+    vgSize size{};
+    vcRegionSize(line, &size);
+    int w12, h1, w12max;
+    vgCursesDesiredSize(18, vgCursesSpaced, 12, 1, &w12, &h1);
+    vgCursesDesiredSize(18, vgCursesSpaced, 12, 1, &w12max, nullptr);
+    EXPECT_EQ(size.idealWidth, w12);
+    EXPECT_EQ(size.idealHeight, h1);
+    EXPECT_EQ(size.maxWidth, w12max);
+    EXPECT_EQ(size.minWidth, 20);
+    vcCmdlineSetDefault(line, "a line longer than twelve");
+    vcRegionSize(line, &size);
+    int w26;
+    vgCursesDesiredSize(18, vgCursesSpaced, 26, 1, &w26, nullptr);
+    EXPECT_EQ(size.maxWidth, w26);
+    shellV.ui = vcUiMotif;
+    show(line);
+    EXPECT_EQ(vcCmdlineData(line)->columns, 12);
+}
+
 // A Return notifier that destroys the entry line while its window stays:
 // the command's "after" must not reach the released object.
 void destroyLine(qxWord data, qxWord, qxWord, qxWord) {
@@ -261,6 +296,7 @@ TEST_F(vcCmdlineX, TheCursorFlashesUnderMotifWhileFocused) {
     EXPECT_EQ(obj->cells->no_margin, 0);
     vcRegionSetFocus(vcWinRegion(w), line);
     ASSERT_TRUE(pumpUntil([&] { return (obj->flags & vcCmdlineHasFocus) != 0; }));
+    screenshot("-motif");
     ASSERT_NE(obj->flash, nullptr);
     int flips = 0;
     uint8_t last = obj->flags & vcCmdlineCursorShown;

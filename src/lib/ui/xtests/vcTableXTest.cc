@@ -138,6 +138,27 @@ TEST_F(vcTableX, SingleLinesBetweenColumns) {
     }
 }
 
+TEST_F(vcTableX, ANewChildThatFitsTakesItsCellInPlace) {
+    vcWindow* w = spacerWindow();
+    vcRegion* t = vcWinOwnerRegion(w);
+    vcRegion* old = vcRegionCopy(vcTableGet(t, 0, 1));
+    vcRegion* fresh = vcSteelCreate("fresh", 6, 6);
+    vcTableSet(t, 0, 1, fresh);
+    // Placed at once in the old child's cell; the old child is gone.
+    EXPECT_EQ(vcRegionArea(fresh)->x1, 11);
+    EXPECT_EQ(vcRegionArea(fresh)->x2, 20);
+    EXPECT_TRUE(vcRegionIsVisible(fresh));
+    EXPECT_EQ(vcRegionParent(old), nullptr);
+    vcRegionFree(old);
+    // A child too large for its cell lays the table out again: 10 + 1 +
+    // 6 + 1 + 40 wide.
+    vcRegion* big = vcSteelCreate("big", 40, 10);
+    vcTableSet(t, 0, 2, big);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinDwindow(w)->width == 58; }));
+    ASSERT_TRUE(pumpUntil([&] { return vcRegionArea(big)->x2 == 57; }));
+    EXPECT_EQ(vcRegionArea(big)->x1, 18);
+}
+
 TEST_F(vcTableX, EtchedPairsUnderTheMotifLook) {
     shellV.ui = vcUiMotif;
     vcWindow* w = spacerWindow();

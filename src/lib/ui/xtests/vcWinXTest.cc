@@ -13,6 +13,9 @@
 #include "vcRegionFixture.h"
 #include "vcShowBind.h"
 #include "vcStatus.h"
+#include "vcFrame.h"
+#include "vcLabel.h"
+#include "vcTable.h"
 #include "vcTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
@@ -788,7 +791,7 @@ TEST_F(vcWinX, EachInputStartsTheCollectionCycleAgain) {
 }
 
 TEST_F(vcWinX, StatusTextGoesToTheNearestStatusLineAndTellsOfFailedDrops) {
-    vcStatusInit();
+    vcStatusFacV = vcFacCreate("vcStaticText", vscmVT);
     vscmParseLine("function Clear(r) note (\"clear\"); function Add(r, t) note (t);",
                   vcFacEnv(vcStatusFacV));
     vcFacility* plainFac = vcFacCreate("plain", qxIntVT);
@@ -970,17 +973,22 @@ TEST_F(vcWinX, ErrorFilesAreReportedIntoTheWindowWhichIsBusyMeanwhile) {
     vcWinFree(w);
 }
 
+// A stand-in for the label widget, not built yet: plain regions of
+// script data, made by "Create" (name, text) with a reference for the caller.
+void labelStandIn() {
+    vcLabelFacV = vcFacCreate("vcLabel", vscmVT);
+    vscmParseLine("function _Create(v, r) v;"
+                  "function Create(n, t) vcRegion.Create1 (n, fac, t, nil);",
+                  vcFacEnv(vcLabelFacV));
+}
+
 TEST_F(vcWinX, ABindingsDisplayIsLaidOutAndWritesAFieldOnlyWhenItChanges) {
-    // Stand-ins for the table, label and static-text widgets: plain
-    // regions; the static text notes what its fields are told.
+    // Stand-ins for the label and static-text widgets, not built yet:
+    // plain regions; the static text notes what its fields are told.
     vcShowBindInit();
+    vcTableInit();
     vcStatusFacV = vcFacCreate("vcStaticText", vscmVT);
-    for (const char* name : {"vcTable", "vcLabel"}) {
-        vscmParseLine("function _Create(v, r) v;"
-                      "function Create(a...) vcRegion.Create1 (car (a), fac, cdr (a), nil);"
-                      "function Add(t, c) vcRegion.AddChild (t, c);",
-                      vcFacEnv(vcFacCreate(name, vscmVT)));
-    }
+    labelStandIn();
     qxWord noWidth = 0;
     qxPrefAdd(vcFacPreferences(vcStatusFacV), "width", qxUnsignedIntVT, "~~Width", &noWidth);
     vscmParseLine("function _Create(v, r) v;"
@@ -1006,6 +1014,15 @@ TEST_F(vcWinX, ABindingsDisplayIsLaidOutAndWritesAFieldOnlyWhenItChanges) {
     Script("trace = nil;");
     vcWinUpdateBindings(w, 6, 6);   // the same texts: nothing written
     EXPECT_EQ(Script("trace;"), "nil");
+    // The pointer entering over a region of its own bindings: the display
+    // follows at once.
+    vcRegion* quiet = make("quiet");
+    vcRegionAddChild(shown, quiet);
+    vgRect all = {0, 0, vcWinDwindow(w)->width - 1, vcWinDwindow(w)->height - 1};
+    vcRegionReframeVisible(quiet, &all, &all);
+    bindNamed(quiet, f, 291, "other");
+    d->enter(vcWinDwindow(w), 7, 7, w);
+    EXPECT_NE(Script("trace;").find("\"other\""), std::string::npos) << Script("trace;");
     // A key arms the bindings-display timer, which holds the window.
     int before = w->refCount;
     vcWinKey(w, 'q', 1, 1);
@@ -1057,9 +1074,114 @@ TEST_F(vcWinX, TheFocusFrameShowsInTheForegroundOnlyWhenThereIsAChoice) {
         // window's background is white).
         EXPECT_EQ(pixelAt(dw, 0, dw->height / 2), d->colors.pixels[c.colour]) << c.regions;
         EXPECT_EQ(pixelAt(dw, 1, dw->height / 2), d->colors.pixels[c.colour]) << c.regions;
+        const char* shot = std::getenv("VCWIN_FOCUS_SCREENSHOT");
+        if (shot != nullptr && c.regions == 2) {
+            std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+            EXPECT_EQ(std::system(cmd.c_str()), 0);
+        }
         vcWinDestroy(w, nullptr);
         vcWinFree(w);
     }
+}
+
+TEST_F(vcWinX, GlobalBindingsRunWithoutAGrabAndAForwardingChainStopsAtADestroyedWindow) {
+    shellV.fac = vcFacCreate("vcZb", vcWindowVT);
+    vcZbAddPrefs(&shellV);
+    vcBind* globals = vcFacBindings(shellV.fac);
+    vcCmd* global = vcCmd_Create(vcWinFacV, vscmRegisterCallback(vcFacEnv(vcWinFacV), &windowRow),
+                                 "global", nullptr, 0);
+    vcBindSet(globals, 'g', global);
+    vcCmdFree(global);
+    vcWindow* a = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("a"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(a) != 0; }));
+    vcWinKey(a, 'g', 1, 1);
+    EXPECT_EQ(windowDataV, a);   // found in the global bindings, with the window as data
+    windowDataV = nullptr;
+    vcBind* grab = vcBindCreate(nullptr, nullptr);
+    vcWinGrab(a, grab);
+    vcWinKey(a, 'g', 1, 1);
+    EXPECT_EQ(windowDataV, nullptr);   // a grab consults its own bindings only
+    vcWinUngrabData(a);
+    vcBindDestroy(grab);
+
+    // a -> b -> c: with c destroyed the input stops at b.
+    vcRegion* bShown = make("b");
+    bindNative(bShown, f, 'k', &recordRow);
+    vcWindow* b = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, bShown, plain));
+    vcWindow* c = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("c"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(b) && vcWinEverRefreshed(c); }));
+    vcWinForward(a, b);
+    vcWinForward(b, c);
+    vcWinDestroy(c, nullptr);
+    vcWinKey(a, 'k', 1, 1);
+    ASSERT_EQ(ranV.size(), 1u);
+    EXPECT_NE(ranV[0].find("Win=b"), std::string::npos) << ranV[0];
+    for (vcWindow* w : {a, b, c}) {
+        vcWinDestroy(w, nullptr);
+        vcWinFree(w);
+    }
+}
+
+TEST_F(vcWinX, AWindowWithABindingsDisplayIsFramed) {
+    vcTableInit();
+    vcShowBindInit();
+    vcFrameInit();
+    labelStandIn();
+    vcRegion* shown = make("main");
+    bindNamed(shown, f, 291, "open");
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, shown, vcWinNoMenus));
+    // root -> frame "main" -> table "window" -> the shown region; the
+    // bindings display is the frame's.  (No static text yet: no status line.)
+    vcRegion* table = vcRegionParent(shown);
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(vcRegionName(table), "window");
+    vcRegion* frame = vcRegionParent(table);
+    EXPECT_EQ(vcRegionFac(frame), vcFrameFacV);
+    EXPECT_EQ(vcRegionParent(frame), vcWinRegion(w));
+    ASSERT_NE(w->bindings, nullptr);
+    EXPECT_EQ(vcRegionFac(w->bindings), vcShowBindFacV);
+    EXPECT_FALSE(vcWinHasStatus(w));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    // A key arms the bindings-display timer; it fires and clears its slot.
+    vcWinKey(w, 'q', 3, 3);
+    int gc = 0, bindings = 0;
+    vcWin_TimersArmed(&gc, &bindings);
+    EXPECT_EQ(bindings, 1);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (bindings && std::chrono::steady_clock::now() < end) {
+        vgDProcess(d);
+        vcWin_TimersArmed(&gc, &bindings);
+    }
+    EXPECT_EQ(bindings, 0);
+    // A pop-up has none unless it asks for one.
+    vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, vcWinNoMenus | vcWinNoStatus);
+    EXPECT_EQ(pop->bindings, nullptr);
+    EXPECT_EQ(vcRegionParent(vcWinOwnerRegion(pop)), vcWinRegion(pop));
+    vcWindow* pop2 = vcWinCreatePopupAt(w, make("pop2"), 0, 0,
+                                        vcWinNoMenus | vcWinNoStatus | vcWinBindings);
+    EXPECT_NE(pop2->bindings, nullptr);
+    vcWinDestroy(w, nullptr);
+    vcWinFree(w);
+}
+
+TEST_F(vcWinX, AnInterruptKeyWaitingForTheWindowIsSeen) {
+    vcWindow* w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, make("main"), plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    uint32_t* keys = vcFacInterrupts(f);
+    keys['c' / 32] |= 1u << ('c' % 32);
+    std::string cmd = "xdotool key --window " + std::to_string(vcWinDwindow(w)->xid) + " x c";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The keys wait in the queue, unread: only the facility's key counts.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!vcWinInterrupt(w, f) && std::chrono::steady_clock::now() < end) {
+        XSync(d->dpy, False);
+    }
+    EXPECT_TRUE(vcWinInterrupt(w, f));
+    keys['c' / 32] &= ~(1u << ('c' % 32));
+    EXPECT_FALSE(vcWinInterrupt(w, f));
+    vcWinDestroy(w, nullptr);
+    EXPECT_EQ(FailureOf([&] { vcWinInterrupt(w, f); }), "E1330");
+    vcWinFree(w);
 }
 
 }  // namespace

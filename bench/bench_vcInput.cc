@@ -1,0 +1,264 @@
+// bench_vcInput.cc -- input reaching commands, and the output of children
+// reaching scripts, on an X server of the benchmark's own (the program runs
+// itself again under qxxrun when it finds none):
+//
+//   keys_vs_tk: 200 keys typed through XTest into a window whose global
+//     binding runs a command that prints a line, until every line is read
+//     back: zbtest running a script, against Tk 8.6's wish with a binding
+//     that prints; both programs stay up across the iterations.
+//   lines_vs_tcl: "seq 1 200000" read line by line through a subprocess
+//     into a counting script procedure (vcSysProgram with line buffering,
+//     in this process), against Tcl 8.6's fileevent and gets on the same
+//     program's output (tclsh, up across the iterations).
+
+#include "qxBench.h"
+#include "vgBenchX.h"
+
+#include "vcFac.h"
+#include "vcSys.h"
+
+#include "vipcEvent.h"
+#include "vipcSubp.h"
+
+#include "vscmGc.h"
+#include "vscmInit.h"
+#include "vscmParse.h"
+#include "vscmPkg.h"
+#include "vscmPrim.h"
+#include "vscmSym.h"
+#include "vscmCallback.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const int kKeys = 200;
+const int kLines = 200000;
+
+std::string scratchDir() {
+    static std::string dir;
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/benchInputXXXXXX";
+        dir = mkdtemp(tmpl);
+        atexit([] { std::filesystem::remove_all(dir); });
+    }
+    return dir;
+}
+
+// The window of a name below the root, or None.
+Window findNamed(Display* dpy, Window w, const char* name) {
+    char* got = nullptr;
+    if (XFetchName(dpy, w, &got) && got != nullptr) {
+        bool same = strcmp(got, name) == 0;
+        XFree(got);
+        if (same) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; i++) found = findNamed(dpy, children[i], name);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Ends the programs started, before the benchmark's X server goes.
+void ended(pid_t pid) {
+    static std::vector<pid_t> started;
+    if (pid > 0) started.push_back(pid);
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    atexit([] {
+        for (pid_t p : started) kill(p, SIGTERM);
+        for (pid_t p : started) waitpid(p, nullptr, 0);
+    });
+}
+
+/*
+ * A program that prints a line per key: started once, its window found
+ * by name, typed into through XTest from this process's own connection.
+ */
+struct KeyPeer {
+    Display* dpy = nullptr;
+    Window w = None;
+    int to = -1, from = -1;
+    pid_t pid = -1;
+    KeyCode key = 0;
+
+    KeyPeer(const std::vector<std::string>& args, const std::string& input, const char* title) {
+        dpy = XOpenDisplay(nullptr);
+        key = XKeysymToKeycode(dpy, XK_a);
+        pid = vgBenchSpawn(args, input, &to, &from);
+        ended(pid);
+        std::string seen;
+        if (pid < 0 || !vgBenchRead(from, &seen, "ready\n", 20000)) return;
+        w = findNamed(dpy, DefaultRootWindow(dpy), title);
+    }
+    // Types the keys and reads a line for each; the seconds it took, or -1.
+    double round(int keys) {
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < keys; i++) {
+            XTestFakeKeyEvent(dpy, key, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, key, False, CurrentTime);
+        }
+        XFlush(dpy);
+        int lines = 0;
+        while (lines < keys) {
+            pollfd p = {from, POLLIN, 0};
+            char buffer[4096];
+            ssize_t n = poll(&p, 1, 10000) > 0 ? read(from, buffer, sizeof buffer) : 0;
+            if (n <= 0) return -1;
+            for (ssize_t i = 0; i < n; i++) lines += buffer[i] == '\n';
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+void keysBench(benchmark::State& state, KeyPeer& peer) {
+    if (peer.w == None) {
+        state.SkipWithError("the program showed no window");
+        return;
+    }
+    for (auto _ : state) {
+        double t = peer.round(kKeys);
+        if (t < 0) {
+            state.SkipWithError("the lines did not come");
+            return;
+        }
+        state.SetIterationTime(t);
+    }
+}
+
+void BM_KeysOurs(benchmark::State& state) {
+    static KeyPeer* peer = [] {
+        std::string script = scratchDir() + "/keys.ks";
+        std::ofstream(script) <<
+            "function _Create(v, r) v;\n"
+            "function _Size(d, s, r, z) { vgSize.SetIdealWidth (s, 100); vgSize.SetIdealHeight (s, 100); }\n"
+            "plain := vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoBindings;\n"
+            "vcBind.Set (vcZb.bindings, 'a', vcCmd.Create (fac, func (d, e) printf (\"k\\n\");, \"key\", nil, nil));\n"
+            "main := vcWin._Create (zb, nil, vcRegion.Create (\"benchkeys\", fac, 1), nil, plain);\n"
+            "vcWin.CallOnRefresh (main, func (w) printf (\"ready\\n\"););\n";
+        setenv("WDIR", scratchDir().c_str(), 1);
+        setenv("QX_LOGDIR", scratchDir().c_str(), 1);
+        return new KeyPeer({vgBenchSelfDir() + "zbtest", "-nostate", script}, "", "benchkeys");
+    }();
+    keysBench(state, *peer);
+}
+
+void BM_KeysTk(benchmark::State& state) {
+    static KeyPeer* peer = new KeyPeer({"/usr/bin/wish8.6"},
+                                       "wm title . benchkeys-tk\n"
+                                       "wm geometry . 100x100+0+0\n"
+                                       "bind . <KeyPress-a> {puts k; flush stdout}\n"
+                                       "tkwait visibility .\n"
+                                       "focus -force .\n"
+                                       "puts ready; flush stdout\n",
+                                       "benchkeys-tk");
+    keysBench(state, *peer);
+}
+
+/*
+ * Lines of a child into a script procedure: ours in this process, with the
+ * inter-tool layer's own loop serving the child's terminal.
+ */
+struct Lines {
+    vscmSexp count = nullptr;   // the script procedure
+    Lines() {
+        static int argc = 1;
+        static char name[] = "bench_vcInput";
+        static char* argv[] = {name, nullptr};
+        qxErrInit(&argc, argv);
+        qxExInit(&argc, argv);
+        vscm_InitModules();
+        vscmMemEndStatic();
+        vscmGcAlwaysV = 0;
+        vcFacInit();
+        vcSysInit(vscmRegisterPackage("vcSys"));
+        vscmParseLine("n := 0; function count(line) n = n + 1;", nullptr);
+        count = vscmSymbolValue(vscmStringToSymbol("count"));
+        vscmGcSave(&count);
+    }
+};
+
+void childEnded(qxWord data, qxWord, qxWord, qxWord) {
+    *reinterpret_cast<int*>(data) = 1;
+}
+
+void BM_LinesOurs(benchmark::State& state) {
+    static Lines lines;
+    for (auto _ : state) {
+        vscmParseLine("n = 0;", nullptr);
+        int done = 0;
+        char* args[] = {const_cast<char*>("1"), const_cast<char*>("200000"), nullptr};
+        vcSys* sys = vcSysProgram("/usr/bin/seq", args, nullptr, vcNotifyKestrelProc(),
+                                  reinterpret_cast<qxWord>(lines.count),
+                                  qxDummyProcAs<vcNotifyProc>(), 0, childEnded,
+                                  reinterpret_cast<qxWord>(&done), nullptr);
+        vcSysLineBuffer(sys);
+        while (!done) vipcEvSaStep(nullptr);
+        if (vscmSexpToInt(vscmParseLine("n;", nullptr)) != kLines) {
+            state.SkipWithError("lines were lost");
+            return;
+        }
+    }
+}
+
+void BM_LinesTcl(benchmark::State& state) {
+    static int to = -1, from = -1;
+    static pid_t pid = vgBenchSpawn(
+        {"/usr/bin/tclsh8.6"},
+        "proc got {f} {\n"
+        "    if {[gets $f line] >= 0} { incr ::n } elseif {[eof $f]} { close $f; puts $::n; flush stdout }\n"
+        "}\n"
+        "proc run {} { set ::n 0; set f [open {|seq 1 200000}]; fileevent $f readable [list got $f] }\n"
+        "fileevent stdin readable { if {[gets stdin l] >= 0} { run } else { exit } }\n"
+        "vwait forever\n",
+        &to, &from);
+    ended(pid);
+    if (pid < 0) {
+        state.SkipWithError("tclsh did not start");
+        return;
+    }
+    for (auto _ : state) {
+        if (write(to, "go\n", 3) != 3) {
+            state.SkipWithError("tclsh has gone");
+            return;
+        }
+        std::string seen;
+        if (!vgBenchRead(from, &seen, "\n", 20000) || seen != "200000\n") {
+            state.SkipWithError("lines were lost");
+            return;
+        }
+    }
+}
+
+struct Startup {
+    Startup() { vgBenchOnOwnServer("bench_vcInput", vgBenchArgs()); }
+} startup;
+
+}  // namespace
+
+// keys: 20 rounds of 200 keys; lines: 10 runs of 200,000 lines.
+BENCHMARK(BM_KeysOurs)->Name("keys_vs_tk/ours")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_KeysTk)->Name("keys_vs_tk/peer")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_LinesOurs)->Name("lines_vs_tcl/ours")->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesTcl)->Name("lines_vs_tcl/peer")->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);

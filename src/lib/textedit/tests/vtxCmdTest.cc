@@ -1,0 +1,380 @@
+// The editor's commands and public operations on editors without a
+// window (25 rows): motions at the edges, scrolling and going to lines,
+// typing and padding, appending with "max_lines", deleting lines, cutting
+// and pasting, the text queries, and undo back to the start after many
+// random commands.
+
+#include "vtxTestUtil.h"
+
+#include "vtxBuf.h"
+#include "vtxCmd.h"
+#include "vtxDpy.h"
+#include "vtxLine.h"
+#include "vtxPub.h"
+#include "vtxText.h"
+#include "vtxUndo.h"
+
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcTestUtil.h"
+#include "vcZb.h"
+
+#include "qxStrBuf.h"
+
+#include <random>
+#include <string>
+
+namespace {
+
+std::string Lines(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; i++) s += "line " + std::to_string(i) + (i < to ? "\n" : "");
+    return s;
+}
+
+std::string Take(char* s) {
+    std::string out = s != nullptr ? s : "<null>";
+    qxStrFree(s);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(vtxTest, MotionsAtTheEdges) {
+    vtx* e = Make("abc\nde");
+    vtx_CmdGcleft(e);   // left at 1:0 goes to the end of line 1
+    EXPECT_EQ(e->line_number, 1u);
+    EXPECT_EQ(e->cursor_col, 3);
+    vtx_CmdGcright(e);  // right at the end of a line: the next line's start
+    EXPECT_EQ(e->line_number, 2u);
+    EXPECT_EQ(e->cursor_col, 0);
+    vtxEndOfBuffer(e);
+    long ring = vtx_UndoCount(e);
+    vtx_CmdGcright(e);  // at the end of the text: nothing, no undo
+    vtx_CmdGdn(e);
+    EXPECT_EQ(vtx_UndoCount(e), ring);
+    EXPECT_EQ(e->line_number, 2u);
+    EXPECT_EQ(e->cursor_col, 2);
+    EXPECT_EQ(vtxIsEof(e), 1);
+    vtx_CmdGbol(e);
+    EXPECT_EQ(vtxIsEof(e), 0);
+    vtx_CmdGeol(e);
+    vtx_CmdGwleft(e);
+    EXPECT_EQ(e->cursor_col, 0);
+}
+
+TEST_F(vtxTest, LineDownOnTheLastRowScrollsHalfAWindow) {
+    vtx* e = Make(Lines(1, 100));
+    vtxMove(e, 25, 0);   // on screen: row 24
+    ASSERT_EQ(e->cursor_row, 24u);
+    vtx_CmdGdn(e);
+    EXPECT_EQ(e->line_number, 26u);
+    EXPECT_EQ(e->cursor_row, 13u);
+    EXPECT_STREQ(e->top_line->text, "line 13");
+    EXPECT_STREQ(vtx_CursorLine(e)->text, "line 26");
+    vtx_CmdUndo(e);
+    EXPECT_EQ(e->line_number, 25u);
+    EXPECT_STREQ(vtx_CursorLine(e)->text, "line 25");
+}
+
+TEST_F(vtxTest, GoingToALineOffScreenPutsItInTheMiddle) {
+    vtx* e = Make(Lines(1, 500));
+    vtxGoto(e, 100);
+    EXPECT_EQ(e->cursor_row, 12u);
+    EXPECT_STREQ(vtx_CursorLine(e)->text, "line 100");
+    vtxMove(e, 90, 1000);   // on screen: the column is lowered to the end
+    EXPECT_EQ(e->cursor_row, 2u);
+    EXPECT_EQ(e->cursor_col, 7);
+    vtxMove(e, 100000, 3);  // past the end: the last line's end
+    EXPECT_EQ(e->line_number, 500u);
+    EXPECT_EQ(e->cursor_col, 8);
+    EXPECT_STREQ(vtx_CursorLine(e)->text, "line 500");
+    vtxGotoTop(e, 7);
+    EXPECT_STREQ(e->top_line->text, "line 7");
+    EXPECT_EQ(e->line_number, 7u);
+    vtx_CmdGpgdn(e);
+    EXPECT_STREQ(e->top_line->text, "line 30");
+    EXPECT_EQ(e->line_number, 30u);
+    vtx_CmdGpgup(e);
+    EXPECT_STREQ(e->top_line->text, "line 7");
+    vtxBeginningOfBuffer(e);
+    vtx_CmdGpgup(e);
+    EXPECT_NE(Reported().find("beginning"), std::string::npos);
+}
+
+TEST_F(vtxTest, EndOfBufferReachesTheRealLastLine) {
+    vtx* e = Make(Lines(1, 40000));
+    vtxEndOfBuffer(e);
+    EXPECT_EQ(e->line_number, 40000u);
+    EXPECT_STREQ(vtx_CursorLine(e)->text, "line 40000");
+    EXPECT_EQ(e->cursor_col, 10);
+    vtxGoto(e, 39990);   // walked from the cursor's line
+    EXPECT_STREQ(vtx_CursorLine(e)->text, "line 39990");
+}
+
+TEST_F(vtxTest, TypingPadsAndFiltersCharacters) {
+    vtx* e = Make("abc");
+    vtxMove(e, 1, 0);
+    e->cursor_col = 10;
+    vtx_CmdIchar(e, 'x', 0);
+    EXPECT_EQ(Text(e), "abc       x");
+    EXPECT_EQ(e->cursor_col, 11);
+    vtx_CmdIchar(e, 7, 0);   // bell: ignored
+    vtx_CmdIchar(e, '\t', 0);
+    EXPECT_EQ(Text(e), "abc       x\t");
+    EXPECT_EQ(e->cursor_col, 16);
+    // The row after the last line: an empty line first.
+    vtx_DpyMoveCursor(e, 1, 2);
+    e->line_number = 2;
+    vtx_CmdIchar(e, 'y', 0);
+    EXPECT_EQ(Text(e), "abc       x\t\n  y");
+    vtx_CmdUndo(e);
+    EXPECT_EQ(Text(e), "abc       x\t");
+    vtx_CmdUndo(e);
+    vtx_CmdUndo(e);
+    EXPECT_EQ(Text(e), "abc");
+}
+
+TEST_F(vtxTest, AppendingAndMaxLines) {
+    vtx* e = Make("x");
+    vtx_CmdAline(e, "a\nb", 0);
+    EXPECT_EQ(Text(e), "xa\nb");
+    vtx_CmdAline(e, "\x01z\x7f\n", 0);   // non-printable bytes dropped
+    EXPECT_EQ(Text(e), "xa\nbz\n");
+
+    vtx* f = Make(Lines(1, 30));
+    f->max_lines = 100;
+    vtxGoto(f, 30);
+    vtx_CmdIchar(f, 'q', 0);
+    for (int i = 31; i <= 130; i++) vtxFastAppend(f, ("\nline " + std::to_string(i)).c_str(), 0);
+    vtxFastAppendFinished(f);
+    EXPECT_EQ(f->line_count, 100u);
+    EXPECT_STREQ(f->first_line->text, "line 31");
+    EXPECT_STREQ(f->last_line->text, "line 130");
+    EXPECT_EQ(vtx_LineListCount(f->first_line), 100);
+    EXPECT_EQ(vtx_UndoCount(f), 0);   // its records named dropped lines
+    EXPECT_EQ(f->modified, 1u);
+    vtx_CmdUndo(f);
+    EXPECT_EQ(f->line_count, 100u);
+}
+
+TEST_F(vtxTest, DeletingTheLastTopLineEmptiesIt) {
+    vtx* e = Make("only");
+    vtx_CmdDline(e);
+    EXPECT_EQ(Text(e), "");
+    EXPECT_EQ(e->line_count, 1u);
+    vtx_CmdUndo(e);
+    EXPECT_EQ(Text(e), "only");
+    vtx* f = Make("a\nb\nc");
+    vtxGoto(f, 2);
+    vtx_CmdDline(f);
+    EXPECT_EQ(Text(f), "a\nc");
+    vtx_CmdUndo(f);
+    EXPECT_EQ(Text(f), "a\nb\nc");
+}
+
+TEST_F(vtxTest, CutAcrossLinesAndPasteBack) {
+    vtx* e = Make("11111\n22222\n33333\n44444\n55555");
+    vtxMove(e, 2, 3);
+    vtx_CmdAnch(e);
+    vtxMove(e, 4, 1);
+    vtx_CmdDrange(e);
+    EXPECT_EQ(Text(e), "11111\n2224444\n55555");
+    EXPECT_EQ(vtx_PasteSizeV, 3);
+    EXPECT_EQ(e->line_number, 2u);
+    EXPECT_EQ(e->cursor_col, 3);
+    EXPECT_EQ(e->selecting, 0u);
+    vtxPaste(e);
+    EXPECT_EQ(Text(e), "11111\n22222\n33333\n44444\n55555");
+    vtx_CmdUndo(e);
+    EXPECT_EQ(Text(e), "11111\n2224444\n55555");
+    vtx_CmdUndo(e);
+    EXPECT_EQ(Text(e), "11111\n22222\n33333\n44444\n55555");
+    EXPECT_EQ(e->selecting, 1u);   // the selection came back with the cut
+    vtx_CmdAnch(e);
+    // Anchor after the cursor, then on one line.
+    vtxMove(e, 4, 2);
+    vtx_CmdAnch(e);
+    vtxMove(e, 3, 1);
+    vtx_CmdDrange(e);
+    EXPECT_EQ(Text(e), "11111\n22222\n3444\n55555");
+    vtxMove(e, 1, 1);
+    vtx_CmdAnch(e);
+    vtxMove(e, 1, 3);
+    vtxDelete(e);
+    EXPECT_EQ(Text(e), "111\n22222\n3444\n55555");
+    EXPECT_EQ(vtx_PasteSizeV, 1);
+    EXPECT_STREQ(vtx_PasteV->text, "11");
+}
+
+TEST_F(vtxTest, DeletionsJoinLines) {
+    vtx* e = Make("ab\ncd");
+    vtxMove(e, 1, 2);
+    vtx_CmdDcfor(e);
+    EXPECT_EQ(Text(e), "abcd");
+    vtx_CmdUndo(e);
+    vtxMove(e, 2, 0);
+    EXPECT_EQ(vtx_CmdDcback(e), 0);
+    EXPECT_EQ(Text(e), "abcd");
+    EXPECT_EQ(e->cursor_col, 2);
+    vtxMove(e, 1, 0);
+    EXPECT_EQ(vtx_CmdDcback(e), 3);
+    vtxMove(e, 1, 4);
+    vtx_CmdDwback(e);
+    EXPECT_EQ(Text(e), "");
+    vtx* f = Make("one two three");
+    vtx_CmdDwfor(f);   // to the word's end
+    EXPECT_EQ(Text(f), " two three");
+    vtx_CmdDeol(f);
+    EXPECT_EQ(Text(f), "");
+    f->flags |= vtxFlagReadOnly;
+    Reported();
+    vtx_CmdIchar(f, 'a', 0);
+    EXPECT_EQ(Text(f), "");
+    EXPECT_NE(Reported().find("read only"), std::string::npos);
+}
+
+TEST_F(vtxTest, DeleteNextWordWithASelection) {
+    vtx* e = Make("one two three");
+    vtx_CmdAnch(e);
+    vtxMove(e, 1, 4);
+    vtxDeleteNextWord(e);   // drops the selection, then deletes
+    EXPECT_EQ(e->selecting, 0u);
+    EXPECT_EQ(Text(e), "one  three");
+}
+
+TEST_F(vtxTest, SearchAndReplace) {
+    vtx* e = Make("cat dog\ndog cat\n" + Lines(1, 100) + "\nfar cat");
+    vtxSearchForward(e, "cat");
+    EXPECT_EQ(e->line_number, 1u);
+    EXPECT_EQ(e->cursor_col, 3);
+    vtxSearchNext(e);
+    EXPECT_EQ(e->line_number, 2u);
+    EXPECT_EQ(e->cursor_col, 7);
+    snprintf(e->replace_text, sizeof e->replace_text, "%s", "lion");
+    vtx_ReplaceMatch(e);
+    EXPECT_STREQ(vtx_CursorLine(e)->text, "dog lion");
+    vtxSearchNext(e);
+    EXPECT_EQ(e->line_number, 103u);
+    EXPECT_STREQ(vtx_CursorLine(e)->text, "far cat");
+    Reported();
+    vtxSearchForward(e, "zebra");
+    EXPECT_NE(Reported().find("zebra"), std::string::npos);
+    vtx_CmdUndo(e);
+    vtx_CmdUndo(e);
+    EXPECT_EQ(Take(vtxGetLine(e, 2)), "dog cat");
+}
+
+TEST_F(vtxTest, TextQueries) {
+    vtx* e = Make("abcdef\nghijkl\nmn");
+    struct Case {
+        long l1, i1, l2, i2;
+        const char* want;
+    } cases[] = {
+        {0, 0, 0, 0, ""},
+        {2, 5, 2, 1, "hijk"},
+        {1, 4, 2, 2, "ef\ngh"},
+        {3, 1, 1, 2, "cdef\nghijkl\nm"},
+        {0, 9, 1, 3, "abc"},
+        {2, 1, 9, 9, "hijkl\nmn"},
+        {4, 0, 9, 0, ""},
+        {1, 100, 1, 200, ""},
+        {-5, 0, 1, 1, "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Take(vtxGetString(e, c.l1, c.i1, c.l2, c.i2)), c.want) << c.l1 << ":" << c.i1;
+    }
+    EXPECT_EQ(Take(vtxGetBuffer(e)), "abcdef\nghijkl\nmn");
+    EXPECT_EQ(Take(vtxGetBuffer(Make(""))), "");
+    EXPECT_EQ(Take(vtxGetLine(e, 4)), "<null>");
+    EXPECT_EQ(Take(vtxGetLine(e, 0)), "<null>");
+    EXPECT_EQ(vtxIsVisible(e, 0), 0);
+    EXPECT_EQ(vtxIsVisible(e, 2), 2);
+    EXPECT_EQ(vtxIsVisible(e, 3), -1);
+    EXPECT_EQ(vtxIsVisible(e, -1), -1);
+    EXPECT_EQ(vtxIsVisible(e, 1L << 31), -1);
+    struct Eof {
+        long line, col;
+        int want;
+    } eofs[] = {{3, 2, 1}, {3, 0, 0}, {2, 6, 0}, {4, 0, 1}};
+    for (const Eof& c : eofs) {
+        e->line_number = static_cast<uint32_t>(c.line);
+        e->cursor_row = static_cast<uint32_t>(c.line - 1);
+        e->cursor_col = static_cast<int32_t>(c.col);
+        EXPECT_EQ(vtxIsEof(e), c.want) << c.line << ":" << c.col;
+    }
+}
+
+TEST_F(vtxTest, SelectionsOfLinesSpansAndWords) {
+    vtx* e = Make("alpha beta\n\nthird");
+    vtxSelectSpan(e, 1, 2, 1000);
+    EXPECT_EQ(Take(vtxGetSelection(e)), "pha beta");
+    vtxSelectWord(e);   // at the end of the line: the word before
+    EXPECT_EQ(Take(vtxGetSelection(e)), "beta");
+    vtxSelectLine(e, 1);
+    EXPECT_EQ(Take(vtxGetSelection(e)), "alpha beta");
+    vtxSelectLine(e, 2);   // an empty line in the middle: on to the next line's end
+    EXPECT_EQ(Take(vtxGetSelection(e)), "\nthird");
+    vtxClearSelection(e);
+    EXPECT_EQ(vtxHasSelection(e), 0);
+    EXPECT_EQ(Take(vtxGetSelection(e)), "<null>");
+}
+
+/*
+ * A model check: a thousand random commands through the public operations
+ * (motions, typing, newlines, deletions, selections, cuts and pastes),
+ * then undo until the ring is empty gives the file back.
+ */
+TEST_F(vtxTest, RandomCommandsUndoneGiveTheFileBack) {
+    vtx_UndoV = 250 * 40;
+    std::string original = Lines(1, 60) + "\n\tindented\ttabs\n";
+    vtx* e = Make(original);
+    vtx_UndoV = 250;
+    std::mt19937 rng(49);
+    for (int i = 0; i < 1000; i++) {
+        switch (rng() % 14) {
+        case 0: vtxNextChar(e); break;
+        case 1: vtxPrevWord(e); break;
+        case 2: vtxNextLine(e); break;
+        case 3: vtxPrevLine(e); break;
+        case 4: vtxMove(e, 1 + rng() % 70, rng() % 20); break;
+        case 5: vtxInsertChar(e, "ab \t\n"[rng() % 5]); break;
+        case 6: vtxDeletePrevChar(e); break;
+        case 7: vtxDeleteNextChar(e); break;
+        case 8: vtxDeleteCurrLine(e); break;
+        case 9: if (!e->selecting) vtx_CmdAnch(e); break;
+        case 10: vtxDelete(e); break;
+        case 11: vtxPaste(e); break;
+        case 12: vtxNextPage(e); break;
+        default: vtxDeleteToEol(e); break;
+        }
+        ASSERT_EQ(static_cast<long>(e->line_count), vtx_LineListCount(e->first_line));
+        ASSERT_LE(e->cursor_row, static_cast<uint32_t>(e->row_count));
+        long top = static_cast<long>(e->line_number) - static_cast<long>(e->cursor_row);
+        ASSERT_EQ(vtx_LineNumbered(e, top), e->top_line) << "step " << i;
+    }
+    EXPECT_NE(Text(e), original);
+    while (vtx_UndoCount(e) > 0) vtx_CmdUndo(e);
+    EXPECT_EQ(Text(e), original);
+}
+
+TEST_F(vcUi, vtxCreateWithANameAndNoLoad) {
+    static vcBrastile shell;
+    vcRegionTestInit(&shell);
+    vtxInit();
+    std::string path = "/nonexistent-dir/never-read.txt";
+    vtx* e = vtxCreate(path.c_str(), 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->file_name, path.c_str());
+    EXPECT_EQ(e->line_count, 1u);
+    EXPECT_STREQ(e->first_line->text, "");
+    ASSERT_NE(vtxRegion(e), nullptr);
+    EXPECT_EQ(vcRegionFac(vtxRegion(e)), vtxFacV);
+    EXPECT_EQ(vtx_RegionLaidOut(e), 0);
+    vtxCopy(e);
+    vcRegionDestroy(vtxRegion(e));
+    EXPECT_EQ(e->refcount, 1u);
+    vtxDestroy(e);
+    vcBrastileV = nullptr;
+}

@@ -1,0 +1,298 @@
+// Editors in windows on a real X server: rows drawn into the cell window
+// (tabs expanded from the horizontal scroll, the line attribute filling
+// its row), horizontal follow, vertical scrolling at the end of the text,
+// a selection whose anchor is above the window, a line of tabs wider than
+// the window, and the pixels of drawn cells.
+
+#include <gtest/gtest.h>
+
+#include "vtxBuf.h"
+#include "vtxCmd.h"
+#include "vtxDpy.h"
+#include "vtxPub.h"
+
+#include "vcEvent.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcTestUtil.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgCurses.h"
+
+#include "vgDDisplay.h"
+#include "vgDWindow.h"
+
+#include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmList.h"
+#include "vscmSym.h"
+#include "vscmType.h"
+
+#include "qxErr.h"
+#include "qxErrReport.h"
+#include "qxEx.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+vcBrastile shellV;
+
+struct vtxDpyX : vcUi {
+    vgDDisplay* d = nullptr;
+
+    void SetUp() override {
+        static bool started;
+        if (!started) {
+            static int argc = 1;
+            static char name[] = "vtxDpyXTest";
+            static char* argv[] = {name, nullptr};
+            qxErrInit(&argc, argv);
+            qxExInit(&argc, argv);
+            started = true;
+        }
+        vcUi::SetUp();
+        vcRegionTestInit(&shellV);
+        vcWinInit();
+        vtxInit();
+        int argc = 1;
+        char name[] = "vtxDpyXTest";
+        char* argv[] = {name, nullptr};
+        d = vcWinCreateDisplay(&argc, argv);
+        shellV.display = d;
+    }
+    void TearDown() override {
+        vcWinForEachWindow(vcWinDestroy, nullptr);
+        vgDFlushDisplay(d);
+        vgDProcessPendingAll(d);
+        vgDDestroyDisplay(d);
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+    template <class Done>
+    bool pumpUntil(Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vgDFlushDisplay(d);
+            vgDProcessPendingAll(d);
+            vcWinBeforeBlocking(0);
+        }
+        return true;
+    }
+    // A shown editor window of cols by rows cells holding a text.
+    vtx* show(const char* text, int cols, int rows) {
+        vtx* e = vtxCreate("shown", 0);
+        qxWord c = static_cast<qxWord>(cols), h = static_cast<qxWord>(rows);
+        vscmGcVar width(vscmTypespecConsCopy(qxPositiveIntVT, &c));
+        vscmGcVar height(vscmTypespecConsCopy(qxPositiveIntVT, &h));
+        vscmGcVar list(vscmCons(vscmCons(vscmStringToSymbol("height"), height.v), nullptr));
+        list = vscmCons(vscmCons(vscmStringToSymbol("width"), width.v), list.v);
+        vcRegionPrefSet(vtxRegion(e), list.v);
+        vtxInsertString(e, text);
+        vtxBeginningOfBuffer(e);
+        window = vcWinCreateRegion(&shellV, nullptr, vtxRegion(e),
+                                   vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+        EXPECT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(window) != 0; }));
+        EXPECT_EQ(vtx_RegionLaidOut(e), 1);
+        return e;
+    }
+    // The characters of a desired row, and its attribute bytes.
+    static std::string row(vtx* e, int r) {
+        std::string s;
+        for (uint32_t i = 0; i < e->cells->cols; i++) s += char(e->cells->desired.cells[r][i] & 0xFF);
+        return s;
+    }
+    static int attr(vtx* e, int r, int c) { return e->cells->desired.cells[r][c] >> 8; }
+    // Pixels of a cell that differ from the cell's first pixel.
+    int inked(vtx* e, int r, int c) {
+        vtxUpdate(e);
+        vgDFlushDisplay(d);
+        vgCurses* cw = e->cells;
+        int height = vcWinDwindow(window)->height;
+        int x = vgCursesColToPix(cw, c), y = vgCursesRowToPix(cw, r);
+        XImage* img = XGetImage(d->dpy, vcWinDwindow(window)->xid, x, height - y - int(cw->cell_height),
+                                cw->cell_width, cw->cell_height, AllPlanes, ZPixmap);
+        unsigned long base = XGetPixel(img, 0, int(cw->cell_height) - 1);
+        int n = 0;
+        for (int i = 0; i < int(cw->cell_width); i++) {
+            for (int j = 0; j < int(cw->cell_height); j++) n += XGetPixel(img, i, j) != base;
+        }
+        XDestroyImage(img);
+        return n;
+    }
+    // The pixel value at the middle of a cell.
+    unsigned long pixel(vtx* e, int r, int c) {
+        vtxUpdate(e);
+        vgDFlushDisplay(d);
+        vgCurses* cw = e->cells;
+        int height = vcWinDwindow(window)->height;
+        int x = vgCursesColToPix(cw, c) + int(cw->cell_width) / 2;
+        int y = height - vgCursesRowToPix(cw, r) - int(cw->cell_height) / 2;
+        XImage* img = XGetImage(d->dpy, vcWinDwindow(window)->xid, x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long value = XGetPixel(img, 0, 0);
+        XDestroyImage(img);
+        return value;
+    }
+    vcWindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(vtxDpyX, TabsAndHorizontalFollow) {
+    std::string longLine(60, 'z');
+    vtx* e = show(("a\tb\n" + longLine).c_str(), 40, 10);
+    ASSERT_EQ(e->cols, 40u);
+    ASSERT_EQ(e->rows, 10);
+    EXPECT_EQ(row(e, 0).substr(0, 10), "a       b ");
+    EXPECT_GT(inked(e, 0, 0), 0);
+    EXPECT_EQ(inked(e, 0, 4), 0);
+    EXPECT_GT(inked(e, 0, 8), 0);
+    vtxMove(e, 2, 45);
+    EXPECT_EQ(e->hscroll, 16u);
+    EXPECT_EQ(row(e, 0).substr(0, 4), "    ");
+    vtxMove(e, 2, 0);
+    EXPECT_EQ(e->hscroll, 0u);
+    e->hscroll = 3;
+    vtx_DpyVscroll(e);
+    EXPECT_EQ(row(e, 0).substr(0, 7), "     b ");
+    if (const char* shot = std::getenv("VTX_SCREENSHOT")) {
+        e->hscroll = 0;
+        vtx_DpyVscroll(e);
+        vtxSetLineAttr(e, 2, vgCursesAttrInverse);
+        vtxUpdate(e);
+        vgDFlushDisplay(d);
+        XSync(d->dpy, False);
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
+TEST_F(vtxDpyX, TheLineAttributeFillsItsRow) {
+    vtx* e = show("one\nabc\nthree", 10, 5);
+    ASSERT_EQ(e->cols, 10u);
+    EXPECT_EQ(inked(e, 1, 6), 0);
+    vtxSetLineAttr(e, 2, vgCursesAttrInverse);
+    EXPECT_EQ(row(e, 1), "abc       ");
+    for (int c = 0; c < 10; c++) EXPECT_EQ(attr(e, 1, c), vgCursesAttrInverse) << c;
+    EXPECT_EQ(attr(e, 0, 5) & vgCursesAttrInverse, 0);
+    EXPECT_NE(pixel(e, 1, 6), pixel(e, 0, 6));   // drawn inverse past the text
+    EXPECT_EQ(pixel(e, 2, 6), pixel(e, 0, 6));
+}
+
+TEST_F(vtxDpyX, ScrollingStopsAtTheEnd) {
+    std::string text;
+    for (int i = 1; i <= 12; i++) text += "line " + std::to_string(i) + (i < 12 ? "\n" : "");
+    vtx* e = show(text.c_str(), 20, 10);
+    vtxGotoTop(e, 10);
+    vtxScroll(e, 5);   // two lines below the top: it moves 2
+    EXPECT_STREQ(e->top_line->text, "line 12");
+    EXPECT_EQ(row(e, 0).substr(0, 7), "line 12");
+    EXPECT_EQ(row(e, 1), std::string(20, ' '));
+    EXPECT_EQ(e->line_number, 12u);
+    vtxScroll(e, 0);
+    EXPECT_STREQ(e->top_line->text, "line 12");
+    vtxScroll(e, -100);
+    EXPECT_STREQ(e->top_line->text, "line 1");
+    EXPECT_EQ(e->cursor_row, 9u);
+    EXPECT_EQ(e->line_number, 10u);
+}
+
+TEST_F(vtxDpyX, ASelectionFromAboveTheWindow) {
+    std::string text;
+    for (int i = 1; i <= 30; i++) text += "line " + std::to_string(i) + "\n";
+    vtx* e = show(text.c_str(), 20, 10);
+    vtx_CmdAnch(e);   // anchor at 1:0
+    vtxGotoTop(e, 15);
+    vtxMove(e, 17, 3);
+    vtx_DpySelected(e, 1);
+    for (int r = 0; r < 2; r++) {
+        for (int c = 0; c < 20; c++) EXPECT_TRUE(e->cells->desired.cells[r][c] & 0x8000) << r << ":" << c;
+    }
+    EXPECT_TRUE(e->cells->desired.cells[2][2] & 0x8000);
+    EXPECT_FALSE(e->cells->desired.cells[2][3] & 0x8000);
+    EXPECT_FALSE(e->cells->desired.cells[3][0] & 0x8000);
+    vtx_DpySelected(e, 0);
+    EXPECT_FALSE(e->cells->desired.cells[0][0] & 0x8000);
+}
+
+TEST_F(vtxDpyX, ALineOfTabsWiderThanTheWindow) {
+    std::string tabs(200, '\t');
+    vtx* e = show((tabs + "x\n\ty").c_str(), 250, 4);
+    EXPECT_GE(e->cols, 100u);
+    EXPECT_EQ(row(e, 0), std::string(e->cols, ' '));
+    vtx_CmdGeol(e);
+    EXPECT_EQ(e->cursor_col, 1601);
+    EXPECT_GT(e->hscroll, 1350u);
+    std::string shown = row(e, 0);
+    EXPECT_NE(shown.find('x'), std::string::npos);
+    vtx_CmdGbol(e);
+    EXPECT_EQ(e->hscroll, 0u);
+}
+
+// The facility's coordinate transforms: "line column" to the middle of
+// that cell and back, and a text that is not two numbers refused (1073).
+TEST_F(vtxDpyX, CoordinateTransformsRoundTrip) {
+    std::string text;
+    for (int i = 1; i <= 40; i++) text += "line " + std::to_string(i) + "\n";
+    vtx* e = show(text.c_str(), 30, 8);
+    vtxGotoTop(e, 20);
+    vcFacility* fac = vcRegionFac(vtxRegion(e));
+    auto toPhys = reinterpret_cast<void (*)(vcRegion*, const char*, int*, int*)>(fac->userToPhys);
+    auto toUser = reinterpret_cast<void (*)(vcRegion*, vcEvent*, char*, int)>(fac->physToUser);
+    ASSERT_NE(toPhys, nullptr);
+    ASSERT_NE(toUser, nullptr);
+    int x = 0, y = 0;
+    toPhys(vtxRegion(e), "23 4", &x, &y);
+    long line = 0, col = 0;
+    vtxGetPosition(e, x, y, &line, &col);
+    EXPECT_EQ(line, 23);
+    EXPECT_EQ(col, 4);
+    vcEvent* ev = vcEventCreate(x, y, 0, nullptr, window, vtxRegion(e), nullptr);
+    char buffer[32];
+    toUser(vtxRegion(e), ev, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "23 4");
+    vcEventDestroy(ev);
+    for (const char* bad : {"", "23", "23 4 5", "a b", "23,4"}) {
+        bool refused = false;
+        qxExTry(qxExAll, [&] { toPhys(vtxRegion(e), bad, &x, &y); }, [&] {
+            refused = qxExErrV != nullptr && qxExErrV->number == 1073;
+            qxErrDestroy(qxExErrV);
+            qxExErrV = nullptr;
+        });
+        EXPECT_TRUE(refused) << bad;
+    }
+}
+
+// Markers: a reference taken per line, given back when replaced, cleared
+// or when the line is freed; numbers outside the text change nothing.
+TEST_F(vtxDpyX, LineMarkersHoldAReference) {
+    vtx* e = show("one\ntwo\nthree", 20, 5);
+    vcRegion* mark = vcRegionCopy(vcRegionAlloc("mark", vcRegionFac(vtxRegion(e)), nullptr, 0));
+    int base = mark->refCount;
+    vtxSetLineMarker(e, 0, mark);
+    vtxSetLineMarker(e, 4, mark);
+    EXPECT_EQ(mark->refCount, base);
+    vtxSetLineMarker(e, 2, mark);
+    vtxSetLineMarker(e, 3, mark);
+    EXPECT_EQ(mark->refCount, base + 2);
+    vtxClearLineMarker(e, 2);
+    EXPECT_EQ(mark->refCount, base + 1);
+    vtxDeleteCurrLine(e);   // line 1 has none
+    vtxMove(e, 2, 0);       // "three", marked
+    vtxDeleteCurrLine(e);
+    vtxClear(e);            // the ring and the lines freed: the marked line with them
+    EXPECT_EQ(mark->refCount, base);
+    vtxSetLineMarker(e, 1, mark);
+    vtxClearAllLineMarkers(e);
+    EXPECT_EQ(mark->refCount, base);
+    vcRegionDestroy(mark);
+    vcRegionFree(mark);
+}
