@@ -9,6 +9,8 @@
 
 #include "vcVScroll.h"
 
+#include "vcArrow.h"
+#include "vcBorder.h"
 #include "vcButton.h"
 #include "vcEvent.h"
 #include "vcFac.h"
@@ -297,14 +299,10 @@ static void fixSize(vcRegion* region, int32_t w, int32_t h) {
     vgSizeFree(size);
 }
 
-// An arrow button; until arrows are drawn, a push button of the arrow's size.
-static vcRegion* arrowPart(const char* name, vcButtonFireProc fire, vcVScroll* v, int) {
-    return vcButtonCreate(name, fire, reinterpret_cast<qxWord>(v), vcButtonAutoRepeat);
-}
-
-// A border around child; until borders are drawn, the child itself.
-static vcRegion* borderAround(const char*, vcRegion* child) {
-    return child;
+// An auto-repeating arrow button calling fire with the bar.
+static vcRegion* arrowPart(const char* name, vcButtonFireProc fire, vcVScroll* v, int orient) {
+    return vcArrowButtonCreate(name, fire, reinterpret_cast<qxWord>(v), orient,
+                               vcButtonAutoRepeat);
 }
 
 // The button callers: the stored procedure with its data and the event.
@@ -331,12 +329,9 @@ static void dragOpenLook(qxWord data, const vgRect* b, const vgRect* h);
 static void buildMotif(vcVScroll* v) {
     int horiz = horizontal(v);
     vcRegion* r = v->region;
-    v->frame = borderAround("elevator", vcRubberCreate("dummy", 1, 1));
+    v->frame = vcBorderCreate("elevator", vcRubberCreate("dummy", 1, 1));
     vcRegionAddChild(r, v->frame);
-    if (vcRegionFac(v->frame) != vcRubberFacV) {
-        prefs(v->frame, "base", qxWord(18), "highlight", qxWord(19), "shadowed", qxWord(16),
-              nullptr);
-    }
+    prefs(v->frame, "base", qxWord(18), "highlight", qxWord(19), "shadowed", qxWord(16), nullptr);
     v->up = arrowPart("up", callLineUp, v, horiz ? 0 : 2);
     v->down = arrowPart("down", callLineDown, v, horiz ? 1 : 3);
     fixSize(v->up, 15, 15);
@@ -348,8 +343,8 @@ static void buildMotif(vcVScroll* v) {
                              vcButtonAutoRepeat);
     vcRegionAddChild(r, v->pgup);
     vcRegionAddChild(r, v->pgdn);
-    v->elevator = borderAround("elevator", vcRubberCreate("dummy", 1, 1));
-    if (vcRegionFac(v->elevator) != vcRubberFacV) prefs(v->elevator, "dont_indent", qxWord(1), nullptr);
+    v->elevator = vcBorderCreate("elevator", vcRubberCreate("dummy", 1, 1));
+    prefs(v->elevator, "dont_indent", qxWord(1), nullptr);
     v->slider = vcSliderCreate("slider", dragMotif, reinterpret_cast<qxWord>(v), v->elevator);
     vcRegionAddChild(r, v->slider);
     v->middle = nullptr;
@@ -359,11 +354,9 @@ static void buildMotif(vcVScroll* v) {
 
 // A bordered part of the OpenLook bar: no rounding, no spaces.
 static vcRegion* plainBorder(const char* name, vcRegion* child) {
-    vcRegion* b = borderAround(name, child);
-    if (b != child) {
-        prefs(b, "rounded", qxWord(0), "left_space", qxWord(0), "right_space", qxWord(0),
-              "bottom_space", qxWord(0), "top_space", qxWord(0), nullptr);
-    }
+    vcRegion* b = vcBorderCreate(name, child);
+    prefs(b, "rounded", qxWord(0), "left_space", qxWord(0), "right_space", qxWord(0),
+          "bottom_space", qxWord(0), "top_space", qxWord(0), nullptr);
     return b;
 }
 
@@ -398,9 +391,11 @@ static void buildOpenLook(vcVScroll* v) {
     int horiz = horizontal(v);
     vcRegion* upArrow = arrowPart("up", callLineUp, v, horiz ? 0 : 2);
     vcRegion* downArrow = arrowPart("down", callLineDown, v, horiz ? 1 : 3);
+    prefs(upArrow, "triangle", qxWord(0), nullptr);
+    prefs(downArrow, "triangle", qxWord(0), nullptr);
     v->up = plainBorder("up", upArrow);
     v->down = plainBorder("down", downArrow);
-    for (vcRegion* part : {v->up, v->down, upArrow, downArrow}) {
+    for (vcRegion* part : {v->up, v->down}) {
         if (horiz) {
             fixSize(part, 15, 12);
         } else {

@@ -11,6 +11,7 @@
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcScroll.h"
+#include "vcArrow.h"
 #include "vcButton.h"
 #include "vcRubber.h"
 #include "vcSlider.h"
@@ -55,6 +56,7 @@ protected:
         vcSteelInit();
         vcRubberInit();
         vcButtonInit();
+        vcArrowInit();
         vcTableInit();
         vcSliderInit();
         vcVScrollInit();

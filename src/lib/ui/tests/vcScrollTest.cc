@@ -3,6 +3,7 @@
 // the viewport's bars, layout, steps and snapping.
 
 #include "vcBorder.h"
+#include "vcArrow.h"
 #include "vcButton.h"
 #include "vcEvent.h"
 #include "vcFac.h"
@@ -172,6 +173,7 @@ protected:
         vcSteelInit();
         vcRubberInit();
         vcButtonInit();
+        vcArrowInit();
         vcBorderInit();
         vcTableInit();
         vcSliderInit();

@@ -3,6 +3,7 @@
 // redistribution of a border drag, and the failures.
 
 #include "vcBorder.h"
+#include "vcArrow.h"
 #include "vcButton.h"
 #include "vcFac.h"
 #include "vcRegion.h"
@@ -48,6 +49,7 @@ protected:
         vcSteelInit();
         vcRubberInit();
         vcButtonInit();
+        vcArrowInit();
         vcBorderInit();
         vcTableInit();
         vcSliderInit();

@@ -4,6 +4,7 @@
 // facility whose size is given.
 
 #include "vcBorder.h"
+#include "vcArrow.h"
 #include "vcButton.h"
 #include "vcRubber.h"
 #include "vcScroll.h"
@@ -15,6 +16,7 @@
 #include "vcRegionFixture.h"
 #include "vcScript.h"
 #include "vcTable.h"
+#include "vcTableScroll.h"
 #include "vcTestUtil.h"
 #include "vcWidget.h"
 #include "vcZb.h"
@@ -77,6 +79,7 @@ static void vcScrollTestModules() {
     vcSteelInit();
     vcRubberInit();
     vcButtonInit();
+    vcArrowInit();
     vcSliderInit();
     vcVScrollInit();
     vcScrollInit();
@@ -277,11 +280,15 @@ TEST_F(vcTableTest, ScriptInterface) {
     EXPECT_EQ(Script("vcTable.AlignColumns (list (t, edge));"), "E1341");
     EXPECT_EQ(vcTable_Of(reinterpret_cast<vcRegion*>(tw))->group, group);
     EXPECT_EQ(Script("vcTable.AlignColumns (list (t, 7));").substr(0, 1), "E");
+    Script("vcRegion.Destroy (t); vcRegion.Destroy (edge); t = nil; s = nil; edge = nil;");
+}
+
+TEST_F(vcTableTest, ScrollPutsTheTableInAViewportOnce) {
     EXPECT_EQ(Script("u := vcTable.Create (\"u\", 1, 1); sv := vcTable.Scroll (\"s\", u, u, 1, 2, 3);"),
               "#<vcRegionVT s>");
     EXPECT_EQ(Script("vcTable.Scroll (\"s\", u, u, 1, 2, 3);"), "E4209,0");
-    Script("vcRegion.Destroy (t); vcRegion.Destroy (edge); vcRegion.Destroy (sv);"
-           "t = nil; s = nil; edge = nil; sv = nil; u = nil;");
+    EXPECT_EQ(Script("vcTable.ScrollDefaultHeight (u, 4);"), "nil");
+    Script("vcRegion.Destroy (sv); sv = nil; u = nil;");
 }
 
 TEST_F(vcTableTest, StoringReplacesAndReleasesChildren) {

@@ -8,6 +8,7 @@
 
 #include "vcBind.h"
 #include "vcBorder.h"
+#include "vcArrow.h"
 #include "vcButton.h"
 #include "vcCmd.h"
 #include "vcCmdtable.h"
@@ -120,6 +121,7 @@ struct vcScrollX : vcUi {
         vcSteelInit();
         vcRubberInit();
         vcButtonInit();
+        vcArrowInit();
         vcBorderInit();
         vcTableInit();
         vcSliderInit();
