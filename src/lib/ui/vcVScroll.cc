@@ -22,10 +22,13 @@
 #include "vcTable.h"
 #include "vcWidget.h"
 #include "vcZb.h"
+#include "vcWin.h"
 #include "vcZbUtil.h"
 
 #include "vgDContext.h"
+#include "vgDDisplay.h"
 #include "vgDDraw.h"
+#include "vgDWindow.h"
 #include "vgSize.h"
 
 #include "vscmGc.h"
@@ -35,7 +38,10 @@
 #include "qxDlist.h"
 #include "qxMem.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
+#include <functional>
 #include <cstdarg>
 
 static const qxTypePtrOps barOps = VC_WIDGET_PRINT(vcVScroll, region);
@@ -323,6 +329,86 @@ static void callPageDown(qxWord data, vcEvent* e) {
     v->pageDown(v->pageDownData, e);
 }
 
+/*
+ * The OpenLook callers keep the pointer on what it pressed: an arrow
+ * moves with the elevator, so the pointer follows it to the arrow's new
+ * centre; a page area shrinks, so a pointer it no longer covers goes
+ * next to the elevator.
+ */
+
+// The pointer in window coordinates (y up) when the region's window is
+// shown; false otherwise.
+static bool pointerAt(vcRegion* r, int* x, int* y) {
+    if (vcRegionDestroyed(r)) return false;
+    vcWindow* w = vcRegionWindow(r);
+    if (w == nullptr || !vcWinIsAlive(w)) return false;
+    vgDWindow* dw = vcWinDwindow(w);
+    if (dw == nullptr || dw->xid == 0) return false;
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    if (!XQueryPointer(dw->display->dpy, dw->xid, &root, &child, &rx, &ry, &wx, &wy, &mask)) {
+        return false;
+    }
+    *x = wx;
+    *y = dw->height - 1 - wy;
+    return true;
+}
+
+static void warpTo(vcRegion* r, int64_t x, int64_t y) {
+    if (vcRegionDestroyed(r)) return;
+    vcWindow* w = vcRegionWindow(r);
+    if (w == nullptr || !vcWinIsAlive(w)) return;
+    vgDWindow* dw = vcWinDwindow(w);
+    if (dw == nullptr || dw->xid == 0) return;
+    XWarpPointer(dw->display->dpy, None, dw->xid, 0, 0, 0, 0, int(sat(x)),
+                 int(sat(int64_t(dw->height) - 1 - y)));
+}
+
+// An arrow's caller: the pointer follows a pressed arrow.
+static void arrowFollow(vcRegion* arrow, const std::function<void()>& call) {
+    int x, y;
+    bool inside = pointerAt(arrow, &x, &y) && vgXYInRect(x, y, vcRegionArea(arrow));
+    call();
+    if (!inside || vcRegionDestroyed(arrow)) return;
+    const vgRect* a = vcRegionArea(arrow);
+    warpTo(arrow, (int64_t(a->x1) + a->x2) / 2, (int64_t(a->y1) + a->y2) / 2);
+}
+
+// A page area's caller: a pointer the area no longer covers goes next to
+// the elevator (up: the area's high end, down: its low end).
+static void pageFollow(vcVScroll* v, vcRegion* page, int up, const std::function<void()>& call) {
+    int x, y;
+    bool inside = pointerAt(page, &x, &y) && vgXYInRect(x, y, vcRegionArea(page));
+    call();
+    if (!inside || vcRegionDestroyed(page)) return;
+    const vgRect* a = vcRegionArea(page);
+    if (vgXYInRect(x, y, a)) return;
+    int64_t mx = (int64_t(a->x1) + a->x2) / 2, my = (int64_t(a->y1) + a->y2) / 2;
+    if (horizontal(v)) {
+        warpTo(page, up ? int64_t(a->x2) - 2 : int64_t(a->x1) + 2, my);
+    } else {
+        warpTo(page, mx, up ? int64_t(a->y1) + 2 : int64_t(a->y2) - 2);
+    }
+}
+
+static void olLineUp(qxWord data, vcEvent* e) {
+    auto* v = reinterpret_cast<vcVScroll*>(data);
+    arrowFollow(v->up, [&] { v->lineUp(v->lineUpData, e); });
+}
+static void olLineDown(qxWord data, vcEvent* e) {
+    auto* v = reinterpret_cast<vcVScroll*>(data);
+    arrowFollow(v->down, [&] { v->lineDown(v->lineDownData, e); });
+}
+static void olPageUp(qxWord data, vcEvent* e) {
+    auto* v = reinterpret_cast<vcVScroll*>(data);
+    pageFollow(v, v->pgup, 1, [&] { v->pageUp(v->pageUpData, e); });
+}
+static void olPageDown(qxWord data, vcEvent* e) {
+    auto* v = reinterpret_cast<vcVScroll*>(data);
+    pageFollow(v, v->pgdn, 0, [&] { v->pageDown(v->pageDownData, e); });
+}
+
 static void dragMotif(qxWord data, const vgRect* b, const vgRect* h);
 static void dragOpenLook(qxWord data, const vgRect* b, const vgRect* h);
 
@@ -389,8 +475,8 @@ static vcRegion* anchorButton(vcVScroll* v, const char* name, vcButtonFireProc f
 
 static void buildOpenLook(vcVScroll* v) {
     int horiz = horizontal(v);
-    vcRegion* upArrow = arrowPart("up", callLineUp, v, horiz ? 0 : 2);
-    vcRegion* downArrow = arrowPart("down", callLineDown, v, horiz ? 1 : 3);
+    vcRegion* upArrow = arrowPart("up", olLineUp, v, horiz ? 0 : 2);
+    vcRegion* downArrow = arrowPart("down", olLineDown, v, horiz ? 1 : 3);
     prefs(upArrow, "triangle", qxWord(0), nullptr);
     prefs(downArrow, "triangle", qxWord(0), nullptr);
     v->up = plainBorder("up", upArrow);
@@ -417,9 +503,8 @@ static void buildOpenLook(vcVScroll* v) {
     vcRegionAddChild(v->cable, v->slider);
     vcRegion* top = anchorButton(v, "top", anchorTop);
     vcRegion* bottom = anchorButton(v, "bottom", anchorBottom);
-    v->pgup = vcButtonCreate("pgup", callPageUp, reinterpret_cast<qxWord>(v), vcButtonAutoRepeat);
-    v->pgdn = vcButtonCreate("pgdn", callPageDown, reinterpret_cast<qxWord>(v),
-                             vcButtonAutoRepeat);
+    v->pgup = vcButtonCreate("pgup", olPageUp, reinterpret_cast<qxWord>(v), vcButtonAutoRepeat);
+    v->pgdn = vcButtonCreate("pgdn", olPageDown, reinterpret_cast<qxWord>(v), vcButtonAutoRepeat);
     vcRegionAddChild(v->region, v->pgup);
     vcRegionAddChild(v->region, v->pgdn);
     v->frame = horiz ? vcTableMake("tsb", 1, 3, top, v->cable, bottom, nullptr)

@@ -315,3 +315,26 @@ TEST_F(vcScrollX, OpenLookCableShowsItsVisiblePartInColour19) {
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 }
+
+TEST_F(vcScrollX, OpenLookArrowsTakeThePointerAlong) {
+    show(100, 300, vcScrollHorizNever);  // a step of 10 moves the elevator some pixels
+    vcRegionData(s->vbar, vcVScrollVT);
+    auto* bar = reinterpret_cast<vcVScroll*>(qxTypeReturnDataV);
+    vcScrollScroll(view, 0, -100000);   // the elevator at the bottom
+    settle();
+    vgRect before = *vcRegionArea(bar->up);
+    int start = visibleStart(s->vbar);
+    xdotool("mousemove --window " + xid() + " " +
+            at((before.x1 + before.x2) / 2, (before.y1 + before.y2) / 2) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return visibleStart(s->vbar) > start; }));
+    settle();
+    const vgRect* now = vcRegionArea(bar->up);
+    ASSERT_GT(now->y1, before.y1);      // the arrow went up with the elevator
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    vgDWindow* dw = vcWinDwindow(w);
+    ASSERT_TRUE(XQueryPointer(d->dpy, dw->xid, &root, &child, &rx, &ry, &wx, &wy, &mask));
+    EXPECT_EQ(wx, (now->x1 + now->x2) / 2);
+    EXPECT_EQ(dw->height - 1 - wy, (now->y1 + now->y2) / 2);
+}
