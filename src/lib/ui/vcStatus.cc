@@ -119,7 +119,7 @@ static void append(vcStaticText* s, const char* added) {
         s->text = static_cast<char*>(qxMemRealloc(s->text, capacity, "Resized Static Text"));
         s->capacity = int32_t(capacity);
     }
-    memcpy(s->text + have, added, more);
+    if (more > 0) memcpy(s->text + have, added, more);
     s->text[have + more] = '\0';
 }
 

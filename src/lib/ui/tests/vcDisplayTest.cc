@@ -8,6 +8,7 @@
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcIcon.h"
+#include "vcLabel.h"
 #include "vcOverlay.h"
 #include "vcPin.h"
 #include "vcRegion.h"
@@ -249,4 +250,34 @@ TEST_F(vcDisplayTest, OnlyAShowfocusBorderLightsUpUnderThePointer) {
     auto* etched = reinterpret_cast<vcBorder*>(
         vcRegionGetData(hold(border("border_style", long(vcBorderEtchedIn), nullptr))));
     EXPECT_TRUE(etched->packed & vcBorderDontIndent);
+}
+
+// A fire procedure noting whether the border it is given is pressed.
+static int firedLit = -1;
+static void noteLit(qxWord border, vcEvent*) {
+    auto* b = reinterpret_cast<vcBorder*>(vcRegionGetData(reinterpret_cast<vcRegion*>(border)));
+    firedLit = (b->packed & vcBorderHighlighted) != 0;
+}
+
+TEST_F(vcDisplayTest, ATextButtonIsALabelInABorderInAButtonThatPressesTheBorder) {
+    vcButtonInit();
+    vcBorderInit();
+    vcLabelInit();
+    vcRegion* button = hold(vcLabelButtonCreate("ok", "OK", noteLit, 0, vcButtonAutoRepeat));
+    EXPECT_EQ(vcRegionFac(button), vcButtonFacV);
+    vcRegion* border = vcRegionFindFac(button, vcBorderFacV);
+    ASSERT_NE(border, nullptr);
+    vcRegion* label = vcRegionFindFac(border, vcLabelFacV);
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(vcRegionName(label), "ok");
+    EXPECT_STREQ(reinterpret_cast<const char*>(vcRegionGetData(label)), "OK");
+    // The fire data is the border itself here, to look at it while armed.
+    reinterpret_cast<vcButton*>(vcRegionGetData(button))->fireData =
+        reinterpret_cast<qxWord>(border);
+    vcEvent* e = vcEventCreate(0, 0, 291, nullptr, nullptr, button, vcRegionArea(button));
+    vcRegionActivate(button, e);
+    vcEventDestroy(e);
+    EXPECT_EQ(firedLit, 1);
+    auto* b = reinterpret_cast<vcBorder*>(vcRegionGetData(border));
+    EXPECT_FALSE(b->packed & vcBorderHighlighted);
 }

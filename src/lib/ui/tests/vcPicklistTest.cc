@@ -289,10 +289,6 @@ TEST_F(vcPicklistTest, Failures) {
     EXPECT_EQ(list->rows, 1);
     EXPECT_EQ(list->flags & vcPicklistWillScroll, 0);
     EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
-    // With viewports built, Scroll puts the list in one.
-    EXPECT_EQ(Script("sv := vcPicklist.Scroll (\"s\", l, 1, 2, 0); vcRegion.Name (sv);"),
-              "\"s\"");
-    EXPECT_NE(list->flags & vcPicklistWillScroll, 0);
     // The texts of the failures without numbers.
     qxExTry(qxExAll, [&] { vcPicklistIsSet(r, 9); }, [&] {
         EXPECT_STREQ(qxExErrV->text, "vcPicklistIsSet: pick out of range");
@@ -317,7 +313,11 @@ TEST_F(vcPicklistTest, Failures) {
     // A cell without a label would need a table: refused, nothing changed.
     EXPECT_EQ(FailureOf([&] { vcPicklistSet(r, nullptr, r, qxIntVT, &word, 0, 0); }), "E1323");
     EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
-    Script("vcRegion.Destroy (sv); sv = nil;");
+    // Wrapped in a scroll region, the list scrolls from then on.
+    EXPECT_EQ(Script("s := vcPicklist.Scroll3VA (list (\"s\", l, 1, 2, 3, 0, 0, 0));"),
+              "#<vcRegionVT s>");
+    EXPECT_NE(list->flags & vcPicklistWillScroll, 0);
+    Script("vcRegion.Destroy (s);");
 }
 
 // Script values in cells survive collections at every step, through
