@@ -73,6 +73,13 @@ void bandsSize(qxWord value, vgSize* s, vcRegion*, vcBrastile*) {
     int w = int(value >> 16), h = int(value & 0xffff);
     vgSizeSet(s, w, h, w, h, w, h);
 }
+// A cell 20 wide and 20 high that may grow by the low 8 bits of its data.
+void growSize(qxWord value, vgSize* s, vcRegion*, vcBrastile*) {
+    vgSizeSet(s, 20, 20, 5, 20, 20 + int(value & 0xff), 20);
+}
+const vscmCallbackRec growRow = {vcScriptFn<growSize>, "_Size", qxVoidVT, 4,
+                                 {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}};
+
 const vscmCallbackRec bandsRows[] = {
     {vcScriptFn<bandsRefresh>, "_Refresh", qxVoidVT, 2, {qxIntVT, vcEventVT}},
     {vcScriptFn<bandsSize>, "_Size", qxVoidVT, 4, {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}},
@@ -337,4 +344,30 @@ TEST_F(vcScrollX, OpenLookArrowsTakeThePointerAlong) {
     ASSERT_TRUE(XQueryPointer(d->dpy, dw->xid, &root, &child, &rx, &ry, &wx, &wy, &mask));
     EXPECT_EQ(wx, (now->x1 + now->x2) / 2);
     EXPECT_EQ(dw->height - 1 - wy, (now->y1 + now->y2) / 2);
+}
+
+TEST_F(vcScrollX, AnAdjustableBorderDraggedMovesAsTheRedistributionSays) {
+    vcFacility* grow = vcFacCreate("grow", qxIntVT);
+    vscmRegisterCallback(vcFacEnv(grow), &growRow);
+    vcRegion* t = vcTableCreate("t", 1, 2);
+    qxWord left = 3, right = 50;
+    vcTableAdd(t, vcRegionAlloc("a", grow, &left, 0));
+    vcTableAdd(t, vcRegionAlloc("b", grow, &right, 0));
+    vcTableCol(t, 1, vcTableAdjustable, 4, 4, 4, vgAlignMiddleCenter);
+    w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, t, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    settle();
+    vcTable* tab = vcTable_Of(t);
+    vcRegion* slider = tab->colLines[1].slider;
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(vcRegionArea(slider)->x1, 20);
+    // Dragged 5 to the right: the left column can grow by only 3.
+    xdotool("mousemove --window " + xid() + " " + at(21, 10) + " mousedown 1");
+    xdotool("mousemove --window " + xid() + " " + at(24, 10));
+    xdotool("mousemove --window " + xid() + " " + at(26, 10) + " mouseup 1");
+    ASSERT_TRUE(pumpUntil([&] { return tab->colLines[0].cellExtent == 23; }));
+    settle();
+    EXPECT_EQ(tab->colLines[1].cellExtent, 17);
+    EXPECT_EQ(vcRegionArea(slider)->x1, 23);
+    EXPECT_EQ(vcRegionArea(vcTableGet(t, 0, 1))->x1, 27);
 }
