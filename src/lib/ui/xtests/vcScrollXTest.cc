@@ -299,6 +299,10 @@ TEST_F(vcScrollX, MotifElevatorDragPageClickAndRepeatingArrow) {
         << before << " " << visibleStart(s->vbar);
     xdotool("mouseup 1");
     settle();
+    if (const char* shot = std::getenv("VCSCROLL_MOTIF_SCREENSHOT")) {
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
     shellV.ui = vcUiOpenLook;
 }
 
