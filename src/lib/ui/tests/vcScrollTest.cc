@@ -209,6 +209,38 @@ protected:
     }
 };
 
+TEST_F(vcScrollTest, OffsetMovesOnlyAPartlyVisibleRangeAndTheFitClampsIt) {
+    shellV.ui = vcUiMotif;
+    vcRegion* bar = vcRegionCopy(vcHVScrollCreate("b", 0, 99, 0, 99, vgAlignUpperLeft, nullptr, 0,
+                                                  nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0));
+    vgRect area = {0, 0, 17, 199};
+    vcVScrollSetVisibleSize(bar, 100);  // as a viewport 100 high sets it
+    vcRegionReframe(bar, &area);
+    vcVScrollOffset(bar, 30);           // all visible: nothing
+    int ws, we, vs, ve;
+    vcVScrollGet(bar, &ws, &we, &vs, &ve);
+    EXPECT_EQ(vs, 0);
+    EXPECT_EQ(ve, 99);
+    vcRegionData(bar, vcVScrollVT);
+    auto* v = reinterpret_cast<vcVScroll*>(qxTypeReturnDataV);
+    EXPECT_EQ(text(*vcRegionArea(v->elevator)), text(v->a));   // the elevator fills the trough
+    vcVScrollSet(bar, 0, 999, 0, 199);
+    vcVScrollOffset(bar, LONG_MAX);     // clamped to the end by the fit
+    vcVScrollGet(bar, nullptr, nullptr, &vs, &ve);
+    EXPECT_EQ(ve, 999);
+    EXPECT_EQ(vs, 900);
+    vgSize size{};
+    vcRegionSize(bar, &size);
+    EXPECT_EQ(size.idealWidth, 18);
+    EXPECT_EQ(size.minHeight, 35);
+    EXPECT_EQ(size.idealHeight, 1000);
+    EXPECT_EQ(vcVScrollWidth(), 18);
+    vcRegionDestroy(bar);
+    vcRegionFree(bar);
+    shellV.ui = vcUiOpenLook;
+    EXPECT_EQ(vcVScrollWidth(), 17);
+}
+
 TEST_F(vcScrollTest, ABarShowsOnlyForAChildThatDoesNotFit) {
     struct {
         int ui;
