@@ -350,3 +350,23 @@ TEST_F(vcScrollTest, EmptyAndZeroSizedViewsAreSafe) {
     vcScroll_PageUp(s, nullptr);
     EXPECT_EQ(FailureOf([&] { vcScrollScroll(s->child, 1, 1); }), "E1341");
 }
+
+TEST_F(vcScrollTest, ScriptCreateTakesStepsAndFurtherPreferences) {
+    EXPECT_EQ(Script("v := vcScroll.Create (vcSteel.Create (\"c\", 10, 10), 5, 7,"
+                     " list (cons (`vertical, `Always), cons (`show_border, TRUE)));"),
+              "#<vcRegionVT Scroll_c>");
+    qxWord w = 0;
+    vscmGetTypespec(Global("v"), &w);
+    view = vcRegionCopy(reinterpret_cast<vcRegion*>(w));
+    s = vcWidgetRecord(view);
+    EXPECT_EQ(s->dx, 5);
+    EXPECT_EQ(s->dy, 7);
+    EXPECT_TRUE(vcScrollFlag(s->flagsA, vcScrollVAlways));
+    EXPECT_TRUE(vcScrollFlag(s->flagsB, vcScrollShowBorder));
+    EXPECT_EQ(s->borderWidth, 1);       // the border facility's width under OpenLook
+    // Changed preferences are read again by _Reset; presence is not.
+    Script("vcRegion.PrefSet (v, list (cons (`dy, 3), cons (`vertical, `Never)));");
+    EXPECT_EQ(s->dy, 3);
+    EXPECT_TRUE(vcScrollFlag(s->flagsA, vcScrollVAlways));
+    Script("v = nil;");
+}
