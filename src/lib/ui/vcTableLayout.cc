@@ -7,6 +7,7 @@
 // multiply-add so that every machine gives the same extents.
 
 #include "vcTable.h"
+#include "vcTableScroll.h"
 
 #include "vcArray.h"
 #include "vcEvent.h"
@@ -261,6 +262,7 @@ void vcTable_Fold(vcTable* t) {
 }
 
 void vcTable_Size(vcTable* t, vgSize* size, vcRegion*, vcBrastile*) {
+    vcTable_ScrollUpdate(t);
     t->flagsA |= vcTableAsked;
     vcTable_Fold(t);
     vgSizeDuplicate(size, &t->size);
@@ -327,6 +329,7 @@ void vcTable_AlignChild(vcTable* t, vcRegion* child, int row, int col) {
  */
 void vcTable_Reframe(vcTable* t, vcEvent* event) {
     vgRect R = *vcEventRect(event);
+    vcTable_ScrollUpdate(t);
     vcTable_UpToDate(t, R.x2 - R.x1 + 1, R.y2 - R.y1 + 1);
     t->flagsA &= uint8_t(~vcTableRefreshQueued);
     if (t->flagsB & vcTableAlignPending) {
@@ -368,6 +371,7 @@ void vcTable_Reframe(vcTable* t, vcEvent* event) {
         }
         y = int64_t(bottom) - 1;
     }
+    vcTable_PlaceSliders(t, &R);
 }
 
 /*
