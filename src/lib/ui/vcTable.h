@@ -66,7 +66,9 @@ typedef struct vcTableLine {
 } vcTableLine;
 
 // Tables whose columns line up (tag "vcTableAlignInfo").
-enum : uint8_t { vcTableGroupDirty = 0x80, vcTableGroupMerged = 0x40 };
+// Folding: the group's members are being folded (a member nested in
+// another is then folded on its own, not through the group again).
+enum : uint8_t { vcTableGroupDirty = 0x80, vcTableGroupMerged = 0x40, vcTableGroupFolding = 0x20 };
 typedef struct vcTableAlignInfo {
     int32_t count;                  // members
     int32_t columns;                // the largest column count of the members

@@ -250,6 +250,20 @@ void vcTable_Fold(vcTable* t) {
         return;
     }
     if (!(t->flagsA & vcTableSizesStale) && !(g->flags & vcTableGroupDirty)) return;
+    if (g->flags & vcTableGroupFolding) {
+        // A member inside another member, sized while the group folds:
+        // its own lines now, the shared columns when the merge comes.
+        if (t->flagsA & vcTableSizesStale) {
+            foldLines(t);
+            sum(t);
+        }
+        return;
+    }
+    struct Folding {
+        vcTableAlignInfo* g;
+        ~Folding() { g->flags &= uint8_t(~vcTableGroupFolding); }
+    } folding{g};
+    g->flags |= vcTableGroupFolding;
     for (int i = 0; i < g->count; i++) {
         vcTable* m = g->members[i];
         if (m->flagsA & vcTableSizesStale) {

@@ -439,3 +439,22 @@ TEST_F(vcTableTest, AlignedTablesShareColumnExtents) {
     vcRegionSize(a, &sa);
     EXPECT_EQ(sa.idealWidth, 43);
 }
+
+// A table aligned with a table it holds: sizing the outer one sizes the
+// inner one while the group folds, which must not fold the group again.
+TEST_F(vcTableTest, AGroupMayHoldItsOwnMember) {
+    vcRegion* outer = table(1, 2);
+    vcRegion* inner = table(1, 2);
+    vcTableAdd(outer, probe("o0", {30, 30, 30, 5, 5, 5}));
+    vcTableAdd(outer, inner);
+    vcTableAdd(inner, probe("i0", {10, 10, 10, 5, 5, 5}));
+    vcTableAdd(inner, probe("i1", {40, 40, 40, 5, 5, 5}));
+    vcRegion* both[2] = {outer, inner};
+    vcTableAlignColumns(both, 2);
+    vgSize so{}, si{};
+    EXPECT_EQ(FailureOf([&] { vcRegionSize(outer, &so); }), "");
+    EXPECT_EQ(FailureOf([&] { vcRegionSize(inner, &si); }), "");
+    // Both lay out the shared columns: the first at least the outer's 30.
+    EXPECT_GE(vcTable_Columns(vcTable_Of(inner))[0].cell.idealWidth, 30);
+    EXPECT_EQ(so.idealWidth, si.idealWidth);
+}
