@@ -450,3 +450,40 @@ TEST_F(vcPicklistX, TheCursorIsScrolledIntoView) {
     EXPECT_TRUE(seen(0));
     EXPECT_TRUE(onRows());
 }
+
+// A list wider than its viewport: Right onto a column beyond the view
+// scrolls it sideways until the column is seen, and wrapping brings column
+// 0 back.
+TEST_F(vcPicklistX, AColumnBeyondTheViewIsScrolledSideways) {
+    vcRegion* r = make({{"columns", 6}, {"exclusive", 0}}, 12);
+    vscmGcVar options;
+    qxWord sometimes = vcScrollSometimes, always = vcScrollAlways;
+    options = vscmCons(
+        vscmCons(vscmStringToSymbol("horizontal"), vscmTypespecCons(PresenceVT, &sometimes)),
+        options);
+    options = vscmCons(
+        vscmCons(vscmStringToSymbol("vertical"), vscmTypespecCons(PresenceVT, &always)), options);
+    vcRegion* s = vcPicklistScroll3("wide", r, 2, 2, 2, 60, 80, 80, options);
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(s);
+    vcRegionSetFocus(r, r);
+    auto seen = [&](int column) {
+        vgRect cell;
+        if (!vcPicklist_CellRect(list, 0, column, &cell)) return false;
+        const vgRect* v = vcRegionVisibleArea(r);
+        return cell.x1 >= v->x1 && cell.x2 <= v->x2;
+    };
+    settle();
+    ASSERT_LT(vcRegionVisibleArea(r)->x2 - vcRegionVisibleArea(r)->x1 + 1, list->contentWidth);
+    EXPECT_TRUE(seen(0));
+    EXPECT_FALSE(seen(5));
+    xdotool("key --window " + xid(w) + " Right Right Right Right Right");
+    ASSERT_TRUE(pumpUntil([&] { return list->cursorColumn == 5; }));
+    settle();
+    EXPECT_TRUE(seen(5));
+    EXPECT_FALSE(seen(0));
+    xdotool("key --window " + xid(w) + " Right");
+    ASSERT_TRUE(pumpUntil([&] { return list->cursorColumn == 0; }));
+    settle();
+    EXPECT_TRUE(seen(0));
+}
