@@ -170,7 +170,7 @@ struct Startup {
 
 }  // namespace
 
-BENCHMARK(stepsOurs)->Name("table_scroll_200_steps/ours")->Iterations(3)
+BENCHMARK(stepsOurs)->Name("table_scroll_200_steps/ours")->Iterations(3)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(stepsPeer)->Name("table_scroll_200_steps/peer")->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -491,6 +491,25 @@ void vcPicklist_BringIntoView(vcPicklist* list, int row, int column) {
 }
 
 /*
+ * snapRows --
+ *     The scroll region's snap procedure: the view stops on whole rows of
+ *     the list (the remainder goes to the nearer row boundary).
+ */
+static void snapRows(qxWord data, vgRect* child, const vgRect* viewport) {
+    vcPicklist* list = vcPicklist_Of(reinterpret_cast<vcRegion*>(data));
+    vcPicklist_Layout(list);
+    int height = rowHeight(list), pitch = vcPicklist_Pitch(list);
+    if (height <= 0 || pitch <= 0 || !vcRegionHasBeenReframed(list->region)) return;
+    int64_t r = (int64_t(child->y2) - viewport->y2) % pitch;
+    if (r > height / 2) {
+        r -= pitch;
+    } else if (r < -(height / 2)) {
+        r += pitch;
+    }
+    vgOffsetRect(child, 0, int32_t(-r));
+}
+
+/*
  * ----------------------------------------------------------------------
  * Region operations
  * ----------------------------------------------------------------------
@@ -719,9 +738,9 @@ void vcPicklist_ScrollChildSize(vcPicklist* list, vgSize* size) {
  * Results:
  *     The scroll region.
  * Side effects:
- *     The list becomes a will-scroll list.  While scrolling viewports are
- *     not built the region cannot be made: 1323 (no _Create), and the
- *     list is left as it was, as after any failure of the creation.
+ *     The list becomes a will-scroll list; the region's snap procedure
+ *     keeps the view on whole rows.  When the creation fails the list is
+ *     left as it was.
  */
 vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int idealRows,
                             int maxRows, int minWidth, int idealWidth, int maxWidth,
@@ -729,10 +748,6 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
     vscmGcGuard guard(&options);
     vcPicklist* list = vcPicklist_Of(region);
     if (!(list->flags & vcPicklistTextMode)) vcPicklist_TableMode(list);
-    if (vscmEnvlookup(vcRegionOpV[vcOpCreate], vcFacEnv(vcScrollFacV)) == nullptr) {
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION,
-                       vcFacName(vcScrollFacV), "_Create");
-    }
     vcPicklist saved = *list;
     list->minRows = u16(minRows);
     list->idealRows = u16(idealRows);
@@ -759,6 +774,7 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
         prefs = vscmCons(vscmCons(vscmStringToSymbol("dy"), vscmTypespecCons(qxIntVT, &dy)), prefs);
         qxWord self = reinterpret_cast<qxWord>(list->region);
         scroll = vcRegionCreate1(name, vcScrollFacV, vcRegionVT, &self, prefs);
+        vcScrollSnapProc(scroll, snapRows, self);
     }, [&] {
         long tag = qxExTagV;
         qxErr* error = qxExErrV;
@@ -769,6 +785,7 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
         list->displayA = 0;
         list->displayB = saved.displayB;
         list->flags = saved.flags;
+        list->scroll = saved.scroll;
         list->minRows = saved.minRows;
         list->idealRows = saved.idealRows;
         list->maxRows = saved.maxRows;
