@@ -151,7 +151,7 @@ vcRegion* shownList(Scene& s) {
     vcRegionAddChild(s.holder, list);
     vcRegionReframe(s.holder, vcRegionArea(s.holder));
     qxWord word = reinterpret_cast<qxWord>(list);
-    vscmDefvar(vscmStringToSymbol("l"), vscmTypespecCons(vcRegionVT, &word), nullptr);
+    vscmDefvar(vscmStringToSymbol("l"), vscmTypespecConsCopy(vcRegionVT, &word), nullptr);
     return list;
 }
 
@@ -207,7 +207,7 @@ void pageOurs(benchmark::State& state) {
     vcRegion* scroll = vcPicklistScroll("scroll", list, 4, 12, 0);
     vcRegionAddChild(s.holder, scroll);
     qxWord word = reinterpret_cast<qxWord>(list);
-    vscmDefvar(vscmStringToSymbol("l"), vscmTypespecCons(vcRegionVT, &word), nullptr);
+    vscmDefvar(vscmStringToSymbol("l"), vscmTypespecConsCopy(vcRegionVT, &word), nullptr);
     vscmParseLine(kAdd, nullptr);
     vcRegionReframe(s.holder, vcRegionArea(s.holder));
     step(s);
