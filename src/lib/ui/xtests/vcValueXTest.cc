@@ -1,10 +1,12 @@
 // Toggle buttons on a real X server: the check box and check mark under
 // OpenLook, the box and the diamond under Motif, probed at the pixels
-// their line formulas give (centre 8 pixels in, half way up), and a value
-// set natively showing only after the next redraw.
+// their line formulas give (centre 8 pixels in, half way up), a value set
+// natively showing only after the next redraw, the size of a labelled
+// toggle, and toggles as the editors of boolean parameters.
 
 #include <gtest/gtest.h>
 
+#include "vcCmd.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcTestUtil.h"
@@ -13,6 +15,7 @@
 #include "vcZb.h"
 
 #include "vgDDisplay.h"
+#include "vgDFont.h"
 #include "vgDWindow.h"
 
 #include "qxEx.h"
@@ -162,4 +165,20 @@ TEST_F(vcValueX, ANativeSetShowsOnlyAfterTheNextRedraw) {
     settle();
     EXPECT_EQ(at(w, 8, 8), F);
     vcWinDestroy(w, nullptr);
+}
+
+TEST_F(vcValueX, ALabelledToggleIsItsLabelPlus23WideAndEditsBooleans) {
+    int w = 0, h = 0;
+    vgDTextSize(d, 2, "Install the manuals", &w, &h);
+    ASSERT_GT(w, 0);
+    vcRegion* t = vcToggleButtonCreate("t", vcToggleButtonStyleToggle,
+                                       qxDummyProcAs<vcToggleButtonProc>(), 0,
+                                       "Install the manuals");
+    vcWindow* win = show(t);
+    EXPECT_EQ(vcWinDwindow(win)->width, w + 23);
+    EXPECT_EQ(vcWinDwindow(win)->height, 17);
+    vcWinDestroy(win, nullptr);
+    for (qxTypespec* ts : {qxTrueFalseVT, qxOnOffVT, qxYesNoVT}) {
+        EXPECT_EQ(vcCmdTsToFac(ts), vcToggleButtonFacV) << ts->name;
+    }
 }
