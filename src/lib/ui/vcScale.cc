@@ -171,7 +171,7 @@ void vcScaleCallOnChange(vcRegion* region, void (*fn)(qxWord, qxWord, qxWord, qx
     vcNotifyAdd(notifiers(vcWidgetData<vcScale>(region, vcScaleVT)), fn, data);
 }
 
-static void scaleCallOnChangeKestrel(vcRegion* region, vscmSexp proc) {
+void vcScale_CallOnChangeKestrel(vcRegion* region, vscmSexp proc) {
     vcNotifyAddKestrel(notifiers(vcWidgetData<vcScale>(region, vcScaleVT)), proc);
 }
 
@@ -396,7 +396,7 @@ static void scaleRefresh(vcScale* s, vcEvent* event) {
 static const vscmCallbackRec scaleCallbacks[] = {
     {vcScriptFn<scaleCreate>, "_Create", vcScaleVT, 2, {vscmVT, vcRegionVT}},
     {vcScriptFn<scaleGet>, "_Get", vscmVT, 3, {vcScaleVT, vcRegionVT, qxTypespecVT}},
-    {vcScriptFn<scaleCallOnChangeKestrel>, "CallOnChange", qxVoidVT, 2, {vcRegionVT, vscmVT}},
+    {vcScriptFn<vcScale_CallOnChangeKestrel>, "CallOnChange", qxVoidVT, 2, {vcRegionVT, vscmVT}},
     {vcScriptFn<scaleSet>, "Set", qxVoidVT, 2, {vcScaleVT, qxFloatVT}},
     {vcScriptFn<scaleDestroy>, "_Destroy", qxVoidVT, 1, {vcScaleVT}},
     {vcScriptFn<scaleSize>, "_Size", qxVoidVT, 4, {vcScaleVT, vgSizeT, vcRegionVT, vcBrastileVT}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "vcScale.h"
+#include "vcScalebar.h"
 
 #include "vgSize.h"
 
@@ -96,4 +97,23 @@ TEST(vcScale, DegenerateScalesStayFinite) {
     huge.value = 0;
     EXPECT_GE(vcScale_HandleX(&huge, 0, 109), 0);
     EXPECT_TRUE(std::isfinite(vcScale_DragValue(&huge, 0, 109, 50)));
+}
+
+TEST(vcScalebar, TheValueBoxReadsOneWholeFiniteNumberInRange) {
+    struct Case {
+        const char* text;
+        int ok;
+        double value;
+    } cases[] = {
+        {"42", 1, 42}, {" 42 ", 1, 42}, {"1e1", 1, 10}, {"-0", 1, 0}, {"100", 1, 100},
+        {"4x", 0, 0}, {"1e999", 0, 0}, {"nan", 0, 0}, {"inf", 0, 0}, {"", 0, 0},
+        {"100.5", 0, 0}, {"-1", 0, 0}, {"4,5", 0, 0}, {"x", 0, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -7;
+        EXPECT_EQ(vcScalebar_ReadValue(c.text, 0, 100, &v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
 }
