@@ -144,6 +144,18 @@ void vcPicklist_Layout(vcPicklist* list) {
                      (willScroll(list) ? 0 : list->rowGap) + frameOf(list);
     list->contentWidth = int32_t(width < 0 ? 0 : width > INT32_MAX ? INT32_MAX : width);
     list->contentHeight = int32_t(height < 0 ? 0 : height > INT32_MAX ? INT32_MAX : height);
+    vcPicklist_GiveScrollSize(list);
+}
+
+/*
+ * vcPicklist_GiveScrollSize --
+ *     A list in a scroll region gives it the size of whole rows.
+ */
+void vcPicklist_GiveScrollSize(vcPicklist* list) {
+    if (list->scroll == nullptr || vcRegionDestroyed(list->scroll)) return;
+    vgSize size{};
+    vcPicklist_ScrollChildSize(list, &size);
+    vcScrollSetChildSize(list->scroll, &size);
 }
 
 // The geometry of the grid in the region's area.
@@ -450,14 +462,32 @@ void vcPicklist_FocusCursor(vcPicklist* list, int show, int fromPick) {
 /*
  * vcPicklist_BringIntoView --
  *     Before the list is laid out the wish is kept (scroll pending) for
- *     the next reframe.  A laid-out list scrolls only in a scroll region,
- *     which the scrolling viewport module provides.
+ *     the next reframe.  A laid-out list in a scroll region scrolls so
+ *     that the cell shows: its left edge to the view's when it sticks out
+ *     sideways; its top to the view's top when above, else down by whole
+ *     rows until its bottom shows.
  */
 void vcPicklist_BringIntoView(vcPicklist* list, int row, int column) {
     if (row == -1 || column == -1) return;
     if (vcRegionDestroyed(list->region) || !vcRegionHasBeenReframed(list->region)) {
         list->flags |= vcPicklistScrollPending;
+        return;
     }
+    vgRect cell;
+    if (list->scroll == nullptr || vcRegionDestroyed(list->scroll) ||
+        !vcPicklist_CellRect(list, row, column, &cell)) {
+        return;
+    }
+    const vgRect* v = vcRegionVisibleArea(list->region);
+    int64_t dx = (cell.x1 < v->x1 || cell.x2 > v->x2) ? int64_t(cell.x1) - v->x1 : 0;
+    int64_t dy = 0;
+    int pitch = vcPicklist_Pitch(list);
+    if (cell.y2 > v->y2) {
+        dy = int64_t(cell.y2) - v->y2;
+    } else if (pitch > 0 && cell.y1 < v->y1) {
+        dy = -((int64_t(v->y1) - cell.y1 + pitch - 1) / pitch) * pitch;
+    }
+    if (dx != 0 || dy != 0) vcScrollScroll(list->scroll, long(dx), long(dy));
 }
 
 /*
@@ -749,6 +779,7 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
         qxExThrow(tag, error);
     });
     list->scroll = scroll;
+    vcPicklist_GiveScrollSize(list);
     return scroll;
 }
 

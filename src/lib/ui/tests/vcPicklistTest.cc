@@ -11,6 +11,13 @@
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcScroll.h"
+#include "vcArrow.h"
+#include "vcButton.h"
+#include "vcRubber.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
+#include "vcVScroll.h"
 #include "vcTestUtil.h"
 #include "vcZb.h"
 
@@ -46,6 +53,13 @@ protected:
         vcBorderInit();
         vcScrollInit();
         vcPicklistInit();
+        vcSteelInit();
+        vcRubberInit();
+        vcButtonInit();
+        vcArrowInit();
+        vcTableInit();
+        vcSliderInit();
+        vcVScrollInit();
         Script("function pk(a...) note (cons (`pick, a));"
                "function hl(a...) note (cons (`hl, a));"
                "function act(a...) note (cons (`act, a));");
