@@ -220,4 +220,35 @@ TEST_F(vcTxShellT, MaxLinesKeepsTheNewest) {
     EXPECT_EQ(t.substr(0, 9), "line 503\n");
 }
 
+TEST_F(vcTxShellT, InhibitedInputTakesNoTypingButOutputAndPrompts) {
+    vcRegion* r = shell("> ");
+    vcTxShellCallOnReturn(r, record, 0);
+    type(r, "ab");
+    vcTxShellInhibitInput(r, 1);
+    type(r, "cd");
+    vcTxShellSetDefault(r, "zz");
+    vcTxShell_Recall(vcTxShellData(r), 1);
+    EXPECT_EQ(text(r), "> ab");
+    vcTxShellPrintString(r, "out\n");
+    EXPECT_EQ(text(r), "out\n> ab");
+    ret(r);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "ab");
+    EXPECT_EQ(text(r), "out\n> ab\n> ");
+    vcTxShellInhibitInput(r, 0);
+    type(r, "x");
+    EXPECT_EQ(text(r), "out\n> ab\n> x");
+}
+
+TEST_F(vcTxShellT, EchoedCommandGoesBeforeItsOutputAndThePrompt) {
+    vcRegion* r = shell("> ");
+    vcRegion* held = vcTxShellBeginProcessing(r, nullptr, "ls -l");
+    EXPECT_EQ(vcTxShellIsProcessing(r), 1);
+    vcTxShellPrintString(r, "file\n");
+    vcTxShellEndProcessing(held);
+    EXPECT_EQ(vcTxShellIsProcessing(r), 0);
+    EXPECT_EQ(text(r), "> ls -l\nfile\n> ");
+    EXPECT_STREQ(vcTxShellLastHistory(r), "ls -l");
+}
+
 }   // namespace
