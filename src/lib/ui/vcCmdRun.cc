@@ -7,10 +7,12 @@
 #include "vcCmdRun.h"
 
 #include "vcCmd.h"
+#include "vcCmdtable.h"
 #include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
+#include "vcTxShell.h"
 #include "vcWin.h"
 #include "vcoreMsg.h"
 
@@ -23,6 +25,7 @@
 #include "qxEx.h"
 #include "qxStr.h"
 
+#include <string>
 #include <vector>
 
 /*
@@ -118,6 +121,30 @@ static void hook(vcCmd* cmd, const char* name, RunValues& v) {
 }
 
 /*
+ * echoToShell --
+ *     A command run for an event in a command shell that is not busy
+ *     writes its line there first: its name, or its name and its
+ *     arguments as a command line.
+ * Results:
+ *     The shell to end processing afterwards (held), or null.
+ */
+static vcRegion* echoToShell(vcCmd* cmd, int n, RunValues& v) {
+    vcEvent* event = reinterpret_cast<vcEvent*>(v.words[1]);
+    vcRegion* region = event != nullptr ? vcEventRegion(event) : nullptr;
+    if (region == nullptr || vcRegionDestroyed(region) || !vcRegionData(region, vcTxShellVT) ||
+        vcTxShellIsProcessing(region)) {
+        return nullptr;
+    }
+    std::string text = vcCmdName(cmd) != nullptr ? vcCmdName(cmd) : "";
+    if (n > 0) {
+        char* args = vcCmdlineArgsToString(cmd, v.current() + 2, n);
+        text = text + " " + args;
+        qxStrFree(args);
+    }
+    return vcTxShellBeginProcessing(region, event, text.c_str());
+}
+
+/*
  * runBody --
  *     The gated run: disabled, dialog, or verification and the invocation
  *     between the facility's "before" and "after".
@@ -143,8 +170,22 @@ static bool runBody(vcCmd* cmd, int n, RunValues& v, vcWindow* window) {
     if (cmd->verify != nullptr) {
         vscmFuncall(cmd->verify, nullptr, qxVoidVT, v.count(), v.types.data(), v.current());
     }
-    hook(cmd, "before", v);
-    invoke(cmd, v);
+    vcRegion* echo = (cmd->keyFlags & vcCmdEcho) ? echoToShell(cmd, n, v) : nullptr;
+    if (echo != nullptr) {
+        // The shell ends its processing (and drops its hold) however the
+        // command ends; a failure goes on after it.
+        try {
+            hook(cmd, "before", v);
+            invoke(cmd, v);
+        } catch (...) {
+            vcTxShellEndProcessing(echo);
+            throw;
+        }
+        vcTxShellEndProcessing(echo);
+    } else {
+        hook(cmd, "before", v);
+        invoke(cmd, v);
+    }
     // A command that destroyed its region (a Return notifier closing an
     // entry line) leaves no data for "after".
     vcEvent* event = reinterpret_cast<vcEvent*>(v.words[1]);

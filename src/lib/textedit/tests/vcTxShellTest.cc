@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "vcTxShell.h"
+#include "vcCmd.h"
+#include "vcCmdRun.h"
+#include "vcEvent.h"
+#include "vcFac.h"
 
 #include "vtxBuf.h"
 #include "vtxCmd.h"
@@ -13,6 +17,8 @@
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcTestUtil.h"
+
+#include "vscmCallback.h"
 
 #include "qxStrBuf.h"
 
@@ -249,6 +255,37 @@ TEST_F(vcTxShellT, EchoedCommandGoesBeforeItsOutputAndThePrompt) {
     EXPECT_EQ(vcTxShellIsProcessing(r), 0);
     EXPECT_EQ(text(r), "> ls -l\nfile\n> ");
     EXPECT_STREQ(vcTxShellLastHistory(r), "ls -l");
+}
+
+// A command with echo on, run for an event in the shell: its line goes in
+// first, then what it prints, then a new prompt.
+void listInto(qxWord* args) {
+    vcEvent* e = reinterpret_cast<vcEvent*>(args[1]);
+    std::string line = std::string("listing ") + reinterpret_cast<const char*>(args[2]) + "\n";
+    vcTxShellPrintString(vcEventRegion(e), line.c_str());
+}
+const vscmCallbackRec listRow = {listInto, "listInto", qxVoidVT, 3,
+                                 {vcTxShellVT, vcEventVT, qxStringVT}};
+
+TEST_F(vcTxShellT, ACommandWithEchoWritesItsLineFirst) {
+    vcCmdInit();
+    vcRegion* r = shell("> ");
+    vscmSexp cell = vscmRegisterCallback(vcFacEnv(vcTxShellFacV), &listRow);
+    vcCmd* cmd = vcCmd_Create(vcTxShellFacV, cell, "list", nullptr, 1);
+    vcCmd_SetParam(cmd, 0, "Files", qxStringVT, vcCmdSticky, nullptr, nullptr, 0, nullptr, nullptr);
+    vcCmdEchoShell(cmd, 1);
+    vcEvent* e = vcEventCreate(0, 0, 0, nullptr, nullptr, r, nullptr);
+    qxWord arg = reinterpret_cast<qxWord>(qxStrCpy("a b"));
+    EXPECT_EQ(vcCmdRun(cmd, 1, &arg, e, vcTxShellVT, reinterpret_cast<qxWord>(vcTxShellData(r))), 1);
+    EXPECT_EQ(text(r), "> list \"a b\"\nlisting a b\n> ");
+    EXPECT_EQ(vcTxShellIsProcessing(r), 0);
+    // Off: nothing but the output.
+    vcCmdEchoShell(cmd, 0);
+    arg = reinterpret_cast<qxWord>(qxStrCpy("c"));
+    vcCmdRun(cmd, 1, &arg, e, vcTxShellVT, reinterpret_cast<qxWord>(vcTxShellData(r)));
+    EXPECT_EQ(text(r), "> list \"a b\"\nlisting a b\nlisting c\n> ");
+    vcEventDestroy(e);
+    vcCmdFree(cmd);
 }
 
 }   // namespace
