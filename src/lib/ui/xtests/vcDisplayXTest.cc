@@ -50,6 +50,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 vcBrastile shellV;
@@ -487,16 +489,21 @@ TEST_F(vcDisplayX, QueuedTextWaitsForTheQueueImmediateTextIsSentAtOnce) {
     before = NextRequest(d->dpy);
     vcStatusAdd(immediate, "MMMMMMMM");
     EXPECT_GT(NextRequest(d->dpy), before);
+    // The server may take the other connection's request before ours:
+    // look again for up to two seconds.  Text never flushed never shows.
     vgDWindow* dw = vcWinDwindow(wi);
-    XImage* x = XGetImage(other, dw->xid, 0, 0, unsigned(dw->width), unsigned(dw->height),
-                          AllPlanes, ZPixmap);
     int inked = 0;
-    for (int y = 0; y < dw->height; y++) {
-        for (int xx = 0; xx < dw->width; xx++) {
-            inked += XGetPixel(x, xx, y) == d->colors.pixels[vcRegionGetForeground(immediate)];
+    for (int tries = 0; inked == 0 && tries < 200; tries++) {
+        if (tries > 0) usleep(10000);
+        XImage* x = XGetImage(other, dw->xid, 0, 0, unsigned(dw->width), unsigned(dw->height),
+                              AllPlanes, ZPixmap);
+        for (int y = 0; y < dw->height; y++) {
+            for (int xx = 0; xx < dw->width; xx++) {
+                inked += XGetPixel(x, xx, y) == d->colors.pixels[vcRegionGetForeground(immediate)];
+            }
         }
+        XDestroyImage(x);
     }
-    XDestroyImage(x);
     XCloseDisplay(other);
     EXPECT_GT(inked, 0);
     vcWinDestroy(wq, nullptr);
