@@ -269,6 +269,18 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
         }
         Script("vcRegion.Destroy (f); f = nil; c = nil;");
     }
+    // Under the Motif look a frame with a status line holds its table in
+    // the border "frameborder".
+    shellV.ui = vcUiMotif;
+    ASSERT_EQ(Script("c := vcSteel.Create (\"c\", 30, 20);"
+                     "f := vcRegion.Create (\"f\", vcFrame.fac, c, cons (`status, `Yes));"),
+              "#<vcRegionVT f>");
+    vcRegion* body = vcRegionParent(vcRegionParent(G("c")));
+    EXPECT_EQ(vcRegionFac(body), vcBorderFacV);
+    EXPECT_STREQ(vcRegionName(body), "frameborder");
+    EXPECT_EQ(vcRegionParent(body), G("f"));
+    Script("vcRegion.Destroy (f); f = nil; c = nil;");
+    shellV.ui = vcUiOpenLook;
     // A part that fails: nothing made is left behind (the content goes
     // with the failed frame).
     static const vscmCallbackRec failing = {vcScriptFn<standInFail>, "_Create", qxIntVT, 2,
