@@ -1,20 +1,30 @@
 // bench_vcPicklist.cc -- a shown will-scroll pick list filled with 100,000
-// labels from Kestrelang and drawn, and every 10th row picked from
-// Kestrelang and drawn, against Tk 8.6's listbox doing the same in wish
-// ("insert end", "selection set", each followed by "update").  Both run on
+// labels from Kestrelang and drawn, paged down 1,000 times in its scroll
+// region (each page drawn), and every 10th row picked from Kestrelang and
+// drawn, against Tk 8.6's listbox doing the same in wish ("insert end",
+// "yview scroll 1 pages", "selection set", each followed by "update").  Both run on
 // one X server of their own; the pick-list runs print how many labels were
 // measured (at most one measurement per label).
 
 #include "qxBench.h"
 #include "vgBenchX.h"
 
+#include "vcArrow.h"
 #include "vcBind.h"
 #include "vcBorder.h"
+#include "vcButton.h"
+#include "vcCmd.h"
+#include "vcCmdtable.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
+#include "vcRubber.h"
 #include "vcScroll.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
+#include "vcVScroll.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -93,7 +103,16 @@ Scene& scene() {
     vcRegionInit();
     vcWinInit();
     vcBindInit();
+    vcCmdInit();
+    vcCmdtableInit();
+    vcSteelInit();
+    vcRubberInit();
+    vcButtonInit();
     vcBorderInit();
+    vcTableInit();
+    vcSliderInit();
+    vcArrowInit();
+    vcVScrollInit();
     vcScrollInit();
     vcPicklistInit();
     s->d = vcWinCreateDisplay(&argc, argv);
@@ -132,7 +151,7 @@ vcRegion* shownList(Scene& s) {
     vcRegionAddChild(s.holder, list);
     vcRegionReframe(s.holder, vcRegionArea(s.holder));
     qxWord word = reinterpret_cast<qxWord>(list);
-    vscmDefvar(vscmStringToSymbol("l"), vscmTypespecCons(vcRegionVT, &word), nullptr);
+    vscmDefvar(vscmStringToSymbol("l"), vscmTypespecConsCopy(vcRegionVT, &word), nullptr);
     return list;
 }
 
@@ -177,6 +196,54 @@ void addPeer(benchmark::State& state) {
                 "exit 0\n");
 }
 
+// 1,000 page-downs of the full list in its scroll region, each drawn.
+void pageOurs(benchmark::State& state) {
+    Scene& s = scene();
+    vscmGcVar prefs;
+    qxWord no = 0;
+    prefs = vscmCons(vscmCons(vscmStringToSymbol("exclusive"), vscmTypespecCons(qxIntVT, &no)),
+                     prefs);
+    vcRegion* list = vcRegionCopy(vcPicklistCreate("list", 1, 1, prefs));
+    vcRegion* scroll = vcPicklistScroll("scroll", list, 4, 12, 0);
+    vcRegionAddChild(s.holder, scroll);
+    qxWord word = reinterpret_cast<qxWord>(list);
+    vscmDefvar(vscmStringToSymbol("l"), vscmTypespecConsCopy(vcRegionVT, &word), nullptr);
+    vscmParseLine(kAdd, nullptr);
+    vcRegionReframe(s.holder, vcRegionArea(s.holder));
+    step(s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        vcScrollScroll(scroll, 0, 1L << 30);
+        step(s);
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; i++) {
+            vcScrollPgdn(scroll);
+            step(s);
+        }
+    }
+    // How far the last run went, in rows (the view's top below the list's).
+    int pitch = vcPicklist_Pitch(vcPicklist_Of(list));
+    state.counters["rows_down"] =
+        pitch > 0 ? double(vcRegionArea(list)->y2 - vcRegionVisibleArea(list)->y2) / pitch : 0;
+    vcRegionDestroy(scroll);
+    vcRegionFree(list);
+    vscmParseLine("l = nil;", nullptr);
+    step(s);
+}
+
+void pagePeer(benchmark::State& state) {
+    vgBenchWish(state, "",
+                "# %s\n"
+                "wm geometry . 300x200\n"
+                "listbox .l; pack .l -fill both -expand 1\n"
+                "for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" }\n"
+                "update\n"
+                "set t0 [clock microseconds]\n"
+                "for {set i 0} {$i < 1000} {incr i} { .l yview scroll 1 pages; update }\n"
+                "puts [expr {[clock microseconds] - $t0}]\n"
+                "exit 0\n");
+}
+
 void pickOurs(benchmark::State& state) {
     Scene& s = scene();
     vcRegion* list = shownList(s);
@@ -211,10 +278,15 @@ struct Startup {
 
 }  // namespace
 
-BENCHMARK(addOurs)->Name("picklist_add_100000/ours")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(addOurs)->Name("picklist_add_100000/ours")->Iterations(5)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(addPeer)->Name("picklist_add_100000/peer")->Iterations(5)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(pickOurs)->Name("picklist_pick_every_10th/ours")->Iterations(5)
+BENCHMARK(pageOurs)->Name("picklist_page_1000/ours")->Iterations(5)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(pagePeer)->Name("picklist_page_1000/peer")->Iterations(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(pickOurs)->Name("picklist_pick_every_10th/ours")->Iterations(5)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(pickPeer)->Name("picklist_pick_every_10th/peer")->Iterations(5)->UseManualTime()
     ->Unit(benchmark::kMillisecond);

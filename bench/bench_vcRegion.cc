@@ -262,7 +262,7 @@ void treePeer(benchmark::State& state) {
     unlink(tmpl);
 }
 
-BENCHMARK(treeOurs)->Name("region_tree_10000/ours")->Iterations(10);
+BENCHMARK(treeOurs)->Name("region_tree_10000/ours")->Iterations(10)->UseRealTime();
 BENCHMARK(treePeer)->Name("region_tree_10000/peer")->Iterations(10)->UseManualTime();
 
 }  // namespace

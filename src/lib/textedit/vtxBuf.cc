@@ -105,6 +105,7 @@ void vtxDestroy(vtx* e) {
     vtx_UndoFree(e);
     vtx_LineListFree(e->first_line);
     if (e->cells != nullptr) vgCursesDestroy(e->cells);
+    if (e->scroll_region != nullptr) vcRegionFree(e->scroll_region);
     if (e->notify != nullptr) vcNotifyDestroy(e->notify);
     qxMemFree(e->scratch_text);
     qxMemFree(e->scratch_attr);
@@ -133,7 +134,7 @@ void vtx_Postcmd(vtx* e) {
     default: break;
     }
     if (e->selecting) vtx_DpySelected(e, 1);
-    if (vtx_RegionLaidOut(e) && vcRegionIsVisible(e->region)) vgCursesUpdate(e->cells);
+    if (vtx_RegionLaidOut(e) && vcRegionIsVisible(e->region)) vtx_DpyUpdate(e);
 }
 
 /*
@@ -252,7 +253,7 @@ void vtxReframe(vtx* e, const vgRect* area) {
     if (e->region == nullptr || e->cells == nullptr || area == nullptr) return;
     vgRect text = *area;
     text.x1 += static_cast<int>(e->left_border);
-    if (e->scroll_region != nullptr) {
+    if (e->scroll_region != nullptr && !vcRegionDestroyed(e->scroll_region)) {
         vgSize size = {};
         vcRegionSize(e->scroll_region, &size);
         vgRect bar = *area;
@@ -291,6 +292,7 @@ void vtxReframe(vtx* e, const vgRect* area) {
 void vtxRefresh(vtx* e, const vgRect* damaged) {
     if (!vtx_RegionLaidOut(e)) return;
     const vgRect* r = damaged != nullptr ? damaged : vcRegionArea(e->region);
+    vcRegionGC(e->region);   // the shared context gets the editor's colours
     vgCursesRefresh(e->cells, r);
     for (int row = 0; row < e->row_count; row++) {
         vcRegion* marker = e->row_lines[row]->marker;
@@ -309,7 +311,7 @@ void vtxRefresh(vtx* e, const vgRect* damaged) {
 void vtxRefreshAll(vtx* e) {
     if (!vtx_RegionLaidOut(e) || !vcRegionIsVisible(e->region)) return;
     vgCursesTouchwin(e->cells);
-    vgCursesUpdate(e->cells);
+    vtx_DpyUpdate(e);
 }
 
 // Redraws the region's area after the scroll bar came or went.
@@ -334,15 +336,18 @@ static void applyPrefs(vtx* e, bool all) {
     if (want("scrollbar")) {
         if (pref("scrollbar") != 0) {
             if (e->scroll_region == nullptr) {
-                e->scroll_region = vtx_DpyCreateScroll(e);
+                vcRegion* bar = vtx_DpyCreateScroll(e);
+                e->scroll_region = bar != nullptr ? vcRegionCopy(bar) : nullptr;
                 if (e->scroll_region != nullptr) {
                     vcRegionAddChild(region, e->scroll_region);
                     relayOut(e);
                 }
             }
         } else if (e->scroll_region != nullptr) {
-            vcRegionDestroy(e->scroll_region);
+            vcRegion* bar = e->scroll_region;
             e->scroll_region = nullptr;
+            vcRegionDestroy(bar);
+            vcRegionFree(bar);
             relayOut(e);
         }
     }

@@ -11,6 +11,7 @@
 #include "vtxText.h"
 #include "vtxUndo.h"
 
+#include "vcRegion.h"
 #include "vgCurses.h"
 
 #include <algorithm>
@@ -383,6 +384,9 @@ void vtx_RepHilite(vtx* e, int on) {
     if (c2 < c1) return;
     vgCursesInvertArea(e->cells, static_cast<int>(e->cursor_row), static_cast<int>(c1),
                        static_cast<int>(e->cursor_row), static_cast<int>(c2), on);
+    // The replace loop shows the match while it waits for a key.
+    vtx_DpyMoveCursor(e, e->cursor_row, e->cursor_col);
+    if (vcRegionIsVisible(e->region)) vtx_DpyUpdate(e);
 }
 
 /*
@@ -634,10 +638,13 @@ void vtxFastAppendFinished(vtx* e) {
  * vtxFastInsert --
  *     Inserts text at the cursor without undo or row drawing; newlines
  *     split lines.  The caller ends a run with vtxFastAppendFinished.
+ *     The undo ring is cleared: its records no longer describe the text
+ *     (their lines and numbers moved under them).
  */
 int vtxFastInsert(vtx* e, const char* text, int attr) {
     if (readOnly(e)) return 2;
-    if (text == nullptr) return 0;
+    if (text == nullptr || text[0] == '\0') return 0;
+    vtx_UndoClear(e);
     vtx_TextPad(e, static_cast<int>(e->cursor_row), e->cursor_col);
     uint8_t saved = e->flags & vtxFlagFastInsert;
     e->flags |= vtxFlagFastInsert;
@@ -647,7 +654,18 @@ int vtxFastInsert(vtx* e, const char* text, int attr) {
         int ch = static_cast<unsigned char>(*p);
         long col = e->cursor_col;
         if (ch == '\n') {
-            vtx_TextNewline(e, line, col);
+            vtxLine* fresh = vtx_TextNewline(e, line, col);
+            // A selection keeps its anchor on its text: the lines below
+            // the split are numbered one more.
+            long number = e->line_number;
+            if (e->selecting && static_cast<long>(e->anchor_number) > number) {
+                e->anchor_number++;
+            } else if (e->selecting && e->anchor_line == line &&
+                       static_cast<long>(e->anchor_col) >= col) {
+                e->anchor_line = fresh;
+                e->anchor_number++;
+                e->anchor_col = static_cast<uint32_t>(e->anchor_col - col);
+            }
             vtx_LineSetVisible(e);
             vtx_dnline(e);
             vtx_DpyMoveCursor(e, e->cursor_row, 0);

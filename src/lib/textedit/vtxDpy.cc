@@ -6,12 +6,17 @@
 
 #include "vtxDpy.h"
 
+#include "vtxBuf.h"
+#include "vtxCmd.h"
 #include "vtxLine.h"
 
 #include "vcNotify.h"
 #include "vcRegion.h"
 #include "vcWin.h"
+#include "vcVScroll.h"
+#include "vcZb.h"
 #include "vgCurses.h"
+#include "vgDFont.h"
 #include "vgDDraw.h"
 
 #include "qxEx.h"
@@ -20,6 +25,8 @@
 #include "vsPath.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -34,6 +41,16 @@ int vtx_RegionLaidOut(vtx* e) {
                : 0;
 }
 
+
+/*
+ * vtx_DpyUpdate --
+ *     Draws what changed in the cell window, in the editor's colours: the
+ *     window's drawing context is shared with the regions drawn before.
+ */
+void vtx_DpyUpdate(vtx* e) {
+    if (e->cells == nullptr || e->region == nullptr || vcRegionGC(e->region) == nullptr) return;
+    vgCursesUpdate(e->cells);
+}
 
 // The window the editor's messages are shown in, or null.
 struct vcWindow* vtx_Window(vtx* e) {
@@ -275,15 +292,50 @@ void vtxScroll(vtx* e, long n) {
     scrollBy(e, n, true);
 }
 
+// The pixel height of one text line for the scroll bar: the height of
+// font 18, looked up once.
+static int lineHeight() {
+    static int height = 0;
+    if (height == 0 && vcBrastileV != nullptr && vcBrastileV->display != nullptr) {
+        int w = 0, h = 0;
+        vgDFontInfo(vcBrastileV->display, 18, &w, &h, nullptr, nullptr);
+        height = std::max(h, 1);
+    }
+    return height > 0 ? height : 16;
+}
+
+// The editor's bar, while it stands.
+static vcRegion* barOf(vtx* e) {
+    return e->scroll_region != nullptr && !vcRegionDestroyed(e->scroll_region) ? e->scroll_region
+                                                                              : nullptr;
+}
+
 /*
  * vtx_DpyResetScroll --
- *     Brings the scroll bar in step with the window.  The editor makes no
- *     scroll bar region yet, so there is nothing to set; the notify list
- *     is still told.
+ *     Brings the scroll bar in step with the window: the bar counts from
+ *     the bottom, its low value the lines below the window in units of the
+ *     line height.  Nothing is set when the four values agree already.
  */
 void vtx_DpyResetScroll(vtx* e) {
-    if (e->scroll_region == nullptr || !vtx_RegionLaidOut(e) || (e->flags & vtxFlagFastInsert)) {
-        return;
+    vcRegion* bar = barOf(e);
+    if (bar == nullptr || !vtx_RegionLaidOut(e) || (e->flags & vtxFlagFastInsert)) return;
+    int64_t h = lineHeight();
+    int64_t total = int64_t(e->line_count) * h;
+    int64_t below = (int64_t(e->rows) - e->cursor_row - 1) * h;
+    int64_t value = std::max<int64_t>(total - int64_t(e->line_number) * h - below, 0);
+    const vgRect* area = vcRegionVisibleArea(e->region);
+    int64_t high = value + (area != nullptr ? area->y2 - area->y1 : 0);
+    auto clip = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    if (vcRegionIsVisible(e->region)) {
+        int mn = 0, mx = 0, lo = 0, hi = 0;
+        vcVScrollGet(bar, &mn, &mx, &lo, &hi);
+        bool same = lo == clip(value) && hi == clip(high) && (mx == clip(total - 1) || total - 1 <= high);
+        if (!same) {
+            vcVScrollSet(bar, 0, clip(total - 1), clip(value), clip(high));
+            vgRect r = *vcRegionArea(bar);
+            vcRegionReframe(bar, &r);
+            vcRegionRefresh(bar, &r);
+        }
     }
     vtx_DpyNotify(e);
 }
@@ -296,12 +348,51 @@ void vtx_DpyNotify(vtx* e) {
 }
 
 /*
- * vtx_DpyCreateScroll --
- *     The scroll bar region: none, since the framework has no scroll bar
- *     yet; the editor then lives without one.
+ * The bar's procedures: each runs inside the editor's command hooks and
+ * first drops a selection.
  */
-vcRegion* vtx_DpyCreateScroll(vtx*) {
-    return nullptr;
+template <class Fn>
+static void barCommand(qxWord data, Fn fn) {
+    vtx* e = reinterpret_cast<vtx*>(data);
+    vtx_Precmd(e);
+    if (e->selecting) vtx_CmdAnch(e);
+    fn(e);
+    vtx_Postcmd(e);
+}
+
+static void barLineUp(qxWord data, vcEvent*) { barCommand(data, [](vtx* e) { vtxScroll(e, -1); }); }
+static void barLineDown(qxWord data, vcEvent*) { barCommand(data, [](vtx* e) { vtxScroll(e, 1); }); }
+static void barPageUp(qxWord data, vcEvent*) { barCommand(data, vtx_CmdGpgup); }
+static void barPageDown(qxWord data, vcEvent*) { barCommand(data, vtx_CmdGpgdn); }
+
+// The elevator dragged: the top line the bar shows, without setting the
+// bar back; then the notify list.
+static void barDrag(qxWord data, int, int) {
+    barCommand(data, [](vtx* e) {
+        vcRegion* bar = barOf(e);
+        if (bar == nullptr) return;
+        int mx = 0, hi = 0;
+        vcVScrollGet(bar, nullptr, &mx, nullptr, &hi);
+        int64_t h = lineHeight();
+        int64_t top = (std::max<int64_t>(int64_t(mx) - hi, 0) + h - 1) / h + 1;
+        scrollBy(e, static_cast<long>(top - (int64_t(e->line_number) - e->cursor_row)), false);
+    });
+    vtx_DpyNotify(reinterpret_cast<vtx*>(data));
+}
+
+/*
+ * vtx_DpyCreateScroll --
+ *     The vertical scroll bar "solla scrollbar" over the whole text.
+ * Results:
+ *     The bar's region (reference count 0), or null in a program that
+ *     has no scroll bars.
+ */
+vcRegion* vtx_DpyCreateScroll(vtx* e) {
+    if (vcVScrollFacV == nullptr) return nullptr;
+    int total = static_cast<int>(std::min<int64_t>(int64_t(e->line_count) * lineHeight(), INT32_MAX));
+    qxWord d = reinterpret_cast<qxWord>(e);
+    return vcHVScrollCreate("solla scrollbar", 0, total, 0, total, 6, barLineUp, d, barLineDown, d,
+                            barDrag, d, barPageUp, d, barPageDown, d, 0);
 }
 
 /*

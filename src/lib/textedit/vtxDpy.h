@@ -54,3 +54,4 @@ void vtxClearAllLineMarkers(vtx* e);
 void vtxSetNotify(vtx* e, void (*fn)(qxWord, qxWord, qxWord, qxWord), qxWord data);
 void vtxClearNotify(vtx* e);
 void vtx_SetTitleAndIconName(vtx* e);
+void vtx_DpyUpdate(vtx* e);

@@ -99,10 +99,8 @@ vtx* vtxCreate(const char* name, int load) {
 vtx* vtxCreateWindow(vcBrastile* shell, const char* name, int load) {
     vtx* e = vtxCreate(name, load);
     if (e == nullptr) return nullptr;
-    // The window's frame (menu bar, status line) is not built yet: the
-    // window holds the editor alone, and messages go to the error output.
     qxExTry(qxExAll, [&] {
-        vcWinCreate(shell, nullptr, e->region, nullptr, vcWinNoCmdline | vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+        vcWinCreate(shell, nullptr, e->region, nullptr, 0);
     }, [&] {
         vcRegionDestroy(e->region);
         qxExThrow(qxExTagV, qxExErrV);
@@ -137,11 +135,11 @@ void vtxSetCursor(vtx* e, int shape) {
     if ((e->flags & vtxFlagBlockCursor) && e->selecting) return;
     if (!shown(e)) return;
     vgCursesCursor(e->cells, shape);
-    vgCursesUpdate(e->cells);
+    vtx_DpyUpdate(e);
 }
 
 void vtxUpdate(vtx* e) {
-    if (shown(e)) vgCursesUpdate(e->cells);
+    if (shown(e)) vtx_DpyUpdate(e);
 }
 
 // One empty line in place of the text, the ring and the selection gone.
@@ -524,6 +522,16 @@ void vtx_SizeRequest(vtx* e, vgSize* size) {
     size->idealHeight = h;
     size->minWidth = mw + static_cast<int>(e->left_border);
     size->minHeight = mh;
+    if (e->scroll_region != nullptr && !vcRegionDestroyed(e->scroll_region)) {
+        vgSize bar = {};
+        vcRegionSize(e->scroll_region, &bar);
+        if (bar.set & vgSizeIdealWidthSet) size->idealWidth += bar.idealWidth;
+        if (bar.set & vgSizeMinWidthSet) size->minWidth += bar.minWidth;
+        if (bar.set & vgSizeMinHeightSet) {
+            size->idealHeight = std::max(size->idealHeight, bar.minHeight);
+            size->minHeight = std::max(size->minHeight, bar.minHeight);
+        }
+    }
     size->maxWidth = 2000;
     size->maxHeight = 2000;
     size->set |= vgSizeIdealWidthSet | vgSizeIdealHeightSet | vgSizeMinWidthSet |

@@ -7,8 +7,14 @@
 #include "vcBind.h"
 #include "vcCmdtable.h"
 #include "vcGesture.h"
+#include "vcIcon.h"
+#include "vcRegion.h"
+#include "vcScalebar.h"
 #include "vcScript.h"
+#include "vcTable.h"
+#include "vcWin.h"
 #include "vcZb.h"
+#include "vcZbUtil.h"
 #include "vcoreMsg.h"
 
 #include "vscmCallback.h"
@@ -280,7 +286,45 @@ typedef struct FacProgress {
     int total;          // facilities in the registry
     int lastLength;     // length of the last line written
     int terminal;       // progress goes to standard output
+    vcWindow* window;   // the progress window (one reference), or null
+    vcRegion* bar;      // its scale bar
+    vcBrastile* shell;
 } FacProgress;
+
+static bool progressWindowAlive(const FacProgress* p) {
+    return p->window != nullptr && vcWinIsAlive(p->window);
+}
+
+/*
+ * progressWindow --
+ *     The window of the start-up: the logo over a read-only scale bar
+ *     "Initializing..." of 0 .. 100, in a table titled "Starting TITLE";
+ *     no command line, no bindings, busy.  The caller keeps a reference.
+ */
+static void progressWindow(FacProgress* p, vcBrastile* shell, const char* title) {
+    vscmGcVar prefs(nullptr);
+    double hundred = 100.0;
+    qxWord word = reinterpret_cast<qxWord>(&hundred);
+    vscmGcVar max(vscmTypespecConsCopy(qxFloatVT, &word));
+    prefs.v = vscmCons(vscmCons(vscmStringToSymbol("max"), max.v), prefs.v);
+    word = 1;
+    vscmGcVar readOnly(vscmTypespecConsCopy(qxTrueFalseVT, &word));
+    prefs.v = vscmCons(vscmCons(vscmStringToSymbol("read_only"), readOnly.v), prefs.v);
+    qxWord zero = 0;
+    vcRegion* bar = vcRegionCreate1("Initializing...", vcScalebarFacV, qxUnsignedIntVT, &zero, prefs.v);
+    vcRegion* logo = vcIconCreate("logo");
+    vcIconSet(logo, "crestmak");
+    vcRegionAlign(logo, vgAlignMiddleCenter);
+    qxErr* text = qxErrBuild(nullptr, VCORE_MSG_FILE, VCORE_FAC_LOADING, title != nullptr ? title : "");
+    vcRegion* table = vcTableCreate(text->text != nullptr ? text->text : "", 2, 1);
+    qxErrDestroy(text);
+    vcTableAdd(table, logo);
+    vcTableAdd(table, bar);
+    p->window = vcWinCopy(vcWinCreateRegion(shell, nullptr, table, vcWinNoCmdline | vcWinNoBindings));
+    p->bar = bar;
+    p->shell = shell;
+    vcWinBusy(p->window, 1);
+}
 
 // Standard output is a terminal that is not an emacs buffer.
 static bool progressTerminal() {
@@ -295,7 +339,14 @@ static bool progressTerminal() {
  *     erase a longer previous line, and a carriage return.
  */
 static void progressLine(FacProgress* progress, const char* file) {
-    if (!progress->terminal) return;
+    if (progressWindowAlive(progress)) {
+        char* text = qxSprintfAlloc("Loading (%d/%d modules) %s", progress->done, progress->total, file);
+        vcWinAddStatus(progress->window, text);
+        qxStrFree(text);
+        vcZbProcessPending(progress->shell);
+        return;
+    }
+    if (progress->window != nullptr || !progress->terminal) return;
     char* text = qxSprintfAlloc("Loading (%d/%d modules) %s", progress->done, progress->total, file);
     int length = int(strlen(text));
     fputs(text, stdout);
@@ -314,7 +365,16 @@ static void progressLine(FacProgress* progress, const char* file) {
  *     that fails is not tried again.
  */
 static void loadFacility(vcFacility* fac, FacProgress* progress) {
-    if (progress != nullptr) progress->done++;
+    if (progress != nullptr) {
+        progress->done++;
+        if (progressWindowAlive(progress)) {
+            // The nearest whole percent.
+            long percent = (long(progress->done) * 100 + progress->total / 2) / progress->total;
+            vcScalebarSet(progress->bar, double(percent));
+            vcWinClearStatus(progress->window);
+            vcZbProcessPending(progress->shell);
+        }
+    }
     if ((fac->flags & vcFacLoaded) || fac->scriptBase == nullptr) return;
     char* file = qxStrCatAlloc(fac->scriptBase, ".ks");
     if (progress != nullptr) progressLine(progress, file);
@@ -331,23 +391,31 @@ static void loadFacility(vcFacility* fac, FacProgress* progress) {
  *     Loads the script file of every facility not yet loaded, in creation
  *     order, then purifies the interpreter's heap.  The progress is shown
  *     as a terminal line ("Loading (%d/%d modules) %s") when standard
- *     output is a terminal and "TERM" is not "emacs", ended by a newline.
- *     Until windows can show it, a progress window asked for by show gives
- *     that terminal line too.
+ *     output is a terminal and "TERM" is not "emacs", ended by a newline;
+ *     with show (and a display), in a progress window instead: the logo
+ *     and a scale bar of the percentage done, the file in its status
+ *     line, destroyed at the end.
  * Side effects:
  *     A script file that fails to load throws through to the caller (the
  *     progress line ended first); the facilities after it are not loaded
  *     by this call.
  */
-void vcFacLoadScheme(vcBrastile*,           // the shell
-                     const char*,           // the title argument of the window
-                     int)                   // nonzero: show a progress window
+void vcFacLoadScheme(vcBrastile* shell,     // the shell
+                     const char* title,     // the title argument of the window
+                     int show)              // nonzero: show a progress window
 {
     if (facListV == nullptr || qxDlistEmpty(facListV)) {
         vscmPurify();
         return;
     }
-    FacProgress progress = {0, qxDlistSize(facListV), 0, progressTerminal()};
+    FacProgress progress = {0, qxDlistSize(facListV), 0, progressTerminal(), nullptr, nullptr, shell};
+    if (show && shell != nullptr && shell->display != nullptr) progressWindow(&progress, shell, title);
+    auto closeWindow = [&] {
+        if (progress.window == nullptr) return;
+        if (vcWinIsAlive(progress.window)) vcWinDestroy(progress.window, nullptr);
+        vcWinFree(progress.window);
+        progress.window = nullptr;
+    };
     // The line ends only when one was written: a later call that finds
     // nothing new to load shows nothing.
     auto endLine = [&] {
@@ -361,9 +429,11 @@ void vcFacLoadScheme(vcBrastile*,           // the shell
             loadFacility(static_cast<vcFacility*>(cell->element), &progress);
         }
     }, [&] {
+        closeWindow();
         endLine();   // the failure is not printed at the end of the progress line
         qxExThrow(qxExTagV, qxExErrV);
     });
+    closeWindow();
     endLine();
     vscmPurify();
 }

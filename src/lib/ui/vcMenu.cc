@@ -237,27 +237,33 @@ void vcMenu_SetEntry(vcMenu* menu, vscmSexp pair, int row, int column) {
  */
 vcMenu* vcMenu_CreateFromList(const char* name, vscmSexp list) {
     vscmGcGuard guard(&list);
+    // Lists are walked by their counts, so that a circular one ends.
+    int count = vscmIlength(list);
     int rows = 0, columns = 1;
-    for (vscmSexp l = list; l != nullptr; l = vscmCdr(l)) {
+    vscmSexp l = list;
+    for (int i = 0; i < count; i++, l = vscmCdr(l)) {
         vscmSexp element = vscmCar(l);
         if (element == nullptr) continue;
         rows++;
         if (vscmIsPair(vscmCar(element))) {
-            int n = 0;
-            for (vscmSexp i = element; i != nullptr; i = vscmCdr(i)) n += vscmCar(i) != nullptr;
+            int n = 0, items = vscmIlength(element);
+            vscmSexp item = element;
+            for (int j = 0; j < items; j++, item = vscmCdr(item)) n += vscmCar(item) != nullptr;
             if (n > columns) columns = n;
         }
     }
     vcMenu* menu = vcMenuAlloc(name, rows, columns);
     try {
         int row = 0;
-        for (vscmSexp l = list; l != nullptr; l = vscmCdr(l)) {
+        l = list;
+        for (int i = 0; i < count; i++, l = vscmCdr(l)) {
             vscmSexp element = vscmCar(l);
             if (element == nullptr) continue;
             if (vscmIsPair(vscmCar(element))) {
-                int column = 0;
-                for (vscmSexp i = element; i != nullptr; i = vscmCdr(i)) {
-                    if (vscmCar(i) != nullptr) vcMenu_SetEntry(menu, vscmCar(i), row, column++);
+                int column = 0, items = vscmIlength(element);
+                vscmSexp item = element;
+                for (int j = 0; j < items; j++, item = vscmCdr(item)) {
+                    if (vscmCar(item) != nullptr) vcMenu_SetEntry(menu, vscmCar(item), row, column++);
                 }
                 if (column > 0) row++;
             } else {

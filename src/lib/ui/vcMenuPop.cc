@@ -140,7 +140,7 @@ static int alive(vcWindow* w) {
  * vcMenuPop_Status --
  *     Clears the status line of the display's window and shows the text.
  */
-static void popStatus(vcMenuPop* d, const char* text) {
+void vcMenuPop_Status(vcMenuPop* d, const char* text) {
     vcWindow* w = d->event != nullptr ? vcEventWindow(d->event) : windowOf(d);
     if (!alive(w)) return;
     vcWinClearStatus(w);
@@ -248,7 +248,7 @@ static void buildCell(vcMenuPop* d, int r, int c) {
     char name[32];
     snprintf(name, sizeof name, "%d:%d", r, c);
     vcRegion* inner = vcTableCreate(name, 1, parts);
-    for (int i = 0; i <= parts; i++) vcTableCol(inner, i, borderInvisible, 6, 6, 6, alignMiddleCenter);
+    vcTableCol(inner, -1, borderInvisible, 6, 6, 6, alignMiddleCenter);
     vcTableSet(inner, 0, 0, label);
     if (filler) vcTableSet(inner, 0, 1, vcRubberCreate("filler", 0, 0));
     if (extra != nullptr) vcTableSet(inner, 0, parts - 1, extra);
@@ -312,14 +312,10 @@ vcMenuPop* vcMenuPop_BuildDisplay(vcMenu* menu,        // the menu (a reference 
     d->table = vcTableCreate(menu->name, d->rows > 0 ? d->rows : 1,
                              tableColumns > 0 ? tableColumns : 1);
     if (direction == vcMenuVertical) {
-        for (int c = 0; c <= d->columns; c++) {
-            vcTableCol(d->table, c, borderInvisible, 1, 1, 1, alignMiddleLeft);
-        }
+        vcTableCol(d->table, -1, borderInvisible, 1, 1, 1, alignMiddleLeft);
     } else {
         int align = motifLook() ? alignLowerCenter : alignMiddleCenter;
-        for (int c = 0; c <= tableColumns; c++) {
-            vcTableCol(d->table, c, borderInvisible, 1, 4, 4, align);
-        }
+        vcTableCol(d->table, -1, borderInvisible, 1, 4, 4, align);
         vcTableSet(d->table, 0, d->columns, vcRubberCreate("rubber", 0, 0));
     }
     for (int r = 0; r < d->rows; r++) {
@@ -450,6 +446,8 @@ vcMenuPop* vcMenuPop_Open(vcMenuPop* parent,    // the display it opens from, or
     } else {
         d = vcMenuPop_BuildDisplay(menu, vcMenuVertical, nullptr);
     }
+    // A new display's region has no reference until its window takes one.
+    vcRef<vcRegion, vcRegionCopy, vcRegionFree> holdRegion(d->region);
     if (parent != nullptr) {
         vcRegion* pc = cellOf(parent, parent->shownRow, parent->shownColumn);
         const vgRect* a = pc != nullptr ? vcRegionArea(pc) : vcRegionArea(parent->region);
@@ -523,6 +521,9 @@ vcMenuPop* vcMenuPop_Open(vcMenuPop* parent,    // the display it opens from, or
 void vcMenuPop_Close(vcMenuPop* d) {
     vcMenuPop_SetCurrent(d, -1, -1);
     if (d->window == nullptr || d->pinned) return;
+    // The owner's pointer, a hand while the pop-up was up, is its own again.
+    vcWindow* owner = alive(d->window) ? vcWinParent(d->window) : nullptr;
+    if (alive(owner)) vgDCursorSet(vcWinDwindow(owner), owner->cursor);
     if (d->menu->cached != nullptr && d->menu->cached != d) {
         vcMenuPop_Destroy(d);
         return;
@@ -675,7 +676,7 @@ static void popCreateAt(vcMenu* menu, vcEvent* event) {
  * ----------------------------------------------------------------------
  */
 
-static void showHelp(vcMenuPop* d, vcMenuEntry* e) {
+static void entryHelp(vcMenuPop* d, vcMenuEntry* e) {
     if (!d->showHelp) return;
     vcMenuPop* root = rootOf(d);
     vcWindow* w = windowOf(root);
@@ -713,9 +714,18 @@ void vcMenuPop_SetCurrent(vcMenuPop* d, int row, int column) {
         d->shownRow = d->shownColumn = -1;
         return;
     }
-    showHelp(d, e);
+    entryHelp(d, e);
     if (vcRegion* label = partOf(d, row, column, 0)) vcRegionHighlight(label);
     takeGrab(d);
+}
+
+/*
+ * vcMenuPop_ShowEntryHelp --
+ *     Shows the current entry's help in the root window's status line.
+ */
+void vcMenuPop_ShowEntryHelp(vcMenuPop* d) {
+    vcMenuEntry* e = entryAt(d, d->shownRow, d->shownColumn);
+    if (e != nullptr && vcMenuEntryKind(e) != vcMenuEntryEmpty) entryHelp(d, e);
 }
 
 // The display entry under the event's position, or false.
@@ -729,7 +739,7 @@ static int entryUnder(vcMenuPop* d, int x, int y, int* row, int* column) {
     return 1;
 }
 
-static void trackPointer(vcMenuPop* d, vcEvent* event) {
+void vcMenuPop_TrackPointer(vcMenuPop* d, vcEvent* event) {
     int r, c;
     if (entryUnder(d, vcEventX(event), vcEventY(event), &r, &c)) {
         vcMenuPop_SetCurrent(d, r, c);
@@ -738,7 +748,7 @@ static void trackPointer(vcMenuPop* d, vcEvent* event) {
     }
 }
 
-static void rememberDefault(vcMenuPop* d) {
+void vcMenuPop_RememberDefault(vcMenuPop* d) {
     if (d->shownRow < 0) return;
     vcMenu* m = d->menu;
     m->defaultRow = d->transposed ? d->shownColumn : d->shownRow;
@@ -747,19 +757,19 @@ static void rememberDefault(vcMenuPop* d) {
 }
 
 /*
- * openSubmenuAt --
+ * vcMenuPop_OpenSubmenuAt --
  *     Makes the entry current and, for a submenu, opens it.
  */
-static void openSubmenuAt(vcMenuPop* d, int row, int column, vcEvent* event) {
+void vcMenuPop_OpenSubmenuAt(vcMenuPop* d, int row, int column, vcEvent* event) {
     vcMenuPop_SetCurrent(d, row, column);
     if (d->shownRow < 0) return;
-    rememberDefault(d);
+    vcMenuPop_RememberDefault(d);
     vcMenuEntry* e = entryAt(d, d->shownRow, d->shownColumn);
     if (vcMenuEntryKind(e) != vcMenuEntrySubmenu) return;
     auto* sub = static_cast<vcMenu*>(e->action);
     if (d->openChild != nullptr && d->openChild->menu == sub) {
         std::string text = std::string("submenu: that menu is already up: ") + sub->name;
-        popStatus(d, text.c_str());
+        vcMenuPop_Status(d, text.c_str());
         return;
     }
     vcWindow* owner = windowOf(d);
@@ -767,10 +777,14 @@ static void openSubmenuAt(vcMenuPop* d, int row, int column, vcEvent* event) {
     vcMenuPop_Open(d, owner, sub, d->event != nullptr ? d->event : event, vcEventCh(event));
 }
 
-static void openSubmenuUnderPointer(vcMenuPop* d, vcEvent* event) {
+void vcMenuPop_OpenSubmenuUnderPointer(vcMenuPop* d, vcEvent* event) {
     int r = -1, c = -1;
     if (!entryUnder(d, vcEventX(event), vcEventY(event), &r, &c)) r = c = -1;
-    openSubmenuAt(d, r, c, event);
+    vcMenuPop_OpenSubmenuAt(d, r, c, event);
+}
+
+void vcMenuPop_OpenCurrentSubmenu(vcMenuPop* d, vcEvent* event) {
+    vcMenuPop_OpenSubmenuAt(d, d->shownRow, d->shownColumn, event);
 }
 
 /*
@@ -780,11 +794,11 @@ static void openSubmenuUnderPointer(vcMenuPop* d, vcEvent* event) {
  */
 
 /*
- * switchBarMenu --
+ * vcMenuPop_SwitchBarMenu --
  *     Moves the root menu bar to its next (+1) or previous (-1) submenu
  *     and opens it as a click on it would.
  */
-static void switchBarMenu(vcMenuPop* d, int step) {
+void vcMenuPop_SwitchBarMenu(vcMenuPop* d, int step) {
     vcMenuPop* root = rootOf(d);
     for (vcMenuPop* p = d; p != root && p != nullptr;) {
         vcMenuPop* up = p->parent;
@@ -836,7 +850,7 @@ void vcMenuPop_Move(vcMenuPop* d, int dc, int dr, vcEvent* event) {
         } else if (d->parent != nullptr && d->parent->direction == vcMenuVertical) {
             vcMenuPop_Close(d);
         } else if (rootIsBar) {
-            switchBarMenu(d, -1);
+            vcMenuPop_SwitchBarMenu(d, -1);
         }
         return;
     }
@@ -847,7 +861,7 @@ void vcMenuPop_Move(vcMenuPop* d, int dc, int dr, vcEvent* event) {
                    vcMenuEntrySubmenu) {
             vcMenuPop_Execute(d, event);
         } else if (rootIsBar) {
-            switchBarMenu(d, 1);
+            vcMenuPop_SwitchBarMenu(d, 1);
         }
         return;
     }
@@ -886,15 +900,15 @@ static void saveHistory(vcWindow* w, const char* line) {
 void vcMenuPop_Execute(vcMenuPop* d, vcEvent* event) {
     vcMenuPop_SetCurrent(d, d->row, d->column);
     if (d->shownRow < 0) {
-        popStatus(d, "execute: no valid current entry");
+        vcMenuPop_Status(d, "execute: no valid current entry");
         return;
     }
     vcMenuEntry* e = entryAt(d, d->shownRow, d->shownColumn);
     int kind = vcMenuEntryKind(e);
     if (kind == vcMenuEntryEmpty) return;
-    rememberDefault(d);
+    vcMenuPop_RememberDefault(d);
     if (kind == vcMenuEntrySubmenu) {
-        openSubmenuAt(d, d->shownRow, d->shownColumn, event);
+        vcMenuPop_OpenSubmenuAt(d, d->shownRow, d->shownColumn, event);
         if (motifLook() && d->openChild != nullptr) vcMenuPop_SetCurrent(d->openChild, 0, 0);
         return;
     }
@@ -936,7 +950,8 @@ void vcMenuPop_Execute(vcMenuPop* d, vcEvent* event) {
                 vcEventDestroy(run);
                 run = use;
             }
-            if (strcmp(vcCmdName(cmd), "<unnamed command>") != 0) saveHistory(w, vcCmdName(cmd));
+            const char* name = vcCmdName(cmd);
+            if (name != nullptr && strcmp(name, "<unnamed command>") != 0) saveHistory(w, name);
             vcCmdRun(cmd, 0, nullptr, run, vcRegionTypeSpec(target), vcRegionGetData(target));
         }
     } catch (...) {
@@ -949,11 +964,11 @@ void vcMenuPop_Execute(vcMenuPop* d, vcEvent* event) {
 }
 
 /*
- * passToParent ("switchmenu") --
+ * vcMenuPop_PassToParent ("switchmenu") --
  *     Closes this pop-up and gives the event's key to the parent's window
  *     at the same place on the screen.
  */
-static void passToParent(vcMenuPop* d, vcEvent* event) {
+void vcMenuPop_PassToParent(vcMenuPop* d, vcEvent* event) {
     vcMenuPop* parent = d->parent;
     if (parent == nullptr) return;
     vcWindow* from = vcEventWindow(event);
@@ -1025,7 +1040,7 @@ int vcMenuPop_PointerZone(vcMenuPop* d, vcEvent* event) {
     return 5;
 }
 
-static void trackButton(vcMenuPop* d, vcEvent* event) {
+void vcMenuPop_TrackButton(vcMenuPop* d, vcEvent* event) {
     vcWindow* w = vcEventWindow(event);
     if (!alive(w) || vcWinIsHidden(w)) return;
     vcMenuPop* root = rootOf(d);
@@ -1049,29 +1064,29 @@ static void mouseMove(vcMenuPop* d, vcEvent* event) {
         switch (vcMenuPop_PointerZone(d, event)) {
         case 0:
         case 2:
-        case 3: trackPointer(d, event); break;
-        case 1: openSubmenuUnderPointer(d, event); break;
-        case 4: passToParent(d, event); break;
+        case 3: vcMenuPop_TrackPointer(d, event); break;
+        case 1: vcMenuPop_OpenSubmenuUnderPointer(d, event); break;
+        case 4: vcMenuPop_PassToParent(d, event); break;
         case 5: vcMenuPop_Close(d); break;
         default: break;
         }
     }
-    if (!hold.gone()) trackButton(d, event);
+    if (!hold.gone()) vcMenuPop_TrackButton(d, event);
 }
 
 static void mouseDown(vcMenuPop* d, vcEvent* event) {
     PopHold hold(d);
     switch (vcMenuPop_PointerZone(d, event)) {
-    case 1: openSubmenuUnderPointer(d, event); break;
+    case 1: vcMenuPop_OpenSubmenuUnderPointer(d, event); break;
     case 2:
-    case 3: trackPointer(d, event); break;
-    case 4: passToParent(d, event); break;
+    case 3: vcMenuPop_TrackPointer(d, event); break;
+    case 4: vcMenuPop_PassToParent(d, event); break;
     case 5: vcMenuPop_Close(d); break;
     default: break;
     }
     if (hold.gone()) return;
     rootOf(d)->buttonState = 1;
-    trackButton(d, event);
+    vcMenuPop_TrackButton(d, event);
 }
 
 static void mouseUp(vcMenuPop* d, vcEvent* event) {
@@ -1084,27 +1099,28 @@ static void mouseUp(vcMenuPop* d, vcEvent* event) {
         return;
     }
     if (state != 1) {
-        if (!hold.gone()) trackButton(d, event);
+        root->buttonState = 2;
+        vcMenuPop_TrackButton(d, event);
         return;
     }
     int after = 2;
     switch (zone) {
     case 0: vcMenuPop_CloseChain(d); break;
     case 1:
-    case 3: openSubmenuUnderPointer(d, event); break;
+    case 3: vcMenuPop_OpenSubmenuUnderPointer(d, event); break;
     case 2:
         root->buttonState = 0;
         after = 0;
         vcMenuPop_Execute(d, event);
         break;
-    case 4: passToParent(d, event); break;
+    case 4: vcMenuPop_PassToParent(d, event); break;
     case 5:
     case 6: warp(d); break;
     default: break;
     }
     if (hold.gone()) return;
     rootOf(d)->buttonState = after;
-    trackButton(d, event);
+    vcMenuPop_TrackButton(d, event);
 }
 
 /*
@@ -1117,10 +1133,10 @@ static void keyLeft(vcMenuPop* d, vcEvent* e) { vcMenuPop_Move(d, -1, 0, e); }
 static void keyRight(vcMenuPop* d, vcEvent* e) { vcMenuPop_Move(d, 1, 0, e); }
 static void keyUp(vcMenuPop* d, vcEvent* e) { vcMenuPop_Move(d, 0, -1, e); }
 static void keyDown(vcMenuPop* d, vcEvent* e) { vcMenuPop_Move(d, 0, 1, e); }
-static void popHighlight(vcMenuPop* d, vcEvent* e) { trackPointer(d, e); }
-static void popSubmenu(vcMenuPop* d, vcEvent* e) { openSubmenuUnderPointer(d, e); }
+static void popHighlight(vcMenuPop* d, vcEvent* e) { vcMenuPop_TrackPointer(d, e); }
+static void popSubmenu(vcMenuPop* d, vcEvent* e) { vcMenuPop_OpenSubmenuUnderPointer(d, e); }
 static void popExecute(vcMenuPop* d, vcEvent* e) { vcMenuPop_Execute(d, e); }
-static void popSwitch(vcMenuPop* d, vcEvent* e) { passToParent(d, e); }
+static void popSwitch(vcMenuPop* d, vcEvent* e) { vcMenuPop_PassToParent(d, e); }
 
 // "MenuBar": keyboard use of a menu bar begins, or ends.
 static void popMenuBar(vcMenuPop* d, vcEvent*) {

@@ -149,6 +149,7 @@ void vcPicklist_BringIntoView(vcPicklist* list, int row, int column);
 void vcPicklist_Layout(vcPicklist* list);
 int vcPicklist_CellRect(vcPicklist* list, int row, int column, vgRect* out);
 int vcPicklist_HitTest(vcPicklist* list, int x, int y, int* row, int* column);
+void vcPicklist_GiveScrollSize(vcPicklist* list);
 void vcPicklist_ScrollChildSize(vcPicklist* list, struct vgSize* size);
 void vcPicklist_RegisterDisplay(vscmSexp package);
 void vcPicklist_PhysToUser(struct vcRegion* region, struct vcEvent* event, char* buffer, int size);

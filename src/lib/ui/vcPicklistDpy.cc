@@ -144,6 +144,18 @@ void vcPicklist_Layout(vcPicklist* list) {
                      (willScroll(list) ? 0 : list->rowGap) + frameOf(list);
     list->contentWidth = int32_t(width < 0 ? 0 : width > INT32_MAX ? INT32_MAX : width);
     list->contentHeight = int32_t(height < 0 ? 0 : height > INT32_MAX ? INT32_MAX : height);
+    vcPicklist_GiveScrollSize(list);
+}
+
+/*
+ * vcPicklist_GiveScrollSize --
+ *     A list in a scroll region gives it the size of whole rows.
+ */
+void vcPicklist_GiveScrollSize(vcPicklist* list) {
+    if (list->scroll == nullptr || vcRegionDestroyed(list->scroll)) return;
+    vgSize size{};
+    vcPicklist_ScrollChildSize(list, &size);
+    vcScrollSetChildSize(list->scroll, &size);
 }
 
 // The geometry of the grid in the region's area.
@@ -450,14 +462,51 @@ void vcPicklist_FocusCursor(vcPicklist* list, int show, int fromPick) {
 /*
  * vcPicklist_BringIntoView --
  *     Before the list is laid out the wish is kept (scroll pending) for
- *     the next reframe.  A laid-out list scrolls only in a scroll region,
- *     which the scrolling viewport module provides.
+ *     the next reframe.  A laid-out list in a scroll region scrolls so
+ *     that the cell shows: its left edge to the view's when it sticks out
+ *     sideways; its top to the view's top when above, else down by whole
+ *     rows until its bottom shows.
  */
 void vcPicklist_BringIntoView(vcPicklist* list, int row, int column) {
     if (row == -1 || column == -1) return;
     if (vcRegionDestroyed(list->region) || !vcRegionHasBeenReframed(list->region)) {
         list->flags |= vcPicklistScrollPending;
+        return;
     }
+    vgRect cell;
+    if (list->scroll == nullptr || vcRegionDestroyed(list->scroll) ||
+        !vcPicklist_CellRect(list, row, column, &cell)) {
+        return;
+    }
+    const vgRect* v = vcRegionVisibleArea(list->region);
+    int64_t dx = (cell.x1 < v->x1 || cell.x2 > v->x2) ? int64_t(cell.x1) - v->x1 : 0;
+    int64_t dy = 0;
+    int pitch = vcPicklist_Pitch(list);
+    if (cell.y2 > v->y2) {
+        dy = int64_t(cell.y2) - v->y2;
+    } else if (pitch > 0 && cell.y1 < v->y1) {
+        dy = -((int64_t(v->y1) - cell.y1 + pitch - 1) / pitch) * pitch;
+    }
+    if (dx != 0 || dy != 0) vcScrollScroll(list->scroll, long(dx), long(dy));
+}
+
+/*
+ * snapRows --
+ *     The scroll region's snap procedure: the view stops on whole rows of
+ *     the list (the remainder goes to the nearer row boundary).
+ */
+static void snapRows(qxWord data, vgRect* child, const vgRect* viewport) {
+    vcPicklist* list = vcPicklist_Of(reinterpret_cast<vcRegion*>(data));
+    vcPicklist_Layout(list);
+    int height = rowHeight(list), pitch = vcPicklist_Pitch(list);
+    if (height <= 0 || pitch <= 0 || !vcRegionHasBeenReframed(list->region)) return;
+    int64_t r = (int64_t(child->y2) - viewport->y2) % pitch;
+    if (r > height / 2) {
+        r -= pitch;
+    } else if (r < -(height / 2)) {
+        r += pitch;
+    }
+    vgOffsetRect(child, 0, int32_t(-r));
 }
 
 /*
@@ -689,9 +738,9 @@ void vcPicklist_ScrollChildSize(vcPicklist* list, vgSize* size) {
  * Results:
  *     The scroll region.
  * Side effects:
- *     The list becomes a will-scroll list.  While scrolling viewports are
- *     not built the region cannot be made: 1323 (no _Create), and the
- *     list is left as it was, as after any failure of the creation.
+ *     The list becomes a will-scroll list; the region's snap procedure
+ *     keeps the view on whole rows.  When the creation fails the list is
+ *     left as it was.
  */
 vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int idealRows,
                             int maxRows, int minWidth, int idealWidth, int maxWidth,
@@ -699,10 +748,6 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
     vscmGcGuard guard(&options);
     vcPicklist* list = vcPicklist_Of(region);
     if (!(list->flags & vcPicklistTextMode)) vcPicklist_TableMode(list);
-    if (vscmEnvlookup(vcRegionOpV[vcOpCreate], vcFacEnv(vcScrollFacV)) == nullptr) {
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION,
-                       vcFacName(vcScrollFacV), "_Create");
-    }
     vcPicklist saved = *list;
     list->minRows = u16(minRows);
     list->idealRows = u16(idealRows);
@@ -729,6 +774,7 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
         prefs = vscmCons(vscmCons(vscmStringToSymbol("dy"), vscmTypespecCons(qxIntVT, &dy)), prefs);
         qxWord self = reinterpret_cast<qxWord>(list->region);
         scroll = vcRegionCreate1(name, vcScrollFacV, vcRegionVT, &self, prefs);
+        vcScrollSnapProc(scroll, snapRows, self);
     }, [&] {
         long tag = qxExTagV;
         qxErr* error = qxExErrV;
@@ -739,6 +785,7 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
         list->displayA = 0;
         list->displayB = saved.displayB;
         list->flags = saved.flags;
+        list->scroll = saved.scroll;
         list->minRows = saved.minRows;
         list->idealRows = saved.idealRows;
         list->maxRows = saved.maxRows;
@@ -749,6 +796,7 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
         qxExThrow(tag, error);
     });
     list->scroll = scroll;
+    vcPicklist_GiveScrollSize(list);
     return scroll;
 }
 

@@ -865,6 +865,11 @@ qxWord vcRegionPrefGet(vcRegion* region, const char* name, qxTypespec** ts) {
     vcRegion_Check(region, "vcRegionPrefGet");
     if (vscmSexp pair = prefPair(region, name)) {
         qxWord word = 0;
+        // A preference of script values (vscmVT) is kept as the value itself.
+        if (!vscmIsTypespec(vscmCdr(pair))) {
+            if (ts != nullptr) *ts = vscmVT;
+            return reinterpret_cast<qxWord>(vscmCdr(pair));
+        }
         qxTypespec* t = vscmGetTypespec(vscmCdr(pair), &word);
         if (ts != nullptr) *ts = t;
         return word;

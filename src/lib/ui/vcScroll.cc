@@ -57,13 +57,9 @@ static void setBit(uint8_t* flags, uint8_t bit, int on) {
     *flags = on ? uint8_t(*flags | bit) : uint8_t(*flags & ~bit);
 }
 
-// The border facility's line width, or 2 while that facility has none.
+// The border facility's line width.
 static int32_t borderFacWidth() {
-    int32_t width = 2;
-    qxExTry(qxExFailed, [&] {
-        width = int32_t(qxPrefVal(vcFacPreferences(vcBorderFacV), "width"));
-    }, [] { qxExDispose(); });
-    return width;
+    return int32_t(qxPrefVal(vcFacPreferences(vcBorderFacV), "width"));
 }
 
 static void recomputeSpaces(vcScroll* s) {
@@ -432,23 +428,6 @@ void vcScroll_Shift(vcScroll* s) {
     if (vgInceptRect(&strip, &view, &cut)) vcRegionRefresh(s->region, &cut);
 }
 
-// A sunken or raised ring of width w inside r: light above and left,
-// dark below and right.
-static void bevel(vgDContext* c, const vgRect& r, int32_t w, int light, int dark) {
-    for (int32_t i = 0; i < w; i++) {
-        vgRect top = {r.x1 + i, r.y2 - i, r.x2 - i, r.y2 - i};
-        vgRect left = {r.x1 + i, r.y1 + i, r.x1 + i, r.y2 - i};
-        vgRect bottom = {r.x1 + i, r.y1 + i, r.x2 - i, r.y1 + i};
-        vgRect right = {r.x2 - i, r.y1 + i, r.x2 - i, r.y2 - i};
-        vgDColor(c, light);
-        vgDFillRect(c, &top);
-        vgDFillRect(c, &left);
-        vgDColor(c, dark);
-        vgDFillRect(c, &bottom);
-        vgDFillRect(c, &right);
-    }
-}
-
 /*
  * scrollRefresh ("_Refresh") --
  *     The border around the viewport when shown; else, with both bars,
@@ -462,7 +441,7 @@ static void scrollRefresh(vcScroll* s, vcEvent* event) {
         int32_t k = inset(s);
         vgInsetRect(&r, -k, -k);
         int motif = vcBrastileV != nullptr && vcZbUI(vcBrastileV) == vcUiMotif;
-        bevel(c, r, s->borderWidth, motif ? 19 : 16, motif ? 16 : 19);
+        vcBorderRender(c, &r, s->borderWidth, 20, motif ? 19 : 16, motif ? 16 : 19, 0);
         return;
     }
     if (has(s->flagsA, vcScrollVActive) && has(s->flagsA, vcScrollHActive)) {
@@ -542,8 +521,12 @@ static vcScroll* record(vcRegion* region) {
     return vcWidgetData<vcScroll>(region, vcScrollVT);
 }
 
-// ((name . value) ...) of the facility's preferences, from (name, word, ..., null).
-static vscmSexp prefList(vscmSexp tail, ...) {
+/*
+ * vcScroll_Prefs --
+ *     ((name . value) ...) of the facility's preferences from (name, word,
+ *     ..., null), in that order, in front of tail.
+ */
+vscmSexp vcScroll_Prefs(vscmSexp tail, ...) {
     va_list args;
     va_start(args, tail);
     vscmGcGuard guard(&tail);
@@ -573,7 +556,7 @@ vcRegion* vcScrollCreate(vcRegion* child, int dx, int dy, int flags, int align) 
     qxWord v = (flags & vcScrollVertNever)    ? vcScrollNever
                : (flags & vcScrollVertAlways) ? vcScrollAlways
                                               : vcScrollSometimes;
-    vscmGcVar list(prefList(nullptr, "dx", qxWord(dx), "dy", qxWord(dy), "align", qxWord(align),
+    vscmGcVar list(vcScroll_Prefs(nullptr, "dx", qxWord(dx), "dy", qxWord(dy), "align", qxWord(align),
                             "horizontal", h, "vertical", v, nullptr));
     qxWord value = reinterpret_cast<qxWord>(child);
     return vcRegionCreate1(scrollName(child).c_str(), vcScrollFacV, vcRegionVT, &value, list);
@@ -581,7 +564,7 @@ vcRegion* vcScrollCreate(vcRegion* child, int dx, int dy, int flags, int align) 
 
 // "Create": dx and dy in front of the further preferences.
 static vcRegion* scrollScriptCreate(vcRegion* child, long dx, long dy, vscmSexp more) {
-    vscmGcVar list(prefList(more, "dx", qxWord(dx), "dy", qxWord(dy), nullptr));
+    vscmGcVar list(vcScroll_Prefs(more, "dx", qxWord(dx), "dy", qxWord(dy), nullptr));
     qxWord value = reinterpret_cast<qxWord>(child);
     return vcRegionCopy(
         vcRegionCreate1(scrollName(child).c_str(), vcScrollFacV, vcRegionVT, &value, list));

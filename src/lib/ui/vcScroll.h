@@ -22,6 +22,8 @@
 #include "vgRect.h"
 #include "vgSize.h"
 
+#include "vscmCell.h"
+
 #include "qxType.h"
 
 #include <cstdint>
@@ -111,5 +113,7 @@ void vcScroll_PageRight(vcScroll* s, struct vcEvent* event);
 // Re-places the child after a bar changed and repaints what moved.
 void vcScroll_Shift(vcScroll* s);
 void vcScroll_Layout(vcScroll* s, const vgRect* area);
+// A preference list of the facility: (name, word, ..., null) in front of tail.
+vscmSexp vcScroll_Prefs(vscmSexp tail, ...);
 
 void vcScrollInit();

@@ -161,23 +161,13 @@ void vcShowBindUpdate(vcRegion* display, vcWindow* w, int x, int y) {
  * fieldCell --
  *     One cell of the display: a small table holding a label with the text
  *     and the field "val" beside it (static text, width 6, font smallb).
- *     A widget whose module is not built yet is left out.
  * Results:
  *     The field, or null without static text.
  */
 static vcRegion* fieldCell(vcRegion* table, const char* text) {
     vcRegion* cell = vcTableCreate(text, 1, 2);
     vcTableAdd(table, cell);
-    vscmSexp create = vscmStaticStringToSymbol("Create");
-    qxTypespec* types[2] = {qxStringVT, qxStringVT};
-    qxWord words[2] = {reinterpret_cast<qxWord>(text), reinterpret_cast<qxWord>(text)};
-    if (vcLabelFacV != nullptr &&
-        vscmFuncall(create, vcFacEnv(vcLabelFacV), vcRegionVT, 2, types, words)) {
-        // The label comes with a reference for its caller: the cell takes over.
-        auto* label = reinterpret_cast<vcRegion*>(qxTypeReturnDataV);
-        vcTableAdd(cell, label);
-        vcRegionFree(label);
-    }
+    if (vcLabelFacV != nullptr) vcTableAdd(cell, vcLabelCreate(text, text));
     if (!vcFacMakesRegions(vcStatusFacV)) return nullptr;
     const char* empty = "";
     qxWord six = 6;

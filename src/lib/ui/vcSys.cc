@@ -321,8 +321,8 @@ static void addHandler(vcNotify* list, vcNotifyProc fn, qxWord data) {
  *     The subprocess, with the running child's reference.
  * Side effects:
  *     The creation notifiers are told.  A start that fails, also for a
- *     program that cannot be executed, throws the inter-tool error with
- *     nothing left behind.
+ *     program that cannot be executed or a directory that cannot be
+ *     entered, throws the inter-tool error with nothing left behind.
  */
 vcSys* vcSysProgram(const char* path,            // the program
                     char* const* args,           // its arguments, without itself
@@ -347,9 +347,6 @@ vcSys* vcSysProgram(const char* path,            // the program
     bool errors = wantsHandler(errFn, errData);
     if (errors) sys->errNotifiers = vcNotifyCreate();
 
-    char** base = vcBrastileV != nullptr ? vcZbEnv(vcBrastileV) : nullptr;
-    if (base == nullptr) base = environ;
-    char** merged = vcSysEnvMerge(base, env);
     std::string saved;
     bool moved = false;
     if (dir != nullptr && *dir != '\0') {
@@ -357,7 +354,19 @@ vcSys* vcSysProgram(const char* path,            // the program
         if (cwd != nullptr) saved = cwd;
         free(cwd);
         moved = chdir(dir) == 0;
+        if (!moved) {
+            // A directory that cannot be entered is no place to run in.
+            vipcErrClear(0);
+            vipcErrAdd(VIPC_SUBP_NOSTART, 1);
+            if (sys->errNotifiers != nullptr) vcNotifyDestroy(sys->errNotifiers);
+            qxStrFree(sys->command);
+            qxMemFlFree(sys, sizeof(vcSys));
+            throwIpcError();
+        }
     }
+    char** base = vcBrastileV != nullptr ? vcZbEnv(vcBrastileV) : nullptr;
+    if (base == nullptr) base = environ;
+    char** merged = vcSysEnvMerge(base, env);
     int flags = FlgSTDIO | FlgNOECHO | (errors ? FlgSTDERR : 0);
     vipcErrClear(0);
     vipcSubp* child = vipcExecve(path, argv.data(), merged, 0, flags, onExit,
@@ -524,9 +533,18 @@ vcSys* vcSysCommand(const char* command, char* const* env, vcNotifyProc outFn, q
  * ----------------------------------------------------------------------
  */
 
-// Writes text to the child's standard input.
+/*
+ * vcSysTypeIn --
+ *     Writes text to the child's standard input.  The inter-tool error is
+ *     thrown when it cannot be written, also once the child has ended (no
+ *     record to write to: the text would otherwise vanish unnoticed).
+ */
 void vcSysTypeIn(vcSys* sys, const char* text) {
     vipcErrClear(0);
+    if (sys->child == nullptr) {
+        vipcErrAdd(VIPC_SUBP_NORECORD, 0);
+        throwIpcError();
+    }
     if (vipcSubpWrite(sys->child, text) < 0) throwIpcError();
 }
 

@@ -3,6 +3,7 @@
 // The geometry is in vcTableLayout.cc.
 
 #include "vcTable.h"
+#include "vcTableScroll.h"
 
 #include "vcArray.h"
 #include "vcEvent.h"
@@ -633,16 +634,16 @@ static void scriptDxDy(vcRegion* region, vscmSexp dxVar, vscmSexp dyVar) {
     storePair(dxVar, dyVar, dx, dy);
 }
 
-// Scrolling tables are made by the scrolling code, which is not built.
-static vcRegion* scriptScroll(const char*, vcRegion*, vcRegion*, unsigned long, unsigned long,
-                              unsigned long) {
-    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcTable",
-                   "Scroll");
+// "Scroll": the viewport with the caller's reference.
+static vcRegion* scriptScroll(const char* name, vcRegion* inner, vcRegion* table,
+                              unsigned long minRows, unsigned long idealRows,
+                              unsigned long maxRows) {
+    return vcRegionCopy(vcTableScroll(name, inner, table, int(minRows), int(idealRows),
+                                      int(maxRows)));
 }
 
-static void scriptScrollDefaultHeight(vcRegion*, unsigned long) {
-    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcTable",
-                   "ScrollDefaultHeight");
+static void scriptScrollDefaultHeight(vcRegion* table, unsigned long height) {
+    vcTableScrollDefaultHeight(table, int(height));
 }
 
 /*

@@ -66,7 +66,9 @@ typedef struct vcTableLine {
 } vcTableLine;
 
 // Tables whose columns line up (tag "vcTableAlignInfo").
-enum : uint8_t { vcTableGroupDirty = 0x80, vcTableGroupMerged = 0x40 };
+// Folding: the group's members are being folded (a member nested in
+// another is then folded on its own, not through the group again).
+enum : uint8_t { vcTableGroupDirty = 0x80, vcTableGroupMerged = 0x40, vcTableGroupFolding = 0x20 };
 typedef struct vcTableAlignInfo {
     int32_t count;                  // members
     int32_t columns;                // the largest column count of the members
@@ -75,9 +77,16 @@ typedef struct vcTableAlignInfo {
     vcTableLine* lines;             // the shared columns
 } vcTableAlignInfo;
 
-// The scrolling of a table; made by the scrolling code, null until then.
+// The scrolling of a table (tag "vcTableScroll"; vcTableScroll.cc), null
+// until the table is put in a viewport.
 typedef struct vcTableScrollRec {
-    uint8_t needsUpdate;
+    uint8_t needsUpdate;            // the child size is recomputed before its next use
+    uint8_t moving;                 // a bar-driven move is under way
+    struct vcRegion* region;        // the viewport (borrowed)
+    vgSize childSize;               // handed to the viewport as the child's size
+    int32_t rowStep;                // row 0's cell plus border extent
+    int32_t minRows, idealRows, maxRows;    // maxRows 0: no maximum
+    int32_t defaultHeight;          // per row while the rows have no extent
 } vcTableScrollRec;
 
 // The table (tag "Core Table").

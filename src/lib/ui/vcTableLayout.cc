@@ -7,6 +7,7 @@
 // multiply-add so that every machine gives the same extents.
 
 #include "vcTable.h"
+#include "vcTableScroll.h"
 
 #include "vcArray.h"
 #include "vcEvent.h"
@@ -249,6 +250,20 @@ void vcTable_Fold(vcTable* t) {
         return;
     }
     if (!(t->flagsA & vcTableSizesStale) && !(g->flags & vcTableGroupDirty)) return;
+    if (g->flags & vcTableGroupFolding) {
+        // A member inside another member, sized while the group folds:
+        // its own lines now, the shared columns when the merge comes.
+        if (t->flagsA & vcTableSizesStale) {
+            foldLines(t);
+            sum(t);
+        }
+        return;
+    }
+    struct Folding {
+        vcTableAlignInfo* g;
+        ~Folding() { g->flags &= uint8_t(~vcTableGroupFolding); }
+    } folding{g};
+    g->flags |= vcTableGroupFolding;
     for (int i = 0; i < g->count; i++) {
         vcTable* m = g->members[i];
         if (m->flagsA & vcTableSizesStale) {
@@ -261,6 +276,7 @@ void vcTable_Fold(vcTable* t) {
 }
 
 void vcTable_Size(vcTable* t, vgSize* size, vcRegion*, vcBrastile*) {
+    vcTable_ScrollUpdate(t);
     t->flagsA |= vcTableAsked;
     vcTable_Fold(t);
     vgSizeDuplicate(size, &t->size);
@@ -327,6 +343,7 @@ void vcTable_AlignChild(vcTable* t, vcRegion* child, int row, int col) {
  */
 void vcTable_Reframe(vcTable* t, vcEvent* event) {
     vgRect R = *vcEventRect(event);
+    vcTable_ScrollUpdate(t);
     vcTable_UpToDate(t, R.x2 - R.x1 + 1, R.y2 - R.y1 + 1);
     t->flagsA &= uint8_t(~vcTableRefreshQueued);
     if (t->flagsB & vcTableAlignPending) {
@@ -368,6 +385,7 @@ void vcTable_Reframe(vcTable* t, vcEvent* event) {
         }
         y = int64_t(bottom) - 1;
     }
+    vcTable_PlaceSliders(t, &R);
 }
 
 /*

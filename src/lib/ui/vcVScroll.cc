@@ -9,6 +9,8 @@
 
 #include "vcVScroll.h"
 
+#include "vcArrow.h"
+#include "vcBorder.h"
 #include "vcButton.h"
 #include "vcEvent.h"
 #include "vcFac.h"
@@ -20,10 +22,13 @@
 #include "vcTable.h"
 #include "vcWidget.h"
 #include "vcZb.h"
+#include "vcWin.h"
 #include "vcZbUtil.h"
 
 #include "vgDContext.h"
+#include "vgDDisplay.h"
 #include "vgDDraw.h"
+#include "vgDWindow.h"
 #include "vgSize.h"
 
 #include "vscmGc.h"
@@ -33,7 +38,10 @@
 #include "qxDlist.h"
 #include "qxMem.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
+#include <functional>
 #include <cstdarg>
 
 static const qxTypePtrOps barOps = VC_WIDGET_PRINT(vcVScroll, region);
@@ -297,14 +305,10 @@ static void fixSize(vcRegion* region, int32_t w, int32_t h) {
     vgSizeFree(size);
 }
 
-// An arrow button; until arrows are drawn, a push button of the arrow's size.
-static vcRegion* arrowPart(const char* name, vcButtonFireProc fire, vcVScroll* v, int) {
-    return vcButtonCreate(name, fire, reinterpret_cast<qxWord>(v), vcButtonAutoRepeat);
-}
-
-// A border around child; until borders are drawn, the child itself.
-static vcRegion* borderAround(const char*, vcRegion* child) {
-    return child;
+// An auto-repeating arrow button calling fire with the bar.
+static vcRegion* arrowPart(const char* name, vcButtonFireProc fire, vcVScroll* v, int orient) {
+    return vcArrowButtonCreate(name, fire, reinterpret_cast<qxWord>(v), orient,
+                               vcButtonAutoRepeat);
 }
 
 // The button callers: the stored procedure with its data and the event.
@@ -325,18 +329,95 @@ static void callPageDown(qxWord data, vcEvent* e) {
     v->pageDown(v->pageDownData, e);
 }
 
+/*
+ * The OpenLook callers keep the pointer on what it pressed: an arrow
+ * moves with the elevator, so the pointer follows it to the arrow's new
+ * centre; a page area shrinks, so a pointer it no longer covers goes
+ * next to the elevator.
+ */
+
+// The pointer in window coordinates (y up) when the region's window is
+// shown; false otherwise.
+static bool pointerAt(vcRegion* r, int* x, int* y) {
+    if (vcRegionDestroyed(r)) return false;
+    vcWindow* w = vcRegionWindow(r);
+    if (w == nullptr || !vcWinIsAlive(w)) return false;
+    vgDWindow* dw = vcWinDwindow(w);
+    if (dw == nullptr || dw->xid == 0) return false;
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    if (!XQueryPointer(dw->display->dpy, dw->xid, &root, &child, &rx, &ry, &wx, &wy, &mask)) {
+        return false;
+    }
+    *x = wx;
+    *y = dw->height - 1 - wy;
+    return true;
+}
+
+static void warpTo(vcRegion* r, int64_t x, int64_t y) {
+    if (vcRegionDestroyed(r)) return;
+    vcWindow* w = vcRegionWindow(r);
+    if (w == nullptr || !vcWinIsAlive(w)) return;
+    vgDWindow* dw = vcWinDwindow(w);
+    if (dw == nullptr || dw->xid == 0) return;
+    XWarpPointer(dw->display->dpy, None, dw->xid, 0, 0, 0, 0, int(sat(x)),
+                 int(sat(int64_t(dw->height) - 1 - y)));
+}
+
+// An arrow's caller: the pointer follows a pressed arrow.
+static void arrowFollow(vcRegion* arrow, const std::function<void()>& call) {
+    int x, y;
+    bool inside = pointerAt(arrow, &x, &y) && vgXYInRect(x, y, vcRegionArea(arrow));
+    call();
+    if (!inside || vcRegionDestroyed(arrow)) return;
+    const vgRect* a = vcRegionArea(arrow);
+    warpTo(arrow, (int64_t(a->x1) + a->x2) / 2, (int64_t(a->y1) + a->y2) / 2);
+}
+
+// A page area's caller: a pointer the area no longer covers goes next to
+// the elevator (up: the area's high end, down: its low end).
+static void pageFollow(vcVScroll* v, vcRegion* page, int up, const std::function<void()>& call) {
+    int x, y;
+    bool inside = pointerAt(page, &x, &y) && vgXYInRect(x, y, vcRegionArea(page));
+    call();
+    if (!inside || vcRegionDestroyed(page)) return;
+    const vgRect* a = vcRegionArea(page);
+    if (vgXYInRect(x, y, a)) return;
+    int64_t mx = (int64_t(a->x1) + a->x2) / 2, my = (int64_t(a->y1) + a->y2) / 2;
+    if (horizontal(v)) {
+        warpTo(page, up ? int64_t(a->x2) - 2 : int64_t(a->x1) + 2, my);
+    } else {
+        warpTo(page, mx, up ? int64_t(a->y1) + 2 : int64_t(a->y2) - 2);
+    }
+}
+
+static void olLineUp(qxWord data, vcEvent* e) {
+    auto* v = reinterpret_cast<vcVScroll*>(data);
+    arrowFollow(v->up, [&] { v->lineUp(v->lineUpData, e); });
+}
+static void olLineDown(qxWord data, vcEvent* e) {
+    auto* v = reinterpret_cast<vcVScroll*>(data);
+    arrowFollow(v->down, [&] { v->lineDown(v->lineDownData, e); });
+}
+static void olPageUp(qxWord data, vcEvent* e) {
+    auto* v = reinterpret_cast<vcVScroll*>(data);
+    pageFollow(v, v->pgup, 1, [&] { v->pageUp(v->pageUpData, e); });
+}
+static void olPageDown(qxWord data, vcEvent* e) {
+    auto* v = reinterpret_cast<vcVScroll*>(data);
+    pageFollow(v, v->pgdn, 0, [&] { v->pageDown(v->pageDownData, e); });
+}
+
 static void dragMotif(qxWord data, const vgRect* b, const vgRect* h);
 static void dragOpenLook(qxWord data, const vgRect* b, const vgRect* h);
 
 static void buildMotif(vcVScroll* v) {
     int horiz = horizontal(v);
     vcRegion* r = v->region;
-    v->frame = borderAround("elevator", vcRubberCreate("dummy", 1, 1));
+    v->frame = vcBorderCreate("elevator", vcRubberCreate("dummy", 1, 1));
     vcRegionAddChild(r, v->frame);
-    if (vcRegionFac(v->frame) != vcRubberFacV) {
-        prefs(v->frame, "base", qxWord(18), "highlight", qxWord(19), "shadowed", qxWord(16),
-              nullptr);
-    }
+    prefs(v->frame, "base", qxWord(18), "highlight", qxWord(19), "shadowed", qxWord(16), nullptr);
     v->up = arrowPart("up", callLineUp, v, horiz ? 0 : 2);
     v->down = arrowPart("down", callLineDown, v, horiz ? 1 : 3);
     fixSize(v->up, 15, 15);
@@ -348,8 +429,8 @@ static void buildMotif(vcVScroll* v) {
                              vcButtonAutoRepeat);
     vcRegionAddChild(r, v->pgup);
     vcRegionAddChild(r, v->pgdn);
-    v->elevator = borderAround("elevator", vcRubberCreate("dummy", 1, 1));
-    if (vcRegionFac(v->elevator) != vcRubberFacV) prefs(v->elevator, "dont_indent", qxWord(1), nullptr);
+    v->elevator = vcBorderCreate("elevator", vcRubberCreate("dummy", 1, 1));
+    prefs(v->elevator, "dont_indent", qxWord(1), nullptr);
     v->slider = vcSliderCreate("slider", dragMotif, reinterpret_cast<qxWord>(v), v->elevator);
     vcRegionAddChild(r, v->slider);
     v->middle = nullptr;
@@ -359,11 +440,9 @@ static void buildMotif(vcVScroll* v) {
 
 // A bordered part of the OpenLook bar: no rounding, no spaces.
 static vcRegion* plainBorder(const char* name, vcRegion* child) {
-    vcRegion* b = borderAround(name, child);
-    if (b != child) {
-        prefs(b, "rounded", qxWord(0), "left_space", qxWord(0), "right_space", qxWord(0),
-              "bottom_space", qxWord(0), "top_space", qxWord(0), nullptr);
-    }
+    vcRegion* b = vcBorderCreate(name, child);
+    prefs(b, "rounded", qxWord(0), "left_space", qxWord(0), "right_space", qxWord(0),
+          "bottom_space", qxWord(0), "top_space", qxWord(0), nullptr);
     return b;
 }
 
@@ -396,11 +475,13 @@ static vcRegion* anchorButton(vcVScroll* v, const char* name, vcButtonFireProc f
 
 static void buildOpenLook(vcVScroll* v) {
     int horiz = horizontal(v);
-    vcRegion* upArrow = arrowPart("up", callLineUp, v, horiz ? 0 : 2);
-    vcRegion* downArrow = arrowPart("down", callLineDown, v, horiz ? 1 : 3);
+    vcRegion* upArrow = arrowPart("up", olLineUp, v, horiz ? 0 : 2);
+    vcRegion* downArrow = arrowPart("down", olLineDown, v, horiz ? 1 : 3);
+    prefs(upArrow, "triangle", qxWord(0), nullptr);
+    prefs(downArrow, "triangle", qxWord(0), nullptr);
     v->up = plainBorder("up", upArrow);
     v->down = plainBorder("down", downArrow);
-    for (vcRegion* part : {v->up, v->down, upArrow, downArrow}) {
+    for (vcRegion* part : {v->up, v->down}) {
         if (horiz) {
             fixSize(part, 15, 12);
         } else {
@@ -422,9 +503,8 @@ static void buildOpenLook(vcVScroll* v) {
     vcRegionAddChild(v->cable, v->slider);
     vcRegion* top = anchorButton(v, "top", anchorTop);
     vcRegion* bottom = anchorButton(v, "bottom", anchorBottom);
-    v->pgup = vcButtonCreate("pgup", callPageUp, reinterpret_cast<qxWord>(v), vcButtonAutoRepeat);
-    v->pgdn = vcButtonCreate("pgdn", callPageDown, reinterpret_cast<qxWord>(v),
-                             vcButtonAutoRepeat);
+    v->pgup = vcButtonCreate("pgup", olPageUp, reinterpret_cast<qxWord>(v), vcButtonAutoRepeat);
+    v->pgdn = vcButtonCreate("pgdn", olPageDown, reinterpret_cast<qxWord>(v), vcButtonAutoRepeat);
     vcRegionAddChild(v->region, v->pgup);
     vcRegionAddChild(v->region, v->pgdn);
     v->frame = horiz ? vcTableMake("tsb", 1, 3, top, v->cable, bottom, nullptr)

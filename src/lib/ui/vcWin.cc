@@ -723,7 +723,7 @@ static void winSelectionLost(vgDWindow*, void* data) {
  *     grab's bindings; else the region tree (clicks may move the focus);
  *     else the shell's global bindings.  Before the first configure the
  *     input is only kept (a motion as the last position, anything else
- *     queued as an event).
+ *     but the close request queued as an event).
  * Results:
  *     The command or null; its data, typespec and region through the outs.
  */
@@ -731,7 +731,11 @@ vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qx
                         vcRegion** region, int click)
 {
     if (w->stateA & vcWinDestroyedFlag) return nullptr;
-    if (!(w->stateA & vcWinConfigured)) {
+    // The close request is not kept but goes to the global bindings: a
+    // window never shown would otherwise never close, and the loop's
+    // closing of the last windows never end.
+    bool unshown = !(w->stateA & vcWinConfigured);
+    if (unshown && code != 515) {
         if (code == 296) {
             w->pointerX = x;
             w->pointerY = y;
@@ -749,7 +753,7 @@ vcCmd* vcWinFindCommand(vcWindow* w, int code, int x, int y, qxTypespec** ts, qx
         *region = w->owner;
         return w->grabBindings != nullptr ? vcBindGet(w->grabBindings, code) : nullptr;
     }
-    vcCmd* cmd = vcRegionFindCommand(w->root, code, x, y, data, ts, region, click);
+    vcCmd* cmd = unshown ? nullptr : vcRegionFindCommand(w->root, code, x, y, data, ts, region, click);
     if (cmd != nullptr) return cmd;
     vcBind* globals = w->shell->fac != nullptr ? vcFacBindings(w->shell->fac) : nullptr;
     cmd = globals != nullptr ? vcBindGet(globals, code) : nullptr;
@@ -897,9 +901,14 @@ static void readTimeouts(vcWindow* w) {
     gcTimeoutV = 5000;
     bindingsTimeoutV = 100;
     if (w->shell->fac == nullptr) return;
+    // A shell facility without the preferences (a test's) keeps the defaults.
     qxPrefDB* prefs = vcFacPreferences(w->shell->fac);
-    gcTimeoutV = long(qxPrefVal(prefs, "gc_timeout"));
-    bindingsTimeoutV = long(qxPrefVal(prefs, "bindings_timeout"));
+    qxExTry(qxExFailed, [&] {
+        long gc = long(qxPrefVal(prefs, "gc_timeout"));
+        long bindings = long(qxPrefVal(prefs, "bindings_timeout"));
+        gcTimeoutV = gc;
+        bindingsTimeoutV = bindings;
+    }, [] { qxExDispose(); });
 }
 
 /*

@@ -26,11 +26,17 @@ struct DriveInput : ::testing::Test {
     }
     void TearDown() override { delete drive; }
 
-    // The input codes up to the next "level" marker.
+    // The input codes up to the next "level" marker.  Events sent by
+    // another client may still be on their way when the marker arrives on
+    // standard input: the driver's round trip puts them in its queue first.
     std::vector<int> codes() {
-        drive->send("level");
         std::vector<std::string> lines;
-        EXPECT_TRUE(drive->expect("level 1", 5000, false, &lines));
+        drive->send("sync");
+        EXPECT_TRUE(drive->expect("synced", 5000, false, &lines));
+        drive->send("level");
+        std::vector<std::string> more;
+        EXPECT_TRUE(drive->expect("level 1", 5000, false, &more));
+        lines.insert(lines.end(), more.begin(), more.end());
         std::vector<int> out;
         for (const auto& l : lines) {
             int code;

@@ -31,9 +31,15 @@ struct Input {
     bool more() const { return n > 0; }
 };
 
-void check(bool ok) {
-    if (!ok) abort();
+// The last operation run, named in the report of a broken invariant.
+int lastOpV = -1;
+
+void checkAt(bool ok, int line) {
+    if (ok) return;
+    fprintf(stderr, "invariant of line %d broken after operation %d\n", line, lastOpV);
+    abort();
 }
+#define check(ok) checkAt((ok), __LINE__)
 
 // The record's invariants.
 void checkEditor(vtx* e, bool rowsFresh) {
@@ -86,6 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (in.more()) {
         int op = in.next() % 32;
         int a = in.next(), b = in.next();
+        lastOpV = op;
+        if (getenv("VTX_FUZZ_TRACE") != nullptr) {
+            fprintf(stderr, "op %d a %d b %d | lines %u num %u row %u col %d top %s ring %ld sel %u\n", op, a, b,
+                    e->line_count, e->line_number, e->cursor_row, e->cursor_col,
+                    e->top_line->text, vtx_UndoCount(e), e->selecting);
+        }
         switch (op) {
         case 0: vtxNextChar(e); break;
         case 1: vtxPrevChar(e); break;

@@ -11,17 +11,28 @@
 #include "vtxDpy.h"
 #include "vtxPub.h"
 
+#include "vcArrow.h"
+#include "vcBorder.h"
+#include "vcButton.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
+#include "vcRubber.h"
+#include "vcScroll.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
 #include "vcTestUtil.h"
+#include "vcVScroll.h"
+#include "vcWidget.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
 #include "vgCurses.h"
 
 #include "vgDDisplay.h"
+#include "vgDFont.h"
 #include "vgDWindow.h"
 
 #include "vscmCallback.h"
@@ -61,6 +72,11 @@ struct vtxDpyX : vcUi {
         vcUi::SetUp();
         vcRegionTestInit(&shellV);
         vcWinInit();
+        // The scroll bar and its parts.
+        for (auto init : {vcTableInit, vcScrollInit, vcVScrollInit, vcButtonInit, vcArrowInit,
+                          vcRubberInit, vcSteelInit, vcBorderInit, vcSliderInit}) {
+            init();
+        }
         vtxInit();
         int argc = 1;
         char name[] = "vtxDpyXTest";
@@ -295,4 +311,66 @@ TEST_F(vtxDpyX, LineMarkersHoldAReference) {
     EXPECT_EQ(mark->refCount, base);
     vcRegionDestroy(mark);
     vcRegionFree(mark);
+}
+
+// The scroll bar: its four values after Scroll (10), counted from the
+// bottom in units of the line height, and its line-down and drag
+// procedures scrolling the editor.
+TEST_F(vtxDpyX, TheScrollBarFollowsTheWindow) {
+    std::string text;
+    for (int i = 1; i <= 100; i++) text += "line " + std::to_string(i) + (i < 100 ? "\n" : "");
+    vtx* e = show(text.c_str(), 20, 10);
+    ASSERT_NE(e->scroll_region, nullptr);
+    EXPECT_EQ(vcRegionParent(e->scroll_region), vtxRegion(e));
+    EXPECT_EQ(e->cols, 20u);
+    int w = 0, h = 0;
+    vgDFontInfo(d, 18, &w, &h, nullptr, nullptr);
+    vtxScroll(e, 10);
+    EXPECT_STREQ(e->top_line->text, "line 11");
+    int mn = -1, mx = -1, lo = -1, hi = -1;
+    vcVScrollGet(e->scroll_region, &mn, &mx, &lo, &hi);
+    const vgRect* area = vcRegionVisibleArea(vtxRegion(e));
+    EXPECT_EQ(mn, 0);
+    EXPECT_EQ(mx, 100 * h - 1);
+    EXPECT_EQ(lo, 80 * h);
+    EXPECT_EQ(hi, 80 * h + area->y2 - area->y1);
+    vcVScroll* bar = vcWidgetData<vcVScroll>(e->scroll_region, vcVScrollVT);
+    bar->lineDown(bar->lineDownData, nullptr);
+    EXPECT_STREQ(e->top_line->text, "line 12");
+    vcVScrollGet(e->scroll_region, nullptr, nullptr, &lo, nullptr);
+    EXPECT_EQ(lo, 79 * h);
+    // A drag to the top: the bar's visible window at the range's end.
+    vcVScrollSet(e->scroll_region, 0, mx, mx - (hi - lo), mx);
+    bar->drag(bar->dragData, 0, 1);
+    EXPECT_STREQ(e->top_line->text, "line 1");
+    if (const char* shot = std::getenv("VTX_SCREENSHOT_BAR")) {
+        vtxUpdate(e);
+        vgDFlushDisplay(d);
+        XSync(d->dpy, False);
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
+// The bar's page procedures, and "scrollbar" turned off: the bar goes and
+// the text takes its width.
+TEST_F(vtxDpyX, BarPagesAndTheBarTurnedOff) {
+    std::string text;
+    for (int i = 1; i <= 50; i++) text += "line " + std::to_string(i) + (i < 50 ? "\n" : "");
+    vtx* e = show(text.c_str(), 20, 10);
+    ASSERT_NE(e->scroll_region, nullptr);
+    vcVScroll* bar = vcWidgetData<vcVScroll>(e->scroll_region, vcVScrollVT);
+    bar->pageDown(bar->pageDownData, nullptr);
+    EXPECT_STREQ(e->top_line->text, "line 9");
+    bar->pageUp(bar->pageUpData, nullptr);
+    EXPECT_STREQ(e->top_line->text, "line 1");
+    uint32_t cols = e->cols;
+    qxWord off = 0;
+    vscmGcVar value(vscmTypespecConsCopy(qxOnOffVT, &off));
+    vscmGcVar list(vscmCons(vscmCons(vscmStringToSymbol("scrollbar"), value.v), nullptr));
+    vcRegionPrefSet(vtxRegion(e), list.v);
+    EXPECT_EQ(e->scroll_region, nullptr);
+    EXPECT_GT(e->cols, cols);
+    vtxScroll(e, 3);   // no bar to set
+    EXPECT_STREQ(e->top_line->text, "line 4");
 }

@@ -134,6 +134,13 @@ TEST_F(vcCmdRunTest, DefaultsByStrategy) {
     EXPECT_TRUE(vcCmd_NeedsValue(cmd, 4));
     EXPECT_FALSE(vcCmd_NeedsValue(cmd, 0));
     EXPECT_EQ(Script("vcCmd.DefaultArgs(c, \"x\");").substr(0, 6), "E1209,");
+
+    // An editor told to report changes: its edit clears the need of a value.
+    vscmParseLine("function watch(editor, note, param) note(param);", nullptr);
+    vcCmd_PrepareToReceiveValueVS(Global("watch"), nullptr, cmd, 4);
+    EXPECT_FALSE(vcCmd_NeedsValue(cmd, 4));
+    vcCmd_CancelParams(cmd);
+    EXPECT_TRUE(vcCmd_NeedsValue(cmd, 4));
 }
 
 // The gated run: verification, the facility's "before" and "after"
@@ -200,6 +207,15 @@ TEST_F(vcCmdRunTest, ThePackageAnswersForTheCommand) {
     EXPECT_EQ(Script("vcCmd.enable(c, FALSE); vcCmd.Enabled(c);"), "#<qxTrueFalseVT False>");
     EXPECT_EQ(Script("vcCmd.EnableApply(vcCmd.Create(`tools, func(d, e) nil;, nil, nil, nil), TRUE);"),
               "E4209,1208");
+
+    // The package vcCmdtable: a table of its own, bound by name; substitution.
+    Script("t := vcCmdtable.Create(\"spare\", nil); vcCmdtable.Add(t, \"again\", c);");
+    EXPECT_EQ(vcCmdtableGet(reinterpret_cast<vcCmdtable*>(Global("spare")->b.word), "again"),
+              cmdOf("c;"));
+    EXPECT_EQ(Script("vcCmdtable.Substitute(\"$$x $(2*3)\");"), "\"$x 6\"");
+    EXPECT_EQ(Script("vcCmdtable.Substitute(\"$(\");"), "E4209,1213");
+    Script("vcCmdtable.Destroy(t);");
+    EXPECT_EQ(Script("t;"), "\"<Deleted vcCmdtableVT>\"");
 }
 
 /*

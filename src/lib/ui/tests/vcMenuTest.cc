@@ -126,6 +126,15 @@ QX_PROBE(menuModel) {
         {"m := vcMenu.Create(\"bad\", list(list(\"A\", \"a\"), list(list(\"X\", 1.5))));", "E4209,1301"},
         {"m := vcMenu.Create(\"bad\", list(\"X\"));", "E"},
         {"m := vcMenu.Create(\"bad\", 7);", "E"},
+        {"m := vcMenu.Create(\"bad\", cons(list(\"A\", \"a\"), 7));", "E"},
+        // Circular lists end, after as many elements as the interpreter's
+        // length counts for them.
+        {"c := list(list(\"A\", \"a\"), list(\"B\", \"b\")); set_cdr(cdr(c), c);"
+         " m := vcMenu.Create(\"circle\", c);",
+         "4x1 s:A | s:B | s:A | s:B"},
+        {"r := list(list(\"A\", \"a\"), list(\"B\", \"b\")); set_cdr(cdr(r), r);"
+         " m := vcMenu.Create(\"ring\", list(r));",
+         "1x4 s:A s:B s:A s:B"},
         // Appending: a row to one column, a column to more.
         {"m := vcMenu.Create(\"l\", list(list(\"A\", \"a\")));"
          " vcMenu.AppendEntry(m, \"B\", \"b\");",

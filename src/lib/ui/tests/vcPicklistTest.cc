@@ -3,15 +3,24 @@
 // insertion and deletion, "_Get", the script package and its errors.
 // Drawing is skipped (no window), the model is live.
 
+#include "vcArrow.h"
 #include "vcBind.h"
 #include "vcBorder.h"
+#include "vcButton.h"
+#include "vcCmd.h"
+#include "vcCmdtable.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
+#include "vcRubber.h"
 #include "vcScroll.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
 #include "vcTestUtil.h"
+#include "vcVScroll.h"
 #include "vcZb.h"
 
 #include "vgSize.h"
@@ -43,7 +52,16 @@ protected:
         vcUi::SetUp();
         vcRegionTestInit(&shellV);
         vcBindInit();
+        vcCmdInit();
+        vcCmdtableInit();
+        vcSteelInit();
+        vcRubberInit();
+        vcButtonInit();
         vcBorderInit();
+        vcTableInit();
+        vcSliderInit();
+        vcVScrollInit();
+        vcArrowInit();
         vcScrollInit();
         vcPicklistInit();
         Script("function pk(a...) note (cons (`pick, a));"

@@ -3,6 +3,7 @@
 // the viewport's bars, layout, steps and snapping.
 
 #include "vcBorder.h"
+#include "vcArrow.h"
 #include "vcButton.h"
 #include "vcEvent.h"
 #include "vcFac.h"
@@ -172,6 +173,7 @@ protected:
         vcSteelInit();
         vcRubberInit();
         vcButtonInit();
+        vcArrowInit();
         vcBorderInit();
         vcTableInit();
         vcSliderInit();
@@ -206,6 +208,38 @@ protected:
         return vs;
     }
 };
+
+TEST_F(vcScrollTest, OffsetMovesOnlyAPartlyVisibleRangeAndTheFitClampsIt) {
+    shellV.ui = vcUiMotif;
+    vcRegion* bar = vcRegionCopy(vcHVScrollCreate("b", 0, 99, 0, 99, vgAlignUpperLeft, nullptr, 0,
+                                                  nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0));
+    vgRect area = {0, 0, 17, 199};
+    vcVScrollSetVisibleSize(bar, 100);  // as a viewport 100 high sets it
+    vcRegionReframe(bar, &area);
+    vcVScrollOffset(bar, 30);           // all visible: nothing
+    int ws, we, vs, ve;
+    vcVScrollGet(bar, &ws, &we, &vs, &ve);
+    EXPECT_EQ(vs, 0);
+    EXPECT_EQ(ve, 99);
+    vcRegionData(bar, vcVScrollVT);
+    auto* v = reinterpret_cast<vcVScroll*>(qxTypeReturnDataV);
+    EXPECT_EQ(text(*vcRegionArea(v->elevator)), text(v->a));   // the elevator fills the trough
+    vcVScrollSet(bar, 0, 999, 0, 199);
+    vcVScrollOffset(bar, LONG_MAX);     // clamped to the end by the fit
+    vcVScrollGet(bar, nullptr, nullptr, &vs, &ve);
+    EXPECT_EQ(ve, 999);
+    EXPECT_EQ(vs, 900);
+    vgSize size{};
+    vcRegionSize(bar, &size);
+    EXPECT_EQ(size.idealWidth, 18);
+    EXPECT_EQ(size.minHeight, 35);
+    EXPECT_EQ(size.idealHeight, 1000);
+    EXPECT_EQ(vcVScrollWidth(), 18);
+    vcRegionDestroy(bar);
+    vcRegionFree(bar);
+    shellV.ui = vcUiOpenLook;
+    EXPECT_EQ(vcVScrollWidth(), 17);
+}
 
 TEST_F(vcScrollTest, ABarShowsOnlyForAChildThatDoesNotFit) {
     struct {
@@ -315,4 +349,24 @@ TEST_F(vcScrollTest, EmptyAndZeroSizedViewsAreSafe) {
     EXPECT_TRUE(vcScrollFlag(s->flagsA, vcScrollVActive));
     vcScroll_PageUp(s, nullptr);
     EXPECT_EQ(FailureOf([&] { vcScrollScroll(s->child, 1, 1); }), "E1341");
+}
+
+TEST_F(vcScrollTest, ScriptCreateTakesStepsAndFurtherPreferences) {
+    EXPECT_EQ(Script("v := vcScroll.Create (vcSteel.Create (\"c\", 10, 10), 5, 7,"
+                     " list (cons (`vertical, `Always), cons (`show_border, TRUE)));"),
+              "#<vcRegionVT Scroll_c>");
+    qxWord w = 0;
+    vscmGetTypespec(Global("v"), &w);
+    view = vcRegionCopy(reinterpret_cast<vcRegion*>(w));
+    s = vcWidgetRecord(view);
+    EXPECT_EQ(s->dx, 5);
+    EXPECT_EQ(s->dy, 7);
+    EXPECT_TRUE(vcScrollFlag(s->flagsA, vcScrollVAlways));
+    EXPECT_TRUE(vcScrollFlag(s->flagsB, vcScrollShowBorder));
+    EXPECT_EQ(s->borderWidth, 1);       // the border facility's width under OpenLook
+    // Changed preferences are read again by _Reset; presence is not.
+    Script("vcRegion.PrefSet (v, list (cons (`dy, 3), cons (`vertical, `Never)));");
+    EXPECT_EQ(s->dy, 3);
+    EXPECT_TRUE(vcScrollFlag(s->flagsA, vcScrollVAlways));
+    Script("v = nil;");
 }

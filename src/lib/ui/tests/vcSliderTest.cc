@@ -13,6 +13,7 @@
 #include "vcZb.h"
 
 #include "vscmCallback.h"
+#include "vscmGc.h"
 #include "vscmPrim.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,11 @@ TEST_F(vcSliderTest, ScriptSlidersCallTheirProcedureWithBothRectangles) {
     EXPECT_EQ(Script("vcSlider.SetBounds (vcSteel.Create (\"x\", 1, 1), vgRect.Create (0, 0, 1, 1));"), "E1341");
     qxWord w = 0;
     vscmGetTypespec(Global("s"), &w);
+    // The procedure is held by the slider alone: it survives collections.
+    vscmGcAlwaysV = 1;
+    Script("x := list (1, 2, 3);");
     vcSliderMove(reinterpret_cast<vcRegion*>(w), 100, 2);
+    vscmGcAlwaysV = 0;
     EXPECT_EQ(Script("trace;"), "`((#<vgRectVT 0,0,50,50> #<vgRectVT 47,2,50,5>))");
     Script("vcRegion.Destroy (root); root = nil; s = nil;");
 }

@@ -175,8 +175,27 @@ TEST_F(vcSysTest, KillEndsTheChildOnce) {
               "err:to-err\n\nout:to-out\nexit:0\n");
 }
 
+// Text typed in reaches the child's standard input (no echo); the
+// terminal's end-of-file ends it; text for an ended child is refused.
+TEST_F(vcSysTest, TypedTextReachesTheChild) {
+    SysRun r;
+    qxWord d = reinterpret_cast<qxWord>(&r);
+    char* args[] = {nullptr};
+    vcSys* sys = vcSysCopy(vcSysProgram("/bin/cat", args, nullptr, onOut, d,
+                                        qxDummyProcAs<vcNotifyProc>(), 0, onEnd, d, nullptr));
+    vcSysLineBuffer(sys);
+    vcSysTypeIn(sys, "hello\n");
+    ASSERT_TRUE(loopUntil([&] { return !r.said.empty(); }));
+    vcSysTypeIn(sys, "\x04");
+    ASSERT_TRUE(loopUntil([&] { return r.ends > 0; }));
+    EXPECT_EQ(r.said, "out:hello\nexit:0\n");
+    EXPECT_EQ(FailureOf([&] { vcSysTypeIn(sys, "late\n"); }), "E1279");   // ended: told
+    vcSysFree(sys);
+}
+
 // A program that cannot run throws the inter-tool error and leaves
-// nothing behind (no record, no child, no watch).
+// nothing behind (no record, no child, no watch); so does a directory
+// that cannot be entered.
 TEST_F(vcSysTest, AProgramThatCannotRunThrows) {
     SysRun r;
     qxWord d = reinterpret_cast<qxWord>(&r);
@@ -185,6 +204,22 @@ TEST_F(vcSysTest, AProgramThatCannotRunThrows) {
     });
     EXPECT_EQ(failure, "E1232");
     EXPECT_EQ(vipcEventLst, nullptr);
+    // A directory that cannot be entered is refused the same way; one that
+    // can be is where the program runs, and the caller's stays its own.
+    EXPECT_EQ(FailureOf([&] {
+        vcSysProgram("/bin/pwd", nullptr, nullptr, onOut, d, onErr, d, onEnd, d, "/nonexistent/dir");
+    }), "E1232");
+    char* here = getcwd(nullptr, 0);
+    vcSys* sys = vcSysCopy(vcSysProgram("/bin/pwd", nullptr, nullptr, onOut, d,
+                                        qxDummyProcAs<vcNotifyProc>(), 0, onEnd, d, "/usr"));
+    vcSysLineBuffer(sys);
+    ASSERT_TRUE(loopUntil([&] { return r.ends > 0; }));
+    EXPECT_EQ(r.said, "out:/usr\nexit:0\n");
+    char* after = getcwd(nullptr, 0);
+    EXPECT_STREQ(after, here);
+    free(here);
+    free(after);
+    vcSysFree(sys);
 }
 
 // The remote form: refused hosts, DISPLAY pointing back at this host, the

@@ -4,11 +4,19 @@
 // facility whose size is given.
 
 #include "vcBorder.h"
+#include "vcArrow.h"
+#include "vcButton.h"
+#include "vcRubber.h"
+#include "vcScroll.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcVScroll.h"
 #include "vcFac.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcScript.h"
 #include "vcTable.h"
+#include "vcTableScroll.h"
 #include "vcTestUtil.h"
 #include "vcWidget.h"
 #include "vcZb.h"
@@ -66,6 +74,17 @@ std::string area(vcRegion* r) {
 
 }  // namespace
 
+// What a table scrolled in a viewport needs.
+static void vcScrollTestModules() {
+    vcSteelInit();
+    vcRubberInit();
+    vcButtonInit();
+    vcArrowInit();
+    vcSliderInit();
+    vcVScrollInit();
+    vcScrollInit();
+}
+
 class vcTableTest : public vcUi {
 protected:
     void SetUp() override {
@@ -73,6 +92,7 @@ protected:
         vcRegionTestInit(&shellV);
         vcTableInit();
         vcBorderInit();
+        vcScrollTestModules();
         probeFacV = vcFacCreate("vcProbe", &probeTS);
         for (const vscmCallbackRec& row : probeRows) vscmRegisterCallback(vcFacEnv(probeFacV), &row);
     }
@@ -260,8 +280,15 @@ TEST_F(vcTableTest, ScriptInterface) {
     EXPECT_EQ(Script("vcTable.AlignColumns (list (t, edge));"), "E1341");
     EXPECT_EQ(vcTable_Of(reinterpret_cast<vcRegion*>(tw))->group, group);
     EXPECT_EQ(Script("vcTable.AlignColumns (list (t, 7));").substr(0, 1), "E");
-    EXPECT_EQ(Script("vcTable.Scroll (\"s\", s, t, 1, 2, 3);"), "E4209,1323");
     Script("vcRegion.Destroy (t); vcRegion.Destroy (edge); t = nil; s = nil; edge = nil;");
+}
+
+TEST_F(vcTableTest, ScrollPutsTheTableInAViewportOnce) {
+    EXPECT_EQ(Script("u := vcTable.Create (\"u\", 1, 1); sv := vcTable.Scroll (\"s\", u, u, 1, 2, 3);"),
+              "#<vcRegionVT s>");
+    EXPECT_EQ(Script("vcTable.Scroll (\"s\", u, u, 1, 2, 3);"), "E4209,0");
+    EXPECT_EQ(Script("vcTable.ScrollDefaultHeight (u, 4);"), "nil");
+    Script("vcRegion.Destroy (sv); sv = nil; u = nil;");
 }
 
 TEST_F(vcTableTest, StoringReplacesAndReleasesChildren) {
@@ -411,4 +438,23 @@ TEST_F(vcTableTest, AlignedTablesShareColumnExtents) {
     EXPECT_EQ(vcTable_Of(a)->group, nullptr);
     vcRegionSize(a, &sa);
     EXPECT_EQ(sa.idealWidth, 43);
+}
+
+// A table aligned with a table it holds: sizing the outer one sizes the
+// inner one while the group folds, which must not fold the group again.
+TEST_F(vcTableTest, AGroupMayHoldItsOwnMember) {
+    vcRegion* outer = table(1, 2);
+    vcRegion* inner = table(1, 2);
+    vcTableAdd(outer, probe("o0", {30, 30, 30, 5, 5, 5}));
+    vcTableAdd(outer, inner);
+    vcTableAdd(inner, probe("i0", {10, 10, 10, 5, 5, 5}));
+    vcTableAdd(inner, probe("i1", {40, 40, 40, 5, 5, 5}));
+    vcRegion* both[2] = {outer, inner};
+    vcTableAlignColumns(both, 2);
+    vgSize so{}, si{};
+    EXPECT_EQ(FailureOf([&] { vcRegionSize(outer, &so); }), "");
+    EXPECT_EQ(FailureOf([&] { vcRegionSize(inner, &si); }), "");
+    // Both lay out the shared columns: the first at least the outer's 30.
+    EXPECT_GE(vcTable_Columns(vcTable_Of(inner))[0].cell.idealWidth, 30);
+    EXPECT_EQ(so.idealWidth, si.idealWidth);
 }

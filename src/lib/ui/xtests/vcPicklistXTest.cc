@@ -5,16 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include "vcArrow.h"
 #include "vcBind.h"
 #include "vcBorder.h"
+#include "vcButton.h"
 #include "vcCmd.h"
+#include "vcCmdtable.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
+#include "vcRubber.h"
 #include "vcScroll.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
 #include "vcTestUtil.h"
+#include "vcVScroll.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -79,7 +87,16 @@ struct vcPicklistX : vcUi {
         vcRegionTestInit(&shellV);
         vcWinInit();
         vcBindInit();
+        vcCmdInit();
+        vcCmdtableInit();
+        vcSteelInit();
+        vcRubberInit();
+        vcButtonInit();
         vcBorderInit();
+        vcTableInit();
+        vcSliderInit();
+        vcArrowInit();
+        vcVScrollInit();
         vcScrollInit();
         vcPicklistInit();
         int argc = 1;
@@ -380,4 +397,95 @@ TEST_F(vcPicklistX, ThePixelToUserHookNamesTheCell) {
         EXPECT_EQ(FailureOf([&] { back(r, bad, &x, &y); }), "E1073") << bad;
     }
     EXPECT_EQ(FailureOf([&] { back(r, "2 0", &x, &y); }), "E1080");
+}
+
+// In a scroll region: keys that move the cursor below the view scroll it
+// by whole rows until the cell is seen, and the view stays on row
+// boundaries after a page down; Up from row 0 brings the last row in.
+TEST_F(vcPicklistX, TheCursorIsScrolledIntoView) {
+    vcRegion* r = make({{"columns", 1}, {"exclusive", 0}}, 40);
+    vcRegion* s = vcPicklistScroll("scroll", r, 3, 5, 0);
+    vcPicklist* list = vcPicklist_Of(r);
+    EXPECT_EQ(list->scroll, s);
+    vcWindow* w = show(s);
+    vcRegionSetFocus(r, r);
+    int pitch = vcPicklist_Pitch(list);
+    ASSERT_GT(pitch, 0);
+    // The cell is inside the view, and the view's top is a whole number
+    // of rows below the list's top.
+    auto seen = [&](int row) {
+        vgRect cell;
+        if (!vcPicklist_CellRect(list, row, 0, &cell)) return false;
+        const vgRect* v = vcRegionVisibleArea(r);
+        return cell.y1 >= v->y1 && cell.y2 <= v->y2;
+    };
+    auto onRows = [&] {
+        return (vcRegionArea(r)->y2 - vcRegionVisibleArea(r)->y2) % pitch == 0;
+    };
+    settle();
+    EXPECT_TRUE(seen(0));
+    EXPECT_FALSE(seen(12));
+    EXPECT_TRUE(onRows());
+    std::string keys;
+    for (int i = 0; i < 12; i++) keys += " Down";
+    xdotool("key --window " + xid(w) + keys);
+    ASSERT_TRUE(pumpUntil([&] { return list->cursorRow == 12; }));
+    settle();
+    EXPECT_TRUE(seen(12));
+    EXPECT_FALSE(seen(0));
+    EXPECT_TRUE(onRows());
+    // The cursor row is the lowest one seen (scrolled no further than needed).
+    EXPECT_FALSE(seen(13));
+    xdotool("key --window " + xid(w) + " Up Up Up Up Up Up Up Up Up Up Up Up Up");
+    ASSERT_TRUE(pumpUntil([&] { return list->cursorRow == 39; }));
+    settle();
+    EXPECT_TRUE(seen(39));
+    EXPECT_TRUE(onRows());
+    vcScrollPgup(s);
+    settle();
+    EXPECT_FALSE(seen(39));
+    EXPECT_TRUE(onRows());
+    // Down from the last row wraps to row 0, which scrolls back up.
+    xdotool("key --window " + xid(w) + " Down");
+    ASSERT_TRUE(pumpUntil([&] { return list->cursorRow == 0; }));
+    settle();
+    EXPECT_TRUE(seen(0));
+    EXPECT_TRUE(onRows());
+}
+
+// A list wider than its viewport: Right onto a column beyond the view
+// scrolls it sideways until the column is seen, and wrapping brings column
+// 0 back.
+TEST_F(vcPicklistX, AColumnBeyondTheViewIsScrolledSideways) {
+    vcRegion* r = make({{"columns", 6}, {"exclusive", 0}}, 12);
+    vscmGcVar options;
+    qxWord sometimes = vcScrollSometimes, always = vcScrollAlways;
+    options = vscmCons(
+        vscmCons(vscmStringToSymbol("horizontal"), vscmTypespecCons(PresenceVT, &sometimes)),
+        options);
+    options = vscmCons(
+        vscmCons(vscmStringToSymbol("vertical"), vscmTypespecCons(PresenceVT, &always)), options);
+    vcRegion* s = vcPicklistScroll3("wide", r, 2, 2, 2, 60, 80, 80, options);
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(s);
+    vcRegionSetFocus(r, r);
+    auto seen = [&](int column) {
+        vgRect cell;
+        if (!vcPicklist_CellRect(list, 0, column, &cell)) return false;
+        const vgRect* v = vcRegionVisibleArea(r);
+        return cell.x1 >= v->x1 && cell.x2 <= v->x2;
+    };
+    settle();
+    ASSERT_LT(vcRegionVisibleArea(r)->x2 - vcRegionVisibleArea(r)->x1 + 1, list->contentWidth);
+    EXPECT_TRUE(seen(0));
+    EXPECT_FALSE(seen(5));
+    xdotool("key --window " + xid(w) + " Right Right Right Right Right");
+    ASSERT_TRUE(pumpUntil([&] { return list->cursorColumn == 5; }));
+    settle();
+    EXPECT_TRUE(seen(5));
+    EXPECT_FALSE(seen(0));
+    xdotool("key --window " + xid(w) + " Right");
+    ASSERT_TRUE(pumpUntil([&] { return list->cursorColumn == 0; }));
+    settle();
+    EXPECT_TRUE(seen(0));
 }

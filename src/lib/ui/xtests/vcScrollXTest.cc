@@ -8,6 +8,7 @@
 
 #include "vcBind.h"
 #include "vcBorder.h"
+#include "vcArrow.h"
 #include "vcButton.h"
 #include "vcCmd.h"
 #include "vcCmdtable.h"
@@ -72,6 +73,13 @@ void bandsSize(qxWord value, vgSize* s, vcRegion*, vcBrastile*) {
     int w = int(value >> 16), h = int(value & 0xffff);
     vgSizeSet(s, w, h, w, h, w, h);
 }
+// A cell 20 wide and 20 high that may grow by the low 8 bits of its data.
+void growSize(qxWord value, vgSize* s, vcRegion*, vcBrastile*) {
+    vgSizeSet(s, 20, 20, 5, 20, 20 + int(value & 0xff), 20);
+}
+const vscmCallbackRec growRow = {vcScriptFn<growSize>, "_Size", qxVoidVT, 4,
+                                 {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}};
+
 const vscmCallbackRec bandsRows[] = {
     {vcScriptFn<bandsRefresh>, "_Refresh", qxVoidVT, 2, {qxIntVT, vcEventVT}},
     {vcScriptFn<bandsSize>, "_Size", qxVoidVT, 4, {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}},
@@ -120,6 +128,7 @@ struct vcScrollX : vcUi {
         vcSteelInit();
         vcRubberInit();
         vcButtonInit();
+        vcArrowInit();
         vcBorderInit();
         vcTableInit();
         vcSliderInit();
@@ -290,6 +299,10 @@ TEST_F(vcScrollX, MotifElevatorDragPageClickAndRepeatingArrow) {
         << before << " " << visibleStart(s->vbar);
     xdotool("mouseup 1");
     settle();
+    if (const char* shot = std::getenv("VCSCROLL_MOTIF_SCREENSHOT")) {
+        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
     shellV.ui = vcUiOpenLook;
 }
 
@@ -312,4 +325,53 @@ TEST_F(vcScrollX, OpenLookCableShowsItsVisiblePartInColour19) {
         std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
+}
+
+TEST_F(vcScrollX, OpenLookArrowsTakeThePointerAlong) {
+    show(100, 300, vcScrollHorizNever);  // a step of 10 moves the elevator some pixels
+    vcRegionData(s->vbar, vcVScrollVT);
+    auto* bar = reinterpret_cast<vcVScroll*>(qxTypeReturnDataV);
+    vcScrollScroll(view, 0, -100000);   // the elevator at the bottom
+    settle();
+    vgRect before = *vcRegionArea(bar->up);
+    int start = visibleStart(s->vbar);
+    xdotool("mousemove --window " + xid() + " " +
+            at((before.x1 + before.x2) / 2, (before.y1 + before.y2) / 2) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return visibleStart(s->vbar) > start; }));
+    settle();
+    const vgRect* now = vcRegionArea(bar->up);
+    ASSERT_GT(now->y1, before.y1);      // the arrow went up with the elevator
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    vgDWindow* dw = vcWinDwindow(w);
+    ASSERT_TRUE(XQueryPointer(d->dpy, dw->xid, &root, &child, &rx, &ry, &wx, &wy, &mask));
+    EXPECT_EQ(wx, (now->x1 + now->x2) / 2);
+    EXPECT_EQ(dw->height - 1 - wy, (now->y1 + now->y2) / 2);
+}
+
+TEST_F(vcScrollX, AnAdjustableBorderDraggedMovesAsTheRedistributionSays) {
+    vcFacility* grow = vcFacCreate("grow", qxIntVT);
+    vscmRegisterCallback(vcFacEnv(grow), &growRow);
+    vcRegion* t = vcTableCreate("t", 1, 2);
+    qxWord left = 3, right = 50;
+    vcTableAdd(t, vcRegionAlloc("a", grow, &left, 0));
+    vcTableAdd(t, vcRegionAlloc("b", grow, &right, 0));
+    vcTableCol(t, 1, vcTableAdjustable, 4, 4, 4, vgAlignMiddleCenter);
+    w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, t, plain));
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    settle();
+    vcTable* tab = vcTable_Of(t);
+    vcRegion* slider = tab->colLines[1].slider;
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(vcRegionArea(slider)->x1, 20);
+    // Dragged 5 to the right: the left column can grow by only 3.
+    xdotool("mousemove --window " + xid() + " " + at(21, 10) + " mousedown 1");
+    xdotool("mousemove --window " + xid() + " " + at(24, 10));
+    xdotool("mousemove --window " + xid() + " " + at(26, 10) + " mouseup 1");
+    ASSERT_TRUE(pumpUntil([&] { return tab->colLines[0].cellExtent == 23; }));
+    settle();
+    EXPECT_EQ(tab->colLines[1].cellExtent, 17);
+    EXPECT_EQ(vcRegionArea(slider)->x1, 23);
+    EXPECT_EQ(vcRegionArea(vcTableGet(t, 0, 1))->x1, 27);
 }

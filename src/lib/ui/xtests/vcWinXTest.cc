@@ -973,12 +973,11 @@ TEST_F(vcWinX, ErrorFilesAreReportedIntoTheWindowWhichIsBusyMeanwhile) {
     vcWinFree(w);
 }
 
-// A stand-in for the label widget, not built yet: plain regions of
-// script data, made by "Create" (name, text) with a reference for the caller.
+// The label widget; its facility also answers "Create", which the frame
+// asks for before it makes a bindings display.
 void labelStandIn() {
-    vcLabelFacV = vcFacCreate("vcLabel", vscmVT);
-    vscmParseLine("function _Create(v, r) v;"
-                  "function Create(n, t) vcRegion.Create1 (n, fac, t, nil);",
+    vcLabelInit();
+    vscmParseLine("function Create(n, t) vcRegion.Create1 (n, fac, t, nil);",
                   vcFacEnv(vcLabelFacV));
 }
 
@@ -1085,8 +1084,8 @@ TEST_F(vcWinX, TheFocusFrameShowsInTheForegroundOnlyWhenThereIsAChoice) {
 }
 
 TEST_F(vcWinX, GlobalBindingsRunWithoutAGrabAndAForwardingChainStopsAtADestroyedWindow) {
+    // (A shell facility without the time-out preferences: the defaults hold.)
     shellV.fac = vcFacCreate("vcZb", vcWindowVT);
-    vcZbAddPrefs(&shellV);
     vcBind* globals = vcFacBindings(shellV.fac);
     vcCmd* global = vcCmd_Create(vcWinFacV, vscmRegisterCallback(vcFacEnv(vcWinFacV), &windowRow),
                                  "global", nullptr, 0);

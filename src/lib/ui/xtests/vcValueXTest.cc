@@ -1,0 +1,184 @@
+// Toggle buttons on a real X server: the check box and check mark under
+// OpenLook, the box and the diamond under Motif, probed at the pixels
+// their line formulas give (centre 8 pixels in, half way up), a value set
+// natively showing only after the next redraw, the size of a labelled
+// toggle, and toggles as the editors of boolean parameters.
+
+#include <gtest/gtest.h>
+
+#include "vcCmd.h"
+#include "vcRegion.h"
+#include "vcRegionFixture.h"
+#include "vcTestUtil.h"
+#include "vcToggleButton.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgDDisplay.h"
+#include "vgDFont.h"
+#include "vgDWindow.h"
+
+#include "qxEx.h"
+#include "qxErrReport.h"
+#include "qxlib.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+vcBrastile shellV;
+
+}  // namespace
+
+struct vcValueX : vcUi {
+    vgDDisplay* d = nullptr;
+
+    void SetUp() override {
+        static bool started;
+        if (!started) {
+            static int argc = 1;
+            static char name[] = "vcValueXTest";
+            static char* argv[] = {name, nullptr};
+            qxErrInit(&argc, argv);
+            qxExInit(&argc, argv);
+            started = true;
+        }
+        vcUi::SetUp();
+        vcRegionTestInit(&shellV);
+        vcWinInit();
+        vcToggleButtonInit();
+        int argc = 1;
+        char name[] = "vcValueXTest";
+        char* argv[] = {name, nullptr};
+        d = vcWinCreateDisplay(&argc, argv);
+        shellV.display = d;
+    }
+    void TearDown() override {
+        vcWinForEachWindow(vcWinDestroy, nullptr);
+        vgDFlushDisplay(d);
+        vgDProcessPendingAll(d);
+        vgDDestroyDisplay(d);
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+    template <class Done>
+    bool pumpUntil(Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vgDFlushDisplay(d);
+            vgDProcessPending(d);
+            vcWinBeforeBlocking(0);
+        }
+        return true;
+    }
+    void settle() {
+        pumpUntil([] { return true; });
+        vcWinBeforeBlocking(0);
+        vgDFlushDisplay(d);
+        XSync(d->dpy, False);
+    }
+    vcWindow* show(vcRegion* root) {
+        vcWindow* w = vcWinCreateRegion(&shellV, nullptr, root,
+                                        vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+        EXPECT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+        settle();
+        return w;
+    }
+    // The colour index (16 to 21 first) of the pixel (x, y), y from the bottom.
+    int at(vcWindow* w, int x, int y) {
+        vgDWindow* dw = vcWinDwindow(w);
+        XImage* im = XGetImage(d->dpy, dw->xid, x, dw->height - 1 - y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long pixel = XGetPixel(im, 0, 0);
+        XDestroyImage(im);
+        for (int i = 16; i <= 21; i++) {
+            if (d->colors.pixels[i] == pixel) return i;
+        }
+        return -1;
+    }
+};
+
+enum { H = 16, B = 17, S = 19, F = 21 };
+
+TEST_F(vcValueX, BoxesMarksAndDiamondsLieOnTheirLines) {
+    // Probes relative to the centre (8, 8) of an unlabelled toggle.
+    struct Probe {
+        int dx, dy, colour;
+    };
+    struct Case {
+        const char* name;
+        int ui, style, on;
+        std::initializer_list<Probe> probes;
+    } cases[] = {
+        // OpenLook: face x +-4 in Base, left/top edges lit, right/bottom
+        // shadowed; the check mark crosses the centre and overhangs the box
+        // to the upper right (stroke 10 at x + 6, y + 5 .. + 6).
+        {"openlook off", vcUiOpenLook, vcToggleButtonStyleToggle, 0,
+         {{0, 0, B}, {-5, 0, H}, {-4, 0, H}, {5, 0, S}, {4, 0, S}, {0, 5, H}, {0, -5, S}}},
+        {"openlook on", vcUiOpenLook, vcToggleButtonStyleToggle, 1,
+         {{0, 0, F}, {0, -3, F}, {6, 5, F}, {6, 6, F}, {-5, 0, H}, {5, 0, S}}},
+        {"openlook radio on", vcUiOpenLook, vcToggleButtonStyleRadio, 1,
+         {{0, 0, F}, {6, 5, F}, {-5, 0, H}}},
+        // Motif box: three-pixel edges, face in Foreground when pressed.
+        {"motif off", vcUiMotif, vcToggleButtonStyleToggle, 0,
+         {{0, 0, B}, {-5, 0, H}, {-3, 0, H}, {5, 0, S}, {3, 0, S}, {6, 5, -1}}},
+        {"motif on", vcUiMotif, vcToggleButtonStyleToggle, 1,
+         {{0, 0, F}, {-5, 0, S}, {-3, 0, S}, {5, 0, H}, {3, 0, H}}},
+        // Motif diamond: inside columns x +-2, upper edges meet at (0, 5),
+        // lower ones at (0, -5).
+        {"motif radio off", vcUiMotif, vcToggleButtonStyleRadio, 0,
+         {{-2, 0, B}, {2, 0, B}, {0, 5, H}, {-5, 0, H}, {0, -5, S}, {5, 0, S}}},
+        {"motif radio on", vcUiMotif, vcToggleButtonStyleRadio, 1,
+         {{-2, 0, F}, {2, 0, F}, {0, 5, S}, {-5, 0, S}, {0, -5, H}, {5, 0, H}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shellV.ui = c.ui;
+        vcRegion* t = vcToggleButtonCreate("t", c.style, qxDummyProcAs<vcToggleButtonProc>(), 0, "");
+        if (c.on) vcToggleButtonSet(t);
+        vcWindow* w = show(t);
+        ASSERT_EQ(vcWinDwindow(w)->width, 15);
+        ASSERT_EQ(vcWinDwindow(w)->height, 17);
+        for (const Probe& p : c.probes) {
+            int want = p.colour == -1 ? at(w, 14, 16) : p.colour;
+            EXPECT_EQ(at(w, 8 + p.dx, 8 + p.dy), want) << "at " << p.dx << "," << p.dy;
+        }
+        vcWinDestroy(w, nullptr);
+    }
+    shellV.ui = vcUiOpenLook;
+}
+
+TEST_F(vcValueX, ANativeSetShowsOnlyAfterTheNextRedraw) {
+    vcRegion* t = vcToggleButtonCreate("t", vcToggleButtonStyleToggle,
+                                       qxDummyProcAs<vcToggleButtonProc>(), 0, "");
+    vcWindow* w = show(t);
+    ASSERT_EQ(at(w, 8, 8), B);
+    vcToggleButtonSet(t);
+    EXPECT_EQ(vcToggleButtonValue(t), 1);
+    settle();
+    EXPECT_EQ(at(w, 8, 8), B);
+    vcRegionRefresh(t, vcRegionArea(t));
+    settle();
+    EXPECT_EQ(at(w, 8, 8), F);
+    vcWinDestroy(w, nullptr);
+}
+
+TEST_F(vcValueX, ALabelledToggleIsItsLabelPlus23WideAndEditsBooleans) {
+    int w = 0, h = 0;
+    vgDTextSize(d, 2, "Install the manuals", &w, &h);
+    ASSERT_GT(w, 0);
+    vcRegion* t = vcToggleButtonCreate("t", vcToggleButtonStyleToggle,
+                                       qxDummyProcAs<vcToggleButtonProc>(), 0,
+                                       "Install the manuals");
+    vcWindow* win = show(t);
+    EXPECT_EQ(vcWinDwindow(win)->width, w + 23);
+    EXPECT_EQ(vcWinDwindow(win)->height, 17);
+    vcWinDestroy(win, nullptr);
+    for (qxTypespec* ts : {qxTrueFalseVT, qxOnOffVT, qxYesNoVT}) {
+        EXPECT_EQ(vcCmdTsToFac(ts), vcToggleButtonFacV) << ts->name;
+    }
+}
