@@ -3,9 +3,7 @@
 // 10,000 widgets and then running "update".  Each side's time is the
 // median of 5 runs less the median of 5 runs showing an empty window.
 //
-// The cells are empty widgets of 28 by 14 pixels on both sides (steel
-// spacers; Tk frames), since text labels are not built yet.  The
-// benchmark needs an X server of 3200x2000: it runs itself again under
+// The cells are labels "0" to "9999" on both sides.  The benchmark needs an X server of 3200x2000: it runs itself again under
 // qxxrun when QX_BENCH_ON_X is not set.
 
 #include "qxBench.h"
@@ -35,15 +33,15 @@ const char* const oursScript = R"(
 plain := vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoBindings;
 t := vcTable.Create ("grid", @N, @N);
 i := 0;
-while (i < @N * @N) { vcTable.Add (t, vcSteel.Create ("c", 28, 14)); i = i + 1; }
+while (i < @N * @N) { vcTable.Add (t, vcLabel.Create ("c", sprintf ("%d", i))); i = i + 1; }
 w := vcWin._Create (zb, nil, t, nil, plain);
 vcWin.CallOnRefresh (w, func (win) { vcWin.Destroy (win); });
 )";
 
 const char* const peerScript = R"(
 for {set i 0} {$i < @N * @N} {incr i} {
-    frame .f$i -width 28 -height 14
-    grid .f$i -row [expr {$i / @N}] -column [expr {$i % @N}]
+    label .l$i -text $i
+    grid .l$i -row [expr {$i / @N}] -column [expr {$i % @N}]
 }
 update
 exit 0

@@ -6,6 +6,8 @@
 
 #include "vcFac.h"
 #include "vcPlaceholder.h"
+#include "vcRegion.h"
+#include "vcWin.h"
 
 #include "qxEx.h"
 
@@ -25,18 +27,27 @@ static void showError(qxErr* error) {
 
 /*
  * reportSteps --
- *     Logs an error and shows it by its severity; a shown error joins the
- *     list of the stream given.
+ *     Logs an error and shows it by its severity's action: in the status
+ *     line of the window reported for (nowhere when it has none) for
+ *     statusLine with a window and no stream, else (until alert boxes
+ *     exist) on the error file, joining the list of the stream given.
  * Side effects:
  *     Fatal and Internal errors end the program; the reference to the
  *     error is consumed.
  */
-static void reportSteps(vcWindow*, qxErrStream* stream, qxErr* error) {
+static void reportSteps(vcWindow* window, qxErrStream* stream, qxErr* error) {
     int severity = qxErrSeverity(error);
     if (severity == qxErrSevFatal || severity == qxErrSevInternal) qxErrFatal(error);   // logs it
     qxErrLog(error);
-    if (severity >= 0 && severity < QX_ERR_SEVERITIES && severity != qxErrSevDisabled &&
-        qxErrActionV[severity] != qxErrActionDisabled) {
+    int action = severity >= 0 && severity < QX_ERR_SEVERITIES && severity != qxErrSevDisabled
+                     ? qxErrActionV[severity]
+                     : qxErrActionDisabled;
+    if (action == qxErrActionStatusLine && window != nullptr && stream == nullptr) {
+        // The window's status line, else nowhere.
+        if (window->status != nullptr && !vcRegionDestroyed(window->status)) {
+            status_msg(window, qxErrString(error, qxErrCtxStatusLine));
+        }
+    } else if (action != qxErrActionDisabled) {
         if (stream != nullptr) qxErrStreamAdd(stream, error);   // the stream's list
         showError(error);
     }

@@ -5,10 +5,12 @@
 // then follows its severity: Fatal and Internal errors end the program
 // ("\n*** Fatal error encountered ***\n" and the text, exit status 3),
 // Disabled ones and those whose action (qxErrActionV) is disabled show
-// nothing, and every other one is shown.  Until windows carry status lines
-// and alert boxes, a shown error goes to the error file (standard error,
-// or standard output with the error preference "stdout" On) in the
-// standard-error style.  Reporting never throws.
+// nothing.  An error whose action is statusLine, reported for a window and
+// with no stream, replaces the text of the window's status line (in the
+// status-line style) or, in a window without one, shows nowhere.  Until
+// alert boxes exist, every other shown error goes to the error file
+// (standard error, or standard output with the error preference "stdout"
+// On) in the standard-error style.  Reporting never throws.
 
 #pragma once
 

@@ -82,6 +82,11 @@ static vcRegion* labelButtonCreate(const char* name, const char* label, vscmSexp
     return button;
 }
 
+// "Create": a label region; one reference for the script.
+static vcRegion* labelScriptCreate(const char* name, const char* text) {
+    return vcRegionCopy(vcLabelCreate(name, text));
+}
+
 static void labelClose(const char* text) {
     qxStrFree(const_cast<char*>(text));
 }
@@ -132,6 +137,7 @@ static const vscmCallbackRec labelCallbacks[] = {
     {vcScriptFn<labelSize>, "_Size", qxVoidVT, 4, {qxStringVT, vgSizeT, vcRegionVT, vcBrastileVT}},
     {vcScriptFn<labelButtonCreate>, "ButtonCreate", vcRegionVT, 4,
      {qxStringVT, qxStringVT, vscmVT, vscmVT}},
+    {vcScriptFn<labelScriptCreate>, "Create", vcRegionVT, 2, {qxStringVT, qxStringVT}},
 };
 
 static const vcWidgetModule labelModule = {"vcLabel", qxStringVT, &vcLabelFacV, 0, nullptr,

@@ -8,13 +8,20 @@
 #include "vcRegion.h"
 
 #include "vcBind.h"
+#include "vcBorder.h"
+#include "vcButton.h"
 #include "vcCmdtable.h"
 #include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcIcon.h"
+#include "vcLabel.h"
 #include "vcMac.h"
 #include "vcNotify.h"
 #include "vcScript.h"
+#include "vcStatus.h"
+#include "vcTable.h"
+#include "vcWin.h"
 #include "vcoreMsg.h"
 
 #include "vgDDisplay.h"
@@ -24,6 +31,7 @@
 #include "vscmCallback.h"
 #include "vscmEval.h"
 #include "vscmGc.h"
+#include "vscmList.h"
 #include "vscmPrim.h"
 #include "vscmStr.h"
 #include "vscmType.h"
@@ -43,6 +51,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 /*
  * ----------------------------------------------------------------------
@@ -531,6 +540,214 @@ static char* zbSaveState(vcBrastile*, vscmSexp, vscmSexp) {
     qxExThrow2(qxExFailed, "vcore", qxErrSevNote, "Save-and-restore is not enabled.");
 }
 
+/*
+ * ----------------------------------------------------------------------
+ * Buttons and dialogs
+ * ----------------------------------------------------------------------
+ */
+
+/*
+ * wrapButton --
+ *     Puts the border around child into the button: the border becomes
+ *     its child and the region it highlights; the button's preferences
+ *     are set.  On a failure the regions made are destroyed.
+ * Results:
+ *     The button, reference count 0.
+ */
+static vcRegion* wrapButton(vcRegion* child, vcRegion* (*border)(vcRegion*, void*), void* how,
+                            vcRegion* (*button)(void*), void* what, vscmSexp buttonPrefs) {
+    vscmGcGuard guard(&buttonPrefs);
+    vcRegion* made[3] = {child, nullptr, nullptr};
+    qxExTry(qxExAll, [&] {
+        made[1] = border(child, how);
+        made[2] = button(what);
+        if (buttonPrefs != nullptr) vcRegionPrefSet(made[2], buttonPrefs);
+        vcRegionAddChild(made[2], made[1]);
+        vcButtonHighlightRegion(made[2], made[1]);
+    }, [&] {
+        for (vcRegion* m : made) {
+            if (m != nullptr) vcRegionCopy(m);
+        }
+        for (vcRegion* m : made) {
+            if (m == nullptr) continue;
+            if (!vcRegionDestroyed(m) && vcRegionParent(m) == nullptr) vcRegionDestroy(m);
+            vcRegionFree(m);
+        }
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    return made[2];
+}
+
+static vcRegion* plainBorder(vcRegion* child, void* name) {
+    return vcBorderCreate(static_cast<const char*>(name), child);
+}
+
+struct BorderOf {
+    const char* name;
+    vscmSexp prefs;
+};
+static vcRegion* borderWithPrefs(vcRegion* child, void* how) {
+    auto* b = static_cast<BorderOf*>(how);
+    qxWord value = reinterpret_cast<qxWord>(child);
+    return vcRegionCreate1(b->name, vcBorderFacV, vcRegionVT, &value, b->prefs);
+}
+
+struct NativeAction {
+    const char* name;
+    vcButtonFireProc fire;
+    qxWord data;
+};
+static vcRegion* nativeButton(void* what) {
+    auto* a = static_cast<NativeAction*>(what);
+    return vcButtonCreate(a->name, a->fire, a->data, 0);
+}
+
+struct ScriptAction {
+    const char* name;
+    vscmSexp action;
+};
+static vcRegion* scriptButton(void* what) {
+    auto* a = static_cast<ScriptAction*>(what);
+    qxWord value = reinterpret_cast<qxWord>(a->action);
+    return vcRegionCreate1(a->name, vcButtonFacV, vscmVT, &value, nullptr);
+}
+
+// A region of the facility with a text value and preferences.
+static vcRegion* textRegion(const char* name, vcFacility* fac, const char* text, vscmSexp prefs) {
+    qxWord value = reinterpret_cast<qxWord>(text != nullptr ? text : "");
+    return vcRegionCreate1(name, fac, qxStringVT, &value, prefs);
+}
+
+/*
+ * vcZbLabelButtonCreate --
+ *     A label (with its preferences) in a border in a push button running
+ *     fire with data; the button's preferences are set.
+ * Results:
+ *     The button region, reference count 0.
+ */
+static vcRegion* nativeButtonOf(vcFacility* fac, const char* name, const char* text,
+                                vscmSexp prefs, vcButtonFireProc fire, qxWord data,
+                                vscmSexp buttonPrefs) {
+    vscmGcGuard guard(&buttonPrefs);
+    NativeAction action{name, fire, data};
+    return wrapButton(textRegion(name, fac, text, prefs), plainBorder, const_cast<char*>(name),
+                      nativeButton, &action, buttonPrefs);
+}
+
+vcRegion* vcZbLabelButtonCreate(const char* name, const char* label, vscmSexp labelPrefs,
+                                vcButtonFireProc fire, qxWord data, vscmSexp buttonPrefs) {
+    return nativeButtonOf(vcLabelFacV, name, label, labelPrefs, fire, data, buttonPrefs);
+}
+
+// vcZbLabelButtonCreate with the border made with preferences of its own.
+vcRegion* vcZbLabelButtonCreate2(const char* name, const char* label, vscmSexp labelPrefs,
+                                 vscmSexp borderPrefs, vcButtonFireProc fire, qxWord data,
+                                 vscmSexp buttonPrefs) {
+    vscmGcGuard guard1(&borderPrefs);
+    vscmGcGuard guard2(&buttonPrefs);
+    BorderOf border{name, borderPrefs};
+    NativeAction action{name, fire, data};
+    return wrapButton(textRegion(name, vcLabelFacV, label, labelPrefs), borderWithPrefs, &border,
+                      nativeButton, &action, buttonPrefs);
+}
+
+// vcZbLabelButtonCreate with an icon of the given name.
+vcRegion* vcZbIconButtonCreate(const char* name, const char* icon, vscmSexp iconPrefs,
+                               vcButtonFireProc fire, qxWord data, vscmSexp buttonPrefs) {
+    return nativeButtonOf(vcIconFacV, name, icon, iconPrefs, fire, data, buttonPrefs);
+}
+
+// "LabelButtonCreate" and "IconButtonCreate": the button is a region of the
+// button facility whose value is the script action; one reference for the
+// script.
+static vcRegion* scriptButtonOf(vcFacility* fac, const char* name, const char* text,
+                                vscmSexp prefs, vscmSexp action, vscmSexp buttonPrefs) {
+    vscmGcGuard guard1(&action);
+    vscmGcGuard guard2(&buttonPrefs);
+    ScriptAction a{name, action};
+    return vcRegionCopy(wrapButton(textRegion(name, fac, text, prefs), plainBorder,
+                                   const_cast<char*>(name), scriptButton, &a, buttonPrefs));
+}
+static vcRegion* zbLabelButtonCreate(const char* name, const char* label, vscmSexp labelPrefs,
+                                     vscmSexp action, vscmSexp buttonPrefs) {
+    return scriptButtonOf(vcLabelFacV, name, label, labelPrefs, action, buttonPrefs);
+}
+static vcRegion* zbIconButtonCreate(const char* name, const char* icon, vscmSexp iconPrefs,
+                                    vscmSexp action, vscmSexp buttonPrefs) {
+    return scriptButtonOf(vcIconFacV, name, icon, iconPrefs, action, buttonPrefs);
+}
+
+/*
+ * dialogTable --
+ *     The table name (2 rows, 1 column): the static text "Text" over the
+ *     table "Buttons" of one row holding the buttons in order.
+ */
+static vcRegion* dialogTable(const char* name, const char* text, vcRegion* const* buttons, int n) {
+    vcRegion* table = vcTableCreate(name, 2, 1);
+    qxExTry(qxExAll, [&] {
+        vcTableAdd(table, textRegion("Text", vcStatusFacV, text, nullptr));
+        vcRegion* row = vcTableCreate("Buttons", 1, n > 0 ? n : 1);
+        vcTableAdd(table, row);
+        for (int i = 0; i < n; i++) vcTableAdd(row, buttons[i]);
+    }, [&] {
+        vcRegionDestroy(table);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    return table;
+}
+
+// The window of a dialog table: a pop-up over owner with the first button
+// as its default target, else a top-level window.
+static vcWindow* dialogWindow(vcBrastile* shell, vcWindow* owner, vcRegion* table,
+                              vcRegion* first, int flags) {
+    if (owner == nullptr || first == nullptr) return vcWinCreateRegion(shell, nullptr, table, flags);
+    vcWindow* w = vcWinCreatePopup(owner, table, nullptr, flags);
+    vcWinSetDefaultAction(w, first);
+    return w;
+}
+
+/*
+ * vcZbDialogCreate --
+ *     A window showing a text over up to four buttons (null ends them).
+ * Results:
+ *     The window.
+ */
+vcWindow* vcZbDialogCreate(vcBrastile* shell, vcWindow* owner, const char* name, const char* text,
+                           vcRegion* b1, vcRegion* b2, vcRegion* b3, vcRegion* b4, int flags) {
+    vcRegion* all[4] = {b1, b2, b3, b4};
+    int n = 0;
+    while (n < 4 && all[n] != nullptr) n++;
+    return dialogWindow(shell, owner, dialogTable(name, text, all, n), n > 0 ? all[0] : nullptr,
+                        flags);
+}
+
+/*
+ * zbDialogCreate ("DialogCreate") --
+ *     The script form: the owner a window or nil, the buttons a list of
+ *     regions; a value that is not a region destroys the table and fails.
+ *     The window comes with one reference for the script.
+ */
+static vcWindow* zbDialogCreate(vcBrastile* shell, vscmSexp owner, const char* name,
+                                const char* text, vscmSexp buttons, long flags) {
+    vscmGcGuard guard1(&owner);
+    vscmGcGuard guard2(&buttons);
+    qxWord w = owner != nullptr ? vscmSexpToTypespecData(vcWindowVT, owner) : 0;
+    std::vector<vcRegion*> all;
+    for (vscmSexp p = buttons; vscmIsPair(p); p = vscmCdr(p)) {
+        all.push_back(reinterpret_cast<vcRegion*>(vscmSexpToTypespecData(vcRegionVT, vscmCar(p))));
+    }
+    vcRegion* table = dialogTable(name, text, all.data(), int(all.size()));
+    vcWindow* window = nullptr;
+    qxExTry(qxExAll, [&] {
+        window = dialogWindow(shell, reinterpret_cast<vcWindow*>(w), table,
+                              all.empty() ? nullptr : all[0], int(flags));
+    }, [&] {
+        if (!vcRegionDestroyed(table) && vcRegionParent(table) == nullptr) vcRegionDestroy(table);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    return vcWinCopy(window);
+}
+
 // The "Command Line" region, a new reference for the script.
 static vscmSexp zbGetCmdline(vcBrastile* shell) {
     qxWord word = reinterpret_cast<qxWord>(vcZbGetCmdline(shell));
@@ -558,7 +775,13 @@ static const vscmCallbackRec utilCallbacks[] = {
     {vcScriptFn<zbCancelTimer>, "CancelTimer", qxVoidVT, 1, {vcTimerVT}},
     {vcScriptFn<zbCharToString>, "CharToString", qxStringVT, 1, {qxCharVT}},
     {vcScriptFn<vcZbCtrl>, "Ctrl", qxCharVT, 1, {qxCharVT}},
+    {vcScriptFn<zbDialogCreate>, "DialogCreate", vcWindowVT, 6,
+     {vcBrastileVT, vscmVT, qxStringVT, qxStringVT, vscmVT, vcWinFlagVT}},
     {vcScriptFn<zbErrorCheck>, "ErrorCheck", vscmVT, 1, {vscmVT}},
+    {vcScriptFn<zbIconButtonCreate>, "IconButtonCreate", vcRegionVT, 5,
+     {qxStringVT, qxStringVT, vscmVT, vscmVT, vscmVT}},
+    {vcScriptFn<zbLabelButtonCreate>, "LabelButtonCreate", vcRegionVT, 5,
+     {qxStringVT, qxStringVT, vscmVT, vscmVT, vscmVT}},
     {vcScriptFn<zbMakeEnum>, "MakeEnum", qxVoidVT, 2, {qxStringVT, vscmVT}},
     {vcScriptFn<zbMakeMask>, "MakeMask", qxVoidVT, 2, {qxStringVT, vscmVT}},
     {vcScriptFn<vcZbMetric>, "Metric", qxTrueFalseVT, 1, {vcBrastileVT}},

@@ -13,6 +13,8 @@
 
 #include "vcZb.h"
 
+#include "vcButton.h"
+
 #include "qxMsg.h"
 #include "qxType.h"
 
@@ -51,6 +53,19 @@ struct vcBind* vcZbGlobals(vcBrastile* shell);
 uint32_t* vcZbInterrupts(vcBrastile* shell);
 int vcZbUI(vcBrastile* shell);
 struct vcRegion* vcZbGetCmdline(vcBrastile* shell);
+
+// Text and icon buttons (a label or icon in a border in a push button) and
+// a window of a text over a row of buttons.
+struct vcRegion* vcZbLabelButtonCreate(const char* name, const char* label, vscmSexp labelPrefs,
+                                       vcButtonFireProc fire, qxWord data, vscmSexp buttonPrefs);
+struct vcRegion* vcZbLabelButtonCreate2(const char* name, const char* label, vscmSexp labelPrefs,
+                                        vscmSexp borderPrefs, vcButtonFireProc fire, qxWord data,
+                                        vscmSexp buttonPrefs);
+struct vcRegion* vcZbIconButtonCreate(const char* name, const char* icon, vscmSexp iconPrefs,
+                                      vcButtonFireProc fire, qxWord data, vscmSexp buttonPrefs);
+struct vcWindow* vcZbDialogCreate(vcBrastile* shell, struct vcWindow* owner, const char* name,
+                                  const char* text, struct vcRegion* b1, struct vcRegion* b2,
+                                  struct vcRegion* b3, struct vcRegion* b4, int flags);
 int vcZbFocusCursor(vcBrastile* shell);
 int vcZbOS(vcBrastile* shell);
 const char* vcZbCompatibleVersion(vcBrastile* shell);

@@ -196,8 +196,8 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
                                             {vscmVT}};
     static const vscmCallbackRec size = {vcScriptFn<standInSize>, "_Size", qxVoidVT, 4,
                                          {vscmVT, vgSizeT, vcRegionVT, vcBrastileVT}};
-    // Without static text and labels (no stand-ins) the frame is its table
-    // around the content alone.
+    // Without static text (no stand-in) the frame has no status row; the
+    // bindings display (labels) goes above the content.
     EXPECT_EQ(Script("c := vcSteel.Create (\"c\", 30, 20);"
                      "f := vcRegion.Create (\"f\", vcFrame.fac, c, cons (`status, `Yes),"
                      " cons (`bindings, `Yes));"),
@@ -211,7 +211,8 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
     EXPECT_EQ(vcRegionParent(table), f);
     int rows = 0;
     vcTableDimensions(table, &rows, nullptr);
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(vcRegionFac(vcTableGet(table, 0, 0)), vcShowBindFacV);
     EXPECT_FALSE(vcTable_Of(table)->flagsA & vcTableErase);
     Script("vcRegion.Destroy (f); f = nil;");
     // Under the Motif look too, a frame of content alone is its bare table.
@@ -268,6 +269,18 @@ TEST_F(vcContainerTest, FramesStackBindingsContentAndStatus) {
         }
         Script("vcRegion.Destroy (f); f = nil; c = nil;");
     }
+    // Under the Motif look a frame with a status line holds its table in
+    // the border "frameborder".
+    shellV.ui = vcUiMotif;
+    ASSERT_EQ(Script("c := vcSteel.Create (\"c\", 30, 20);"
+                     "f := vcRegion.Create (\"f\", vcFrame.fac, c, cons (`status, `Yes));"),
+              "#<vcRegionVT f>");
+    vcRegion* body = vcRegionParent(vcRegionParent(G("c")));
+    EXPECT_EQ(vcRegionFac(body), vcBorderFacV);
+    EXPECT_STREQ(vcRegionName(body), "frameborder");
+    EXPECT_EQ(vcRegionParent(body), G("f"));
+    Script("vcRegion.Destroy (f); f = nil; c = nil;");
+    shellV.ui = vcUiOpenLook;
     // A part that fails: nothing made is left behind (the content goes
     // with the failed frame).
     static const vscmCallbackRec failing = {vcScriptFn<standInFail>, "_Create", qxIntVT, 2,
