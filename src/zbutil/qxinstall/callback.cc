@@ -24,10 +24,14 @@
 #include "vsFile.h"
 
 #include "qxDlist.h"
+#include "qxErrReport.h"
+#include "qxEx.h"
 #include "qxStr.h"
 #include "qxType.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -75,6 +79,30 @@ int qxinstallCallScript(const char* name, qxTypespec* want, qxTypespec* ts, qxWo
     if (ts == nullptr) return vscmFuncall(proc, env, want, 0, nullptr, nullptr), 1;
     vscmFuncall1(proc, env, want, ts, value);
     return 1;
+}
+
+void qxinstallPrintToShell(const char* text, size_t len) {
+    // A script string ends at a zero byte: the rest of the chunk follows
+    // as a text of its own.
+    bool shown = true;
+    for (size_t at = 0; at < len;) {
+        std::string piece(text + at, strnlen(text + at, len - at));
+        at += piece.size() + 1;
+        qxWord word = reinterpret_cast<qxWord>(piece.c_str());
+        qxExTry(qxExAll, [&] {
+            if (!qxinstallCallScript("print_to_shell", qxVoidVT, qxStringVT, &word)) shown = false;
+        }, [&] {
+            qxErr* error = qxExErrV;
+            qxExErrV = nullptr;
+            qxExTagV = 0;
+            qxErrOut(nullptr, error);   // the error output consumes it
+            shown = false;
+        });
+    }
+    if (!shown) {
+        fwrite(text, 1, len, stdout);
+        fflush(stdout);
+    }
 }
 
 /*

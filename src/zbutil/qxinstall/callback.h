@@ -9,6 +9,8 @@
 
 #include "qxType.h"
 
+#include <cstddef>
+
 struct vcFacility;
 
 extern qxTypespec entryTS, menuTS;
@@ -24,3 +26,8 @@ void qx_reg_cbacks(struct vcFacility* facility);
 // Calls the script function name of the facility with no argument (ts
 // null) or one; 0 when the script does not define it.
 int qxinstallCallScript(const char* name, qxTypespec* want, qxTypespec* ts, qxWord* value);
+
+// Shows a text of the installation in the script's transcript
+// ("print_to_shell"); the window interface's qxdtiShowV.  A script that
+// fails is reported and the text goes to standard output instead.
+void qxinstallPrintToShell(const char* text, size_t len);

@@ -336,3 +336,26 @@ TEST_F(Callback, GetAvailSpaceIsKbytesAndCreatesTheDirectory) {
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(Callback, MessagesGoToTheTranscriptOrElseToStandardOutput) {
+    Script("function print_to_shell(t) note (t);");
+    qxdtiShowV = qxinstallPrintToShell;
+    testing::internal::CaptureStdout();
+    call("PrintMessage", {vscmStrcons("Extracting a\n")});
+    qxinstallPrintToShell("x\0y\r\n", 5);   // a zero byte splits the chunk
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_STREQ(vscmSexpToString(Global("trace")), "`(\"y\\r\\n\" \"x\" \"Extracting a\\n\")");
+    // A failing script is reported; the text is not lost.
+    Script("function print_to_shell(t) nosuchfunction (t);");
+    testing::internal::CaptureStdout();
+    call("PrintMessage", {vscmStrcons("kept\n")});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "kept\n");
+    qxdtiShowV = nullptr;
+    testing::internal::CaptureStdout();
+    call("PrintMessage", {vscmStrcons("terminal\n")});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "terminal\n");
+}
+
+}   // namespace
