@@ -191,10 +191,11 @@ static void fnGetMenuWindow(qxWord* args) {
     qxTypeReturnDataV = reinterpret_cast<qxWord>(w != nullptr ? vcWinCopy(w) : nullptr);
 }
 
-// A destroyed window no longer belongs to the menu that showed it.
-static void menuWindowGone(qxWord data, qxWord, qxWord, qxWord) {
+// A destroyed window no longer belongs to the menu that showed it (unless
+// the menu shows another one by now).
+static void menuWindowGone(qxWord data, qxWord window, qxWord, qxWord) {
     IcfMenu* menu = reinterpret_cast<IcfMenu*>(data);
-    menu->window = nullptr;
+    if (menu->window == reinterpret_cast<void*>(window)) menu->window = nullptr;
 }
 
 static void fnSetMenuWindow(qxWord* args) {
