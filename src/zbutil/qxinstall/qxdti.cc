@@ -68,6 +68,7 @@ int InstallErrors;
 // Set once a write to the log has failed (reported once, then no more
 // writes are tried).
 static bool dtiLogFailedV;
+qxdtiShowProc qxdtiShowV;
 
 /*
  * dtiShow --
@@ -78,10 +79,12 @@ static bool dtiLogFailedV;
 static void dtiShow(const char* text,   // the bytes
                     size_t len)         // how many
 {
-    // In the window interface the text goes to the script function
-    // "print_to_shell" of the facility "qxinstall".
-    fwrite(text, 1, len, stdout);
-    fflush(stdout);
+    if (qxdtiShowV != nullptr) {
+        qxdtiShowV(text, len);
+    } else {
+        fwrite(text, 1, len, stdout);
+        fflush(stdout);
+    }
     if (LogFile == nullptr || dtiLogFailedV) return;
     errno = 0;
     if (fwrite(text, 1, len, LogFile) == len && fflush(LogFile) == 0) return;

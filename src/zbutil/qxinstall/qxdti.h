@@ -62,6 +62,11 @@ extern int InstallErrors;           // failures of the installation, the log's i
 // Before a command: the marker, then what the command does (for reports).
 #define DTI_STEP_MARKER "#Step"
 
+// Where the window interface shows the chain's texts instead of standard
+// output (its transcript), or null: the terminal interface.
+typedef void (*qxdtiShowProc)(const char* text, size_t len);
+extern qxdtiShowProc qxdtiShowV;
+
 void disktape(void* installCmd, void* clearCmd);
 void printMessage(char* text);
 void qxdtiLog(const char* text);

@@ -18,6 +18,13 @@
 #include "qxicf.h"
 #include "qxstop.h"
 #include "vcZb.h"
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcWin.h"
+#include "callback.h"
+#include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmSym.h"
 #include "vsDir.h"
 #include "vsEnv.h"
 #include "vsFile.h"
@@ -90,6 +97,38 @@ static bool displayAvailable() {
 }
 
 /*
+ * startWindow --
+ *     The window interface: the facility "qxinstall" with its script
+ *     functions, the framework's second start-up stage (which loads the
+ *     facility's script "qxinstall.ks" and opens the display), and the
+ *     main window showing the main menu.  The event loop runs it.
+ */
+static void startWindow(vcBrastile* shell) {
+    if (!vcZbDumpLoaded()) {
+        vcFacility* facility = vcFacCreate("qxinstall", vcRegionVT);
+        fac = facility;
+        qx_reg_cbacks(facility);
+    }
+    qxdtiShowV = qxinstallPrintToShell;
+    vcZbFinishInit(shell);
+    vcFacility* facility = static_cast<vcFacility*>(fac);
+    vscmSexp prefs = nullptr;
+    vscmGcGuard keepPrefs(&prefs);
+    qxWord yes = 1;
+    vscmSexp on = vscmTypespecCons(qxTrueFalseVT, &yes);
+    vscmGcGuard keepOn(&on);
+    prefs = vscmCons(vscmCons(vscmStringToSymbol("macro_on"), on), nullptr);
+    qxWord drive = reinterpret_cast<qxWord>(o_drive);
+    vcRegion* region = vcRegionCreate1("qxinstall", facility, qxStringVT, &drive, prefs);
+    vcWindow* window = vcWinCreateRegion(shell, nullptr, region, 32);   // no bindings
+    w_main = window;
+    vcWinSetTitle(window, "qxinstall");
+    MainMenu->window = window;
+    qxWord word = reinterpret_cast<qxWord>(window);
+    vscmRegisterVariable("w_main", vcWindowVT, &word, vcFacEnv(facility));
+}
+
+/*
  * vcMain --
  *     The installer's start hook: banner, command line, log, configuration
  *     files, then the user interface.  The terminal interface runs to the
@@ -98,7 +137,7 @@ static bool displayAvailable() {
 void vcMain(int* argc,         // the argument count
             char** argv,       // the arguments
             char**,            // the environment (unused)
-            vcBrastile*)       // the shell (unused until the window interface)
+            vcBrastile* shell) // the shell
 {
     qxStopInit();
     qxBanner("qxinstall", "1.2");
@@ -144,11 +183,8 @@ void vcMain(int* argc,         // the argument count
 
     if (!Noxui && !displayAvailable()) Noxui = 1;
     if (!Noxui) {
-        // Here the window interface takes over: it creates the facility
-        // "qxinstall" with its script functions, finishes the framework's
-        // start-up and opens the main window, then returns to the event
-        // loop.  Until it exists the terminal interface serves here too.
-        Noxui = 1;
+        startWindow(shell);
+        return;
     }
     // The outcome goes to the log too.
     if (runCurses() != 0) {
