@@ -15,6 +15,8 @@
 #include "vcWidget.h"
 #include "vcoreMsg.h"
 
+#include "vgSize.h"
+
 #include "vscmCallback.h"
 #include "vscmEnv.h"
 #include "vscmGc.h"
@@ -144,7 +146,18 @@ static void addCells(vcPickEnum* p) {
                     qxExErrV = nullptr;
                     fail("_Create", VCORE_PICK_CELL_FAILED);
                 });
-        vcPicklistAdd(p->picklist, nullptr, cell, p->typespec, &word);
+        // Our hold while the list takes the cell; a refused cell goes.
+        vcRegionCopy(cell);
+        qxExTry(qxExAll, [&] { vcPicklistAdd(p->picklist, nullptr, cell, p->typespec, &word); },
+                [&] {
+                    long tag = qxExTagV;
+                    qxErr* error = qxExErrV;
+                    qxExErrV = nullptr;
+                    vcRegionDestroy(cell);
+                    vcRegionFree(cell);
+                    qxExThrow(tag, error);
+                });
+        vcRegionFree(cell);
     }
 }
 
@@ -250,6 +263,21 @@ long vcPickGetTS(vcRegion* region, qxTypespec*) {
     long value = valueOf(p);
     checkRange(p, value, "vcPickGetTS");
     return value;
+}
+
+long vcPickEnum_SwatchCreate(long value, vcRegion*) {
+    return value;
+}
+
+void vcPickEnum_SwatchSize(vgSize* size, int idealWidth, int idealHeight, int minWidth,
+                           int minHeight, int maxWidth, int maxHeight) {
+    size->idealWidth = idealWidth;
+    size->idealHeight = idealHeight;
+    size->minWidth = minWidth;
+    size->minHeight = minHeight;
+    size->maxWidth = maxWidth;
+    size->maxHeight = maxHeight;
+    size->set |= vgSizeAllSet;
 }
 
 static void destroyTable() {

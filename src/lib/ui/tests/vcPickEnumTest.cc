@@ -5,8 +5,11 @@
 #include "vcBorder.h"
 #include "vcButton.h"
 #include "vcCmdtable.h"
+#include "vcColor.h"
+#include "vcFstyle.h"
 #include "vcLabel.h"
 #include "vcPickEnum.h"
+#include "vcPattern.h"
 #include "vcPicklist.h"
 #include "vcRegionFixture.h"
 #include "vcRubber.h"
@@ -15,6 +18,9 @@
 #include "vcSteel.h"
 #include "vcTable.h"
 #include "vcVScroll.h"
+
+#include "vgColor.h"
+#include "vgDContext.h"
 
 #include "vscmCallback.h"
 #include "vscmEnv.h"
@@ -148,4 +154,43 @@ TEST_F(vcPickEnumTest, Refusals) {
     bind("v", &twelveTS, 12);
     EXPECT_EQ(make(), "E4209,4209,1311");
     EXPECT_EQ(Script("vcPickMask == vcPickEnum;"), "TRUE");
+}
+
+class vcSwatchTest : public vcPickEnumTest {
+protected:
+    void SetUp() override {
+        vcPickEnumTest::SetUp();
+        vcColorInit();
+        vcFstyleInit();
+        vcPatternInit();
+    }
+};
+
+TEST_F(vcSwatchTest, SwatchSizesAndPickersOfSwatches) {
+    bind("v", vgColorVT, vgColorRed);
+    // Cells that are regions need the pick list's table of bordered
+    // cells, which is refused for now: the picker fails and leaves nothing.
+    bind("v", vgColorVT, vgColorRed);
+    EXPECT_EQ(make(), "E4209,4209,1323");
+
+    struct { vcRegion* region; int w, h, minW, maxW; } cases[] = {
+        {vcColorCreate("c", vgColorBlue), 16, 16, -1, 256},
+        {vcRegionCreate1("f", vcFstyleFacV, vgFillVT, nullptr, nullptr), 20, 10, 5, 200},
+        {vcPatternCreate("l", 2), 40, 10, 10, 400},
+    };
+    for (const auto& c : cases) {
+        vcRegionCopy(c.region);
+        vgSize size{};
+        vcRegionSize(c.region, &size);
+        EXPECT_EQ(size.idealWidth, c.w) << vcRegionName(c.region);
+        EXPECT_EQ(size.idealHeight, c.h) << vcRegionName(c.region);
+        if (c.minW >= 0) {
+            EXPECT_EQ(size.minWidth, c.minW) << vcRegionName(c.region);
+        } else {
+            EXPECT_EQ(vcRegionGetForeground(c.region), vgColorBlue);
+        }
+        EXPECT_EQ(size.maxWidth, c.maxW) << vcRegionName(c.region);
+        vcRegionDestroy(c.region);
+        vcRegionFree(c.region);
+    }
 }
