@@ -32,7 +32,7 @@ static void fstyleRefresh(long style, vcEvent* event) {
 
 // "size": 20 by 10, from 5 by 2 to 200 by 100.
 static void fstyleSize(long, vgSize* size) {
-    vcPickEnum_SwatchSize(size, 20, 10, 5, 2, 200, 100);
+    vgSizeSet(size, 20, 10, 5, 2, 200, 100);
 }
 
 static const vscmCallbackRec fstyleCallbacks[] = {

@@ -45,7 +45,7 @@ static void patternRefresh(long pattern, vcEvent* event) {
 
 // "size": 40 by 10, from 10 by 2 to 400 by 100.
 static void patternSize(long, vgSize* size) {
-    vcPickEnum_SwatchSize(size, 40, 10, 10, 2, 400, 100);
+    vgSizeSet(size, 40, 10, 10, 2, 400, 100);
 }
 
 static const vscmCallbackRec patternCallbacks[] = {

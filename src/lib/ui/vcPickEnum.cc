@@ -15,8 +15,6 @@
 #include "vcWidget.h"
 #include "vcoreMsg.h"
 
-#include "vgSize.h"
-
 #include "vscmCallback.h"
 #include "vscmEnv.h"
 #include "vscmGc.h"
@@ -267,17 +265,6 @@ long vcPickGetTS(vcRegion* region, qxTypespec*) {
 
 long vcPickEnum_SwatchCreate(long value, vcRegion*) {
     return value;
-}
-
-void vcPickEnum_SwatchSize(vgSize* size, int idealWidth, int idealHeight, int minWidth,
-                           int minHeight, int maxWidth, int maxHeight) {
-    size->idealWidth = idealWidth;
-    size->idealHeight = idealHeight;
-    size->minWidth = minWidth;
-    size->minHeight = minHeight;
-    size->maxWidth = maxWidth;
-    size->maxHeight = maxHeight;
-    size->set |= vgSizeAllSet;
 }
 
 static void destroyTable() {

@@ -38,12 +38,8 @@ long vcPickGetTS(struct vcRegion* region, qxTypespec* ts);
 void vcPickEnumInit();
 void vcPickMaskInit();
 
-// What swatch facilities share: "_Create" keeping the value as the
-// region's data, and a size of ideal, minimum and maximum pixels.
-struct vgSize;
+// The "_Create" of swatch facilities: the value is the region's data.
 long vcPickEnum_SwatchCreate(long value, struct vcRegion* region);
-void vcPickEnum_SwatchSize(struct vgSize* size, int idealWidth, int idealHeight, int minWidth,
-                           int minHeight, int maxWidth, int maxHeight);
 
 // The column count for count values (columns 0: chosen by the rule), and
 // the rows it gives; 0 columns for an empty enumeration without a count.
