@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "vcCmd.h"
+#include "vcColor.h"
+#include "vcPickEnum.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcTestUtil.h"
@@ -14,6 +16,7 @@
 #include "vcWin.h"
 #include "vcZb.h"
 
+#include "vgColor.h"
 #include "vgDDisplay.h"
 #include "vgDFont.h"
 #include "vgDWindow.h"
@@ -181,4 +184,24 @@ TEST_F(vcValueX, ALabelledToggleIsItsLabelPlus23WideAndEditsBooleans) {
     for (qxTypespec* ts : {qxTrueFalseVT, qxOnOffVT, qxYesNoVT}) {
         EXPECT_EQ(vcCmdTsToFac(ts), vcToggleButtonFacV) << ts->name;
     }
+}
+
+TEST_F(vcValueX, AColourSwatchFillsItsAreaAndLeavesTheCornersBackground) {
+    vcPickEnumInit();
+    vcColorInit();
+    vcRegion* s = vcColorCreate("s", vgColorShadowed);
+    vcWindow* w = show(s);
+    vgDWindow* dw = vcWinDwindow(w);
+    ASSERT_EQ(dw->width, 16);
+    ASSERT_EQ(dw->height, 16);
+    int background = vcRegionGetBackground(s);
+    ASSERT_NE(background, S);
+    for (int x : {1, 8, 14}) {
+        for (int y : {0, 8, 15}) EXPECT_EQ(at(w, x, y), S) << x << "," << y;
+    }
+    for (int x : {0, 15}) {
+        for (int y : {0, 15}) EXPECT_EQ(at(w, x, y), background) << x << "," << y;
+    }
+    EXPECT_EQ(vcCmdTsToFac(vgColorVT), vcPickEnumFacV);
+    vcWinDestroy(w, nullptr);
 }
