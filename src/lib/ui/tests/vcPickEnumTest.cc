@@ -45,19 +45,7 @@ protected:
     void SetUp() override {
         vcUi::SetUp();
         vcRegionTestInit(&shellV);
-        vcBindInit();
-        vcCmdInit();
-        vcCmdtableInit();
-        vcSteelInit();
-        vcRubberInit();
-        vcButtonInit();
-        vcBorderInit();
-        vcTableInit();
-        vcSliderInit();
-        vcVScrollInit();
-        vcArrowInit();
-        vcScrollInit();
-        vcPicklistInit();
+        vcPicklistTestModules();
         vcLabelInit();
         vcPickEnumInit();
     }

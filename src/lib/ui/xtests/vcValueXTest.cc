@@ -229,19 +229,7 @@ TEST_F(vcValueX, AColourSwatchFillsItsAreaAndLeavesTheCornersBackground) {
 // The modules an enumeration picker stands on, and the pick list's press
 // binding as its script file makes it.
 static void pickerModules() {
-    vcBindInit();
-    vcCmdInit();
-    vcCmdtableInit();
-    vcSteelInit();
-    vcRubberInit();
-    vcButtonInit();
-    vcBorderInit();
-    vcTableInit();
-    vcSliderInit();
-    vcArrowInit();
-    vcVScrollInit();
-    vcScrollInit();
-    vcPicklistInit();
+    vcPicklistTestModules();
     vcLabelInit();
     vcPickEnumInit();
     vcCmd* cmd = vcCmd_Create(vcPicklistFacV, vscmParseLine("set;", vcFacEnv(vcPicklistFacV)),
