@@ -143,6 +143,9 @@ TEST_F(vcPickEnumTest, Refusals) {
     bind("v", &twelveTS, 12);
     EXPECT_EQ(make(), "E4209,4209,1311");
     EXPECT_EQ(Script("vcPickMask == vcPickEnum;"), "TRUE");
+    // Commands edit enumerations and masks with pickers.
+    EXPECT_EQ(vcCmdTsToFac(&twelveTS), vcPickEnumFacV);
+    EXPECT_EQ(vcCmdTsToFac(&eightMaskTS), vcPickEnumFacV);
 }
 
 class vcSwatchTest : public vcPickEnumTest {
