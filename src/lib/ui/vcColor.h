@@ -1,18 +1,14 @@
-// vcColor.h -- colour swatches.
-//
-// The module is not built yet: its initialiser makes the facility under
-// its own name and data typespec, and the services that the core calls
-// answer as a program without such regions would.
+// vcColor.h -- colour swatches: a region filled in the colour that is its
+// value, the cells of pickers of colours.
 
 #pragma once
 
 #include "qxType.h"
 
 struct vcFacility;
-
-extern qxTypespec vcColorTS;
-#define vcColorVT (&vcColorTS)
+struct vcRegion;
 
 extern struct vcFacility* vcColorFacV;
 
+struct vcRegion* vcColorCreate(const char* name, long colour);
 void vcColorInit();

@@ -1,12 +1,7 @@
-// vcFstyle.h -- fill-style swatches.
-//
-// The module is not built yet: its initialiser makes the facility under
-// its own name and data typespec, and the services that the core calls
-// answer as a program without such regions would.
+// vcFstyle.h -- fill-style swatches: a region filled in the fill style
+// that is its value, the cells of pickers of fill styles.
 
 #pragma once
-
-#include "qxType.h"
 
 struct vcFacility;
 

@@ -1,18 +1,12 @@
-// vcPattern.h -- pattern swatches.
-//
-// The module is not built yet: its initialiser makes the facility under
-// its own name and data typespec, and the services that the core calls
-// answer as a program without such regions would.
+// vcPattern.h -- line-pattern swatches: a thick horizontal line in the
+// pattern that is the region's value, the cells of pickers of patterns.
 
 #pragma once
 
-#include "qxType.h"
-
 struct vcFacility;
-
-extern qxTypespec vcPatternTS;
-#define vcPatternVT (&vcPatternTS)
+struct vcRegion;
 
 extern struct vcFacility* vcPatternFacV;
 
+struct vcRegion* vcPatternCreate(const char* name, long pattern);
 void vcPatternInit();

@@ -27,6 +27,9 @@ inline void vcRegionTestInit(vcBrastile* shell) {
     Script("trace := nil; function note(x) trace = cons (x, trace); function noop(d, e) nil;");
 }
 
+// After vcRegionTestInit: the modules a pick list stands on, and the list.
+void vcPicklistTestModules();
+
 // Binds code in the region's own table to a command running "noop".
 inline void vcRegionTestBindKey(vcRegion* r, int code) {
     vcBind* table = vcBindDuplicate(vcRegionBindings(r));

@@ -2,7 +2,21 @@
 
 #include "vcTestUtil.h"
 
+#include "vcArrow.h"
+#include "vcBind.h"
+#include "vcBorder.h"
+#include "vcButton.h"
+#include "vcCmd.h"
+#include "vcCmdtable.h"
 #include "vcFac.h"
+#include "vcPicklist.h"
+#include "vcRegionFixture.h"
+#include "vcRubber.h"
+#include "vcScroll.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
+#include "vcVScroll.h"
 #include "vcZb.h"
 
 #include "vscmEnv.h"
@@ -88,4 +102,20 @@ std::string vcReportCapture::text() {
     while ((n = fread(buf, 1, sizeof buf, file)) > 0) all.append(buf, n);
     fseek(file, 0, SEEK_END);
     return all;
+}
+
+void vcPicklistTestModules() {
+    vcBindInit();
+    vcCmdInit();
+    vcCmdtableInit();
+    vcSteelInit();
+    vcRubberInit();
+    vcButtonInit();
+    vcBorderInit();
+    vcTableInit();
+    vcSliderInit();
+    vcArrowInit();
+    vcVScrollInit();
+    vcScrollInit();
+    vcPicklistInit();
 }

@@ -6,7 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include "vcArrow.h"
+#include "vcBind.h"
+#include "vcBorder.h"
+#include "vcButton.h"
 #include "vcCmd.h"
+#include "vcCmdtable.h"
+#include "vcFac.h"
+#include "vcLabel.h"
+#include "vcPicklist.h"
+#include "vcRubber.h"
+#include "vcScroll.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
+#include "vcVScroll.h"
+#include "vcColor.h"
+#include "vcPickEnum.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcTestUtil.h"
@@ -14,9 +30,15 @@
 #include "vcWin.h"
 #include "vcZb.h"
 
+#include "vgColor.h"
 #include "vgDDisplay.h"
 #include "vgDFont.h"
 #include "vgDWindow.h"
+
+#include "vscmCallback.h"
+#include "vscmEnv.h"
+#include "vscmParse.h"
+#include "vscmSym.h"
 
 #include "qxEx.h"
 #include "qxErrReport.h"
@@ -26,6 +48,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -181,4 +204,101 @@ TEST_F(vcValueX, ALabelledToggleIsItsLabelPlus23WideAndEditsBooleans) {
     for (qxTypespec* ts : {qxTrueFalseVT, qxOnOffVT, qxYesNoVT}) {
         EXPECT_EQ(vcCmdTsToFac(ts), vcToggleButtonFacV) << ts->name;
     }
+}
+
+TEST_F(vcValueX, AColourSwatchFillsItsAreaAndLeavesTheCornersBackground) {
+    vcPickEnumInit();
+    vcColorInit();
+    vcRegion* s = vcColorCreate("s", vgColorShadowed);
+    vcWindow* w = show(s);
+    vgDWindow* dw = vcWinDwindow(w);
+    ASSERT_EQ(dw->width, 16);
+    ASSERT_EQ(dw->height, 16);
+    int background = vcRegionGetBackground(s);
+    ASSERT_NE(background, S);
+    for (int x : {1, 8, 14}) {
+        for (int y : {0, 8, 15}) EXPECT_EQ(at(w, x, y), S) << x << "," << y;
+    }
+    for (int x : {0, 15}) {
+        for (int y : {0, 15}) EXPECT_EQ(at(w, x, y), background) << x << "," << y;
+    }
+    EXPECT_EQ(vcCmdTsToFac(vgColorVT), vcPickEnumFacV);
+    vcWinDestroy(w, nullptr);
+}
+
+// The modules an enumeration picker stands on, and the pick list's press
+// binding as its script file makes it.
+static void pickerModules() {
+    vcPicklistTestModules();
+    vcLabelInit();
+    vcPickEnumInit();
+    vcCmd* cmd = vcCmd_Create(vcPicklistFacV, vscmParseLine("set;", vcFacEnv(vcPicklistFacV)),
+                              "set", nullptr, 0);
+    vcBindSet(vcFacBindings(vcPicklistFacV), 291, cmd);
+    vcCmdFree(cmd);
+}
+
+static const char* const sizes[] = {"tiny", "small", "medium", "large", "huge", "vast"};
+static const qxTypeEnumParams sizeParams = {6, sizes};
+static qxTypespec sizeTS = {"sizeVT", &qxEnumTB, &sizeParams, 1};
+
+// A click (xdotool) at the centre of a cell, computed from the pick list's
+// layout, picks that value and reports it once; the picked cell is drawn
+// apart from the rest.
+TEST_F(vcValueX, AClickOnACellPicksItsValueAndReportsOnce) {
+    pickerModules();
+    qxWord word = 2;
+    vscmDefvar(vscmStringToSymbol("v"), vscmTypespecConsCopy(&sizeTS, &word), nullptr);
+    ASSERT_EQ(Script("p := vcRegion.Create1 (\"sizes\", vcPickEnum.fac, v, nil);").substr(0, 1), "#");
+    qxWord pw = 0;
+    vscmGetTypespec(Global("p"), &pw);
+    auto* region = reinterpret_cast<vcRegion*>(pw);
+    Script("trace = nil; vcPickEnum.CallOnChange (p, note);");
+    vcWindow* w = vcWinCreateRegion(&shellV, nullptr, region,
+                                    vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+    ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+    vcPickEnum* p = nullptr;
+    ASSERT_TRUE(vcRegionData(region, vcPickEnumVT));
+    p = reinterpret_cast<vcPickEnum*>(qxTypeReturnDataV);
+    vcPicklist* list = vcPicklist_Of(p->picklist);
+    ASSERT_EQ(list->columns, 6);
+    ASSERT_EQ(list->rows, 1);
+    int height = vcWinDwindow(w)->height;
+    auto rawPixel = [&](int x, int y) {
+        XImage* im = XGetImage(d->dpy, vcWinDwindow(w)->xid, x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long v = XGetPixel(im, 0, 0);
+        XDestroyImage(im);
+        return v;
+    };
+    auto centre = [&](int column, int* x, int* y) {
+        vgRect r;
+        ASSERT_TRUE(vcPicklist_CellRect(list, 0, column, &r));
+        *x = (r.x1 + r.x2) / 2;
+        *y = height - 1 - (r.y1 + r.y2) / 2;
+    };
+    int x2, y2, x4, y4;
+    centre(2, &x2, &y2);
+    centre(4, &x4, &y4);
+    vgDFlushDisplay(d);
+    XSync(d->dpy, False);
+    // The picked cell (2) and an unpicked one (4) differ at a corner pixel.
+    vgRect r2, r4;
+    vcPicklist_CellRect(list, 0, 2, &r2);
+    vcPicklist_CellRect(list, 0, 4, &r4);
+    unsigned long picked = rawPixel(r2.x1 + 1, height - 1 - (r2.y1 + 1));
+    unsigned long plain = rawPixel(r4.x1 + 1, height - 1 - (r4.y1 + 1));
+    EXPECT_NE(picked, plain);
+
+    std::string cmd = "xdotool mousemove --window " + std::to_string(vcWinDwindow(w)->xid) + " " +
+                      std::to_string(x4) + " " + std::to_string(y4) + " click 1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(pumpUntil([&] { return vcPickGet(region) == 4; }));
+    EXPECT_TRUE(pumpUntil([&] {
+        return rawPixel(r4.x1 + 1, height - 1 - (r4.y1 + 1)) == picked &&
+               rawPixel(r2.x1 + 1, height - 1 - (r2.y1 + 1)) == plain;
+    }));
+    EXPECT_EQ(Script("length (trace);"), "1");
+    EXPECT_EQ(Script("car (trace);"), "#<sizeVT huge>");
+    EXPECT_EQ(vcPickGetTS(region, &sizeTS), 4);
+    vcWinDestroy(w, nullptr);
 }
