@@ -10,6 +10,7 @@
 #include "vcIcon.h"
 #include "vcPicklist.h"
 #include "vcPlaceholder.h"
+#include "vcScript.h"
 #include "vcRegion.h"
 #include "vcScroll.h"
 #include "vcTable.h"
@@ -20,6 +21,7 @@
 #include "vscmCallback.h"
 #include "vscmGc.h"
 #include "vscmPrim.h"
+#include "vscmPkg.h"
 #include "vscmPrint.h"
 #include "vscmSym.h"
 
@@ -312,6 +314,12 @@ static Alert* alertCreate(vcWindow* window, qxErrStream* stream, int owns, const
  */
 static void alertAddTracked(vcWindow* window, qxErrStream* stream, qxErr* error,
                             const char* label, const char* trackProc) {
+    if (vcBrastileV == nullptr || vcBrastileV->display == nullptr) {
+        // No display to show a box on: the error file.
+        if (stream != nullptr) qxErrStreamAdd(stream, error);
+        showError(error);
+        return;
+    }
     if (alertBuildingV) {
         fprintf(stderr, "%s\\n", qxErrString(error, qxErrCtxStderr));
         fflush(stderr);
@@ -456,11 +464,42 @@ constinit qxTypespec vcAlertTS = {"vcAlertVT", &qxPointerNoAllocTB, &vcPlacehold
 
 vcFacility* vcAlertFacV;
 
+// The error stream of a script argument: the empty list is none; another
+// value that is not a stream fails with 1121.
+static qxErrStream* scriptStream(vscmSexp x) {
+    if (x == nullptr) return nullptr;
+    qxWord word = 0;
+    vscmGcGuard guard(&x);
+    qxExTry(qxExAll, [&] { word = vscmSexpToTypespecData(qxErrStreamVT, x); }, [&] {
+        qxExDispose();
+        std::string printed = vscmSexpToString(x);
+        qxExThrowBuild(qxExFailed, nullptr, "vcore", VCORE_ERR_NOT_STREAM, printed.c_str());
+    });
+    return reinterpret_cast<qxErrStream*>(word);
+}
+
+// "Report": reports a copy of the error.
+static void errScriptReport(vcWindow* window, vscmSexp stream, qxErr* error) {
+    vcErrReport(window, scriptStream(stream), qxErrCopy(error));
+}
+
+// "ReportFromString".
+static void errScriptReportFromString(vcWindow* window, vscmSexp stream, const char* text) {
+    vcErrReportFromString(window, scriptStream(stream), text);
+}
+
+static const vscmCallbackRec errCallbacks[] = {
+    {vcScriptFn<errScriptReport>, "Report", qxVoidVT, 3, {vcWindowVT, vscmVT, qxErrVT}},
+    {vcScriptFn<errScriptReportFromString>, "ReportFromString", qxVoidVT, 3,
+     {vcWindowVT, vscmVT, qxStringVT}},
+};
+
 /*
  * vcErrInit --
- *     Creates the facility "vcAlert".  Its functions, preferences and the
- *     package "vcErr" come with alert boxes.
+ *     Creates the facility "vcAlert" and the script package "vcErr".
  */
 void vcErrInit() {
     vcAlertFacV = vcFacCreate("vcAlert", vcAlertVT);
+    vscmGcVar package(vscmRegisterPackage("vcErr"));
+    for (const vscmCallbackRec& row : errCallbacks) vscmRegisterCallback(package.v, &row);
 }
