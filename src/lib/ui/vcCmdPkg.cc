@@ -1,5 +1,5 @@
 // vcCmdPkg.cc -- commands made and run from scripts: parameter
-// specifications, defaults, the state of the values given, verification,
+// descriptions, defaults, the state of the values given, verification,
 // the script package "vcCmd", and the framework's own commands ("quit" of
 // the window facility and the window manager's close request).
 
@@ -74,13 +74,13 @@ static qxTypespec* dataOf(vscmSexp value, qxWord* datum) {
 
 /*
  * ----------------------------------------------------------------------
- * Parameter specifications
+ * Parameter descriptions
  * ----------------------------------------------------------------------
  */
 
 /*
  * parseDefault --
- *     Stores the default of a specification by the strategy just read.
+ *     Stores the default of a parameter description by the strategy just read.
  *     The old default has been let go and the value slot is empty.
  */
 static void parseDefault(vcCmd* cmd, vcParameter* p, int strategy, vscmSexp value) {
@@ -140,7 +140,7 @@ static void dropDefault(vcParameter* p) {
 
 /*
  * vcCmd_ParseParam2 --
- *     Fills a user parameter from a script specification: prompt, an
+ *     Fills a user parameter from its script description: prompt, an
  *     optional typespec, the strategy, the default, the optional symbol
  *     secondary, an optional editing facility, an optional help text; the
  *     rest becomes the parameter's flag list.
@@ -151,9 +151,9 @@ static void dropDefault(vcParameter* p) {
  */
 void vcCmd_ParseParam2(vcCmd* cmd,          // the command
                        vcParameter* p,      // one of its user parameter records
-                       vscmSexp spec)       // the specification list
+                       vscmSexp desc)       // the parameter's description list
 {
-    vscmSexp rest = spec;
+    vscmSexp rest = desc;
     char* prompt = reinterpret_cast<char*>(vscmSexpToTypespecData(qxStringVT, take(&rest)));
     qxStrFree(p->prompt);
     p->prompt = prompt;
@@ -204,7 +204,7 @@ void vcCmd_ParseParam(vcCmd* cmd, int i, vscmSexp spec) {
 /*
  * vcCmd_CreateFromSpecs --
  *     The script "Create": a command of a facility on a procedure with one
- *     user parameter per specification.
+ *     user parameter per description in the list.
  * Results:
  *     The command with one reference (the caller's).
  * Side effects:
@@ -215,7 +215,7 @@ vcCmd* vcCmd_CreateFromSpecs(vcFacility* fac,   // the facility
                              vscmSexp proc,     // native callback or script procedure
                              vscmSexp name,     // a string, or anything else for none
                              vscmSexp title,    // likewise
-                             vscmSexp specs)    // list of specifications
+                             vscmSexp specs)    // list of parameter descriptions
 {
     int n = vscmIsList(specs) ? vscmIlength(specs) : 0;
     vcCmd* cmd = vcCmd_Create(fac, proc, vscmStrText(name), vscmStrText(title), n);
