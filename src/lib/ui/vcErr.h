@@ -50,3 +50,7 @@ extern qxTypespec vcAlertTS;
 #define vcAlertVT (&vcAlertTS)
 extern struct vcFacility* vcAlertFacV;
 void vcErrInit();
+
+// The capacity of the entry arrays of the alert box owning its stream for
+// the window (null included), 0 when there is none.
+int vcErrAlertCapacity(struct vcWindow* window);
