@@ -84,6 +84,11 @@ int vcErrAlertCapacity(vcWindow* window) {
     return it == alertByWindowV.end() ? 0 : it->second->capacity;
 }
 
+qxErrStream* vcErrAlertStream(vcWindow* window) {
+    auto it = alertByWindowV.find(window);
+    return it == alertByWindowV.end() ? nullptr : it->second->stream;
+}
+
 // A location along an error's chain.
 static int locationOf(qxErr* e, qxWord out) {
     const char* loc = qxErrLocation(e);
@@ -306,6 +311,26 @@ static Alert* alertCreate(vcWindow* window, qxErrStream* stream, int owns, const
     return a;
 }
 
+// The facilities an alert box is made of, by name.
+static const char* const alertFacilityNames[] = {
+    "vcAlert", "vcWin", "vcTable", "vcButnRow", "vcButton", "vcLabel", "vcBorder",
+    "vcIcon", "vcPicklist", "vcScroll", "vcVScroll", "vcMargin", "vcStaticText"};
+
+/*
+ * alertCanBuild --
+ *     Whether a box can be shown: the shell has a display and every
+ *     facility it is made of exists (a program or test that starts only
+ *     some modules has a display but no boxes).
+ */
+static int alertCanBuild() {
+    if (vcBrastileV == nullptr || vcBrastileV->display == nullptr) return 0;
+    if (vcAlertFacV == nullptr || vcFacFind("vcAlert") != vcAlertFacV) return 0;
+    for (const char* name : alertFacilityNames) {
+        if (vcFacFind(name) == nullptr) return 0;
+    }
+    return 1;
+}
+
 /*
  * alertAddTracked --
  *     Adds an error to the alert box of its stream, of the window, or a
@@ -314,14 +339,14 @@ static Alert* alertCreate(vcWindow* window, qxErrStream* stream, int owns, const
  */
 static void alertAddTracked(vcWindow* window, qxErrStream* stream, qxErr* error,
                             const char* label, const char* trackProc) {
-    if (vcBrastileV == nullptr || vcBrastileV->display == nullptr) {
-        // No display to show a box on: the error file.
+    if (!alertCanBuild()) {
+        // No display, or not the facilities a box is made of: the error file.
         if (stream != nullptr) qxErrStreamAdd(stream, error);
         showError(error);
         return;
     }
     if (alertBuildingV) {
-        fprintf(stderr, "%s\\n", qxErrString(error, qxErrCtxStderr));
+        fprintf(stderr, "%s\n", qxErr_String(error, qxErrStyleVerbose));
         fflush(stderr);
         return;
     }
@@ -349,9 +374,13 @@ static void alertAddTracked(vcWindow* window, qxErrStream* stream, qxErr* error,
     }
     alertBuildingV++;
     qxExTry(qxExAll, [&] { alertCreate(window, stream, owns, label, trackProc); }, [&] {
+        // No box: the report and the failure that stopped the box both go
+        // to the error file, so that nothing is lost.
         alertBuildingV--;
         if (owns) qxErrStreamDestroy(stream);
-        qxExThrow(qxExTagV, qxExErrV);
+        showError(error);
+        if (qxExErrV != nullptr) showError(qxExErrV);
+        qxExDispose();
     });
     alertBuildingV--;
 }

@@ -54,3 +54,6 @@ void vcErrInit();
 // The capacity of the entry arrays of the alert box owning its stream for
 // the window (null included), 0 when there is none.
 int vcErrAlertCapacity(struct vcWindow* window);
+// The stream listed by the alert box owning its stream for the window (null
+// included), or null when there is none.
+qxErrStream* vcErrAlertStream(struct vcWindow* window);
