@@ -38,24 +38,10 @@
 
 namespace {
 
-std::string scratchV;
-void removeScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchV, ignored);
-}
-
 // The shell started in a scratch folder (its WDIR and QX_LOGDIR), with a
 // script facility "probe" whose regions ask for 120x80.
 vcBrastile* startShell() {
-    char tmpl[] = "/tmp/vcCmdXXXXXX";
-    scratchV = mkdtemp(tmpl);
-    atexit(removeScratch);
-    setenv("WDIR", scratchV.c_str(), 1);
-    setenv("QX_LOGDIR", scratchV.c_str(), 1);
-    if (chdir(scratchV.c_str()) != 0) exit(90);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    vcBrastile* shell = vcTestInitShell({"-nostate"});
-    vscmSetStdout();
+    vcBrastile* shell = vcTestProgramShell("vcCmd");
     vcFacility* fac = vcFacCreate("probe", vscmVT);
     vcFacKestrelFile(fac, nullptr);
     vcZbFinishInit(shell);
