@@ -160,13 +160,18 @@ static void entryRoots(vcAlert* a, int i, int on) {
     if (a->trackTs[i] == vscmVT) root(reinterpret_cast<vscmSexp*>(&a->trackValues[i]));
 }
 
+// A zero-filled entry array.
+template <class T>
+static T* entryArray(int capacity) {
+    return static_cast<T*>(qxMemCalloc(size_t(capacity), sizeof(T), "errorAlertBox"));
+}
+
 static void alertGrow(vcAlert* a, int need) {
     int capacity = ((need + 19) / 20) * 20;
-    auto* names = static_cast<char**>(qxMemCalloc(size_t(capacity), sizeof(char*), "errorAlertBox"));
-    auto* envs = static_cast<vscmSexp*>(qxMemCalloc(size_t(capacity), sizeof(vscmSexp), "errorAlertBox"));
-    auto* types = static_cast<qxTypespec**>(
-        qxMemCalloc(size_t(capacity), sizeof(qxTypespec*), "errorAlertBox"));
-    auto* values = static_cast<qxWord*>(qxMemCalloc(size_t(capacity), sizeof(qxWord), "errorAlertBox"));
+    auto* names = entryArray<char*>(capacity);
+    auto* envs = entryArray<vscmSexp>(capacity);
+    auto* types = entryArray<qxTypespec*>(capacity);
+    auto* values = entryArray<qxWord>(capacity);
     for (int i = 0; i < a->count; i++) entryRoots(a, i, 0);
     for (int i = 0; i < a->count; i++) {
         names[i] = a->trackNames[i];
@@ -236,7 +241,11 @@ static void alertAddEntry(vcAlert* a, const char* name, vscmSexp env, qxTypespec
     int worst = qxErrStreamBaddest(a->stream);
     if (worst != a->shownSeverity) {
         a->shownSeverity = worst;
-        if (a->icon != nullptr) vcTableSet(vcRegionParent(a->icon), 0, 0, alertIcon(worst));
+        if (a->icon != nullptr) {
+            vcRegion* icon = alertIcon(worst);
+            vcTableSet(vcRegionParent(a->icon), 0, 0, icon);
+            a->icon = icon;
+        }
     }
 }
 
@@ -454,10 +463,10 @@ static vcAlert* alertCreate(vcWindow* window, qxErrStream* stream, int owns, int
     a->selected = -1;
     a->capacity = 1;
     a->shownSeverity = qxErrSevDisabled;
-    a->trackNames = static_cast<char**>(qxMemCalloc(1, sizeof(char*), "errorAlertBox"));
-    a->trackEnvs = static_cast<vscmSexp*>(qxMemCalloc(1, sizeof(vscmSexp), "errorAlertBox"));
-    a->trackTs = static_cast<qxTypespec**>(qxMemCalloc(1, sizeof(qxTypespec*), "errorAlertBox"));
-    a->trackValues = static_cast<qxWord*>(qxMemCalloc(1, sizeof(qxWord), "errorAlertBox"));
+    a->trackNames = entryArray<char*>(1);
+    a->trackEnvs = entryArray<vscmSexp>(1);
+    a->trackTs = entryArray<qxTypespec*>(1);
+    a->trackValues = entryArray<qxWord>(1);
     a->reporting = window;
     a->first = first;
     qxErrStreamSetAlert(stream, 1);
