@@ -21,6 +21,7 @@
 #include "vgDDisplay.h"
 #include "vgDInput.h"
 #include "vgDWindow.h"
+#include "vgSize.h"
 
 #include "vscmCallback.h"
 #include "vscmGc.h"
@@ -151,6 +152,12 @@ QX_PROBE(growth) {
     vcAlert* a = vcErrAlertOf(w);
     printf("%d entries in %d window %s\n", a->count, countWindows("main->Alert"),
            vcWinName(a->window));
+    // The box asks for its layout's size, 40 pixels wider.
+    vgSize outer{}, inner{};
+    vcRegionSize(a->root, &outer);
+    vcRegionSize(a->layout, &inner);
+    printf("wider by %d, as high %d\n", outer.idealWidth - inner.idealWidth,
+           outer.idealHeight == inner.idealHeight);
     vscmGc(0);
     vcPicklistSetPick(a->list, 20);
     alertCall("_trackitdown", a);
@@ -161,10 +168,11 @@ QX_PROBE(growth) {
 
 // One box per window collects every report; its arrays hold 1 entry, then
 // 20, and the 21st report grows them to 40.  Each entry keeps its own
-// tracking procedure, found in its environment after collections.
+// tracking procedure, found in its environment after collections.  The
+// box is 40 pixels wider than its layout.
 TEST(vcAlert, ReportsOfAWindowCollectInOneBoxWhoseArraysGrowBy20) {
     expectProbe("growth", "capacity 1 20 20 40\n21 entries in 1 window main->Alert\n"
-                "mine probe 3 21 f21.c 121\n");
+                "wider by 40, as high 1\nmine probe 3 21 f21.c 121\n");
 }
 
 namespace {
