@@ -83,16 +83,6 @@ vcAlert* vcErrAlertOf(vcWindow* window) {
     return it == alertByWindowV.end() ? nullptr : it->second;
 }
 
-int vcErrAlertCapacity(vcWindow* window) {
-    vcAlert* a = vcErrAlertOf(window);
-    return a != nullptr ? a->capacity : 0;
-}
-
-qxErrStream* vcErrAlertStream(vcWindow* window) {
-    vcAlert* a = vcErrAlertOf(window);
-    return a != nullptr ? a->stream : nullptr;
-}
-
 // The error of entry i, or null (a stream cleared behind the box's back).
 static qxErr* alertError(vcAlert* a, int i) {
     return i >= 0 && i < a->count ? qxErrStreamError(a->stream, a->first + i) : nullptr;

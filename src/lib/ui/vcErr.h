@@ -93,9 +93,3 @@ void vcAlertSpawnHelp(struct vcWindow* window, const char* file, const char* top
 
 // The alert box owning its stream for the window (null included), or null.
 vcAlert* vcErrAlertOf(struct vcWindow* window);
-// The capacity of the entry arrays of the alert box owning its stream for
-// the window (null included), 0 when there is none.
-int vcErrAlertCapacity(struct vcWindow* window);
-// The stream listed by the alert box owning its stream for the window (null
-// included), or null when there is none.
-qxErrStream* vcErrAlertStream(struct vcWindow* window);

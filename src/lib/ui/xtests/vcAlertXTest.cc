@@ -144,7 +144,7 @@ QX_PROBE(growth) {
         vcErrReportTrack(w, nullptr, report(location.c_str(), i, qxErrSevWarning), nullptr,
                          "mine", env.v, qxIntVT, &value);
         if (i == 1 || i == 2 || i == 20 || i == 21) {
-            seen += " " + std::to_string(vcErrAlertCapacity(w));
+            seen += " " + std::to_string(vcErrAlertOf(w)->capacity);
         }
         vscmGc(0);
     }

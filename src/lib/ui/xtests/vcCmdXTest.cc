@@ -151,7 +151,7 @@ QX_PROBE(typedLines) {
                   nullptr);
     windowV = makeWindow(shell, "printf(\"ready\\n\");", [] {
         for (const char* line : typedLines) vcWinRunCmdline(windowV, nullptr, line);
-        qxErrStream* listed = vcErrAlertStream(windowV);
+        qxErrStream* listed = vcErrAlertOf(windowV)->stream;
         printf("alert:");
         for (int i = 0; i < qxErrStreamCount(listed); i++) {
             printf(" %d", qxErrNum(qxErrStreamError(listed, i)));
