@@ -376,14 +376,29 @@ static void freeValues(vcCmd* cmd, const std::vector<qxWord>& values) {
     }
 }
 
+// Calls the command's verification procedure with the data, the event
+// and the values collected.
+static void verify(vcDialog* d, std::vector<qxWord>& values, const std::vector<vscmSexp>& cells) {
+    vcCmd* cmd = d->cmd;
+    std::vector<qxTypespec*> types = {d->dataTs, vcEventVT};
+    std::vector<qxWord> words = {d->data, reinterpret_cast<qxWord>(d->event)};
+    for (int i = 0; i < cmd->nparams; i++) {
+        qxTypespec* ts = vcCmdTypespec(cmd, i);
+        types.push_back(ts);
+        words.push_back(ts == vscmVT ? reinterpret_cast<qxWord>(cells[size_t(i)]) : values[size_t(i)]);
+    }
+    vscmFuncall(cmd->verify, nullptr, qxVoidVT, int(words.size()), types.data(), words.data());
+}
+
 /*
  * submit --
  *     Accept (close 1) and Apply (close 0): collects every editor's value
  *     and runs the command with them.
  * Side effects:
  *     A missing or unreadable value shows its message in the status line
- *     and moves the focus to its editor; nothing runs.  With close the
- *     dialog's window is destroyed before the run.
+ *     and moves the focus to its editor; nothing runs.  A refusal of the
+ *     command's verification is thrown on with the dialog open.  With
+ *     close the dialog's window is destroyed before the run.
  */
 static void submit(vcDialog* d, int close) {
     vcCmd* cmd = d->cmd;
@@ -414,24 +429,33 @@ static void submit(vcDialog* d, int close) {
         showError(d, error, failed);
     });
     if (failed >= 0) return;
-    for (int i = 0; i < n; i++) {
-        if (vcCmdTypespec(cmd, i) == vscmVT) values[size_t(i)] = reinterpret_cast<qxWord>(cells[size_t(i)]);
+    if (cmd->verify != nullptr) {
+        // The command's own check, before the dialog goes: a refusal
+        // leaves it open.
+        qxExTry(qxExAll, [&] { verify(d, values, cells); }, [&] {
+            freeValues(cmd, values);
+            qxExThrow(qxExTagV, qxExErrV);
+        });
     }
-    int resume = vcMacIsReplayingOn() || vcMacIsSuspended();
-    (void)resume;   // macro replay is not built: nothing to resume
+    // Macro replay would be resumed after the run; the macro module has
+    // no replay to resume yet.
     vcRef<vcCmd, vcCmdCopy, vcCmdFree> hold(cmd);
     qxTypespec* ts = d->dataTs;
     qxWord data = d->data;
     vscmSexp dataCell = ts == vscmVT ? reinterpret_cast<vscmSexp>(data) : nullptr;
     vscmGcGuard dataGuard(&dataCell);
-    vcEvent* event = vcEventDuplicate(d->event);
+    vcEvent* event = d->event != nullptr ? vcEventDuplicate(d->event) : nullptr;
     if (close) vcWinDestroy(d->window, nullptr);   // "_Close" frees d
+    // Script values where the collector has left them.
     if (ts == vscmVT) data = reinterpret_cast<qxWord>(dataCell);
+    for (int i = 0; i < n; i++) {
+        if (vcCmdTypespec(cmd, i) == vscmVT) values[size_t(i)] = reinterpret_cast<qxWord>(cells[size_t(i)]);
+    }
     qxExTry(qxExAll, [&] { vcCmdRun(cmd, n, values.data(), event, ts, data); }, [&] {
-        vcEventDestroy(event);
+        if (event != nullptr) vcEventDestroy(event);
         qxExThrow(qxExTagV, qxExErrV);
     });
-    vcEventDestroy(event);
+    if (event != nullptr) vcEventDestroy(event);
 }
 
 static void acceptFire(qxWord data, vcEvent*) {
