@@ -172,10 +172,6 @@ static void openTableDestroy() {
     openV = nullptr;
 }
 
-int vcDialog_OpenCount() {
-    return openV != nullptr ? int(qxSymSize(openV)) : 0;
-}
-
 static vcDialog* openOf(vcCmd* cmd) {
     return openV != nullptr ? reinterpret_cast<vcDialog*>(qxSymFetch(openV, cmd)) : nullptr;
 }
@@ -281,6 +277,13 @@ static vcRegion* promptCell(vcCmd* cmd, int i, vcRegion* editor) {
     return border;
 }
 
+// A facility that made no editor region (or none at all).
+[[noreturn]] static void lacksCreate(vcFacility* fac) {
+    std::string text = std::string("Facility `") + (fac != nullptr ? vcFacName(fac) : "(none)") +
+                       "' lacks create routine.";
+    qxExThrow2(qxExFailed, "vcore", qxErrSevError, text.c_str());
+}
+
 /*
  * createEditor --
  *     Makes the editor "edit_" + prompt of parameter i showing value (or,
@@ -299,9 +302,7 @@ static void createEditor(vcDialog* d, int i, qxWord value, int isDefault) {
     bool needs = vcCmd_NeedsValue(cmd, i) != 0;
     vcRegion* editor = nullptr;
     qxExTry(qxExAll, [&] {
-        if (fac == nullptr) {
-            qxExThrow2(qxExFailed, "vcore", qxErrSevError, "Facility `(none)' lacks create routine.");
-        }
+        if (fac == nullptr) lacksCreate(nullptr);
         vscmGcVar prefs(editorPrefs(p->paramFlags));
         if (needs) {
             DefaultT* reg = defaultOf(fac);
@@ -325,10 +326,7 @@ static void createEditor(vcDialog* d, int i, qxWord value, int isDefault) {
         qxExThrow(qxExTagV, qxExErrV);
     });
     if (isDefault && !needs && p->ts != vscmVT) vcCmd_FreeValue(p->ts, value);
-    if (editor == nullptr) {
-        std::string text = std::string("Facility `") + vcFacName(fac) + "' lacks create routine.";
-        qxExThrow2(qxExFailed, "vcore", qxErrSevError, text.c_str());
-    }
+    if (editor == nullptr) lacksCreate(fac);
     qxExTry(qxExAll, [&] {
         if (d->columns == 2) vcTableSet(d->editors, i, 0, promptCell(cmd, i, editor));
         vcTableSet(d->editors, i, d->columns - 1, editor);

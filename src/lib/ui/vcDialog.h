@@ -67,6 +67,3 @@ void vcDialogRegisterNoDefault(struct vcFacility* fac, qxTypespec* ts, qxWord* n
 // hook (null for a script hook), or 0.
 int vcDialog_NoDefault(struct vcFacility* fac, qxTypespec** ts, qxWord** noDefault,
                        vcDialogSubscribeFn* hook);
-
-// Dialogs made and closed so far (for the tests' leak checks).
-int vcDialog_OpenCount();
