@@ -186,6 +186,7 @@ static void recordFree(vcDialog* d) {
     if (d->event != nullptr) vcEventDestroy(d->event);
     if (d->dataTs == vscmVT) vscmGcUnsave(reinterpret_cast<vscmSexp*>(&d->data));
     if (d->cmd != nullptr) vcCmdFree(d->cmd);
+    if (d->owner != nullptr) vcRegionFree(d->owner);
     qxMemFlFree(d, sizeof(vcDialog));
 }
 
@@ -396,10 +397,18 @@ static void verify(vcDialog* d, std::vector<qxWord>& values, const std::vector<v
  *     A missing or unreadable value shows its message in the status line
  *     and moves the focus to its editor; nothing runs.  A refusal of the
  *     command's verification is thrown on with the dialog open.  With
- *     close the dialog's window is destroyed before the run.
+ *     close the dialog's window is destroyed before the run.  When the
+ *     region the command ran on has been destroyed meanwhile, the dialog
+ *     closes and nothing runs.
  */
 static void submit(vcDialog* d, int close) {
     vcCmd* cmd = d->cmd;
+    if (d->owner != nullptr && vcRegionDestroyed(d->owner)) {
+        // The region whose data the command would run on is gone, and
+        // its data with it: the dialog closes without running.
+        vcWinDestroy(d->window, nullptr);
+        return;
+    }
     int n = cmd->nparams;
     std::vector<qxWord> values;
     values.reserve(size_t(n));
@@ -581,6 +590,40 @@ static vcRegion* buttonRow(vcDialog* d) {
     return row;
 }
 
+// Finds the region whose data the command runs on.
+struct DataSearch {
+    qxTypespec* ts;
+    qxWord data;
+    vcRegion* found;
+};
+static int matchesData(vcRegion* r, qxWord word) {
+    auto* search = reinterpret_cast<DataSearch*>(word);
+    if (vcRegionDestroyed(r) || vcRegionTypeSpec(r) != search->ts || vcRegionGetData(r) != search->data) {
+        return 1;
+    }
+    search->found = r;
+    return 0;
+}
+
+/*
+ * ownerOf --
+ *     The region in the event's window that holds the data (a new
+ *     reference), so that a run after its destruction can be refused;
+ *     null for script values (the dialog keeps those itself) and when no
+ *     region holds it.
+ */
+static vcRegion* ownerOf(vcEvent* event, qxTypespec* ts, qxWord data) {
+    if (event == nullptr || ts == vscmVT || data == 0) return nullptr;
+    vcWindow* w = vcEventWindow(event);
+    vcRegion* root = w != nullptr && vcWinIsAlive(w) ? vcWinRegion(w) : nullptr;
+    if (root == nullptr) return nullptr;
+    DataSearch search{ts, data, nullptr};
+    if (matchesData(root, reinterpret_cast<qxWord>(&search))) {
+        vcRegionForEachChild(root, matchesData, reinterpret_cast<qxWord>(&search), 1);
+    }
+    return search.found != nullptr ? vcRegionCopy(search.found) : nullptr;
+}
+
 // Whether some user parameter has a prompt to show.
 static int columnsOf(vcCmd* cmd) {
     for (int i = 0; i < cmd->nparams; i++) {
@@ -625,7 +668,8 @@ void vcDialogRun(vcCmd* cmd,             // the command
     }
     if (nargs > cmd->nparams) nargs = cmd->nparams;
     auto* d = static_cast<vcDialog*>(qxMemFlAlloc(sizeof(vcDialog), "Dialog Info"));
-    *d = vcDialog{nullptr, ts, *data, vcCmdCopy(cmd), nullptr, nullptr, nullptr, -1, columnsOf(cmd)};
+    *d = vcDialog{nullptr, ts, *data, vcCmdCopy(cmd), nullptr, nullptr, nullptr, -1, columnsOf(cmd),
+                  nullptr};
     if (ts == vscmVT) vscmGcSave(reinterpret_cast<vscmSexp*>(&d->data));
     vcRegion* outer = nullptr;
     qxExTry(qxExAll, [&] {
@@ -652,6 +696,7 @@ void vcDialogRun(vcCmd* cmd,             // the command
     vcRegionFocusInhibit(d->region);
     vcRegionAddChild(d->region, outer);
     d->event = event != nullptr ? vcEventCopy(event) : nullptr;
+    d->owner = ownerOf(event, ts, *data);
     // From here the region owns the record: its "_Close" frees it.
     vcWindow* parent = event != nullptr ? vcEventWindow(event) : nullptr;
     if (parent != nullptr && !vcWinIsAlive(parent)) parent = nullptr;

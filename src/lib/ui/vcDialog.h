@@ -39,6 +39,7 @@ typedef struct vcDialog {
     struct vcRegion* region;    // the dialog region (named by the command's title)
     int focused;                // the parameter whose editor has the focus, -1 none
     int columns;                // 2 with prompt labels, else 1
+    struct vcRegion* owner;     // the region holding the data (a reference), or null
 } vcDialog;
 
 extern qxTypespec vcDialogTS;
