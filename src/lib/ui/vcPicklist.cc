@@ -151,13 +151,20 @@ void vcPicklist_Gaps(vcPicklist* list) {
 
 /*
  * vcPicklist_Changed --
- *     Labels, rows or columns changed in text mode: the column widths are
+ *     Labels, rows or columns changed.  Text mode: the column widths are
  *     dropped and, once the size has been asked, a new size is requested
  *     (once until the next _Size) and a laid-out region queued for
- *     refresh.
+ *     refresh.  Table mode: a laid-out region is queued.
  */
 void vcPicklist_Changed(vcPicklist* list) {
-    if (!(list->flags & vcPicklistTextMode)) return;
+    if (!(list->flags & vcPicklistTextMode)) {
+        // The table is laid out again over the list's area when its turn
+        // in the refresh queue reframes the list.
+        if (!vcRegionDestroyed(list->region) && vcRegionHasBeenReframed(list->region)) {
+            vcRegionQueueForRefresh(list->region);
+        }
+        return;
+    }
     if (list->displayA != 0) {
         qxMemFree(reinterpret_cast<void*>(list->displayA));
         list->displayA = 0;
