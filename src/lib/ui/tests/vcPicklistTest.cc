@@ -467,6 +467,10 @@ TEST_F(vcPicklistTest, TableRowsFollowTheCells) {
     EXPECT_EQ(rows, 7);
     EXPECT_EQ(columns, 2);
     EXPECT_EQ(vcTable_Of(vcPicklist_Table(list))->rowLines[6].border.minHeight, list->rowGap);
+    // Beyond what a table holds: refused before anything grows.
+    EXPECT_EQ(Script("vcPicklist.Set (l, \"z\", 1, 1100000, 0);"), "E4209,1080");
+    EXPECT_EQ(Script("vcPicklist.InsertRows (l, 0, 1100000);"), "E4209,1080");
+    EXPECT_EQ(list->rows, 7);
 }
 
 // Scroll regions: a text list's viewport passes to its table when the

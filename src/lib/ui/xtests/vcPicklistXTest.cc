@@ -571,6 +571,33 @@ TEST_F(vcPicklistX, ATableOfCellsIsClickedAndKeyed) {
     EXPECT_STREQ(text, "1 1");
 }
 
+// A list on the screen drawing its labels changes to a table when a cell
+// with a region of its own is added: the table is laid out and drawn in
+// the list's area, the labels become label regions that a click picks.
+TEST_F(vcPicklistX, AShownListChangesToATable) {
+    vcRegion* r = make({{"columns", 2}, {"enhanced_notify", 1}}, 3);
+    vcPicklistNotify(r, onPick, 0);
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(r);
+    settle();
+    qxWord value = 3;
+    vcPicklistAdd(r, nullptr, vcColorCreate("swatch", vgColorBlue), qxIntVT, &value);
+    vcRegion* swatch = vcPicklist_CellShown(list, 1, 1);
+    ASSERT_NE(swatch, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return vcRegionHasBeenReframed(swatch) != 0; }));
+    settle();
+    const vgRect* a = vcRegionArea(swatch);
+    EXPECT_EQ(pixelAt(w, (a->x1 + a->x2) / 2, (a->y1 + a->y2) / 2), colour(vgColorBlue));
+    vcRegion* label = vcPicklist_CellShown(list, 0, 1);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(vcRegionHasBeenReframed(label));
+    click(w, label);
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() == 1; }));
+    EXPECT_EQ(heardV[0], "idx=1 on v=1");
+    settle();
+    EXPECT_EQ(fillOf(w, vcPicklist_CellBorder(list, 0, 1)), colour(18));
+}
+
 // Rows inserted into and deleted from a table on the screen: an empty row
 // takes no room, a cell set in it pushes the rows below down, deleted rows
 // close up; a click finds the cell that moved there.
