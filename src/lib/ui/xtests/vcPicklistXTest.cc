@@ -598,6 +598,30 @@ TEST_F(vcPicklistX, AShownListChangesToATable) {
     EXPECT_EQ(fillOf(w, vcPicklist_CellBorder(list, 0, 1)), colour(18));
 }
 
+// The focus cursor of a multiple-choice table frames the cursor's cell
+// border 2 pixels out, and is erased again.
+TEST_F(vcPicklistX, TheFocusCursorFramesTheCellBorder) {
+    vcRegion* r = table({{"columns", 2}, {"exclusive", 0}}, 4, {3});
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(r);
+    settle();
+    list->cursorRow = 1;
+    list->cursorColumn = 1;
+    const vgRect* b = vcRegionVisibleArea(vcPicklist_CellBorder(list, 1, 1));
+    int middle = (b->y1 + b->y2) / 2;
+    auto focus = [&](int op) {
+        EXPECT_TRUE(vcRegion_CallEvent(r, op, -1, qxTrueFalseVT, -1, -1, nullptr, w, vcRegionArea(r)));
+        EXPECT_EQ(qxTypeReturnDataV, 1u);
+        vgDFlushDisplay(d);
+    };
+    EXPECT_NE(pixelAt(w, b->x1 - 2, middle), colour(21));
+    focus(vcOpShowFocus);
+    EXPECT_EQ(pixelAt(w, b->x1 - 2, middle), colour(21));
+    EXPECT_EQ(pixelAt(w, b->x2 + 2, middle), colour(21));
+    focus(vcOpUnshowFocus);
+    EXPECT_EQ(pixelAt(w, b->x1 - 2, middle), colour(17));
+}
+
 // Rows inserted into and deleted from a table on the screen: an empty row
 // takes no room, a cell set in it pushes the rows below down, deleted rows
 // close up; a click finds the cell that moved there.
