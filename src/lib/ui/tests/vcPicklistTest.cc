@@ -429,6 +429,23 @@ TEST_F(vcPicklistTest, TableModeLightsTheBorders) {
     vcPicklistSetPick(r, 2);
     EXPECT_FALSE(lit(list, 1, 0));
     EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "`(0)");
+
+    // A range dragged across the table lights its rectangle, shrinking
+    // unlights what it leaves; applying it toggles the cells.
+    r = make("list (cons (`columns, 2), cons (`exclusive, 0), cons (`range, 1))");
+    list = listOf(r);
+    Script("vcPicklist.Add (l, vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil), 0);"
+           "vcPicklist.Add (l, \"b\", 1); vcPicklist.Add (l, \"c\", 2); vcPicklist.Add (l, \"d\", 3);");
+    vcPicklist_MoveHighlight(list, 0, 0);
+    vcPicklist_MoveHighlight(list, 1, 1);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(lit(list, i / 2, i % 2)) << i;
+    vcPicklist_MoveHighlight(list, 1, 0);
+    EXPECT_FALSE(lit(list, 0, 1));
+    EXPECT_FALSE(lit(list, 1, 1));
+    vcPicklist_Pick(list, 1, 0);
+    EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "`(0 2)");
+    EXPECT_TRUE(lit(list, 0, 0));
+    EXPECT_TRUE(lit(list, 1, 0));
 }
 
 // Rows inserted and deleted in table mode move the cell borders with their
