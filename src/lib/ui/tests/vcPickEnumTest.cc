@@ -159,11 +159,25 @@ protected:
 };
 
 TEST_F(vcSwatchTest, SwatchSizesAndPickersOfSwatches) {
+    // A picker of colours: a 4 x 4 table of swatch cells, each a colour
+    // region holding its index, the value's cell picked.
     bind("v", vgColorVT, vgColorRed);
-    // Cells that are regions need the pick list's table of bordered
-    // cells, which is refused for now: the picker fails and leaves nothing.
-    bind("v", vgColorVT, vgColorRed);
-    EXPECT_EQ(make(), "E4209,4209,1323");
+    ASSERT_EQ(make(), "#<vcRegionVT p>");
+    vcPicklist* list = vcPicklist_Of(record()->picklist);
+    EXPECT_EQ(list->rows, 4);
+    EXPECT_EQ(list->columns, 4);
+    EXPECT_EQ(list->flags & vcPicklistTextMode, 0);
+    for (int i = 0; i < 16; i++) {
+        vcRegion* swatch = vcPicklist_CellShown(list, i / 4, i % 4);
+        ASSERT_NE(swatch, nullptr) << i;
+        EXPECT_EQ(vcRegionFac(swatch), vcColorFacV);
+        EXPECT_EQ(long(vcRegionGetData(swatch)), i);
+    }
+    EXPECT_EQ(vcPickGet(picker()), vgColorRed);
+    bind("w", vgColorVT, vgColorBlue);
+    Script("vcPickEnum.Set (p, w);");
+    EXPECT_EQ(vcPickGet(picker()), vgColorBlue);
+    Script("vcRegion.Destroy (p);");
 
     struct { vcRegion* region; int w, h, minW, maxW; } cases[] = {
         {vcColorCreate("c", vgColorBlue), 16, 16, -1, 256},

@@ -9,6 +9,7 @@
 #include "vcCmd.h"
 #include "vcCmdtable.h"
 #include "vcFac.h"
+#include "vcMargin.h"
 #include "vcPicklist.h"
 #include "vcRegionFixture.h"
 #include "vcRubber.h"
@@ -142,5 +143,6 @@ void vcPicklistTestModules() {
     vcArrowInit();
     vcVScrollInit();
     vcScrollInit();
+    vcMarginInit();
     vcPicklistInit();
 }
