@@ -132,7 +132,6 @@ TEST_F(vcPickEnumTest, MaskPicksItsBits) {
     EXPECT_EQ(vcPickGet(picker()), 0x82);
     vcPicklistSetPick(p->picklist, 3);
     EXPECT_EQ(vcPickGet(picker()), 0x8a);
-    Script("vcRegion.Destroy (p);");
 }
 
 TEST_F(vcPickEnumTest, Refusals) {

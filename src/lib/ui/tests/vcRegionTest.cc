@@ -22,6 +22,8 @@
 #include "vscmPrim.h"
 #include "vscmPrint.h"
 #include "vscmStr.h"
+#include "vscmSym.h"
+#include "vscmEnv.h"
 
 #include "qxDlist.h"
 
@@ -99,6 +101,36 @@ TEST_F(vcRegionTest, ChildrenAreDestroyedOnceEach) {
     vcRegionDestroy(p);
     EXPECT_EQ(trace(), "`(\"p\" \"b\" \"c\" \"a\")");
     vcRegionFree(p);
+}
+
+// Counts the regions whose teardown still ran their notifiers.
+static int endDestroyedV;
+static void countDestroyed(qxWord, qxWord, qxWord, qxWord) {
+    endDestroyedV++;
+}
+
+// Regions left alive to the interpreter's end are destroyed while it still
+// runs, so that their facilities free the widgets' records.
+class vcRegionEndTest : public vcRegionTest {
+protected:
+    void TearDown() override {
+        endDestroyedV = 0;
+        vcRegionTest::TearDown();
+        EXPECT_EQ(endDestroyedV, 3);
+    }
+};
+
+TEST_F(vcRegionEndTest, RegionsAliveAtTheEndAreDestroyedFirst) {
+    vcFacility* f = fac("plainEnd", plain);
+    // A root a script variable holds, its child, and a root nothing holds.
+    Script("kept := nil;");
+    vcRegion* root = make(f, "root");
+    qxWord word = reinterpret_cast<qxWord>(root);
+    vscmDefvar(vscmStringToSymbol("kept"), vscmTypespecConsCopy(vcRegionVT, &word), nullptr);
+    vcRegion* child = make(f, "child");
+    vcRegionAddChild(root, child);
+    vcRegion* loose = make(f, "loose");
+    for (vcRegion* r : {root, child, loose}) vcRegionDestroyNotify(r, countDestroyed, 0);
 }
 
 TEST_F(vcRegionTest, RemovingAChildHeldOnlyByItsParentDestroysIt) {
