@@ -36,7 +36,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 static void regionFormat(vcRegion* region, qxTypeEmitProc emit, void* context);
 
@@ -53,13 +53,15 @@ vscmSexp vcRegionOpV[vcOpCount];
 // of its script values is torn down without calls into scripts.
 static int interpreterGoneV;
 
-// The roots not destroyed yet, made on first use: the regions that the
-// interpreter's end tears down while their facilities can still run.
-static std::unordered_set<vcRegion*>* rootsV;
+// The roots not destroyed yet, each with the number of its turn as a root,
+// made on first use: the regions that the interpreter's end tears down,
+// oldest first, while their facilities can still run.
+static std::unordered_map<vcRegion*, uint64_t>* rootsV;
+static uint64_t rootTurnV;
 
 static void rootAdd(vcRegion* r) {
-    if (rootsV == nullptr) rootsV = new std::unordered_set<vcRegion*>;
-    rootsV->insert(r);
+    if (rootsV == nullptr) rootsV = new std::unordered_map<vcRegion*, uint64_t>;
+    rootsV->emplace(r, rootTurnV++);
 }
 
 static void rootDel(vcRegion* r) {
@@ -1230,7 +1232,11 @@ static void regionToDwindow(qxTypespec*, qxTypespec*, qxWord* value) {
  *     torn down without calls into scripts.
  */
 static void interpreterEnds() {
-    while (rootsV != nullptr && !rootsV->empty()) vcRegionDestroy(*rootsV->begin());
+    while (rootsV != nullptr && !rootsV->empty()) {
+        auto oldest = std::min_element(rootsV->begin(), rootsV->end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+        vcRegionDestroy(oldest->first);
+    }
     delete rootsV;
     rootsV = nullptr;
     interpreterGoneV = 1;

@@ -103,20 +103,22 @@ TEST_F(vcRegionTest, ChildrenAreDestroyedOnceEach) {
     vcRegionFree(p);
 }
 
-// Counts the regions whose teardown still ran their notifiers.
-static int endDestroyedV;
-static void countDestroyed(qxWord, qxWord, qxWord, qxWord) {
-    endDestroyedV++;
+// The regions whose teardown still ran their notifiers, in order.
+static std::string endDestroyedV;
+static void noteDestroyed(qxWord name, qxWord, qxWord, qxWord) {
+    endDestroyedV += reinterpret_cast<const char*>(name);
+    endDestroyedV += " ";
 }
 
 // Regions left alive to the interpreter's end are destroyed while it still
-// runs, so that their facilities free the widgets' records.
+// runs, the oldest root first, so that their facilities free the widgets'
+// records.
 class vcRegionEndTest : public vcRegionTest {
 protected:
     void TearDown() override {
-        endDestroyedV = 0;
+        endDestroyedV.clear();
         vcRegionTest::TearDown();
-        EXPECT_EQ(endDestroyedV, 3);
+        EXPECT_EQ(endDestroyedV, "child root loose ");
     }
 };
 
@@ -130,7 +132,11 @@ TEST_F(vcRegionEndTest, RegionsAliveAtTheEndAreDestroyedFirst) {
     vcRegion* child = make(f, "child");
     vcRegionAddChild(root, child);
     vcRegion* loose = make(f, "loose");
-    for (vcRegion* r : {root, child, loose}) vcRegionDestroyNotify(r, countDestroyed, 0);
+    static const char* const names[] = {"root", "child", "loose"};
+    vcRegion* regions[] = {root, child, loose};
+    for (int i = 0; i < 3; i++) {
+        vcRegionDestroyNotify(regions[i], noteDestroyed, reinterpret_cast<qxWord>(names[i]));
+    }
 }
 
 TEST_F(vcRegionTest, RemovingAChildHeldOnlyByItsParentDestroysIt) {
