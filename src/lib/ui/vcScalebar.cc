@@ -178,7 +178,8 @@ static vcScalebar* barCreate(vscmSexp value, vcRegion* region) {
     if (b->valueBox != nullptr) {
         showValue(b, vcScaleValue(scale));
         vcScaleCallOnChange(scale, scaleChanged, reinterpret_cast<qxWord>(b));
-        vcCmdlineCallOnReturn(b->valueBox, boxReturned, reinterpret_cast<qxWord>(b));
+        // A read-only bar's box only shows the value.
+        if (!readOnly) vcCmdlineCallOnReturn(b->valueBox, boxReturned, reinterpret_cast<qxWord>(b));
     }
     return b;
 }
