@@ -132,7 +132,21 @@ TEST_F(vcPickEnumTest, MaskPicksItsBits) {
     EXPECT_EQ(vcPickGet(picker()), 0x82);
     vcPicklistSetPick(p->picklist, 3);
     EXPECT_EQ(vcPickGet(picker()), 0x8a);
-    Script("vcRegion.Destroy (p);");
+}
+
+// Bits repeat every 32 values: cells 0 and 32 of a 33-value mask are one bit.
+static const char* const many[] = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+                                   "11", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
+                                   "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32"};
+static const qxTypeEnumParams manyParams = {33, many};
+static qxTypespec manyMaskTS = {"manyVT", &qxMaskTB, &manyParams, 1};
+
+TEST_F(vcPickEnumTest, CellsThirtyTwoApartShareABit) {
+    bind("v", &manyMaskTS, 1);
+    ASSERT_EQ(make().substr(0, 1), "#");
+    vcPickEnum* p = record();
+    for (int i = 0; i < 33; i++) EXPECT_EQ(vcPicklistIsSet(p->picklist, i), i == 0 || i == 32) << i;
+    EXPECT_EQ(vcPickGet(picker()), 1);
 }
 
 TEST_F(vcPickEnumTest, Refusals) {
