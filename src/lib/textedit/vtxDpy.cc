@@ -403,7 +403,7 @@ vcRegion* vtx_DpyCreateScroll(vtx* e) {
 
 static vtxLine* lineNumbered(vtx* e, long number) {
     if (number < 1 || number > static_cast<long>(e->line_count)) return nullptr;
-    return vtx_LineOffset(e->first_line, number - 1, nullptr);
+    return vtx_LineNumbered(e, number);
 }
 
 /*
