@@ -125,9 +125,10 @@ void vtx_IndexUnlinking(vtx* e, vtxLine* line) {
 
 /*
  * vtx_IndexLinkedRun --
- *     Counts the lines head..tail just linked in together after a counted
- *     line; they join its run, which is then halved as often as needed.
- *     A run linked in at the front, or a long one, invalidates the index.
+ *     Counts the lines head..tail just linked in together: they join the
+ *     run of the line before them (at the front, of the line after them),
+ *     which is then halved as often as needed.  A long run, or one linked
+ *     into an empty list, invalidates the index.
  */
 void vtx_IndexLinkedRun(vtx* e, vtxLine* head, vtxLine* tail) {
     vtxIndex* x = e->index;
@@ -135,11 +136,17 @@ void vtx_IndexLinkedRun(vtx* e, vtxLine* head, vtxLine* tail) {
     long n = 1;
     vtxLine* l = head;
     for (; l != nullptr && l != tail && n <= 4 * kRun; l = l->next) n++;
-    if (head->prev == nullptr || l != tail) {
+    if (l != tail || (head->prev == nullptr && tail->next == nullptr)) {
         vtx_IndexInvalidate(e);
         return;
     }
-    vtxBlock* b = head->prev->block;
+    vtxBlock* b;
+    if (head->prev != nullptr) {
+        b = head->prev->block;
+    } else {
+        b = tail->next->block;
+        b->first = head;
+    }
     for (l = head;; l = l->next) {
         l->block = b;
         if (l == tail) break;
