@@ -460,7 +460,7 @@ void vscm_GcTune(long cellsAfter) {
     long blockBytes = long(vscmBlockSizeV) * long(sizeof(vscmCell));
     vscm_GcBytesLimitV = std::max(long(4) << 20, long(wanted) * blockBytes);
     vscm_GcBytesV = 0;
-    vscm_GcWantedV = 0;
+    vscm_GcWantedV = vscmFreeBlocks() <= used;
 }
 
 // Purify's moves, before the collection that ends it.

@@ -539,7 +539,14 @@ static const int eagerBlocks = 1024;
  *     free block is finalised, and blocks are freed from the head until the
  *     given number remain.
  */
+static void resizeFreeList(int blocks);
+
 void vscmHeapResizeFreeList(int blocks) {
+    resizeFreeList(blocks);
+    if (vscm_FreeCountV <= vscmGcUsedBlocksV) vscm_GcWantedV = 1;   // the request a block take would make
+}
+
+static void resizeFreeList(int blocks) {
     if (blocks < 0) blocks = 0;
     if (vscm_FreeCountV < blocks) {
         int missing = blocks - vscm_FreeCountV;
@@ -569,6 +576,7 @@ void vscmHeapDestroyFreeList() {
     blocksFree(freeHead);
     freeHead = nullptr;
     vscm_FreeCountV = 0;
+    vscm_GcWantedV = 1;
     if (allocatedBlocks == 0) {
         qxMemFree(blockIndex);
         blockIndex = nullptr;
