@@ -454,6 +454,38 @@ TEST_F(vscmFlat, QuickCallsKeepTheirOperands) {
 }
 
 /*
+ * An assignment or definition whose value is a constant, a variable or a
+ * native call on such operands takes it at once, its own frame still in
+ * place (a native call sees it, as do errors); values behind a hook frame
+ * go the general way, and survive the hook's collections.
+ */
+TEST_F(vscmFlat, AssignmentsOfPlainValues) {
+    const struct {
+        const char* script;
+        const char* want;
+    } cases[] = {
+        {"x := 1; x = x + 2; x;", "3"},
+        {"l := nil; l = cons(1, l); l = cons(2, l); l;", "`(2 1)"},
+        {"f := func(a) { b := a; b = b * 2; c := `k; list(b, c); }; f(4);", "`(8 k)"},
+        {"t_frames();", "0"},
+        {"x := t_frames(); x;", "2"},
+        {"f := func() { y := 0; y = t_frames(); y; }; f();", "2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vscmStackTestValue(c.script), c.want) << c.script;
+
+    auto get = [](qxWord, const char*, vscmSexp*) {
+        tGc();
+        return 0;
+    };
+    vscmGcVar env(vscmExtendEnv(vscmCons(vscmCons(N(1), N(2)), nullptr), vscmCons(S("a"), nullptr), nullptr));
+    env = vscmAddVariableHook(env, get, nullptr, 0, "collecting");
+    int before = collections;
+    vscmEval(V({F("="), S("a"), V({F("cons"), S("a"), S("a")})}), env);
+    EXPECT_STREQ(vscmSexpToString(vscmEval(S("a"), env)), "`((1 . 2) 1 . 2)");
+    EXPECT_GE(collections, before + 3);
+}
+
+/*
  * The saved stacks as the debugger copies them: the current run's stack
  * first, then the stacks of the runs it is nested in; a call frame lists
  * its procedure and the arguments evaluated so far.
