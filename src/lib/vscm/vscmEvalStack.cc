@@ -287,7 +287,7 @@ static inline int quickValue(vscmSexp x, vscmSexp* value) {
  *     them is unbound.
  */
 template <bool plainOnly = false>
-static inline int quickCall(vscmSexp x, int nargs) {
+__attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs) {
     vscmSexp* el = elems(x);
     if (nargs > 4) return 0;
     for (int i = 1; i <= nargs; i++) {
@@ -333,6 +333,42 @@ static inline int quickCall(vscmSexp x, int nargs) {
         exprV = vscmFnAs<vscmLsubr>(proc)(args);
         break;
     }
+    }
+    return 1;
+}
+
+/*
+ * plainStep --
+ *     The step of the main loop for the expression register when its value
+ *     can be had without running anything but one native procedure: a
+ *     constant, a variable of variable or table frames, or a call of a subr
+ *     or lsubr on such operands.  It counts the steps and sets the source
+ *     position as the loop would.
+ * Results:
+ *     1 with the value in the expression register, else 0 with nothing done.
+ */
+__attribute__((always_inline)) static inline int plainStep() {
+    vscmSexp x = exprV;
+    int type = vscmTypeOf(x);
+    if (type == vscmTypeVector) {
+        int n = vscmVectorLength(x);
+        if (n == 0 || vscmTypeOf(elems(x)[0]) == vscmTypeSpecialForm) return 0;
+        vscmFilenameV = x->file;
+        vscmLineNumberV = x->line;
+        if (!quickCall<true>(x, n - 1)) return 0;
+        stepsV++;
+        vscmEvalCallsV++;
+        return 1;
+    }
+    if (type == vscmTypeSymbol) {
+        vscmSexp value;
+        if (plainValue(x, &value) != 1) return 0;
+        stepsV++;
+        exprV = value;
+    }
+    if (x != nullptr) {
+        vscmFilenameV = x->file;
+        vscmLineNumberV = x->line;
     }
     return 1;
 }
@@ -525,7 +561,8 @@ static int hQuote(int) {
 static int hIf(int first) {
     if (first) {
         enterFor(2, 3, 1);
-        return 1;
+        if (!plainStep()) return 1;   // a plain test is taken at once
+        stepsV++;
     }
     vscmSexp x = top->form;
     popFrame();
@@ -579,42 +616,6 @@ static int hOr(int first) {
     return walk(first, walkOr);
 }
 
-/*
- * plainStep --
- *     The step of the main loop for the expression register when its value
- *     can be had without running anything but one native procedure: a
- *     constant, a variable of variable or table frames, or a call of a subr
- *     or lsubr on such operands.  It counts the steps and sets the source
- *     position as the loop would.
- * Results:
- *     1 with the value in the expression register, else 0 with nothing done.
- */
-static inline int plainStep() {
-    vscmSexp x = exprV;
-    int type = vscmTypeOf(x);
-    if (type == vscmTypeVector) {
-        int n = vscmVectorLength(x);
-        if (n == 0 || vscmTypeOf(elems(x)[0]) == vscmTypeSpecialForm) return 0;
-        vscmFilenameV = x->file;
-        vscmLineNumberV = x->line;
-        if (!quickCall<true>(x, n - 1)) return 0;
-        stepsV++;
-        vscmEvalCallsV++;
-        return 1;
-    }
-    if (type == vscmTypeSymbol) {
-        vscmSexp value;
-        if (plainValue(x, &value) != 1) return 0;
-        stepsV++;
-        exprV = value;
-    }
-    if (x != nullptr) {
-        vscmFilenameV = x->file;
-        vscmLineNumberV = x->line;
-    }
-    return 1;
-}
-
 // ":=" and "=" (symbol expr): the value of expr, defined or assigned.  A
 // plain value is taken at once, with the frame in place for its errors.
 static int setForm(int first, bool define) {
@@ -626,7 +627,7 @@ static int setForm(int first, bool define) {
     vscmSexp symbol = elems(top->form)[1];
     if (define) {
         vscmDefvar(symbol, exprV, envV);
-    } else {
+    } else if (!vscmIsSymbol(symbol) || !vscm_SetvarQuick(symbol, exprV, envV)) {
         vscmSetvar(symbol, exprV, envV);
     }
     popFrame();

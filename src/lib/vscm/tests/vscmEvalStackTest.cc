@@ -42,6 +42,11 @@ vscmSexp tFrames() {
     return vscmFlocons(vscmEvalStackDepth());
 }
 
+// t_frames_are (n): TRUE when the current run has n frames.
+vscmSexp tFramesAre(vscmSexp n) {
+    return vscmBool(vscmEvalStackDepth() == vscmSexpToInt(n));
+}
+
 // t_stacks (): the debugger's copy of the saved stacks, as they are now.
 vscmSexp tStacks() {
     return vscmEvalStack_StackList(vscmEvalStackSavedV);
@@ -55,6 +60,7 @@ vscmSexp tCall(vscmSexp f) {
 void addTestBuiltins() {
     vscmInitSubr("t_gc", vscmTypeSubr0, vscmFnOf(tGc));
     vscmInitSubr("t_frames", vscmTypeSubr0, vscmFnOf(tFrames));
+    vscmInitSubr("t_frames_are", vscmTypeSubr1, vscmFnOf(tFramesAre));
     vscmInitSubr("t_stacks", vscmTypeSubr0, vscmFnOf(tStacks));
     vscmInitSubr("t_call", vscmTypeSubr1, vscmFnOf(tCall));
 }
@@ -454,12 +460,13 @@ TEST_F(vscmFlat, QuickCallsKeepTheirOperands) {
 }
 
 /*
- * An assignment or definition whose value is a constant, a variable or a
- * native call on such operands takes it at once, its own frame still in
- * place (a native call sees it, as do errors); values behind a hook frame
- * go the general way, and survive the hook's collections.
+ * An assignment or definition whose value, or an "if" whose test, is a
+ * constant, a variable or a native call on such operands takes it at once,
+ * its own frame still in place (a native call sees it, as do errors);
+ * values behind a hook frame go the general way, and survive the hook's
+ * collections.
  */
-TEST_F(vscmFlat, AssignmentsOfPlainValues) {
+TEST_F(vscmFlat, PlainValuesOfAssignmentsAndTests) {
     const struct {
         const char* script;
         const char* want;
@@ -470,6 +477,8 @@ TEST_F(vscmFlat, AssignmentsOfPlainValues) {
         {"t_frames();", "0"},
         {"x := t_frames(); x;", "2"},
         {"f := func() { y := 0; y = t_frames(); y; }; f();", "2"},
+        {"if (t_frames_are(1)) 1; else 2;", "1"},
+        {"n := 0; while (n < 3) n += 1; if (n) n * 2;", "6"},
     };
     for (const auto& c : cases) EXPECT_EQ(vscmStackTestValue(c.script), c.want) << c.script;
 
