@@ -458,6 +458,18 @@ static inline void checkProcedure(vscmSexp proc, int nargs, vscmSexp form) {
  *     the arguments, left to right, gathered into a list; then the
  *     application.
  */
+// Adds an argument's value to the list of a call frame.
+static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
+    vscmSexp cell = vscmCons(v, nullptr);
+    if (a->argTail == nullptr) {
+        a->argHead = cell;
+    } else {
+        a->argTail->b.sexp = cell;
+    }
+    a->argTail = cell;
+    a->evaluated++;
+}
+
 static int hApplication(int) {
     vscmAppStackFrame* a = reinterpret_cast<vscmAppStackFrame*>(top);
     vscmSexp v = exprV;
@@ -466,18 +478,15 @@ static int hApplication(int) {
         a->frame.work.sexp = v;
         a->evaluated = 0;
     } else {
-        vscmSexp cell = vscmCons(v, nullptr);
-        if (a->argTail == nullptr) {
-            a->argHead = cell;
-        } else {
-            a->argTail->b.sexp = cell;
-        }
-        a->argTail = cell;
-        a->evaluated++;
+        appendArg(a, v);
     }
-    if (a->evaluated < a->nargs) {
+    // Plain operands are taken at once, the frame in place; the first
+    // other one goes to the loop.
+    while (a->evaluated < a->nargs) {
         exprV = elems(a->frame.form)[a->evaluated + 1];
-        return 1;
+        if (!plainStep()) return 1;
+        stepsV++;
+        appendArg(a, exprV);
     }
     return vscmEvalStack_Apply(a->frame.work.sexp, a->argHead, 1);
 }

@@ -460,13 +460,13 @@ TEST_F(vscmFlat, QuickCallsKeepTheirOperands) {
 }
 
 /*
- * An assignment or definition whose value, or an "if" whose test, is a
- * constant, a variable or a native call on such operands takes it at once,
- * its own frame still in place (a native call sees it, as do errors);
- * values behind a hook frame go the general way, and survive the hook's
- * collections.
+ * An assignment or definition whose value, an "if" whose test, or a call
+ * whose operand is a constant, a variable or a native call on such
+ * operands takes it at once, its own frame still in place (a native call
+ * sees it, as do errors); values behind a hook frame go the general way,
+ * and survive the hook's collections.
  */
-TEST_F(vscmFlat, PlainValuesOfAssignmentsAndTests) {
+TEST_F(vscmFlat, PlainValuesTakenAtOnce) {
     const struct {
         const char* script;
         const char* want;
@@ -478,6 +478,7 @@ TEST_F(vscmFlat, PlainValuesOfAssignmentsAndTests) {
         {"x := t_frames(); x;", "2"},
         {"f := func() { y := 0; y = t_frames(); y; }; f();", "2"},
         {"if (t_frames_are(1)) 1; else 2;", "1"},
+        {"list(t_frames(), cons(t_frames(), 2), 3);", "`(1 (2 . 2) 3)"},
         {"n := 0; while (n < 3) n += 1; if (n) n * 2;", "6"},
     };
     for (const auto& c : cases) EXPECT_EQ(vscmStackTestValue(c.script), c.want) << c.script;
