@@ -705,7 +705,7 @@ void vscmTerminate() {
     vscmGcStatusFlagV = 0;
     vscmSafeToGcV = 1;
     vscm_GcHoldV = 0;
-    vscm_GcWantedV = 0;
+    vscm_GcWantedV = 1;   // no free block, none in use: the request stands (the check clears it)
     vscm_GcBytesV = 0;
     vscm_PurifyPendingV = 0;
     vscmFilenameV = 0;
