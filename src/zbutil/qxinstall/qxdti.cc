@@ -724,7 +724,7 @@ void qxdtiMove(InstallVolume* v) {
             dtiMoveTree(name, root);
             dtiRemoveDirs(name, root);
         } else {
-            dtiMoveOne(name, root, false);
+            dtiMoveOne(name, root, true);   // found inside just above
             size_t slash = name.rfind('/');
             if (slash != std::string::npos) dtiRemoveDirs(name.substr(0, slash), root);
         }
