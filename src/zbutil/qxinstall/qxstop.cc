@@ -183,19 +183,22 @@ void qxStopCheck() {
  * qxStopInterrupted --
  *     The end after a stopping signal: the running command's group ended,
  *     the temporary files removed, curses ended (the terminal restored),
- *     the interruption shown and logged; exit status 1.
+ *     the interruption shown and logged; exit status 1.  Also the end of
+ *     the window interface quit while an installation runs.
  */
 void qxStopInterrupted() {
     sigset_t saved;
     qxStopBlock(&saved);
-    int sig = qxStopSignalV != 0 ? int(qxStopSignalV) : SIGTERM;
+    // No signal: the window interface was quit (or closed) during the chain.
+    int sig = int(qxStopSignalV);
     qxStopEndGroup(pid_t(stopGroupV));
     stopRemoveAllTemps();
     if (qxStopCursesEndV != nullptr) qxStopCursesEndV();
     // A hung-up terminal takes no output: the log still gets the line.
     if (sig == SIGHUP) signal(SIGPIPE, SIG_IGN);
-    std::string name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM"
+    std::string name = sig == 0 ? "Quit" : sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM"
                      : sig == SIGHUP ? "SIGHUP" : "signal " + std::to_string(sig);
+    qxdtiShowV = nullptr;   // the window's transcript may be gone: standard output
     printMessage(qxStrCpy(("\nInstallation Interrupted (" + name + ")\n").c_str()));
     fflush(stdout);
     if (LogFile != nullptr) fclose(LogFile);

@@ -251,6 +251,32 @@ TEST(qxdtiQuote, EveryWordLiteral) {
     EXPECT_EQ(out, " 'plain' 'it'\\''s' '$(x) `y` *;&|<>\"\\'");
 }
 
+// Typed paths of any bytes reach the window interface's shell, csh,
+// literally: each word quoted, then made fit for csh, comes back out of
+// "/bin/csh -fc" as it went in.
+TEST(qxdtiQuote, CshReadsEveryWordLiterally) {
+    if (access("/bin/csh", X_OK) != 0) GTEST_SKIP() << "no /bin/csh";
+    const std::vector<std::string> words = {
+        "plain", "with blank", "it's", "\"double\"", "*", "a;b", "$(id)", "`id`", "$HOME",
+        "!", "a!b", "!!", "line\nbreak", "back\\slash", "~user", "{a,b}", "[x]", "tab\there"};
+    std::string command = "printf '%s|'";
+    for (const std::string& w : words) {
+        command += ' ';
+        qxdtiQuote(command, w.c_str());
+    }
+    std::string csh;
+    qxdtiQuote(csh, qxdtiCsh(command).c_str());
+    FILE* p = popen(("/bin/csh -fc " + csh).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    std::string want;
+    for (const std::string& w : words) want += w + "|";
+    EXPECT_EQ(out, want);
+}
+
 // A directory beside the installation directory, made afresh per run, with
 // a file whose content is its name: what no step may change.
 class OutsideTest : public StepTest {
