@@ -128,12 +128,49 @@ static void callReported(const char* name) {
     });
 }
 
+// The framework's handlers of the stopping signals, which quit the window.
+static struct sigaction frameworkSignalV[3];
+static const int stopSignalsV[3] = {SIGINT, SIGTERM, SIGHUP};
+
+// Notes which signal stops the installer (for the log), then lets the
+// framework quit the window.
+static void windowSignal(int sig) {
+    if (qxStopSignalV == 0) qxStopSignalV = sig;
+    for (int i = 0; i < 3; i++) {
+        if (stopSignalsV[i] == sig && frameworkSignalV[i].sa_handler != SIG_DFL &&
+            frameworkSignalV[i].sa_handler != SIG_IGN) {
+            frameworkSignalV[i].sa_handler(sig);
+        }
+    }
+}
+
+/*
+ * noteStopSignals --
+ *     Puts windowSignal before the framework's handlers of the stopping
+ *     signals (again whenever the framework has installed its own since).
+ */
+static void noteStopSignals() {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = windowSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; i++) {
+        struct sigaction now;
+        if (sigaction(stopSignalsV[i], nullptr, &now) != 0) continue;
+        if (now.sa_handler == windowSignal || now.sa_handler == SIG_IGN) continue;
+        frameworkSignalV[i] = now;
+        sigaction(stopSignalsV[i], &sa, nullptr);
+    }
+}
+
 /*
  * windowBusy --
  *     The chain starts (on) or has ended: the script is told, the install
  *     and clear commands are disabled or enabled, the menus updated.
  */
 static void windowBusy(int on) {
+    if (on) noteStopSignals();
     callReported(on ? "busy_dti_on" : "busy_dti_off");
     for (void* cmd : {InstallButton, ClearButton}) {
         if (cmd != nullptr) vcCmdEnable(static_cast<vcCmd*>(cmd), !on);
@@ -178,43 +215,19 @@ static int windowStart(const char* command, std::string& why) {
 
 static const qxdtiWindowOps windowOps = {windowBusy, windowStart};
 
-// The end of the program while an installation runs: the command and its
-// process group are ended, the temporary files removed, the interruption
-// shown and logged (exit status 1).
-static void windowTerminate(qxWord, qxWord, qxWord, qxWord) {
+// The end of the program while an installation runs (the main window
+// goes, quit or closed, or the program ends): the command and its process
+// group are ended, the temporary files removed, the interruption shown
+// and logged (exit status 1).
+static void windowGone(qxWord, qxWord, qxWord, qxWord) {
     if (qxdtiRunning()) qxStopInterrupted();
-}
-
-// The framework's handlers of the stopping signals, which quit the window.
-static struct sigaction frameworkSignalV[3];
-static const int stopSignalsV[3] = {SIGINT, SIGTERM, SIGHUP};
-
-// Notes which signal stops the installer (for the log), then lets the
-// framework quit.
-static void windowSignal(int sig) {
-    if (qxStopSignalV == 0) qxStopSignalV = sig;
-    for (int i = 0; i < 3; i++) {
-        if (stopSignalsV[i] == sig && frameworkSignalV[i].sa_handler != SIG_DFL &&
-            frameworkSignalV[i].sa_handler != SIG_IGN) {
-            frameworkSignalV[i].sa_handler(sig);
-        }
-    }
 }
 
 void qxinstallWindowReady(vcBrastile* shell, vcWindow* main) {
     mainWindowV = main;
     qxdtiWindowV = &windowOps;
-    vcZbCallOnTerminate(shell, windowTerminate, 0);
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = windowSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int i = 0; i < 3; i++) {
-        if (sigaction(stopSignalsV[i], nullptr, &frameworkSignalV[i]) != 0) continue;
-        if (frameworkSignalV[i].sa_handler == SIG_IGN) continue;
-        sigaction(stopSignalsV[i], &sa, nullptr);
-    }
+    vcWinDestroyNotify(main, windowGone, 0);
+    vcZbCallOnTerminate(shell, windowGone, 0);
 }
 
 /*

@@ -1308,6 +1308,15 @@ static bool dtiWinStart(const char* command, const char* step) {
     } else {
         line = command;
     }
+    // Every command of the chain is one program with its arguments: run
+    // through "setsid" it leads a process group of its own, which a stop
+    // ends with everything it started.
+    char setsid[VS_PATH_SIZE];
+    if (why.empty() && vsFindExeInPath("setsid", setsid) == vsOk) {
+        std::string led = "exec ";
+        qxdtiQuote(led, setsid);
+        line = led + " " + line;
+    }
     int pid = -1;
     if (why.empty()) pid = qxdtiWindowV->start(qxdtiCsh(line).c_str(), why);
     if (pid > 0) {

@@ -121,14 +121,16 @@ void qxStopSetGroup(pid_t group) {
  */
 void qxStopEndGroup(pid_t group) {
     if (group <= 0) return;
-    kill(-group, SIGTERM);
+    // A command that could not be made a group's leader is ended alone.
+    bool leads = kill(-group, SIGTERM) == 0 || errno != ESRCH;
+    if (!leads) kill(group, SIGTERM);
     bool reaped = false;
     for (int waited = 0; !reaped && waited < STOP_GRACE_MS; waited += 10) {
         pid_t got = waitpid(group, nullptr, WNOHANG);
         reaped = got == group || (got < 0 && errno == ECHILD);
         if (!reaped) usleep(10 * 1000);
     }
-    kill(-group, SIGKILL);
+    kill(leads ? -group : group, SIGKILL);
     while (!reaped && waitpid(group, nullptr, 0) < 0 && errno == EINTR) {}
     stopGroupV = 0;
 }
