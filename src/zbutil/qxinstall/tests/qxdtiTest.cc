@@ -398,3 +398,70 @@ TEST_F(StepTest, LogWriteFailureIsReportedOnce) {
     fclose(log);
     EXPECT_EQ(read("old.log"), "");
 }
+
+namespace {
+
+// The window interface's part, recorded: what the chain asks of it.
+std::vector<std::string>* windowEvents = new std::vector<std::string>;
+
+void recordBusy(int on) {
+    windowEvents->push_back(on ? "busy on" : "busy off");
+}
+
+int recordStart(const char* command, std::string&) {
+    windowEvents->push_back(std::string("start ") + command);
+    return 0x7ffffff0;   // no such process: nothing is ever sent to it
+}
+
+const qxdtiWindowOps recordedOps = {recordBusy, recordStart};
+
+}  // namespace
+
+// In the window interface the chain starts a command and returns; the
+// command's output, error output and end come later.  Install and Clear
+// are disabled before the first command and enabled after the last, and
+// the outcome line follows; a failing command is reported with the end
+// of its error output, and the chain goes on.
+TEST_F(StepTest, WindowChainWaitsForEachCommandsEnd) {
+    setenv("QXINSTALL_TEST", "1", 1);
+    snprintf(ExePath, sizeof ExePath, "%s/", dir.c_str());
+    make("tape.tar", "");
+    fs::create_directory("inst");
+    o_drive = qxStrCpy("tape.tar");
+    o_rootpath = qxStrCpy((dir / "inst").c_str());
+    LogFile = qxdtiOpenLog("install.log");
+    SelectedEntries = qxDlistCreate();
+    qxDlistAddTail(SelectedEntries, plainEntry((dir / "v.zbicf").c_str(), {}, {"a!b"}));
+    windowEvents->clear();
+    qxdtiWindowV = &recordedOps;
+    disktape(nullptr, nullptr);
+    ASSERT_EQ(windowEvents->size(), 2u);
+    EXPECT_EQ((*windowEvents)[0], "busy on");
+    // One program with its arguments, led by setsid, quoted for csh.
+    const std::string& start = (*windowEvents)[1];
+    EXPECT_EQ(start.find("start exec '"), 0u) << start;
+    EXPECT_NE(start.find("setsid' '"), std::string::npos) << start;
+    EXPECT_NE(start.find(" xvf '" + dir.string() + "/tape.tar' -- 'a\\!b'"), std::string::npos)
+        << start;
+    EXPECT_TRUE(qxdtiRunning());
+
+    qxdtiOutput("a!b\n");
+    qxdtiErrorOutput("tar: one\ntar: tw");
+    qxdtiErrorOutput("o\n");
+    qxdtiEnded(2, 0);
+    // No command file: the chain has ended.
+    ASSERT_EQ(windowEvents->size(), 3u);
+    EXPECT_EQ((*windowEvents)[2], "busy off");
+    EXPECT_FALSE(qxdtiRunning());
+    fclose(LogFile);
+    LogFile = nullptr;
+    EXPECT_EQ(read((dir / "install.log").string()),
+              "\nExtracting files from tape.tar\n\n"
+              "a!b\n"
+              "ERROR: qxinstall: Extraction \"tar xvf tape.tar\" ended with exit status 2.\n"
+              "    tar: one\n    tar: two\n"
+              "NOTE: a!b not found on tape.\n"
+              "Installation Completed With Errors\n");
+    qxdtiWindowV = nullptr;
+    unsetenv("QXINSTALL_TEST");
+}
