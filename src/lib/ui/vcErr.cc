@@ -14,6 +14,7 @@
 #include "vcScript.h"
 #include "vcRegion.h"
 #include "vcScroll.h"
+#include "vcStatus.h"
 #include "vcTable.h"
 #include "vcWidget.h"
 #include "vcWin.h"
@@ -198,18 +199,26 @@ static vcRegion* alertIcon(int severity) {
 
 /*
  * alertAddEntry --
- *     Lists the stream's next error (in the alert-box style, value its
- *     index), keeps its tracking data (the default when name is null) and
+ *     Lists the stream's next error (a static text in the alert-box
+ *     style, value its index), keeps its tracking data (the default when name is null) and
  *     replaces the icon when the stream's worst severity changes.
  */
 static void alertAddEntry(vcAlert* a, const char* name, vscmSexp env, qxTypespec* ts,
                           const qxWord* value) {
     int i = a->count;
     if (i + 1 > a->capacity) alertGrow(a, i + 1);
+    // The entry: a static text of the error in the alert-box style, the
+    // list's next cell.
     qxErr* error = qxErrStreamError(a->stream, a->first + i);
-    std::string text = error != nullptr ? qxErrString(error, qxErrCtxAlertBox) : "";
+    qxWord text = reinterpret_cast<qxWord>(error != nullptr ? qxErrString(error, qxErrCtxAlertBox)
+                                                            : "");
+    vcRef<vcRegion, vcRegionCopy, vcRegionFree> cell(
+        vcRegionCreate1("", vcStatusFacV, qxStringVT, &text, nullptr));
     qxWord index = qxWord(i);
-    vcPicklistAdd(a->list, text.c_str(), nullptr, qxIntVT, &index);
+    qxExTry(qxExAll, [&] { vcPicklistAdd(a->list, nullptr, cell.p, qxIntVT, &index); }, [&] {
+        if (!vcRegionDestroyed(cell.p) && vcRegionParent(cell.p) == nullptr) vcRegionDestroy(cell.p);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
     if (name == nullptr) {
         a->trackNames[i] = defaultTrackName;
         a->trackEnvs[i] = nullptr;
@@ -236,6 +245,22 @@ static void alertAddEntry(vcAlert* a, const char* name, vscmSexp env, qxTypespec
             vcTableSet(vcRegionParent(a->icon), 0, 0, icon);
             a->icon = icon;
         }
+    }
+}
+
+/*
+ * alertRelayList --
+ *     The list grew by a cell: its scroll region measures it again and,
+ *     once laid out, lays it out again in the same area (a bar appears when
+ *     the entries no longer fit).
+ */
+static void alertRelayList(vcAlert* a) {
+    vcRegionRequestSize(a->list);
+    vcRegion* scroll = vcRegionParent(a->list);
+    if (scroll != nullptr && vcRegionHasBeenReframed(scroll)) {
+        vgRect area = *vcRegionArea(scroll);
+        vcRegionReframe(scroll, &area);
+        vcRegionQueueForRefresh(scroll);
     }
 }
 
@@ -593,7 +618,11 @@ static void alertAdd(vcWindow* window, qxErrStream* stream, qxErr* error, const 
             return;
         }
         alertAddEntry(a, name, env, ts, value);
-        if (a->window->stateA & vcWinDrawn) alertSelect(a, a->count - 1);
+        alertRelayList(a);
+        if (a->window->stateA & vcWinDrawn) {
+            alertSelect(a, a->count - 1);
+            vcScrollScroll(vcRegionParent(a->list), 0, -(1L << 30));   // to the new last entry
+        }
         vcWinShow(a->window);
     }, [&] {
         showError(error);
