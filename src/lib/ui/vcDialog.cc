@@ -444,8 +444,7 @@ static void submit(vcDialog* d, int close) {
             qxExThrow(qxExTagV, qxExErrV);
         });
     }
-    // Macro replay would be resumed after the run; the macro module has
-    // no replay to resume yet.
+    int resume = vcMacIsReplayingOn() || vcMacIsSuspended();
     vcRef<vcCmd, vcCmdCopy, vcCmdFree> hold(cmd);
     qxTypespec* ts = d->dataTs;
     qxWord data = d->data;
@@ -463,6 +462,7 @@ static void submit(vcDialog* d, int close) {
         qxExThrow(qxExTagV, qxExErrV);
     });
     if (event != nullptr) vcEventDestroy(event);
+    if (resume) vcMacResume();
 }
 
 static void acceptFire(qxWord data, vcEvent*) {
@@ -477,6 +477,7 @@ static void cancelFire(qxWord data, vcEvent*) {
     vcDialog* d = reinterpret_cast<vcDialog*>(data);
     vcCmd_CancelParams(d->cmd);
     vcWinDestroy(d->window, nullptr);
+    vcMacResume();
 }
 
 static void helpFire(qxWord data, vcEvent* event);
