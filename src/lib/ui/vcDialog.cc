@@ -192,11 +192,15 @@ static void recordFree(vcDialog* d) {
 
 /*
  * dialogClose ("_Close") --
- *     The dialog region closes: the script wrapper is marked deleted, the
- *     record leaves the open-dialogs table and is freed.
+ *     The dialog region closes: its parameters without default need values
+ *     again, the script wrapper is marked deleted, the record leaves the
+ *     open-dialogs table and is freed.
  */
 static void dialogClose(vcDialog* d) {
     if (d == nullptr) return;
+    // However the dialog ends, a parameter without default edited in it
+    // needs a value again (a run has taken the values by now).
+    vcCmd_CancelParams(d->cmd);
     vscmTypespecDestroy(d, vcDialogVT);
     if (openV != nullptr && openOf(d->cmd) == d) qxSymRemove(openV, d->cmd);
     recordFree(d);
