@@ -466,6 +466,11 @@ static void submit(vcDialog* d, int close) {
         qxExThrow(qxExTagV, qxExErrV);
     });
     if (event != nullptr) vcEventDestroy(event);
+    if (!close && openOf(cmd) == d) {
+        // The editors still show the values the run was given: Apply
+        // again takes them, whatever the run made of the parameters.
+        for (int i = 0; i < n; i++) vcCmd_NoteAsChanged(vcCmd_UserParam(cmd, i));
+    }
     if (resume) vcMacResume();
 }
 
