@@ -571,6 +571,18 @@ static int alertCanBuild() {
     return 1;
 }
 
+// Whether a window is an alert box's own.
+static int alertIsBox(vcWindow* window) {
+    if (window == nullptr) return 0;
+    for (const auto& [w, a] : alertByWindowV) {
+        if (a->window == window) return 1;
+    }
+    for (const auto& [s, a] : alertByStreamV) {
+        if (a->window == window) return 1;
+    }
+    return 0;
+}
+
 /*
  * alertAdd --
  *     Adds an error to the alert box of its stream, of the window, or a
@@ -579,7 +591,8 @@ static int alertCanBuild() {
  *     Without a box to show (no display, or a box that cannot be built)
  *     the error goes to the error file, and with it the failure that
  *     stopped the box.  A report made while a box is being built goes to
- *     standard error in the verbose style.
+ *     standard error in the verbose style; one for a box's own window
+ *     (the box failing) goes to the error file.
  */
 static void alertAdd(vcWindow* window, qxErrStream* stream, qxErr* error, const char* label,
                      const char* name, vscmSexp env, qxTypespec* ts, const qxWord* value) {
@@ -591,6 +604,13 @@ static void alertAdd(vcWindow* window, qxErrStream* stream, qxErr* error, const 
     if (alertBuildingV) {
         fprintf(stderr, "%s\n", qxErr_String(error, qxErrStyleVerbose));
         fflush(stderr);
+        return;
+    }
+    if (alertIsBox(window)) {
+        // A box's own failure (sizing or drawing it) would fail alike in a
+        // new box, and that one in the next, without end.
+        if (stream != nullptr) qxErrStreamAdd(stream, error);
+        showError(error);
         return;
     }
     vscmGcGuard guard(&env);
