@@ -69,6 +69,18 @@ int InstallErrors;
 // writes are tried).
 static bool dtiLogFailedV;
 qxdtiShowProc qxdtiShowV;
+const qxdtiWindowOps* qxdtiWindowV;
+// Set while the lines of one read of a command's output are shown: they
+// are flushed together at its end (dtiShowFlush), not one by one.
+static bool dtiBatchV;
+
+// Counts and reports, once, a failed write to the log.
+static void dtiLogFailed(int why) {
+    dtiLogFailedV = true;
+    InstallErrors++;
+    printf("ERROR: qxinstall: Cannot write %s: %s.\n", "install.log", strerror(why));
+    fflush(stdout);
+}
 
 /*
  * dtiShow --
@@ -83,16 +95,27 @@ static void dtiShow(const char* text,   // the bytes
         qxdtiShowV(text, len);
     } else {
         fwrite(text, 1, len, stdout);
-        fflush(stdout);
+        if (!dtiBatchV) fflush(stdout);
     }
     if (LogFile == nullptr || dtiLogFailedV) return;
     errno = 0;
-    if (fwrite(text, 1, len, LogFile) == len && fflush(LogFile) == 0) return;
-    int why = errno != 0 ? errno : EIO;
-    dtiLogFailedV = true;
-    InstallErrors++;
-    printf("ERROR: qxinstall: Cannot write %s: %s.\n", "install.log", strerror(why));
-    fflush(stdout);
+    if (fwrite(text, 1, len, LogFile) == len && (dtiBatchV || fflush(LogFile) == 0)) return;
+    dtiLogFailed(errno != 0 ? errno : EIO);
+}
+
+/*
+ * dtiShowFlush --
+ *     Ends a batch of lines: flushes standard output and the log.  A
+ *     command's output arrives a pipe's buffer at a time, each holding
+ *     many lines; two writes per line were most of the installer's own
+ *     work while tar lists thousands of members.
+ */
+static void dtiShowFlush() {
+    dtiBatchV = false;
+    if (qxdtiShowV == nullptr) fflush(stdout);
+    if (LogFile == nullptr || dtiLogFailedV) return;
+    errno = 0;
+    if (fflush(LogFile) != 0) dtiLogFailed(errno != 0 ? errno : EIO);
 }
 
 /*
@@ -185,6 +208,22 @@ void qxdtiQuote(std::string& out,    // out: the command being built
         }
     }
     out += '\'';
+}
+
+/*
+ * qxdtiCsh --
+ *     A command quoted for "sh" (every word from outside in single quotes)
+ *     as "/bin/csh" reads it: csh expands "!" even inside single quotes
+ *     unless it is escaped, and takes a newline in them only escaped.
+ */
+std::string qxdtiCsh(const std::string& command) {
+    std::string out;
+    out.reserve(command.size());
+    for (char c : command) {
+        if (c == '!' || c == '\n') out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 /*
@@ -602,11 +641,14 @@ static void dtiRemoveDirs(std::string dir, const std::string& root) {
  *     link itself) into the installation directory under its last name.
  *     A later file of a name moved before replaces it, and says so.
  */
-static void dtiMoveOne(const std::string& path, const std::string& root) {
+static void dtiMoveOne(const std::string& path,   // relative path of the thing
+                       const std::string& root,   // real path of the installation directory
+                       bool checked)              // the directory holding it is known inside
+{
     qxStopCheck();
     std::string target = dtiFlatName(path.c_str());
     if (target == path) return;
-    if (!dtiInside(path, root)) {
+    if (!checked && !dtiInside(path, root)) {
         dtiFailure("ERROR: qxinstall: %s lies outside the installation directory: not moved.\n",
                    path.c_str());
         return;
@@ -655,14 +697,20 @@ static void dtiMoveTree(const std::string& dir, const std::string& root) {
     while (struct dirent* e = readdir(d)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
         std::string path = dir + "/" + e->d_name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        (S_ISDIR(st.st_mode) ? subdirs : files).push_back(path);
+        // The entry's type, when the file system gives it, spares a stat.
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0) continue;
+            isDir = S_ISDIR(st.st_mode);
+        }
+        (isDir ? subdirs : files).push_back(path);
     }
     closedir(d);
     std::sort(files.begin(), files.end());
     std::sort(subdirs.begin(), subdirs.end());
-    for (const std::string& f : files) dtiMoveOne(f, root);
+    // The directory was found inside above; nothing else runs meanwhile.
+    for (const std::string& f : files) dtiMoveOne(f, root, true);
     for (const std::string& sub : subdirs) {
         dtiMoveTree(sub, root);
         if (dtiInside(sub, root)) rmdir(sub.c_str());
@@ -693,7 +741,7 @@ void qxdtiMove(InstallVolume* v) {
             dtiMoveTree(name, root);
             dtiRemoveDirs(name, root);
         } else {
-            dtiMoveOne(name, root);
+            dtiMoveOne(name, root, true);   // found inside just above
             size_t slash = name.rfind('/');
             if (slash != std::string::npos) dtiRemoveDirs(name.substr(0, slash), root);
         }
@@ -817,6 +865,7 @@ void qxdtiAppend(InstallVolume* v) {
 
 #define DTI_TEXT_MAX 4096       // longest piece of an output line passed on
 #define DTI_ERR_LINES 20        // error lines kept for a failure's report
+#define DTI_LULL_NS 1000000     // pause after a short read of a command's output (1 ms)
 // The longest single argument the system passes to a program, less a margin.
 #define DTI_ARG_MAX (128 * 1024 - 64)
 
@@ -836,6 +885,10 @@ typedef struct DtiStream {
  */
 static void dtiLines(DtiStream& st, bool atEnd, std::deque<std::string>& errTail) {
     size_t start = 0;
+    struct BatchEnd {   // a failure passing leaves no batch open
+        ~BatchEnd() { dtiBatchV = false; }
+    } batchEnd;
+    dtiBatchV = !st.error;
     for (;;) {
         size_t nl = st.pending.find('\n', start);
         size_t len = nl == std::string::npos ? st.pending.size() - start : nl + 1 - start;
@@ -850,6 +903,7 @@ static void dtiLines(DtiStream& st, bool atEnd, std::deque<std::string>& errTail
         }
         start += len;
     }
+    if (!st.error) dtiShowFlush();
     st.pending.erase(0, start);
 }
 
@@ -980,6 +1034,7 @@ static int dtiRun(const char* command, std::deque<std::string>& errTail, int* si
     close(err[1]);
     if (pid > 0) qxStopSetGroup(pid);
     DtiStream streams[2] = {{out[0], false, {}}, {err[0], true, {}}};
+    bool lull = false;   // the last read was short: the output comes slowly
     while (pid > 0 && (streams[0].fd >= 0 || streams[1].fd >= 0)) {
         struct pollfd fds[2];
         DtiStream* which[2];
@@ -988,6 +1043,18 @@ static int dtiRun(const char* command, std::deque<std::string>& errTail, int* si
             if (st.fd < 0) continue;
             fds[n] = {st.fd, POLLIN, 0};
             which[n++] = &st;
+        }
+        // After a short read, a pause lets the command write on: a program
+        // that writes a line at a time (tar listing its members) would
+        // otherwise wake the installer, and pay for the wake-up, at every
+        // line.  A full read goes on at once, so output is never held back
+        // long nor slowed while it floods.
+        static const struct timespec pause = {0, DTI_LULL_NS};
+        if (lull) {
+            lull = false;
+            if (ppoll(nullptr, 0, &pause, &saved) < 0 && errno == EINTR && qxStopSignalV != 0) {
+                qxStopInterrupted();
+            }
         }
         if (ppoll(fds, n, nullptr, &saved) < 0) {
             if (errno == EINTR && qxStopSignalV != 0) qxStopInterrupted();
@@ -1001,6 +1068,7 @@ static int dtiRun(const char* command, std::deque<std::string>& errTail, int* si
             if (got > 0) {
                 which[i]->pending.append(buf, size_t(got));
                 dtiLines(*which[i], false, errTail);
+                if (size_t(got) < sizeof buf) lull = true;
                 continue;
             }
             close(which[i]->fd);
@@ -1222,25 +1290,25 @@ static bool dtiBuildChain() {
     return true;
 }
 
+// The window interface's running command.
+static bool dtiRunningV;                // a chain is running
+static std::string* dtiWinStepV;        // what it does, for the report
+static std::string* dtiWinScriptV;      // its script file, or empty
+static DtiStream* dtiWinErrV;           // its error output after the last whole line
+static std::deque<std::string>* dtiWinErrTailV;   // the last lines of its error output
+
+bool qxdtiRunning() {
+    return dtiRunningV;
+}
+
 /*
- * dtiStart --
- *     Runs one command of the chain, with its output shown and logged.  A
- *     command that fails (or cannot be started) is reported in one line,
+ * dtiReport --
+ *     Reports a command that failed or could not be started in one line,
  *     the step, the command and how it ended, followed by the last lines
- *     of its error output; the chain goes on.
+ *     of its error output.
  */
-static void dtiStart(const char* command,   // the shell command
-                     const char* step)      // what it does, for the report
-{
-    dtiStartingV = true;
-    dtiEndedV = false;
-    // In the window interface the command runs as a subprocess of the
-    // event loop, and its end arrives later.
-    std::deque<std::string> errTail;
-    std::string why;
-    int signal = 0;
-    int status = dtiRun(command, errTail, &signal, why);
-    dtiStartingV = false;
+static void dtiReport(const char* step, int status, int signal, const std::string& why,
+                      std::deque<std::string>& errTail) {
     if (status < 0) {
         dtiFailure("ERROR: qxinstall: %s could not be started: %s\n", step, why.c_str());
     } else if (signal != 0) {
@@ -1256,7 +1324,140 @@ static void dtiStart(const char* command,   // the shell command
             dtiShow(line.data(), line.size());
         }
     }
+}
+
+/*
+ * dtiWinStart --
+ *     Starts one command of the chain in the window interface: through
+ *     "/bin/csh", without waiting (a command too long to be one argument
+ *     goes to "sh" in a script file).  Its end comes later to qxdtiEnded.
+ * Results:
+ *     True when it runs; false when it could not be started (reported).
+ */
+static bool dtiWinStart(const char* command, const char* step) {
+    if (dtiWinStepV == nullptr) {
+        dtiWinStepV = new std::string;
+        dtiWinScriptV = new std::string;
+        dtiWinErrV = new DtiStream{-1, true, {}};
+        dtiWinErrTailV = new std::deque<std::string>;
+    }
+    *dtiWinStepV = step;
+    dtiWinScriptV->clear();
+    dtiWinErrV->pending.clear();
+    dtiWinErrTailV->clear();
+    std::string why, line;
+    if (strlen(command) >= DTI_ARG_MAX) {
+        *dtiWinScriptV = dtiScriptFile(command);
+        if (dtiWinScriptV->empty()) why = strerror(errno);
+        char shell[VS_PATH_SIZE];
+        if (why.empty() && vsFindExeInPath("sh", shell) != vsOk) why = "sh not found";
+        if (why.empty()) {
+            qxdtiQuote(line, shell);
+            line += ' ';
+            qxdtiQuote(line, dtiWinScriptV->c_str());
+        }
+    } else {
+        line = command;
+    }
+    // Every command of the chain is one program with its arguments: run
+    // through "setsid" it leads a process group of its own, which a stop
+    // ends with everything it started.
+    char setsid[VS_PATH_SIZE];
+    if (why.empty() && vsFindExeInPath("setsid", setsid) == vsOk) {
+        std::string led = "exec ";
+        qxdtiQuote(led, setsid);
+        line = led + " " + line;
+    }
+    int pid = -1;
+    if (why.empty()) pid = qxdtiWindowV->start(qxdtiCsh(line).c_str(), why);
+    if (pid > 0) {
+        qxStopSetGroup(pid);
+        return true;
+    }
+    dtiScriptDone(*dtiWinScriptV);
+    dtiReport(step, -1, 0, why, *dtiWinErrTailV);
+    return false;
+}
+
+/*
+ * qxdtiOutput, qxdtiErrorOutput --
+ *     A piece of the window interface's running command's output (shown
+ *     and logged as it comes) or error output (its last lines kept).
+ */
+void qxdtiOutput(const char* text) {
+    dtiShow(text, strlen(text));
+}
+
+void qxdtiErrorOutput(const char* text) {
+    if (dtiWinErrV == nullptr) return;
+    dtiWinErrV->pending += text;
+    dtiLines(*dtiWinErrV, false, *dtiWinErrTailV);
+}
+
+/*
+ * dtiStart --
+ *     Runs one command of the chain, with its output shown and logged.  A
+ *     command that fails (or cannot be started) is reported, and the chain
+ *     goes on.
+ */
+static void dtiStart(const char* command,   // the shell command
+                     const char* step)      // what it does, for the report
+{
+    dtiEndedV = false;
+    if (qxdtiWindowV != nullptr) {
+        // The command runs as a subprocess of the event loop; its end
+        // arrives later.
+        if (!dtiWinStart(command, step)) dtiEndedV = true;
+        return;
+    }
+    dtiStartingV = true;
+    std::deque<std::string> errTail;
+    std::string why;
+    int signal = 0;
+    int status = dtiRun(command, errTail, &signal, why);
+    dtiStartingV = false;
+    dtiReport(step, status, signal, why, errTail);
     doNextCmd(0, status);
+}
+
+/*
+ * qxdtiEnded --
+ *     The end of the window interface's running command: reported when it
+ *     failed, then the chain goes on.
+ */
+void qxdtiEnded(int status, int signal) {
+    if (!dtiRunningV || dtiWinErrV == nullptr) return;
+    qxStopSetGroup(0);
+    dtiLines(*dtiWinErrV, true, *dtiWinErrTailV);
+    dtiScriptDone(*dtiWinScriptV);
+    dtiReport(dtiWinStepV->c_str(), signal != 0 ? 128 + signal : status, signal, "",
+              *dtiWinErrTailV);
+    doNextCmd(0, status);
+}
+
+/*
+ * dtiOutcome --
+ *     The window interface's last line of an installation, on standard
+ *     output, in the transcript and in the log.
+ */
+static void dtiOutcome() {
+    const char* line = InstallErrors != 0 ? "Installation Completed With Errors\n"
+                                          : "Installation Completed Successfully\n";
+    fputs(line, stdout);
+    fflush(stdout);
+    printMessage(qxStrCpy(line));
+}
+
+/*
+ * dtiFinish --
+ *     The end of the chain.  In the window interface the commands are
+ *     enabled again, then the outcome is told.
+ */
+static void dtiFinish() {
+    dtiRunningV = false;
+    if (qxdtiWindowV == nullptr) return;
+    qxdtiWindowV->busy(0);
+    dtiOutcome();
 }
 
 // The next element of the command list, or null at its end.
@@ -1299,13 +1500,12 @@ static void dtiAdvance() {
         qxStopCheck();
         const char* elem = static_cast<const char*>(dtiTake());
         if (elem == nullptr) {
-            // In the window interface "busy_dti_off" is called here, and the
-            // install and clear commands are enabled again.
+            dtiFinish();
             return;
         }
         if (qxStrIcmp(elem, DTI_MISC_MARKER) == 0) {
             InstallVolume* v = static_cast<InstallVolume*>(dtiTake());
-            if (v == nullptr) return;
+            if (v == nullptr) return dtiFinish();
             dtiCheckKept();
             qxdtiCheck(v);
             qxdtiMove(v);
@@ -1314,7 +1514,7 @@ static void dtiAdvance() {
         }
         if (strcmp(elem, DTI_CMDFILE_MARKER) == 0) {
             DtiCmdFile* f = static_cast<DtiCmdFile*>(dtiTake());
-            if (f == nullptr) return;
+            if (f == nullptr) return dtiFinish();
             dtiRunCmdFile(f);
         } else if (strcmp(elem, DTI_STEP_MARKER) == 0) {
             dtiStepV = static_cast<const char*>(dtiTake());
@@ -1350,8 +1550,10 @@ void doNextCmd(qxWord,   // unused
 void disktape(void* installCmd,   // the window interface's commands, or null
               void* clearCmd)
 {
+    if (dtiRunningV) return;   // one installation at a time
     InstallButton = installCmd;
     ClearButton = clearCmd;
+    InstallErrors = 0;
     InstallFiles = qxDlistCreate();
     Commands = qxDlistCreate();
     delete dtiMovedV;
@@ -1365,9 +1567,12 @@ void disktape(void* installCmd,   // the window interface's commands, or null
     }
     qxSymDestroy(SymTab, nullptr);
     SymTab = nullptr;
-    if (!dtiBuildChain()) return;
-    // In the window interface "busy_dti_on" is called here, the install
-    // and clear commands disabled and the main window's menus updated.
+    if (!dtiBuildChain()) {
+        if (qxdtiWindowV != nullptr) dtiOutcome();
+        return;
+    }
+    dtiRunningV = true;
+    if (qxdtiWindowV != nullptr) qxdtiWindowV->busy(1);
     dtiCellV = nullptr;
     dtiAdvance();
 }
