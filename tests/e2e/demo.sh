@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# demo.sh ROOT -- lays the sample distribution out as a CD-ROM directory in
-# a scratch folder and runs the installer on it in this terminal.
+# demo.sh ROOT [--xvfb] -- lays the sample distribution out as a CD-ROM
+# directory in a scratch folder and runs the installer on it: in a window
+# when a display opens, else in this terminal.  With --xvfb it installs the
+# sample in the window on a private X server, driven by xdotool, and
+# leaves screenshots before and after Install in the scratch folder.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+mode=${2:-}
 sample=$root/build/samples/distribution
 installer=$root/build/bin/qxinstall
 [ -x "$installer" ] && [ -d "$sample" ] || { echo "demo: build first (./run build)" >&2; exit 1; }
@@ -16,7 +20,68 @@ cp "$sample"/*.zbicf "$sample"/*.zbiff "$cdrom/"
 cp "$sample/tape1.tar" "$cdrom/tape1.tar"
 cp "$sample/tape2.tar" "$cdrom/TAPE2.TAR;1"
 
-cat <<TEXT
+if [ "$mode" = "--xvfb" ]; then
+    # The probe (loaded as "brastile.ks" from the start directory) tells
+    # the driver where the rows, entry lines and buttons are.
+    cp "$root/tests/e2e/window/probe.ks" "$cdrom/brastile.ks"
+    cat > "$scratch/drive.sh" <<SCRIPT
+. "$root/tests/e2e/window/drive.sh"
+cd "$cdrom"
+"$installer" cdrom > "$scratch/output.txt" 2>&1 &
+p=\$!
+wait_for test -s cells.txt || exit 1
+click qxinstall 'Core tools' || exit 1
+click qxinstall 'User guide' || exit 1
+click qxinstall 'Extras...' || exit 1
+click Extras 'Stroke fonts' || exit 1
+type_into qxinstall root "$scratch/installed" || exit 1
+type_into qxinstall cdrom "$cdrom" || exit 1
+wait_for cell Extras 'Stroke fonts' set || exit 1
+sleep 0.5
+shot "$scratch/before-install.png"
+click qxinstall install || exit 1
+wait_for has_line "$scratch/output.txt" 'Installation Completed Successfully' || exit 1
+sleep 0.5
+shot "$scratch/after-install.png"
+kill \$p
+wait \$p || true
+SCRIPT
+    echo "Installing the sample in the window on a private X server..."
+    "$root/build/bin/qxxrun" --wm --timeout 120 -- sh "$scratch/drive.sh" 2> /dev/null
+    rm -f "$cdrom/brastile.ks" "$cdrom/cells.txt" "$cdrom/transcript.txt"
+    echo "Installed files:"
+    (cd "$scratch/installed" && find . -mindepth 1 | sort | sed 's/^/    /')
+    echo "Screenshots: $scratch/before-install.png, $scratch/after-install.png"
+    echo "The log is $cdrom/install.log; the scratch folder $scratch can be removed."
+    exit 0
+fi
+
+window=0
+if [ -n "${DISPLAY:-}" ] && command -v xdpyinfo > /dev/null && xdpyinfo > /dev/null 2>&1; then
+    window=1
+fi
+
+if [ "$window" = 1 ]; then
+    cat <<TEXT
+The sample distribution is laid out as a CD-ROM in
+    $cdrom
+The installer opens its window.  Click the packages to pick ("Extras..."
+opens a window of its own), type the installation directory (it is
+created), for example
+    $scratch/installed
+and the CD-ROM directory
+    $cdrom
+then press Install.  The transcript shows the installation; Quit ends.
+
+Press Return to start.
+TEXT
+    noxui=()
+else
+    cat <<TEXT
+No X display opens here, so the installer runs in this terminal
+(\`./run demo --xvfb\` installs the sample in its window on a private X
+server instead).
+
 The sample distribution is laid out as a CD-ROM in
     $cdrom
 The installer starts there.  Answer its questions with:
@@ -27,11 +92,13 @@ Return on each menu, and type y to install.
 
 Press Return to start.
 TEXT
+    noxui=(-noxui)
+fi
 read -r _ || true
 
 cd "$cdrom"
 status=0
-"$installer" cdrom -noxui || status=$?
+"$installer" cdrom "${noxui[@]}" || status=$?
 echo
 echo "qxinstall ended with status $status."
 if [ -d "$scratch/installed" ]; then

@@ -1,47 +1,340 @@
-// The installer's window interface on a real X server (Xvfb through
-// qxxrun): with a display it opens its main window instead of the
-// terminal interface.
+// The installer's window interface on a real X server (Xvfb and mwm
+// through qxxrun), driven with xdotool: a probe loaded as "brastile.ks"
+// from the start directory tells where the rows, buttons and entry lines
+// are (from the framework's own region geometry) and writes the
+// transcript; the scenarios are shell scripts using window/drive.sh.
 
 #include "qxinstallSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 using namespace qxe2e;
 
 namespace {
+
+using Names = std::vector<std::string>;
 
 std::string binDir() {
     const char* dir = getenv("QX_BIN_DIR");
     return dir != nullptr ? dir : "";
 }
 
-TEST(qxinstallWindow, ADisplayGetsTheMainWindow) {
+fs::path sampleDir() {
+    return fs::path(binDir()) / "../samples/distribution";
+}
+
+// The sample laid out as "./run demo" lays it out: a CD-ROM directory
+// with the configuration and command files and both archives.
+fs::path layOutSample(const fs::path& dir) {
+    fs::path cd = dir / "cdrom";
+    fs::create_directories(cd);
+    for (const char* f : {"tape1.zbicf", "tape2.zbicf", "tape1.zbiff", "tape2.zbiff",
+                          "global.zbiff"}) {
+        fs::copy_file(sampleDir() / f, cd / f);
+    }
+    fs::copy_file(sampleDir() / "tape1.tar", cd / "tape1.tar");
+    fs::copy_file(sampleDir() / "tape2.tar", cd / "TAPE2.TAR;1");
+    return cd;
+}
+
+// Runs the installer with args in dir under its own X server with a
+// window manager; body is the scenario (shell, with the functions of
+// drive.sh, the installer's pid in $p; env holds shell lines run first,
+// such as exports).  The installer's standard output
+// lands in out.txt, its error output in err.txt, its exit status in
+// status.txt (once it has ended).  Returns the scenario's status.
+int runWindow(const fs::path& dir, const std::string& args, const std::string& body,
+              const std::string& env = "") {
+    fs::copy_file(fs::path(QX_E2E_DIR) / "window/probe.ks", dir / "brastile.ks",
+                  fs::copy_options::overwrite_existing);
+    // The installer's process id goes to pid.txt before it starts.
+    put(dir / "scenario.sh",
+        ". " + quote(std::string(QX_E2E_DIR) + "/window/drive.sh") + "\n" +
+        "cd " + quote(dir.string()) + "\n" + env + "\n" +
+        "(sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' " + quote(installer()) + " " + args +
+        " > out.txt 2> err.txt; echo $? > status.tmp; mv status.tmp status.txt) &\n"
+        "wait_for test -s pid.txt || exit 1\n"
+        "p=$(cat pid.txt)\n"
+        "wait_for test -s cells.txt || exit 1\n" + body + "\n");
+    return sh("ASAN_OPTIONS=detect_leaks=0 " + quote(binDir() + "/qxxrun") +
+              " --wm --timeout 150 -- sh " + quote((dir / "scenario.sh").string()) + " > " +
+              quote((dir / "scenario.log").string()) + " 2>&1");
+}
+
+// What went wrong, for a failed expectation.
+std::string whatHappened(const fs::path& dir) {
+    return "scenario:\n" + slurp(dir / "scenario.log") + "\nstdout:\n" + slurp(dir / "out.txt") +
+           "\nstderr:\n" + slurp(dir / "err.txt") + "\nlog:\n" + slurp(dir / "install.log") +
+           "\ntranscript:\n" + slurp(dir / "transcript.txt") + "\ncells:\n" +
+           slurp(dir / "cells.txt");
+}
+
+int exitStatus(const fs::path& dir) {
+    std::string text = slurp(dir / "status.txt");
+    return text.empty() ? -1 : std::stoi(text);
+}
+
+// The lines of a text.
+Names linesOf(const std::string& text) {
+    Names out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A scenario's start: the entry picked, "inst" typed as the installation
+// directory, Install clicked.
+std::string installEntry(const std::string& entry) {
+    return "click qxinstall " + quote(entry) + " || exit 1\n"
+           "type_into qxinstall root inst || exit 1\n"
+           "click qxinstall install || exit 1\n";
+}
+
+// The terminal interface installs the same picks: Core tools, User guide,
+// then Stroke fonts in Extras.
+void installInTerminal(const fs::path& cd, const fs::path& inst) {
+    Term t(cd, {"cdrom", "-noxui"});
+    enterDirectory(t, inst.string());
+    ASSERT_TRUE(t.waitFor("Enter directory where CDROM is mounted.")) << t.screen();
+    answer(t, cd.string());
+    ASSERT_TRUE(t.waitFor("Quillamot Sample Distribution")) << t.screen();
+    keys(t, "Space");
+    keys(t, "Down");
+    keys(t, "Space");
+    keys(t, "Down");
+    keys(t, "Space");
+    keys(t, "Enter");
+    ASSERT_TRUE(t.waitFor("Stroke fonts")) << t.screen();
+    keys(t, "Down");
+    keys(t, "Space");
+    keys(t, "Enter");
+    ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
+    answer(t, "y");
+    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+}
+
+// Picks in the main window and in the window of a submenu, both
+// directories typed, Install: the installed tree and the log are the
+// terminal interface's, byte for byte; the transcript shows every line of
+// the log; the outcome line reaches standard output.  Then Clear and
+// Install again: nothing is picked, and the program ends with status 0.
+TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
     Scratch s;
-    ASSERT_EQ(sh("cp " + quote(binDir() + "/../samples/distribution") + "/* " + quote(s.dir.string())), 0);
-    // The driver waits for the window (at most 20 s), records it, ends
-    // the installer and reports whether it saw it.
+    fs::path cd = layOutSample(s.dir);
+    installInTerminal(cd, s.dir / "inst-term");
+    std::string termLog = slurp(cd / "install.log");
+    ASSERT_NE(termLog.find("Installation Completed Successfully"), std::string::npos) << termLog;
+
+    std::string inst = (s.dir / "inst-win").string();
+    int status = runWindow(cd, "cdrom",
+        "click qxinstall 'Core tools' || exit 1\n"
+        "click qxinstall 'User guide' || exit 1\n"
+        "click qxinstall 'Extras...' || exit 1\n"
+        "click Extras 'Stroke fonts' || exit 1\n"
+        "wait_for cell Extras 'Stroke fonts' set || exit 1\n"
+        "type_into qxinstall root " + quote(inst) + " || exit 1\n"
+        "type_into qxinstall cdrom " + quote(cd.string()) + " || exit 1\n"
+        "wait_for cell qxinstall 'User guide' set || exit 1\n"
+        "shot before.png\n"
+        "click qxinstall install || exit 1\n"
+        "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        "wait_for has_line transcript.txt 'Installation Completed Successfully' || exit 1\n"
+        "shot after.png\n"
+        "click qxinstall clear || exit 1\n"
+        "wait_for cell qxinstall 'Core tools' unset || exit 1\n"
+        "wait_for cell Extras 'Stroke fonts' unset || exit 1\n"
+        "click qxinstall install || exit 1\n"
+        "wait_for test -s status.txt || exit 1\n");
+    ASSERT_EQ(status, 0) << whatHappened(cd);
+    EXPECT_EQ(exitStatus(cd), 0) << whatHappened(cd);
+    EXPECT_EQ(contents(inst), contents(s.dir / "inst-term"));
+    EXPECT_EQ(slurp(cd / "install.log"), termLog);
+    std::string out = slurp(cd / "out.txt");
+    EXPECT_NE(out.find("\nInstallation Completed Successfully\n"), std::string::npos) << out;
+    // The transcript holds every line of the log, in order.
+    Names shown = linesOf(slurp(cd / "transcript.txt"));
+    Names logged = linesOf(termLog);
+    auto at = shown.begin();
+    for (const std::string& line : logged) {
+        at = std::find(at, shown.end(), line);
+        ASSERT_NE(at, shown.end()) << "not in the transcript: \"" << line << "\"\n"
+                                   << slurp(cd / "transcript.txt");
+        ++at;
+    }
+}
+
+// Without the probe: a display gets the main window, and the run writes
+// nothing into the directory it starts in but its log (no state file of
+// its scripts there).
+TEST(qxinstallWindow, ADisplayGetsTheMainWindowAndWritesOnlyTheLog) {
+    Scratch s;
+    fs::path cd = layOutSample(s.dir);
+    Names before = tree(cd);
     put(s.dir / "drive.sh",
-        "cd " + quote(s.dir.string()) + "\n" +
-        quote(installer()) + " cdrom > out.txt 2> err.txt &\n"
+        "cd " + quote(cd.string()) + "\n" +
+        quote(installer()) + " cdrom > ../out.txt 2> ../err.txt &\n"
         "p=$!\n"
-        "for i in $(seq 1 200); do\n"
-        "  xwininfo -root -tree 2>/dev/null | grep '\"qxinstall\"' > win.txt && break\n"
+        "for i in $(seq 1 300); do\n"
+        "  xwininfo -root -tree 2>/dev/null | grep '\"qxinstall\"' > ../win.txt && break\n"
         "  sleep 0.1\n"
         "done\n"
         "kill $p; wait $p\n"
-        "test -s win.txt\n");
+        "test -s ../win.txt\n");
     int status = sh("ASAN_OPTIONS=detect_leaks=0 " + quote(binDir() + "/qxxrun") +
                     " --timeout 60 -- sh " + quote((s.dir / "drive.sh").string()) +
                     " > /dev/null 2>&1");
     EXPECT_EQ(status, 0) << slurp(s.dir / "err.txt");
-    EXPECT_NE(slurp(s.dir / "win.txt").find("(\"qxinstall\""), std::string::npos);
     // The terminal interface did not run: no menu on standard output.
     std::string out = slurp(s.dir / "out.txt");
     EXPECT_NE(out.find("NOTE: Recording program output in install.log"), std::string::npos) << out;
     EXPECT_EQ(out.find("Installation Completed"), std::string::npos) << out;
+    before.push_back("install.log");
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(tree(cd), before);
+}
+
+// A volume whose command file waits for a flag file: Install and Clear
+// clicked while the chain runs do nothing (one chain in the log, the picks
+// kept); the outcome line follows once the flag is there.
+TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
+    Scratch s;
+    fs::path start = s.dir / "start", src = s.dir / "src";
+    fs::create_directories(start);
+    put(src / "a.txt", "a\n");
+    ASSERT_EQ(sh("tar cf " + quote((start / "tape.tar").string()) + " -C " + quote(src.string()) +
+                 " a.txt"),
+              0);
+    put(start / "w.zbicf", "MENU \"Waiting\"\nENTRY \"Package A\"\nFILES a.txt #1\nNOT_FLAT\n");
+    fs::path flag = s.dir / "flag";
+    put(start / "w.zbiff",
+        "#!/bin/sh\necho waiting\nwhile [ ! -f " + quote(flag.string()) +
+            " ]; do sleep 0.1; done\necho flagged\n",
+        fs::perms(0755));
+    int status = runWindow(start, "tape.tar",
+        installEntry("Package A") +
+        "wait_for has_line transcript.txt waiting || exit 1\n"
+        "click qxinstall install || exit 1\n"
+        "click qxinstall clear || exit 1\n"
+        "sleep 1\n"
+        "touch " + quote(flag.string()) + "\n"
+        "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        "wait_for cell qxinstall 'Package A' set || exit 1\n"
+        "kill $p\n"
+        "wait_for test -s status.txt || exit 1\n",
+        "export QXINSTALL_TEST=1");
+    ASSERT_EQ(status, 0) << whatHappened(start);
+    std::string log = slurp(start / "install.log");
+    EXPECT_EQ(log,
+              "\nExtracting files from tape.tar\n\na.txt\nwaiting\nflagged\n"
+              "Installation Completed Successfully\n");
+    EXPECT_EQ(slurp(start / "inst/a.txt"), "a\n");
+}
+
+// Member names that a shell would expand, csh's "!" and a newline among
+// them, installed through the window: each arrives under its own name and
+// nothing is run.
+TEST(qxinstallWindow, MemberNamesAreNeverExpanded) {
+    Scratch s;
+    fs::path start = s.dir / "start", src = s.dir / "src";
+    fs::create_directories(start);
+    Names odd = {"it's", "*", "a;b", "$(date>pwned)", "`date>pwned2`", "-rf", "q\"uote",
+                 "bang!", "!!"};
+    for (const auto& n : odd) put(src / n, n);
+    std::string members;
+    for (const auto& n : odd) members += " " + quote(n);
+    ASSERT_EQ(sh("tar cf " + quote((start / "tape.tar").string()) + " -C " + quote(src.string()) +
+                 " --" + members),
+              0);
+    std::string files;
+    for (const auto& n : odd) files += " " + n;
+    put(start / "q.zbicf", "MENU \"Quoting\"\nENTRY \"Odd names\"\nFILES" + files + "\nNOT_FLAT\n");
+    int status = runWindow(start, "tape.tar",
+        installEntry("Odd names") +
+        "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        "kill $p\n"
+        "wait_for test -s status.txt || exit 1\n",
+        "export QXINSTALL_TEST=1");
+    ASSERT_EQ(status, 0) << whatHappened(start);
+    Names want = odd;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(tree(start / "inst"), want) << slurp(start / "install.log");
+    for (const auto& n : odd) EXPECT_EQ(slurp(start / "inst" / n), n);
+    for (auto& e : fs::recursive_directory_iterator(s.dir)) {
+        std::string name = e.path().filename().string();
+        EXPECT_TRUE(name != "pwned" && name != "pwned2") << e.path();
+    }
+}
+
+// SIGTERM while a long extraction runs: the command and everything it
+// started end, the temporary files go, the interruption is logged, and
+// the installer ends with status 1.
+TEST(qxinstallWindow, SigtermDuringExtractionEndsTheCommandGroup) {
+    Scratch s;
+    fs::path start = s.dir / "start", bin = s.dir / "bin";
+    fs::create_directories(start);
+    put(start / "tape.tar", "not read\n");
+    put(start / "t.zbicf", "MENU \"Slow\"\nENTRY \"Slow package\"\nFILES a.txt\nNOT_FLAT\n");
+    // A tar that takes long, and a child of it that would outlive it.
+    fs::path pids = s.dir / "pids";
+    put(bin / "tar",
+        "#!/bin/sh\necho extracting\nsleep 300 &\necho $$ $! > " + quote(pids.string()) +
+            "\nwait\n",
+        fs::perms(0755));
+    int status = runWindow(start, "tape.tar",
+        installEntry("Slow package") +
+        "wait_for test -s " + quote(pids.string()) + " || exit 1\n"
+        "wait_for has_line transcript.txt extracting || exit 1\n"
+        "kill -TERM $p\n"
+        "wait_for test -s status.txt || exit 1\n",
+        "export QXINSTALL_TEST=1 PATH=" + quote(bin.string()) + ":\"$PATH\"");
+    ASSERT_EQ(status, 0) << whatHappened(start);
+    EXPECT_EQ(exitStatus(start), 1) << whatHappened(start);
+    std::string log = slurp(start / "install.log");
+    EXPECT_NE(log.find("extracting\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nInstallation Interrupted (SIGTERM)\n"), std::string::npos) << log;
+    std::istringstream in(slurp(pids));
+    int shellPid = 0, sleepPid = 0;
+    in >> shellPid >> sleepPid;
+    ASSERT_GT(sleepPid, 0);
+    EXPECT_NE(kill(shellPid, 0), 0) << "the command is still running";
+    EXPECT_NE(kill(sleepPid, 0), 0) << "its child is still running";
+    // The check list of the volume is gone too.
+    for (auto& e : fs::recursive_directory_iterator(start)) {
+        EXPECT_NE(e.path().extension(), ".chk") << e.path();
+    }
+}
+
+// "-noxui" with a display runs the terminal interface.
+TEST(qxinstallWindow, NoxuiWithADisplayRunsTheTerminalInterface) {
+    Scratch s;
+    fs::path cd = layOutSample(s.dir);
+    // A display that stays up while the terminal runs.
+    fs::path display = s.dir / "display";
+    std::string server = "ASAN_OPTIONS=detect_leaks=0 " + quote(binDir() + "/qxxrun") +
+                         " --timeout 60 -- sh -c " +
+                         quote("echo \"$DISPLAY\" > " + quote(display.string()) +
+                               "; while [ ! -f " + quote((s.dir / "done").string()) +
+                               " ]; do sleep 0.1; done") +
+                         " > /dev/null 2>&1 &";
+    ASSERT_EQ(sh(server), 0);
+    for (int i = 0; i < 200 && slurp(display).empty(); i++) usleep(100 * 1000);
+    std::string name = slurp(display);
+    ASSERT_FALSE(name.empty());
+    name.erase(name.find_last_not_of('\n') + 1);
+    {
+        Term t(cd, {"cdrom", "-noxui"}, 80, 24, {"DISPLAY=" + name});
+        EXPECT_TRUE(t.waitFor("Enter directory to install files.")) << t.screen();
+        keys(t, "C-c");
+        EXPECT_EQ(t.waitExit(), 1) << t.screen();
+    }
+    put(s.dir / "done", "");
 }
 
 }   // namespace

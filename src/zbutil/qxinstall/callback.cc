@@ -7,13 +7,16 @@
 
 #include "qxdti.h"
 #include "qxicf.h"
+#include "qxstop.h"
 
 #include "vcCmd.h"
 #include "vcFac.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcStatus.h"
+#include "vcSys.h"
 #include "vcWin.h"
+#include "vcZbUtil.h"
 
 #include "vscmCallback.h"
 #include "vscmEnv.h"
@@ -29,6 +32,7 @@
 #include "qxStr.h"
 #include "qxType.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +107,127 @@ void qxinstallPrintToShell(const char* text, size_t len) {
         fwrite(text, 1, len, stdout);
         fflush(stdout);
     }
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The chain in the window
+ * ----------------------------------------------------------------------
+ */
+
+static vcWindow* mainWindowV;   // the main window, once it is up
+
+// Calls a script function of no argument; a failing one is reported and
+// the installation goes on.
+static void callReported(const char* name) {
+    qxExTry(qxExAll, [&] { qxinstallCallScript(name, qxVoidVT, nullptr, nullptr); }, [&] {
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        qxExTagV = 0;
+        qxErrOut(nullptr, error);
+    });
+}
+
+// The framework's handlers of the stopping signals, which quit the window.
+static struct sigaction frameworkSignalV[3];
+static const int stopSignalsV[3] = {SIGINT, SIGTERM, SIGHUP};
+
+// Notes which signal stops the installer (for the log), then lets the
+// framework quit the window.
+static void windowSignal(int sig) {
+    if (qxStopSignalV == 0) qxStopSignalV = sig;
+    for (int i = 0; i < 3; i++) {
+        if (stopSignalsV[i] == sig && frameworkSignalV[i].sa_handler != SIG_DFL &&
+            frameworkSignalV[i].sa_handler != SIG_IGN) {
+            frameworkSignalV[i].sa_handler(sig);
+        }
+    }
+}
+
+/*
+ * noteStopSignals --
+ *     Puts windowSignal before the framework's handlers of the stopping
+ *     signals (again whenever the framework has installed its own since).
+ */
+static void noteStopSignals() {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = windowSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; i++) {
+        struct sigaction now;
+        if (sigaction(stopSignalsV[i], nullptr, &now) != 0) continue;
+        if (now.sa_handler == windowSignal || now.sa_handler == SIG_IGN) continue;
+        frameworkSignalV[i] = now;
+        sigaction(stopSignalsV[i], &sa, nullptr);
+    }
+}
+
+/*
+ * windowBusy --
+ *     The chain starts (on) or has ended: the script is told, the install
+ *     and clear commands are disabled or enabled, the menus updated.
+ */
+static void windowBusy(int on) {
+    if (on) noteStopSignals();
+    callReported(on ? "busy_dti_on" : "busy_dti_off");
+    for (void* cmd : {InstallButton, ClearButton}) {
+        if (cmd != nullptr) vcCmdEnable(static_cast<vcCmd*>(cmd), !on);
+    }
+    if (mainWindowV != nullptr && vcWinIsAlive(mainWindowV)) vcWinUpdateMenus(mainWindowV);
+}
+
+static void commandOutput(qxWord, qxWord text, qxWord, qxWord) {
+    qxdtiOutput(reinterpret_cast<const char*>(text));
+}
+
+static void commandErrors(qxWord, qxWord text, qxWord, qxWord) {
+    qxdtiErrorOutput(reinterpret_cast<const char*>(text));
+}
+
+static void commandEnded(qxWord, qxWord mode, qxWord status, qxWord) {
+    int signal = long(mode) == vcSysSignaled ? int(long(status)) : 0;
+    qxdtiEnded(signal != 0 ? 0 : int(long(status)), signal);
+}
+
+/*
+ * windowStart --
+ *     Starts a command of the chain through the event loop.
+ * Results:
+ *     The child's process id, or -1 with the reason in why.
+ */
+static int windowStart(const char* command, std::string& why) {
+    int pid = -1;
+    qxExTry(qxExAll, [&] {
+        vcSys* sys = vcSysCommand(command, nullptr, commandOutput, 0, commandErrors, 0,
+                                  commandEnded, 0, nullptr);
+        pid = vcSysPid(sys);
+    }, [&] {
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        qxExTagV = 0;
+        why = error != nullptr ? qxErrString(error, 0) : "unknown failure";
+        if (error != nullptr) qxErrDestroy(error);
+    });
+    return pid;
+}
+
+static const qxdtiWindowOps windowOps = {windowBusy, windowStart};
+
+// The end of the program while an installation runs (the main window
+// goes, quit or closed, or the program ends): the command and its process
+// group are ended, the temporary files removed, the interruption shown
+// and logged (exit status 1).
+static void windowGone(qxWord, qxWord, qxWord, qxWord) {
+    if (qxdtiRunning()) qxStopInterrupted();
+}
+
+void qxinstallWindowReady(vcBrastile* shell, vcWindow* main) {
+    mainWindowV = main;
+    qxdtiWindowV = &windowOps;
+    vcWinDestroyNotify(main, windowGone, 0);
+    vcZbCallOnTerminate(shell, windowGone, 0);
 }
 
 /*

@@ -12,6 +12,8 @@
 #include <cstddef>
 
 struct vcFacility;
+struct vcBrastile;
+struct vcWindow;
 
 extern qxTypespec entryTS, menuTS;
 #define entryVT (&entryTS)
@@ -31,3 +33,9 @@ int qxinstallCallScript(const char* name, qxTypespec* want, qxTypespec* ts, qxWo
 // ("print_to_shell"); the window interface's qxdtiShowV.  A script that
 // fails is reported and the text goes to standard output instead.
 void qxinstallPrintToShell(const char* text, size_t len);
+
+// Makes the chain run in the window interface once its main window is up:
+// commands through the event loop, the install and clear commands
+// disabled while it runs, and a quit, close or stopping signal during it
+// ending the running command and logging the interruption.
+void qxinstallWindowReady(struct vcBrastile* shell, struct vcWindow* main);

@@ -69,6 +69,7 @@ int InstallErrors;
 // writes are tried).
 static bool dtiLogFailedV;
 qxdtiShowProc qxdtiShowV;
+const qxdtiWindowOps* qxdtiWindowV;
 // Set while the lines of one read of a command's output are shown: they
 // are flushed together at its end (dtiShowFlush), not one by one.
 static bool dtiBatchV;
@@ -207,6 +208,22 @@ void qxdtiQuote(std::string& out,    // out: the command being built
         }
     }
     out += '\'';
+}
+
+/*
+ * qxdtiCsh --
+ *     A command quoted for "sh" (every word from outside in single quotes)
+ *     as "/bin/csh" reads it: csh expands "!" even inside single quotes
+ *     unless it is escaped, and takes a newline in them only escaped.
+ */
+std::string qxdtiCsh(const std::string& command) {
+    std::string out;
+    out.reserve(command.size());
+    for (char c : command) {
+        if (c == '!' || c == '\n') out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 /*
@@ -1281,25 +1298,25 @@ static bool dtiBuildChain() {
     return true;
 }
 
+// The window interface's running command.
+static bool dtiRunningV;                // a chain is running
+static std::string* dtiWinStepV;        // what it does, for the report
+static std::string* dtiWinScriptV;      // its script file, or empty
+static DtiStream* dtiWinErrV;           // its error output after the last whole line
+static std::deque<std::string>* dtiWinErrTailV;   // the last lines of its error output
+
+bool qxdtiRunning() {
+    return dtiRunningV;
+}
+
 /*
- * dtiStart --
- *     Runs one command of the chain, with its output shown and logged.  A
- *     command that fails (or cannot be started) is reported in one line,
+ * dtiReport --
+ *     Reports a command that failed or could not be started in one line,
  *     the step, the command and how it ended, followed by the last lines
- *     of its error output; the chain goes on.
+ *     of its error output.
  */
-static void dtiStart(const char* command,   // the shell command
-                     const char* step)      // what it does, for the report
-{
-    dtiStartingV = true;
-    dtiEndedV = false;
-    // In the window interface the command runs as a subprocess of the
-    // event loop, and its end arrives later.
-    std::deque<std::string> errTail;
-    std::string why;
-    int signal = 0;
-    int status = dtiRun(command, errTail, &signal, why);
-    dtiStartingV = false;
+static void dtiReport(const char* step, int status, int signal, const std::string& why,
+                      std::deque<std::string>& errTail) {
     if (status < 0) {
         dtiFailure("ERROR: qxinstall: %s could not be started: %s\n", step, why.c_str());
     } else if (signal != 0) {
@@ -1315,7 +1332,140 @@ static void dtiStart(const char* command,   // the shell command
             dtiShow(line.data(), line.size());
         }
     }
+}
+
+/*
+ * dtiWinStart --
+ *     Starts one command of the chain in the window interface: through
+ *     "/bin/csh", without waiting (a command too long to be one argument
+ *     goes to "sh" in a script file).  Its end comes later to qxdtiEnded.
+ * Results:
+ *     True when it runs; false when it could not be started (reported).
+ */
+static bool dtiWinStart(const char* command, const char* step) {
+    if (dtiWinStepV == nullptr) {
+        dtiWinStepV = new std::string;
+        dtiWinScriptV = new std::string;
+        dtiWinErrV = new DtiStream{-1, true, {}};
+        dtiWinErrTailV = new std::deque<std::string>;
+    }
+    *dtiWinStepV = step;
+    dtiWinScriptV->clear();
+    dtiWinErrV->pending.clear();
+    dtiWinErrTailV->clear();
+    std::string why, line;
+    if (strlen(command) >= DTI_ARG_MAX) {
+        *dtiWinScriptV = dtiScriptFile(command);
+        if (dtiWinScriptV->empty()) why = strerror(errno);
+        char shell[VS_PATH_SIZE];
+        if (why.empty() && vsFindExeInPath("sh", shell) != vsOk) why = "sh not found";
+        if (why.empty()) {
+            qxdtiQuote(line, shell);
+            line += ' ';
+            qxdtiQuote(line, dtiWinScriptV->c_str());
+        }
+    } else {
+        line = command;
+    }
+    // Every command of the chain is one program with its arguments: run
+    // through "setsid" it leads a process group of its own, which a stop
+    // ends with everything it started.
+    char setsid[VS_PATH_SIZE];
+    if (why.empty() && vsFindExeInPath("setsid", setsid) == vsOk) {
+        std::string led = "exec ";
+        qxdtiQuote(led, setsid);
+        line = led + " " + line;
+    }
+    int pid = -1;
+    if (why.empty()) pid = qxdtiWindowV->start(qxdtiCsh(line).c_str(), why);
+    if (pid > 0) {
+        qxStopSetGroup(pid);
+        return true;
+    }
+    dtiScriptDone(*dtiWinScriptV);
+    dtiReport(step, -1, 0, why, *dtiWinErrTailV);
+    return false;
+}
+
+/*
+ * qxdtiOutput, qxdtiErrorOutput --
+ *     A piece of the window interface's running command's output (shown
+ *     and logged as it comes) or error output (its last lines kept).
+ */
+void qxdtiOutput(const char* text) {
+    dtiShow(text, strlen(text));
+}
+
+void qxdtiErrorOutput(const char* text) {
+    if (dtiWinErrV == nullptr) return;
+    dtiWinErrV->pending += text;
+    dtiLines(*dtiWinErrV, false, *dtiWinErrTailV);
+}
+
+/*
+ * dtiStart --
+ *     Runs one command of the chain, with its output shown and logged.  A
+ *     command that fails (or cannot be started) is reported, and the chain
+ *     goes on.
+ */
+static void dtiStart(const char* command,   // the shell command
+                     const char* step)      // what it does, for the report
+{
+    dtiEndedV = false;
+    if (qxdtiWindowV != nullptr) {
+        // The command runs as a subprocess of the event loop; its end
+        // arrives later.
+        if (!dtiWinStart(command, step)) dtiEndedV = true;
+        return;
+    }
+    dtiStartingV = true;
+    std::deque<std::string> errTail;
+    std::string why;
+    int signal = 0;
+    int status = dtiRun(command, errTail, &signal, why);
+    dtiStartingV = false;
+    dtiReport(step, status, signal, why, errTail);
     doNextCmd(0, status);
+}
+
+/*
+ * qxdtiEnded --
+ *     The end of the window interface's running command: reported when it
+ *     failed, then the chain goes on.
+ */
+void qxdtiEnded(int status, int signal) {
+    if (!dtiRunningV || dtiWinErrV == nullptr) return;
+    qxStopSetGroup(0);
+    dtiLines(*dtiWinErrV, true, *dtiWinErrTailV);
+    dtiScriptDone(*dtiWinScriptV);
+    dtiReport(dtiWinStepV->c_str(), signal != 0 ? 128 + signal : status, signal, "",
+              *dtiWinErrTailV);
+    doNextCmd(0, status);
+}
+
+/*
+ * dtiOutcome --
+ *     The window interface's last line of an installation, on standard
+ *     output, in the transcript and in the log.
+ */
+static void dtiOutcome() {
+    const char* line = InstallErrors != 0 ? "Installation Completed With Errors\n"
+                                          : "Installation Completed Successfully\n";
+    fputs(line, stdout);
+    fflush(stdout);
+    printMessage(qxStrCpy(line));
+}
+
+/*
+ * dtiFinish --
+ *     The end of the chain.  In the window interface the commands are
+ *     enabled again, then the outcome is told.
+ */
+static void dtiFinish() {
+    dtiRunningV = false;
+    if (qxdtiWindowV == nullptr) return;
+    qxdtiWindowV->busy(0);
+    dtiOutcome();
 }
 
 // The next element of the command list, or null at its end.
@@ -1358,13 +1508,12 @@ static void dtiAdvance() {
         qxStopCheck();
         const char* elem = static_cast<const char*>(dtiTake());
         if (elem == nullptr) {
-            // In the window interface "busy_dti_off" is called here, and the
-            // install and clear commands are enabled again.
+            dtiFinish();
             return;
         }
         if (qxStrIcmp(elem, DTI_MISC_MARKER) == 0) {
             InstallVolume* v = static_cast<InstallVolume*>(dtiTake());
-            if (v == nullptr) return;
+            if (v == nullptr) return dtiFinish();
             dtiCheckKept();
             qxdtiCheck(v);
             qxdtiMove(v);
@@ -1373,7 +1522,7 @@ static void dtiAdvance() {
         }
         if (strcmp(elem, DTI_CMDFILE_MARKER) == 0) {
             DtiCmdFile* f = static_cast<DtiCmdFile*>(dtiTake());
-            if (f == nullptr) return;
+            if (f == nullptr) return dtiFinish();
             dtiRunCmdFile(f);
         } else if (strcmp(elem, DTI_STEP_MARKER) == 0) {
             dtiStepV = static_cast<const char*>(dtiTake());
@@ -1409,8 +1558,10 @@ void doNextCmd(qxWord,   // unused
 void disktape(void* installCmd,   // the window interface's commands, or null
               void* clearCmd)
 {
+    if (dtiRunningV) return;   // one installation at a time
     InstallButton = installCmd;
     ClearButton = clearCmd;
+    InstallErrors = 0;
     InstallFiles = qxDlistCreate();
     Commands = qxDlistCreate();
     delete dtiMovedV;
@@ -1424,9 +1575,12 @@ void disktape(void* installCmd,   // the window interface's commands, or null
     }
     qxSymDestroy(SymTab, nullptr);
     SymTab = nullptr;
-    if (!dtiBuildChain()) return;
-    // In the window interface "busy_dti_on" is called here, the install
-    // and clear commands disabled and the main window's menus updated.
+    if (!dtiBuildChain()) {
+        if (qxdtiWindowV != nullptr) dtiOutcome();
+        return;
+    }
+    dtiRunningV = true;
+    if (qxdtiWindowV != nullptr) qxdtiWindowV->busy(1);
     dtiCellV = nullptr;
     dtiAdvance();
 }

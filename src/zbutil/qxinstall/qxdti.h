@@ -67,6 +67,21 @@ extern int InstallErrors;           // failures of the installation, the log's i
 typedef void (*qxdtiShowProc)(const char* text, size_t len);
 extern qxdtiShowProc qxdtiShowV;
 
+// The window interface's part of the chain; null in the terminal
+// interface, where each command is run and waited for.
+typedef struct qxdtiWindowOps {
+    // on: the chain starts ("busy_dti_on", the install and clear commands
+    // disabled); off: it has ended ("busy_dti_off", the commands enabled
+    // again).  The main window's menus are updated either way.
+    void (*busy)(int on);
+    // Starts a "/bin/csh -fc" command line without waiting: its output
+    // goes to qxdtiOutput, its error output to qxdtiErrorOutput and its
+    // end to qxdtiEnded.  Returns the child's process id (the leader of
+    // its process group), or -1 with the reason in why.
+    int (*start)(const char* command, std::string& why);
+} qxdtiWindowOps;
+extern const qxdtiWindowOps* qxdtiWindowV;
+
 void disktape(void* installCmd, void* clearCmd);
 void printMessage(char* text);
 void qxdtiLog(const char* text);
@@ -81,6 +96,17 @@ void qxdtiCheck(InstallVolume* v);
 void qxdtiMove(InstallVolume* v);
 void qxdtiAppend(InstallVolume* v);
 void qxdtiQuote(std::string& out, const char* word);
+// A command quoted for the shell as "/bin/csh" reads it: "!" as "\!" and
+// a newline as a backslash and a newline (they only occur inside quotes).
+std::string qxdtiCsh(const std::string& command);
+
+// The window interface's running command: a piece of its output, of its
+// error output, and its end (status, or the signal that ended it).
+void qxdtiOutput(const char* text);
+void qxdtiErrorOutput(const char* text);
+void qxdtiEnded(int status, int signal);
+// True from the start of a chain to the end of its last command.
+bool qxdtiRunning();
 // A member's name in the installation directory; null for a name with a
 // ".." component.
 const char* qxdti_LocalName(const char* name);

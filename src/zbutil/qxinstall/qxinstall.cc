@@ -24,6 +24,7 @@
 #include "callback.h"
 #include "vscmCallback.h"
 #include "vscmGc.h"
+#include "vscmLoad.h"
 #include "vscmSym.h"
 #include "vsDir.h"
 #include "vsEnv.h"
@@ -110,6 +111,11 @@ static void startWindow(vcBrastile* shell) {
         qx_reg_cbacks(facility);
     }
     qxdtiShowV = qxinstallPrintToShell;
+    // The scripts are read through the state files beside them: the
+    // program-wide one would be recorded in the first writable directory
+    // of the search path, which is the directory the installer was started
+    // in (the distribution's).
+    vscmParseEndDumps();
     vcZbFinishInit(shell);
     vcFacility* facility = static_cast<vcFacility*>(fac);
     vscmSexp prefs = nullptr;
@@ -126,6 +132,7 @@ static void startWindow(vcBrastile* shell) {
     MainMenu->window = window;
     qxWord word = reinterpret_cast<qxWord>(window);
     vscmRegisterVariable("w_main", vcWindowVT, &word, vcFacEnv(facility));
+    qxinstallWindowReady(shell, window);
 }
 
 /*

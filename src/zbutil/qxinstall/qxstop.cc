@@ -121,14 +121,16 @@ void qxStopSetGroup(pid_t group) {
  */
 void qxStopEndGroup(pid_t group) {
     if (group <= 0) return;
-    kill(-group, SIGTERM);
+    // A command that could not be made a group's leader is ended alone.
+    bool leads = kill(-group, SIGTERM) == 0 || errno != ESRCH;
+    if (!leads) kill(group, SIGTERM);
     bool reaped = false;
     for (int waited = 0; !reaped && waited < STOP_GRACE_MS; waited += 10) {
         pid_t got = waitpid(group, nullptr, WNOHANG);
         reaped = got == group || (got < 0 && errno == ECHILD);
         if (!reaped) usleep(10 * 1000);
     }
-    kill(-group, SIGKILL);
+    kill(leads ? -group : group, SIGKILL);
     while (!reaped && waitpid(group, nullptr, 0) < 0 && errno == EINTR) {}
     stopGroupV = 0;
 }
@@ -183,19 +185,22 @@ void qxStopCheck() {
  * qxStopInterrupted --
  *     The end after a stopping signal: the running command's group ended,
  *     the temporary files removed, curses ended (the terminal restored),
- *     the interruption shown and logged; exit status 1.
+ *     the interruption shown and logged; exit status 1.  Also the end of
+ *     the window interface quit while an installation runs.
  */
 void qxStopInterrupted() {
     sigset_t saved;
     qxStopBlock(&saved);
-    int sig = qxStopSignalV != 0 ? int(qxStopSignalV) : SIGTERM;
+    // No signal: the window interface was quit (or closed) during the chain.
+    int sig = int(qxStopSignalV);
     qxStopEndGroup(pid_t(stopGroupV));
     stopRemoveAllTemps();
     if (qxStopCursesEndV != nullptr) qxStopCursesEndV();
     // A hung-up terminal takes no output: the log still gets the line.
     if (sig == SIGHUP) signal(SIGPIPE, SIG_IGN);
-    std::string name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM"
+    std::string name = sig == 0 ? "Quit" : sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM"
                      : sig == SIGHUP ? "SIGHUP" : "signal " + std::to_string(sig);
+    qxdtiShowV = nullptr;   // the window's transcript may be gone: standard output
     printMessage(qxStrCpy(("\nInstallation Interrupted (" + name + ")\n").c_str()));
     fflush(stdout);
     if (LogFile != nullptr) fclose(LogFile);

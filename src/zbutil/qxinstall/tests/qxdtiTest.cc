@@ -251,6 +251,32 @@ TEST(qxdtiQuote, EveryWordLiteral) {
     EXPECT_EQ(out, " 'plain' 'it'\\''s' '$(x) `y` *;&|<>\"\\'");
 }
 
+// Typed paths of any bytes reach the window interface's shell, csh,
+// literally: each word quoted, then made fit for csh, comes back out of
+// "/bin/csh -fc" as it went in.
+TEST(qxdtiQuote, CshReadsEveryWordLiterally) {
+    if (access("/bin/csh", X_OK) != 0) GTEST_SKIP() << "no /bin/csh";
+    const std::vector<std::string> words = {
+        "plain", "with blank", "it's", "\"double\"", "*", "a;b", "$(id)", "`id`", "$HOME",
+        "!", "a!b", "!!", "line\nbreak", "back\\slash", "~user", "{a,b}", "[x]", "tab\there"};
+    std::string command = "printf '%s|'";
+    for (const std::string& w : words) {
+        command += ' ';
+        qxdtiQuote(command, w.c_str());
+    }
+    std::string csh;
+    qxdtiQuote(csh, qxdtiCsh(command).c_str());
+    FILE* p = popen(("/bin/csh -fc " + csh).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    std::string want;
+    for (const std::string& w : words) want += w + "|";
+    EXPECT_EQ(out, want);
+}
+
 // A directory beside the installation directory, made afresh per run, with
 // a file whose content is its name: what no step may change.
 class OutsideTest : public StepTest {
@@ -371,4 +397,71 @@ TEST_F(StepTest, LogWriteFailureIsReportedOnce) {
     ASSERT_NE(log, nullptr);
     fclose(log);
     EXPECT_EQ(read("old.log"), "");
+}
+
+namespace {
+
+// The window interface's part, recorded: what the chain asks of it.
+std::vector<std::string>* windowEvents = new std::vector<std::string>;
+
+void recordBusy(int on) {
+    windowEvents->push_back(on ? "busy on" : "busy off");
+}
+
+int recordStart(const char* command, std::string&) {
+    windowEvents->push_back(std::string("start ") + command);
+    return 0x7ffffff0;   // no such process: nothing is ever sent to it
+}
+
+const qxdtiWindowOps recordedOps = {recordBusy, recordStart};
+
+}  // namespace
+
+// In the window interface the chain starts a command and returns; the
+// command's output, error output and end come later.  Install and Clear
+// are disabled before the first command and enabled after the last, and
+// the outcome line follows; a failing command is reported with the end
+// of its error output, and the chain goes on.
+TEST_F(StepTest, WindowChainWaitsForEachCommandsEnd) {
+    setenv("QXINSTALL_TEST", "1", 1);
+    snprintf(ExePath, sizeof ExePath, "%s/", dir.c_str());
+    make("tape.tar", "");
+    fs::create_directory("inst");
+    o_drive = qxStrCpy("tape.tar");
+    o_rootpath = qxStrCpy((dir / "inst").c_str());
+    LogFile = qxdtiOpenLog("install.log");
+    SelectedEntries = qxDlistCreate();
+    qxDlistAddTail(SelectedEntries, plainEntry((dir / "v.zbicf").c_str(), {}, {"a!b"}));
+    windowEvents->clear();
+    qxdtiWindowV = &recordedOps;
+    disktape(nullptr, nullptr);
+    ASSERT_EQ(windowEvents->size(), 2u);
+    EXPECT_EQ((*windowEvents)[0], "busy on");
+    // One program with its arguments, led by setsid, quoted for csh.
+    const std::string& start = (*windowEvents)[1];
+    EXPECT_EQ(start.find("start exec '"), 0u) << start;
+    EXPECT_NE(start.find("setsid' '"), std::string::npos) << start;
+    EXPECT_NE(start.find(" xvf '" + dir.string() + "/tape.tar' -- 'a\\!b'"), std::string::npos)
+        << start;
+    EXPECT_TRUE(qxdtiRunning());
+
+    qxdtiOutput("a!b\n");
+    qxdtiErrorOutput("tar: one\ntar: tw");
+    qxdtiErrorOutput("o\n");
+    qxdtiEnded(2, 0);
+    // No command file: the chain has ended.
+    ASSERT_EQ(windowEvents->size(), 3u);
+    EXPECT_EQ((*windowEvents)[2], "busy off");
+    EXPECT_FALSE(qxdtiRunning());
+    fclose(LogFile);
+    LogFile = nullptr;
+    EXPECT_EQ(read((dir / "install.log").string()),
+              "\nExtracting files from tape.tar\n\n"
+              "a!b\n"
+              "ERROR: qxinstall: Extraction \"tar xvf tape.tar\" ended with exit status 2.\n"
+              "    tar: one\n    tar: two\n"
+              "NOTE: a!b not found on tape.\n"
+              "Installation Completed With Errors\n");
+    qxdtiWindowV = nullptr;
+    unsetenv("QXINSTALL_TEST");
 }
