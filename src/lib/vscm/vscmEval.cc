@@ -79,9 +79,16 @@ static struct {
     {"debug", 0},
 };
 
-// The "kestrel" database when it holds the option (start-up makes it).
+// The "kestrel" database, or null (start-up makes it).  The registry is
+// keyed by lower-case tool names and the name is one already.
+static qxPrefDB* kestrelDatabase() {
+    if (qxPref_RegistryV == nullptr) return nullptr;
+    return reinterpret_cast<qxPrefDB*>(qxSymFetch(qxPref_RegistryV, VSCM_MSG_FILE));
+}
+
+// The "kestrel" database when it holds the option.
 static qxPrefDB* prefDatabase(const char* name) {
-    qxPrefDB* db = qxPref_DBFind(&qxPref_RegistryV, VSCM_MSG_FILE, 0);
+    qxPrefDB* db = kestrelDatabase();
     return db != nullptr && qxPref_Find(db, name) != nullptr ? db : nullptr;
 }
 
@@ -109,8 +116,11 @@ int vscm_PrefFind(const char* name, qxWord* value) {
 qxWord vscmGetPrefVal(const char* name) {
     for (const auto& p : evalPrefs) {
         if (strcmp(p.name, name) != 0) continue;
-        qxWord value;
-        return vscm_PrefFind(name, &value) ? value : p.value;
+        // The option is found once: the name is one of the lower-case
+        // names above, so it is the one the database's lookup would find.
+        qxPrefDB* db = kestrelDatabase();
+        const qxPrefOption* option = db != nullptr ? qxPref_Find(db, p.name) : nullptr;
+        return option != nullptr ? option->curValue : p.value;
     }
     return vscm_GcPref(name);
 }

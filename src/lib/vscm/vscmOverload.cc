@@ -226,15 +226,20 @@ typedef struct SearchCache {
 } SearchCache;
 static SearchCache searchCache[64];
 
-static SearchCache* cacheEntry(const char* op, const qxTypespec* left, const qxTypespec* right) {
-    uintptr_t h = (reinterpret_cast<uintptr_t>(left) >> 4) * 31 + (reinterpret_cast<uintptr_t>(right) >> 4) +
-                  static_cast<unsigned char>(op[0]) * 7;
+static inline SearchCache* cacheEntry(const char* op, const qxTypespec* left, const qxTypespec* right) {
+    uintptr_t h = (reinterpret_cast<uintptr_t>(left) >> 4) ^ (reinterpret_cast<uintptr_t>(right) >> 2) ^
+                  static_cast<unsigned char>(op[0]);
     return &searchCache[h % 64];
 }
 
-// True when a kept operator (shorter than its field) is the text.
+// True when a kept operator (shorter than its field) is the text.  The
+// operators asked at every step have one or two characters.
 static inline bool sameShortText(const char* kept, const char* text) {
-    for (size_t i = 0; i < sizeof searchCache[0].op; i++) {
+    if (kept[0] != text[0]) return false;
+    if (text[0] == '\0') return true;
+    if (kept[1] != text[1]) return false;
+    if (text[1] == '\0') return true;
+    for (size_t i = 2; i < sizeof searchCache[0].op; i++) {
         if (kept[i] != text[i]) return false;
         if (text[i] == '\0') return true;
     }
@@ -249,8 +254,8 @@ static vscmSexp* findOverload(const char* op, vscmSexp left, vscmSexp right) {
     if (vscmOperatorTableV == nullptr) return nullptr;
     OverloadKey want = {op, vscmOperandType(left), vscmOperandType(right)};
     SearchCache* c = cacheEntry(op, want.left, want.right);
-    if (c->generation == tableGeneration && c->left == want.left && c->right == want.right &&
-        c->leftBase == baseOf(want.left) && c->rightBase == baseOf(want.right) && sameShortText(c->op, op)) {
+    if (c->left == want.left && c->right == want.right && c->generation == tableGeneration &&
+        sameShortText(c->op, op) && c->leftBase == baseOf(want.left) && c->rightBase == baseOf(want.right)) {
         return c->found != 0 ? slotOf(c->found) : nullptr;
     }
     if (strnlen(op, sizeof c->op) == sizeof c->op) c = nullptr;   // too long to keep
