@@ -713,7 +713,14 @@ int vscmFuncall(vscmSexp proc,                 // procedure or symbol
         qxWord word = words[i];
         args = vscmCons(vscmTypespecConsCopy(types[i], &word), args);
     }
-    vscmSexpToTypespec(want, vscmApply(proc, args));
+    vscmSexp result = vscmApply(proc, args);
+    // Nothing is wanted of the result (a procedure called for its effect):
+    // no conversion to look for.
+    if (want == qxVoidVT) {
+        qxTypeReturnDataV = 0;
+        return 1;
+    }
+    vscmSexpToTypespec(want, result);
     return 1;
 }
 

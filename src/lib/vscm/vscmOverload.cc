@@ -337,7 +337,7 @@ vscmSexp vscmCheckOverloadBool(const char* op, vscmSexp left, vscmSexp right) {
 
 // The evaluator's indexing: "[" fetches, "]" stores the value.
 static vscmSexp indexOverload(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
-    if (strcmp(op, "]") == 0) return vscmCheckOverload2(op, object, index, value);
+    if (op[0] == ']' && op[1] == '\0') return vscmCheckOverload2(op, object, index, value);
     return vscmCheckOverload(op, object, index);
 }
 
