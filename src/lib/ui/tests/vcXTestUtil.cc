@@ -18,18 +18,29 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <unistd.h>
+
+// One round of the loop's steps.
+static void vcXPumpRound(vgDDisplay* d, vcXPump how) {
+    vgDFlushDisplay(d);
+    if (how == vcXPump::All) {
+        vgDProcessPendingAll(d);
+    } else {
+        vgDProcessPending(d);
+    }
+    vcWinBeforeBlocking(0);
+}
 
 bool vcXPumpUntil(vgDDisplay* d, const std::function<bool()>& done, vcXPump how, int seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        vgDFlushDisplay(d);
-        if (how == vcXPump::All) {
-            vgDProcessPendingAll(d);
+        if (how == vcXPump::Tolerant) {
+            qxExTry(qxExAll, [d] { vcXPumpRound(d, vcXPump::Events); }, [] { qxExDispose(); });
+            usleep(2000);
         } else {
-            vgDProcessPending(d);
+            vcXPumpRound(d, how);
         }
-        vcWinBeforeBlocking(0);
     }
     return true;
 }
@@ -40,12 +51,13 @@ void vcXSync(vgDDisplay* d) {
     XSync(d->dpy, False);
 }
 
-void vcXSettle(vgDDisplay* d) {
+void vcXSettle(vgDDisplay* d, int pauseMicros) {
     for (int i = 0; i < 3; i++) {
         vgDFlushDisplay(d);
         XSync(d->dpy, False);
         vgDProcessPending(d);
         vcWinBeforeBlocking(0);
+        if (pauseMicros > 0) usleep(useconds_t(pauseMicros));
     }
 }
 
@@ -81,6 +93,11 @@ int vcXInkedCell(vgDDisplay* d, vgDWindow* w, vgCurses* cw, int row, int col) {
     }
     XDestroyImage(img);
     return n;
+}
+
+void vcXdotool(const std::string& args) {
+    std::string cmd = "xdotool " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 void vcXScreenshot(const std::string& path) {

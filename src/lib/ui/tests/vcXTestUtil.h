@@ -25,9 +25,11 @@ struct vgCurses;
 struct vgDDisplay;
 struct vgDWindow;
 
-// How one round of the loop reads the display: its pending X events only,
-// or its timers and other inputs too.
-enum class vcXPump { Events, All };
+// How one round of the loop reads the display: its pending X events only;
+// its timers and other inputs too; or its pending events with a failure
+// the round raises disposed of and a rest of 2 ms after the round (for a
+// whole program whose commands may fail, in a probe).
+enum class vcXPump { Events, All, Tolerant };
 
 // The flags of a bare test window: no status line, menus or bindings.
 constexpr int vcXPlain = vcWinNoStatus | vcWinNoMenus | vcWinNoBindings;
@@ -46,8 +48,9 @@ bool vcXPumpUntil(vgDDisplay* d, const std::function<bool()>& done, vcXPump how 
 void vcXSync(vgDDisplay* d);
 
 // Two round trips answered with their input run: everything sent or
-// typed before has arrived and been handled.
-void vcXSettle(vgDDisplay* d);
+// typed before has arrived and been handled.  Each of the three rounds
+// rests pauseMicros after it.
+void vcXSettle(vgDDisplay* d, int pauseMicros = 0);
 
 // The pixel at window point (x, y) of w, y upwards.
 unsigned long vcXPixelAt(vgDDisplay* d, vgDWindow* w, int x, int y);
@@ -59,6 +62,10 @@ int vcXColourOf(vgDDisplay* d, unsigned long pixel, bool interfaceFirst = true);
 // The pixels of a character cell of cw in w that differ from the cell's
 // bottom-left pixel (0 for a blank cell).
 int vcXInkedCell(vgDDisplay* d, vgDWindow* w, vgCurses* cw, int row, int col);
+
+// Runs xdotool with the arguments (pointer positions are X's, y down);
+// a failure fails the test.
+void vcXdotool(const std::string& args);
 
 // Writes the screen to a picture file (any extension convert knows).
 void vcXScreenshot(const std::string& path);

@@ -163,10 +163,7 @@ struct vcScrollX : vcUiX {
     std::string at(int x, int y) {
         return std::to_string(x) + " " + std::to_string(vcWinDwindow(w)->height - 1 - y);
     }
-    void xdotool(const std::string& args) {
-        std::string cmd = "xdotool " + args;
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
+    static void xdotool(const std::string& args) { vcXdotool(args); }
     int visibleStart(vcRegion* bar) {
         int vs = 0;
         vcVScrollGet(bar, nullptr, nullptr, &vs, nullptr);
