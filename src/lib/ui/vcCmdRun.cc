@@ -12,6 +12,7 @@
 #include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcMac.h"
 #include "vcRegion.h"
 #include "vcTxShell.h"
 #include "vcWin.h"
@@ -159,6 +160,7 @@ static bool runBody(vcCmd* cmd, int n, RunValues& v, vcWindow* window) {
     }
     if (n != cmd->nparams) {
         // The parameter dialog asks for the rest and runs the command later.
+        if (vcMacIsReplayingOn()) vcMacSuspend();
         const qxWord* words = v.current();
         qxWord data = words[0];
         vcDialogRun(cmd, words + 2, n, reinterpret_cast<vcEvent*>(words[1]), v.types[0], &data);

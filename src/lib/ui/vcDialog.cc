@@ -192,11 +192,15 @@ static void recordFree(vcDialog* d) {
 
 /*
  * dialogClose ("_Close") --
- *     The dialog region closes: the script wrapper is marked deleted, the
- *     record leaves the open-dialogs table and is freed.
+ *     The dialog region closes: its parameters without default need values
+ *     again, the script wrapper is marked deleted, the record leaves the
+ *     open-dialogs table and is freed.
  */
 static void dialogClose(vcDialog* d) {
     if (d == nullptr) return;
+    // However the dialog ends, a parameter without default edited in it
+    // needs a value again (a run has taken the values by now).
+    vcCmd_CancelParams(d->cmd);
     vscmTypespecDestroy(d, vcDialogVT);
     if (openV != nullptr && openOf(d->cmd) == d) qxSymRemove(openV, d->cmd);
     recordFree(d);
@@ -444,8 +448,7 @@ static void submit(vcDialog* d, int close) {
             qxExThrow(qxExTagV, qxExErrV);
         });
     }
-    // Macro replay would be resumed after the run; the macro module has
-    // no replay to resume yet.
+    int resume = vcMacIsReplayingOn() || vcMacIsSuspended();
     vcRef<vcCmd, vcCmdCopy, vcCmdFree> hold(cmd);
     qxTypespec* ts = d->dataTs;
     qxWord data = d->data;
@@ -463,6 +466,12 @@ static void submit(vcDialog* d, int close) {
         qxExThrow(qxExTagV, qxExErrV);
     });
     if (event != nullptr) vcEventDestroy(event);
+    if (!close && openOf(cmd) == d) {
+        // The editors still show the values the run was given: Apply
+        // again takes them, whatever the run made of the parameters.
+        for (int i = 0; i < n; i++) vcCmd_NoteAsChanged(vcCmd_UserParam(cmd, i));
+    }
+    if (resume) vcMacResume();
 }
 
 static void acceptFire(qxWord data, vcEvent*) {
@@ -477,6 +486,7 @@ static void cancelFire(qxWord data, vcEvent*) {
     vcDialog* d = reinterpret_cast<vcDialog*>(data);
     vcCmd_CancelParams(d->cmd);
     vcWinDestroy(d->window, nullptr);
+    vcMacResume();
 }
 
 static void helpFire(qxWord data, vcEvent* event);

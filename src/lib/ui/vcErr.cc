@@ -14,6 +14,7 @@
 #include "vcScript.h"
 #include "vcRegion.h"
 #include "vcScroll.h"
+#include "vcStatus.h"
 #include "vcTable.h"
 #include "vcWidget.h"
 #include "vcWin.h"
@@ -198,18 +199,26 @@ static vcRegion* alertIcon(int severity) {
 
 /*
  * alertAddEntry --
- *     Lists the stream's next error (in the alert-box style, value its
- *     index), keeps its tracking data (the default when name is null) and
+ *     Lists the stream's next error (a static text in the alert-box
+ *     style, value its index), keeps its tracking data (the default when name is null) and
  *     replaces the icon when the stream's worst severity changes.
  */
 static void alertAddEntry(vcAlert* a, const char* name, vscmSexp env, qxTypespec* ts,
                           const qxWord* value) {
     int i = a->count;
     if (i + 1 > a->capacity) alertGrow(a, i + 1);
+    // The entry: a static text of the error in the alert-box style, the
+    // list's next cell.
     qxErr* error = qxErrStreamError(a->stream, a->first + i);
-    std::string text = error != nullptr ? qxErrString(error, qxErrCtxAlertBox) : "";
+    qxWord text = reinterpret_cast<qxWord>(error != nullptr ? qxErrString(error, qxErrCtxAlertBox)
+                                                            : "");
+    vcRef<vcRegion, vcRegionCopy, vcRegionFree> cell(
+        vcRegionCreate1("", vcStatusFacV, qxStringVT, &text, nullptr));
     qxWord index = qxWord(i);
-    vcPicklistAdd(a->list, text.c_str(), nullptr, qxIntVT, &index);
+    qxExTry(qxExAll, [&] { vcPicklistAdd(a->list, nullptr, cell.p, qxIntVT, &index); }, [&] {
+        if (!vcRegionDestroyed(cell.p) && vcRegionParent(cell.p) == nullptr) vcRegionDestroy(cell.p);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
     if (name == nullptr) {
         a->trackNames[i] = defaultTrackName;
         a->trackEnvs[i] = nullptr;
@@ -236,6 +245,22 @@ static void alertAddEntry(vcAlert* a, const char* name, vscmSexp env, qxTypespec
             vcTableSet(vcRegionParent(a->icon), 0, 0, icon);
             a->icon = icon;
         }
+    }
+}
+
+/*
+ * alertRelayList --
+ *     The list grew by a cell: its scroll region measures it again and,
+ *     once laid out, lays it out again in the same area (a bar appears when
+ *     the entries no longer fit).
+ */
+static void alertRelayList(vcAlert* a) {
+    vcRegionRequestSize(a->list);
+    vcRegion* scroll = vcRegionParent(a->list);
+    if (scroll != nullptr && vcRegionHasBeenReframed(scroll)) {
+        vgRect area = *vcRegionArea(scroll);
+        vcRegionReframe(scroll, &area);
+        vcRegionQueueForRefresh(scroll);
     }
 }
 
@@ -546,6 +571,18 @@ static int alertCanBuild() {
     return 1;
 }
 
+// Whether a window is an alert box's own.
+static int alertIsBox(vcWindow* window) {
+    if (window == nullptr) return 0;
+    for (const auto& [w, a] : alertByWindowV) {
+        if (a->window == window) return 1;
+    }
+    for (const auto& [s, a] : alertByStreamV) {
+        if (a->window == window) return 1;
+    }
+    return 0;
+}
+
 /*
  * alertAdd --
  *     Adds an error to the alert box of its stream, of the window, or a
@@ -554,7 +591,8 @@ static int alertCanBuild() {
  *     Without a box to show (no display, or a box that cannot be built)
  *     the error goes to the error file, and with it the failure that
  *     stopped the box.  A report made while a box is being built goes to
- *     standard error in the verbose style.
+ *     standard error in the verbose style; one for a box's own window
+ *     (the box failing) goes to the error file.
  */
 static void alertAdd(vcWindow* window, qxErrStream* stream, qxErr* error, const char* label,
                      const char* name, vscmSexp env, qxTypespec* ts, const qxWord* value) {
@@ -566,6 +604,13 @@ static void alertAdd(vcWindow* window, qxErrStream* stream, qxErr* error, const 
     if (alertBuildingV) {
         fprintf(stderr, "%s\n", qxErr_String(error, qxErrStyleVerbose));
         fflush(stderr);
+        return;
+    }
+    if (alertIsBox(window)) {
+        // A box's own failure (sizing or drawing it) would fail alike in a
+        // new box, and that one in the next, without end.
+        if (stream != nullptr) qxErrStreamAdd(stream, error);
+        showError(error);
         return;
     }
     vscmGcGuard guard(&env);
@@ -593,7 +638,11 @@ static void alertAdd(vcWindow* window, qxErrStream* stream, qxErr* error, const 
             return;
         }
         alertAddEntry(a, name, env, ts, value);
-        if (a->window->stateA & vcWinDrawn) alertSelect(a, a->count - 1);
+        alertRelayList(a);
+        if (a->window->stateA & vcWinDrawn) {
+            alertSelect(a, a->count - 1);
+            vcScrollScroll(vcRegionParent(a->list), 0, -(1L << 30));   // to the new last entry
+        }
         vcWinShow(a->window);
     }, [&] {
         showError(error);

@@ -43,6 +43,16 @@ int vcMacIsSuspended() {
 }
 
 /*
+ * vcMacSuspend / vcMacResume --
+ *     Suspend the macro state around a parameter dialog and resume it
+ *     afterwards.  The state is always idle here, which neither suspends
+ *     nor has anything to resume.
+ */
+void vcMacSuspend() {}
+
+void vcMacResume() {}
+
+/*
  * vcMacExec --
  *     Replays a macro file.
  * Side effects:

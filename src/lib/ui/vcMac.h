@@ -14,6 +14,8 @@ void vcMacIpcRegister();
 int vcMacIsRecordingOn();
 int vcMacIsReplayingOn();
 int vcMacIsSuspended();
+void vcMacSuspend();
+void vcMacResume();
 void vcMacExec(const char* file, struct vcEvent* event);
 
 // A point read from text: two decimal numbers separated by blanks or tabs

@@ -301,12 +301,11 @@ __attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs
     } else if (type != vscmTypeLsubr) {
         return 0;
     }
-    // Variable hooks may run scripts, and so collect, while the operands
-    // are looked up: the values found are roots, and the operands are read
-    // from the element array, which the form's copy keeps (and the
-    // collector updates).
-    // Lookups through variable and table frames run nothing, so the values
-    // need no roots until a hook frame is met.
+    // Lookups through variable and table frames run nothing.  Variable
+    // hooks may run scripts, and so collect: from the first hook frame on,
+    // the values found are roots, and the operands are read from the
+    // element array, which the form's copy keeps (and the collector
+    // updates).
     vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
     int i = 0;
     for (; i < nargs; i++) {
@@ -353,9 +352,15 @@ __attribute__((always_inline)) static inline int plainStep() {
     if (type == vscmTypeVector) {
         int n = vscmVectorLength(x);
         if (n == 0 || vscmTypeOf(elems(x)[0]) == vscmTypeSpecialForm) return 0;
-        vscmFilenameV = x->file;
+        vscmFileId file = vscmFilenameV;
+        int line = vscmLineNumberV;
+        vscmFilenameV = x->file;   // the position of the cells the call makes
         vscmLineNumberV = x->line;
-        if (!quickCall<true>(x, n - 1)) return 0;
+        if (!quickCall<true>(x, n - 1)) {
+            vscmFilenameV = file;
+            vscmLineNumberV = line;
+            return 0;
+        }
         stepsV++;
         vscmEvalCallsV++;
         return 1;
@@ -451,13 +456,6 @@ static inline void checkProcedure(vscmSexp proc, int nargs, vscmSexp form) {
     }
 }
 
-/*
- * hApplication --
- *     The handler of *application*, re-entered with each value of a call:
- *     first the procedure, checked against the form's argument count, then
- *     the arguments, left to right, gathered into a list; then the
- *     application.
- */
 // Adds an argument's value to the list of a call frame.
 static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
     vscmSexp cell = vscmCons(v, nullptr);
@@ -470,6 +468,13 @@ static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
     a->evaluated++;
 }
 
+/*
+ * hApplication --
+ *     The handler of *application*, re-entered with each value of a call:
+ *     first the procedure, checked against the form's argument count, then
+ *     the arguments, left to right, gathered into a list; then the
+ *     application.
+ */
 static int hApplication(int) {
     vscmAppStackFrame* a = reinterpret_cast<vscmAppStackFrame*>(top);
     vscmSexp v = exprV;

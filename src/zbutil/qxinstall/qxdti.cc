@@ -557,10 +557,13 @@ static bool dtiStillThere(const DtiCmdFile* f) {
  *     The kept file that a name of the installation directory would
  *     replace, or null.
  */
-static DtiCmdFile* dtiCmdFileAt(const std::string& name, const std::string& root) {
+static DtiCmdFile* dtiCmdFileAt(const std::string& name,   // relative to the installation directory
+                                const std::string& root,   // its real path
+                                bool absent)               // name is known not to exist
+{
     if (dtiCmdFilesV == nullptr) return nullptr;
     struct stat st;
-    bool exists = lstat(name.c_str(), &st) == 0;
+    bool exists = !absent && lstat(name.c_str(), &st) == 0;
     std::string path = root + "/" + name;
     for (DtiCmdFile* f : *dtiCmdFilesV) {
         if (path == f->path) return f;
@@ -653,12 +656,17 @@ static void dtiMoveOne(const std::string& path,   // relative path of the thing
                    path.c_str());
         return;
     }
-    if (DtiCmdFile* f = dtiCmdFileAt(target, root)) {
+    // Most targets are new: a rename that replaces nothing needs no look at
+    // the target first (a kept file is then only refused by its name).  An
+    // existing target is checked, and replaced, as before.
+    bool moved = dtiCmdFileAt(target, root, true) == nullptr &&
+                 renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    if (DtiCmdFile* f = moved ? nullptr : dtiCmdFileAt(target, root, false)) {
         dtiFailure("ERROR: qxinstall: %s not moved: it would replace the %s %s.\n",
                    path.c_str(), f->kind, f->path);
         return;
     }
-    if (rename(path.c_str(), target.c_str()) != 0) {
+    if (!moved && rename(path.c_str(), target.c_str()) != 0) {
         dtiFailure("ERROR: qxinstall: Cannot move %s to %s: %s.\n", path.c_str(), target.c_str(),
                    strerror(errno));
         return;

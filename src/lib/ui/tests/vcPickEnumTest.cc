@@ -5,6 +5,7 @@
 #include "vcBorder.h"
 #include "vcButton.h"
 #include "vcCmdtable.h"
+#include "vcFac.h"
 #include "vcColor.h"
 #include "vcFstyle.h"
 #include "vcLabel.h"
@@ -24,6 +25,7 @@
 
 #include "vscmCallback.h"
 #include "vscmEnv.h"
+#include "vscmPrim.h"
 #include "vscmSym.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,21 @@ TEST_F(vcPickEnumTest, CellsThirtyTwoApartShareABit) {
     vcPickEnum* p = record();
     for (int i = 0; i < 33; i++) EXPECT_EQ(vcPicklistIsSet(p->picklist, i), i == 0 || i == 32) << i;
     EXPECT_EQ(vcPickGet(picker()), 1);
+}
+
+// A cell facility whose creation fails: the picker is refused with 1312
+// and nothing of it is left (the leak checker sees the rest).
+static const qxTypeEnumParams threeParams = {3, twelve};
+static qxTypespec failingTS = {"failingVT", &qxEnumTB, &threeParams, 1};
+
+TEST_F(vcPickEnumTest, AFailingCellRefusesThePicker) {
+    vcFacility* f = vcFacCreate("failingCell", vscmVT);
+    Script("function failCell(v, r) qxEx.Throw2 (qxEx.FAILURE, \"probe\", `Error, \"no cell\");");
+    vscmDefvar(vscmStringToSymbol("_Create"), Global("failCell"), vcFacEnv(f));
+    vcPickEnumRegisterFacility(&failingTS, f);
+    bind("v", &failingTS, 1);
+    std::string made = make();
+    EXPECT_EQ(made.substr(made.size() - 5), ",1312") << made;
 }
 
 TEST_F(vcPickEnumTest, Refusals) {

@@ -444,6 +444,30 @@ QX_PROBE(building) {
     return finish();
 }
 
+// A box whose own sizing fails: an enumeration named "size" is found by
+// every region whose facility has no "_Size" under that older name.
+QX_PROBE(failing) {
+    startShell();
+    vcWindow* w = mainWindow("main");
+    vscmParseLine("define_enum (\"size\", list (\"small\", \"large\"));",
+                  vcFacEnv(vcFacFind("probe")));
+    vcErrReport(w, nullptr, report(nullptr, 1, qxErrSevError));
+    vcAlert* a = vcErrAlertOf(w);
+    if (!pumpUntil([&] { return vcWinEverRefreshed(a->window) != 0; })) return 93;
+    for (int i = 0; i < 50; i++) {
+        vgDFlushDisplay(shellV->display);
+        vgDProcessPending(shellV->display);
+        vcWinBeforeBlocking(0);
+    }
+    static int boxes;
+    vcWinForEachWindow([](vcWindow* win, void*) {
+        boxes += std::string(vcWinName(win)).find("Alert") != std::string::npos;
+        return 1;
+    }, nullptr);
+    printf("boxes %d\n", boxes);
+    return finish();
+}
+
 }  // namespace
 
 // A report made while a box is built goes to standard error in the
@@ -453,4 +477,13 @@ TEST(vcAlert, ABoxThatCannotBeBuiltLeavesTheReportOnTheErrorFile) {
     expectProbe("building", "reported while building: 1 entries\nfailed: boxes 0, table 0\n"
                 "the next report: 1 entries\n", "lists: Warning 9: while building\n--\n"
                 "probe: Error 2: a report\nlists: Error: no list\n");
+}
+
+// A box that fails to size itself reports that on the error file instead
+// of opening another box, which would fail alike without end.
+TEST(vcAlert, ABoxsOwnFailureGoesToTheErrorFileNotToANewBox) {
+    qxTestProbeResult r = qxRunProbe("failing", {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "boxes 1\n");
+    EXPECT_NE(r.err.find("is not a procedure"), std::string::npos) << r.err;
 }
