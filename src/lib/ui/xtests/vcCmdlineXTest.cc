@@ -68,6 +68,7 @@ struct vcCmdlineX : vcUiX {
     void bindKeys() {
         for (vcBind* t : {vcFacBindings(vcCmdlineFacV), vcCmdlineReturnBindingsV}) {
             for (int c = 32; c < 127; c++) bind(t, c, "ins_char");
+            for (int c = -128; c < 0; c++) bind(t, c, "ins_char");
             bind(t, 8, "del_previous");
             bind(t, 127, "del_previous");
             bind(t, 291, "hstart");
@@ -127,6 +128,25 @@ TEST_F(vcCmdlineX, TypedKeysBackSpaceAndReturn) {
     EXPECT_EQ(returnedV, (std::vector<std::string>{"ab"}));
     EXPECT_EQ(obj->history_used, 3);
     EXPECT_STREQ(obj->history, "ab");
+}
+
+// A Latin-1 key (eacute, mapped on a free key code) reaches the binding of
+// its signed byte and inserts the byte 0xE9, which is drawn.
+TEST_F(vcCmdlineX, ALatin1KeyInsertsItsByte) {
+    vcRegion* line = vcCmdlineCreate("entry", 64);
+    vcCmdline* obj = vcCmdlineData(line);
+    vcWindow* w = show(line);
+    qxTestProbeResult map = qxRunCommand(
+        {"/bin/sh", "-c",
+         "code=$(xmodmap -pke | awk 'NF == 3 { print $2; exit }') && [ -n \"$code\" ] && "
+         "xmodmap -e \"keycode $code = eacute Eacute\""});
+    ASSERT_EQ(map.status, 0) << map.err;
+    xdotool({"type", "e"});
+    xdotool({"key", "eacute"});
+    ASSERT_TRUE(pumpUntil([&] { return std::string(obj->text) == "e\xE9"; })) << obj->text;
+    EXPECT_GT(inked(w, obj->cells, 1), 0);
+    EXPECT_EQ(inked(w, obj->cells, 3), 0);   // column 2 holds the cursor
+    screenshot("-latin1");
 }
 
 // With clear on entry a typed byte replaces the text, which goes to the
