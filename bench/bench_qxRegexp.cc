@@ -1,7 +1,7 @@
 // Regular expressions against the C library's POSIX regcomp/regexec
 // (REG_EXTENDED), on patterns and texts where both give the same matches:
-// an identifier scan over source text, the error-file line pattern over
-// 100k lines, and compiling.
+// an identifier scan and a literal-prefix scan over source text, the
+// error-file line pattern over 100k lines, and compiling.
 
 #include "qxBench.h"
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 static const char* kIdent = "[A-Za-z_][A-Za-z0-9_]*";
+static const char* kCounter = "count_[0-9]+ \\+?=";   // a literal prefix
 static const char* kErrorLine = "^\\+?([^:]+): +([A-Za-z ]+) *([0-9]+)?: +(.+)$";
 static const int kGroups = 5;   // whole match and four sub-expressions
 
@@ -117,19 +118,24 @@ static bool agree() {
     static int verdict = -1;
     if (verdict >= 0) return verdict == 1;
     verdict = 1;
-    qxRegexp* ours = qxRegexpCompile(kIdent);
+    qxRegexp* ours;
     regex_t peer;
-    regcomp(&peer, kIdent, REG_EXTENDED);
-    const char* text = sourceText().c_str();
-    for (const char* p = text;;) {
-        Spans a = oursSpans(ours, p, 1);
-        Spans b = peerSpans(&peer, p, 1, p == text ? 0 : REG_NOTBOL);
-        if (a != b) verdict = 0;
-        if (a.empty() || verdict == 0) break;
-        p += a[1];
+    for (const char* pattern : {kIdent, kCounter}) {
+        ours = qxRegexpCompile(pattern);
+        regcomp(&peer, pattern, REG_EXTENDED);
+        const char* text = sourceText().c_str();
+        long found = 0;
+        for (const char* p = text;; found++) {
+            Spans a = oursSpans(ours, p, 1);
+            Spans b = peerSpans(&peer, p, 1, p == text ? 0 : REG_NOTBOL);
+            if (a != b) verdict = 0;
+            if (a.empty() || verdict == 0) break;
+            p += a[1];
+        }
+        if (found == 0) verdict = 0;
+        qxRegexpDestroy(ours);
+        regfree(&peer);
     }
-    qxRegexpDestroy(ours);
-    regfree(&peer);
 
     ours = qxRegexpCompile(kErrorLine);
     regcomp(&peer, kErrorLine, REG_EXTENDED);
@@ -146,12 +152,13 @@ static bool agree() {
 }
 
 /*
- * Identifier scan: every identifier of the source text, each search
- * starting where the previous match ended.
+ * Scans: every match of a pattern in the source text, each search starting
+ * where the previous match ended.  Identifiers (a set and a run of a set),
+ * and the counters' updates (a literal prefix).
  */
-static void IdentOurs(benchmark::State& state) {
+static void scanOurs(benchmark::State& state, const char* pattern) {
     if (!agree()) return state.SkipWithError("ours and the peer disagree");
-    qxRegexp* re = qxRegexpCompile(kIdent);
+    qxRegexp* re = qxRegexpCompile(pattern);
     const char* text = sourceText().c_str();
     qxRegexpMatch m;
     for (auto _ : state) {
@@ -162,10 +169,10 @@ static void IdentOurs(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sourceText().size()));
     qxRegexpDestroy(re);
 }
-static void IdentPeer(benchmark::State& state) {
+static void scanPeer(benchmark::State& state, const char* pattern) {
     if (!agree()) return state.SkipWithError("ours and the peer disagree");
     regex_t re;
-    regcomp(&re, kIdent, REG_EXTENDED);
+    regcomp(&re, pattern, REG_EXTENDED);
     const char* text = sourceText().c_str();
     regoff_t size = regoff_t(sourceText().size());
     regmatch_t pm[1];
@@ -187,7 +194,20 @@ static void IdentPeer(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sourceText().size()));
     regfree(&re);
 }
+static void IdentOurs(benchmark::State& state) {
+    scanOurs(state, kIdent);
+}
+static void IdentPeer(benchmark::State& state) {
+    scanPeer(state, kIdent);
+}
 QX_BENCH_PAIR("identifier scan", IdentOurs, IdentPeer);
+static void PrefixOurs(benchmark::State& state) {
+    scanOurs(state, kCounter);
+}
+static void PrefixPeer(benchmark::State& state) {
+    scanPeer(state, kCounter);
+}
+QX_BENCH_PAIR("literal-prefix scan", PrefixOurs, PrefixPeer);
 
 /*
  * Error-file lines: the line pattern with its four sub-expressions over

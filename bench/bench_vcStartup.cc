@@ -10,6 +10,7 @@
 // QX_BENCH_ON_X is not set.
 
 #include "qxBench.h"
+#include "vcBenchProc.h"
 
 #include <chrono>
 #include <cstdio>
@@ -52,31 +53,9 @@ std::string scratchDir() {
     return dir;
 }
 
-// Runs the program to its end, standard output and error discarded.
-double runOnce(const std::vector<std::string>& args) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("WDIR", scratchDir().c_str(), 1);
-        setenv("QX_LOGDIR", scratchDir().c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void runBench(benchmark::State& state, const std::vector<std::string>& args) {
     for (auto _ : state) {
-        double t = runOnce(args);
+        double t = vcBenchRunOnce(args, scratchDir());
         if (t < 0) {
             state.SkipWithError("the program failed");
             return;

@@ -7,6 +7,7 @@
 // qxxrun when QX_BENCH_ON_X is not set.
 
 #include "qxBench.h"
+#include "vcBenchProc.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,42 +71,10 @@ std::string scratchDir() {
     return dir;
 }
 
-double runOnce(const std::vector<std::string>& args) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("WDIR", scratchDir().c_str(), 1);
-        setenv("QX_LOGDIR", scratchDir().c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median5(const std::vector<std::string>& args) {
-    std::vector<double> t;
-    for (int i = 0; i < 5; i++) {
-        double s = runOnce(args);
-        if (s < 0) return -1;
-        t.push_back(s);
-    }
-    std::sort(t.begin(), t.end());
-    return t[2];
-}
-
 void runBench(benchmark::State& state, const std::vector<std::string>& grid,
               const std::vector<std::string>& empty) {
     for (auto _ : state) {
-        double g = median5(grid), e = median5(empty);
+        double g = vcBenchMedian5(grid, scratchDir()), e = vcBenchMedian5(empty, scratchDir());
         if (g < 0 || e < 0) {
             state.SkipWithError("the program failed");
             return;

@@ -1,26 +1,27 @@
 // bench_vscmGc.cc -- the Kestrelang heap and collector against Lua 5.4's on
-// one workload: a live set of a million list cells, churned by replacing
-// whole lists while the collector keeps up.
+// one workload, each run by its own interpreter from a script: a live set
+// of a million list cells, churned by replacing whole lists while the
+// collector keeps up.
 //
 // Live set: K lists of N pairs each (K x N = 1,000,000 cells) held in a
-// rooted vector.  Churn: R rounds, each replacing one list picked by a
+// vector.  Churn: R rounds, each replacing one list picked by a small
 // linear congruential generator with a new list of N pairs; the old list
-// becomes garbage.  After each round comes a permitted collection point,
-// as after a top-level evaluation.  The peer runs the same program in the
-// lua5.4 interpreter, a pair being a two-element table, timed by wall clock.
-// (The same churn written as a Kestrelang script, run by ksrun against its
-// peers, is the program "churn" of bench_ksPeers.)
+// becomes garbage.  The script ends by counting the pairs left in the
+// lists and printing the count.  Ours is the script run by ksrun (the
+// interpreter's start-up, the default evaluator, collections as the
+// interpreter decides them); the peer is the same program in lua5.4, a
+// pair being a two-element table.  Both are whole processes: the time is
+// the child's wall time, and the peak resident size comes from the child's
+// resource usage.  (A smaller churn is also the program "churn" of
+// bench_ksPeers, beside Tcl and Guile.)
 
 #include "qxBench.h"
 
-#include "vscmCell.h"
-#include "vscmGc.h"
-#include "vscmHeap.h"
-#include "vscmPrim.h"
-#include "vscmSym.h"
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,150 +31,131 @@ namespace {
 
 const int K = 1000;         // lists
 const int N = 1000;         // pairs per list
-const int R = 10000;        // churn rounds
+const int R = 4000;         // churn rounds
 const long cellsAllocated = long(K) * N + long(R) * N;
 
-// The next index of the generator, 0 .. K-1.
-inline int pick(long& seed) {
-    seed = (seed * 1103515245 + 12345) % 2147483648L;
-    return int(seed % K);
-}
-
-vscmSexp build(int n) {
-    vscmSexp list = nullptr;
-    for (int j = 0; j < n; j++) list = vscmCons(nullptr, list);
-    return list;
-}
-
-// One run of the workload; returns the cells left in the lists and the
-// largest number of blocks in existence seen.
-long runOurs(int& peakBlocks) {
-    vscmCoreInit();
-    vscmGcInit();
-    vscmSymInit();
-    vscmMemEndStatic();
-    vscmGcAlwaysV = 0;
-    vscmSexp slots = vscmVectorCons(K, nullptr, 0);
-    vscmGcGuard guard(&slots);
-    peakBlocks = 0;
-    auto point = [&] {
-        if (vscmAllocatedBlocks() > peakBlocks) peakBlocks = vscmAllocatedBlocks();
-        vscmMaybeGc(0);
-    };
-    for (int i = 0; i < K; i++) {
-        vscmVectorElems(slots)[i] = build(N);
-        point();
-    }
-    long seed = 12345;
-    for (int r = 0; r < R; r++) {
-        vscmSexp list = build(N);
-        vscmVectorElems(slots)[pick(seed)] = list;
-        point();
-    }
-    long cells = 0;
-    for (int i = 0; i < K; i++) {
-        for (vscmSexp l = vscmVectorElems(slots)[i]; l != nullptr; l = l->b.sexp) cells++;
-    }
-    if (vscmAllocatedBlocks() > peakBlocks) peakBlocks = vscmAllocatedBlocks();
-    return cells;
-}
-
-void BM_ours(benchmark::State& state) {
-    long cells = 0;
-    int peakBlocks = 0;
-    for (auto _ : state) {
-        cells = runOurs(peakBlocks);
-        vscmTerminate();   // as lua5.4 frees its state before it exits
-    }
-    if (cells != long(K) * N) state.SkipWithError("lost cells");
-    state.counters["cells/s"] = benchmark::Counter(double(cellsAllocated) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
-    size_t blockBytes = sizeof(vscmBlock) + size_t(vscmBlockSizeV) * sizeof(vscmCell);
-    state.counters["peak_MB"] = double(peakBlocks) * double(blockBytes) / 1e6;
-}
+// The generator stays below 2^53, so both languages' numbers hold it exactly.
+const char* ksProgram =
+    "function build(n) {\n"
+    "    l := nil;\n"
+    "    for (j := 0; j < n; j += 1) l = cons(nil, l);\n"
+    "    return l;\n"
+    "}\n"
+    "slots := make_vector(%d, nil);\n"
+    "for (i := 0; i < %d; i += 1) vector_set(slots, i, build(%d));\n"
+    "seed := 1;\n"
+    "for (r := 0; r < %d; r += 1) {\n"
+    "    seed = (seed * 75 + 74) %% 65537;\n"
+    "    vector_set(slots, seed %% %d, build(%d));\n"
+    "}\n"
+    "total := 0;\n"
+    "for (i = 0; i < %d; i += 1) total += length(vector_ref(slots, i));\n"
+    "print(total);\n";
 
 const char* luaProgram =
-    "local K, N, R = %d, %d, %d\n"
     "local function build(n)\n"
-    "  local l = nil\n"
+    "  local l = false\n"
     "  for j = 1, n do l = {false, l} end\n"
     "  return l\n"
     "end\n"
     "local slots = {}\n"
-    "for i = 1, K do slots[i] = build(N) end\n"
-    "local seed = 12345\n"
-    "for r = 1, R do\n"
-    "  seed = (seed * 1103515245 + 12345) %% 2147483648\n"
-    "  slots[seed %% K + 1] = build(N)\n"
+    "for i = 0, %d - 1 do slots[i] = build(%d) end\n"
+    "local seed = 1\n"
+    "for r = 1, %d do\n"
+    "  seed = (seed * 75 + 74) %% 65537\n"
+    "  slots[seed %% %d] = build(%d)\n"
     "end\n"
-    "local cells = 0\n"
-    "for i = 1, K do\n"
+    "local total = 0\n"
+    "for i = 0, %d - 1 do\n"
     "  local l = slots[i]\n"
-    "  while l do cells = cells + 1; l = l[2] end\n"
+    "  while l do total = total + 1; l = l[2] end\n"
     "end\n"
-    "io.write(cells, '\\n')\n";
+    "io.write(total, '\\n')\n";
 
-// Writes the Lua program once; its path, or empty when it cannot be.
-std::string luaScript() {
-    static std::string path;
-    if (!path.empty()) return path;
-    char name[] = "/tmp/bench_vscmGcXXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) return path;
-    FILE* f = fdopen(fd, "w");
-    fprintf(f, luaProgram, K, N, R);
-    fclose(f);
-    path = name;
-    atexit([] { unlink(path.c_str()); });
-    return path;
+// The scripts' directory, made once and removed at exit.
+std::string scriptDir() {
+    static std::string dir;
+    if (!dir.empty()) return dir;
+    char tmpl[] = "/tmp/bench_vscmGcXXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return "";
+    dir = tmpl;
+    atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
+    char text[2048];
+    snprintf(text, sizeof text, ksProgram, K, K, N, R, K, N, K);
+    std::ofstream(dir + "/churn.ks") << text;
+    snprintf(text, sizeof text, luaProgram, K, N, R, K, N, K);
+    std::ofstream(dir + "/churn.lua") << text;
+    return dir;
 }
 
 /*
- * runPeer --
- *     Runs lua5.4 on the program and waits for it.  The shared benchmark main
- *     compares CPU times, which do not include a child's: the wait spins, so
- *     that this process's CPU time is the child's wall time.
+ * runChild --
+ *     Runs a program on a script and waits for it.
  * Results:
- *     The count the program printed, or -1; its peak resident size in kB.
+ *     The count the script printed, or -1 when it did not run to its end;
+ *     its wall time in seconds and its peak resident size in kB.
  */
-long runPeer(const std::string& script, long& maxRssKb) {
+long runChild(const char* program, const std::vector<std::string>& args, double& seconds,
+              long& maxRssKb) {
     int out[2];
     if (pipe(out) != 0) return -1;
+    auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        execlp("lua5.4", "lua5.4", script.c_str(), (char*)nullptr);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(program, argv.data());
         _exit(127);
     }
     close(out[1]);
-    int status = 0;
-    struct rusage usage;
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-    }
-    char text[64] = "";
-    ssize_t n = read(out[0], text, sizeof text - 1);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
     close(out[0]);
-    if (n > 0) text[n] = '\0';
+    int status = 0;
+    struct rusage usage = {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     maxRssKb = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return atol(text);
+    return long(strtod(text.c_str(), nullptr));
 }
 
-void BM_peer(benchmark::State& state) {
-    std::string script = luaScript();
+void runSide(benchmark::State& state, const char* program, const std::vector<std::string>& args,
+             const char* missing) {
+    if (scriptDir().empty()) return state.SkipWithError("no scratch directory");
     long cells = 0, maxRss = 0;
-    for (auto _ : state) cells = runPeer(script, maxRss);
-    if (cells != long(K) * N) {
-        state.SkipWithError("lua5.4 did not run the program (is the lua5.4 package installed?)");
-        return;
+    for (auto _ : state) {
+        double seconds = 0;
+        cells = runChild(program, args, seconds, maxRss);
+        if (cells != long(K) * N) break;
+        state.SetIterationTime(seconds);
     }
+    if (cells != long(K) * N) return state.SkipWithError(missing);
     state.counters["cells/s"] = benchmark::Counter(double(cellsAllocated) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = double(maxRss) * 1024.0 / 1e6;
 }
 
+void BM_ours(benchmark::State& state) {
+    std::string ksrun = qxBenchExeDir() + "/ksrun";
+    runSide(state, ksrun.c_str(), {ksrun, "-nostate", scriptDir() + "/churn.ks"},
+            "ksrun did not run the script to its count (is it built beside the benchmark?)");
+}
+
+void BM_peer(benchmark::State& state) {
+    runSide(state, "lua5.4", {"lua5.4", scriptDir() + "/churn.lua"},
+            "lua5.4 did not run the program (is the lua5.4 package installed?)");
+}
+
 }  // namespace
 
-QX_BENCH_PAIR("vscmGc_churn_1M", BM_ours, BM_peer);
+BENCHMARK(BM_ours)->Name("vscmGc_churn_1M/ours")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_peer)->Name("vscmGc_churn_1M/peer")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -47,11 +47,15 @@ inline std::vector<std::string> vgBenchArgs() {
 }
 
 // Runs the program named again under qxxrun with the same arguments,
-// unless it already runs there.
-inline void vgBenchOnOwnServer(const char* name, const std::vector<std::string>& args) {
+// unless it already runs there; with screen ("WxHxD"), on a screen of
+// that size.
+inline void vgBenchOnOwnServer(const char* name, const std::vector<std::string>& args,
+                               const char* screen = nullptr) {
     if (getenv("QX_BENCH_ON_X") != nullptr) return;
     setenv("QX_BENCH_ON_X", "1", 1);
-    std::vector<std::string> run = {vgBenchSelfDir() + "qxxrun", "--", vgBenchSelfDir() + name};
+    std::vector<std::string> run = {vgBenchSelfDir() + "qxxrun"};
+    if (screen != nullptr) run.insert(run.end(), {"--screen", screen});
+    run.insert(run.end(), {"--", vgBenchSelfDir() + name});
     if (args.size() > 1) run.insert(run.end(), args.begin() + 1, args.end());
     std::vector<char*> v;
     for (auto& a : run) v.push_back(a.data());

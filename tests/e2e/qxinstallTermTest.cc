@@ -480,6 +480,27 @@ TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
     }
 }
 
+// A command's output reaches the log whole and in order at any pace: a
+// flood larger than a pipe holds, a line written in slow pieces, and a
+// last line without its newline.
+TEST(qxinstallTerminal, CommandOutputOfEveryPaceIsLoggedWhole) {
+    Scratch s;
+    fs::path start = s.dir / "start";
+    makeDistribution(start);
+    put(start / "global.zbiff",
+        "#!/bin/sh\nseq 1 100000\nprintf 'slow '\nsleep 0.2\nprintf 'line\\n'\nprintf tail\n",
+        fs::perms(0755));
+    Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
+    installFirstEntry(t, "inst");
+    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    std::string expected;
+    for (int i = 1; i <= 100000; i++) expected += std::to_string(i) + "\n";
+    expected += "slow line\ntail";
+    std::string log = slurp(start / "install.log");
+    EXPECT_NE(log.find(expected), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(count(log, "\n1\n"), 1);
+}
+
 // A CD-ROM without the archive of a later volume ends the run before
 // anything is extracted or written.
 TEST(qxinstallTerminal, MissingCdromArchiveStopsBeforeAnythingIsDone) {

@@ -136,6 +136,15 @@ inline void* qxDlistTail(qxDlistList* l) {
     return l->current->element;
 }
 
+// Marks the last step as a forward one.  The flag is written only when it
+// changes, and after the cursor: a walk's steps then store the cursor alone,
+// and the compiler keeps the cursor in a register from one step to the next
+// (with -fnon-call-exceptions a write before the cell's loads made it read
+// the cursor back from memory at every step).
+inline void qxDlist_StepForward(qxDlistList* l) {
+    if (__builtin_expect(!(l->flags & qxDlistForward), 0)) l->flags |= qxDlistForward;
+}
+
 /*
  * qxDlistNxtCell --
  *     Steps the cursor forward.
@@ -145,12 +154,17 @@ inline void* qxDlistTail(qxDlistList* l) {
  */
 inline qxDlistCell* qxDlistNxtCell(qxDlistList* l) {
     qxDlistCell* c = l->current;
-    // Written only when it changes: a walk's steps then store the cursor alone.
-    if (!(l->flags & qxDlistForward)) l->flags |= qxDlistForward;
-    if (c == nullptr) return nullptr;
+    if (c == nullptr) {
+        qxDlist_StepForward(l);
+        return nullptr;
+    }
     qxDlistCell* n = c->next;
-    if (n == nullptr || n == &l->tail) return nullptr;
+    if (n == nullptr || n == &l->tail) {
+        qxDlist_StepForward(l);
+        return nullptr;
+    }
     l->current = n;
+    qxDlist_StepForward(l);
     return n;
 }
 

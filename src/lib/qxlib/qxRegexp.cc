@@ -1040,11 +1040,9 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
         }
     }
 
-    // A literal every match contains: no literal, no match.
-    if (program->must != nullptr &&
-        memmem(text, strlen(text), program->must, size_t(program->mustLength)) == nullptr) {
-        return 0;
-    }
+    // A literal every match contains: no literal, no match.  The literal
+    // is its node's zero-terminated operand, so one pass of strstr tells.
+    if (program->must != nullptr && strstr(text, program->must) == nullptr) return 0;
 
     RegExec ex;
     ex.prog = prog;
@@ -1067,10 +1065,19 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
         return regTry(&ex, match, s);
     }
     if (program->start != '\0') {
-        int c = (unsigned char)program->start;
+        // Every match begins with the literal of the first node, whose
+        // first character is start: only where the whole literal stands
+        // is a match tried (strstr finds it in one pass; strchr when it is
+        // one character long).
+        const char* prefix = reinterpret_cast<const char*>(prog + 1 + 2 * REG_HDR);
+        bool single = prog[1 + REG_HDR] != OP_EXACTLY || prefix[0] != program->start ||
+                      prefix[1] == '\0';
         bool cleared = false;
-        while ((s = reinterpret_cast<const unsigned char*>(
-                    strchr(reinterpret_cast<const char*>(s), c))) != nullptr) {
+        for (;;) {
+            const char* at = reinterpret_cast<const char*>(s);
+            at = single ? strchr(at, (unsigned char)program->start) : strstr(at, prefix);
+            if (at == nullptr) return 0;
+            s = reinterpret_cast<const unsigned char*>(at);
             if (!cleared) {
                 memset(match, 0, sizeof *match);
                 cleared = true;
@@ -1078,7 +1085,6 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
             if (regTry(&ex, match, s)) return 1;
             s++;
         }
-        return 0;
     }
     if (const unsigned char* in = regFirstSet(prog)) {
         bool cleared = false;

@@ -622,14 +622,14 @@ char* qxStrncpyNullTerm(char* dst,         // destination of n bytes
  * ----------------------------------------------------------------------
  */
 
+// The separators before the next token, and the token's end: the C
+// library's span routines, which test a byte against a table of the set.
 static inline const char* strSkipSet(const char* s, const char* set) {
-    while (strInSet(set, *s)) s++;
-    return s;
+    return set != nullptr ? s + strspn(s, set) : s;
 }
 
 static inline const char* strSkipToSet(const char* s, const char* set) {
-    while (*s != '\0' && !strInSet(set, *s)) s++;
-    return s;
+    return s + (set != nullptr ? strcspn(s, set) : strlen(s));
 }
 
 /*

@@ -15,6 +15,8 @@ struct vcNotify;
 struct vgCurses;
 struct qxMsgFileHandle;
 struct vcFacility;
+struct vtxBlock;
+struct vtxIndex;
 
 // Rows a cell window shows at most: the size of the row table.
 #define VTX_MAX_ROWS 90
@@ -40,6 +42,7 @@ typedef struct vtxLine {
     int32_t capacity;            // bytes of text (and of attrs); a multiple of 20
     uint8_t* attrs;              // one colour index per position, or null (tag "vtxAttributes")
     uint8_t line_attr;           // attribute of the whole line; 0 when made
+    struct vtxBlock* block;      // run of the line index holding the line (vtxIndex.h)
 } vtxLine;
 
 // The editor instance (tag "vtxStructures"; zero-filled when made).
@@ -86,6 +89,7 @@ typedef struct vtx {
     uint32_t undo_slots;
     char* scratch_text;
     uint8_t* scratch_attr;
+    struct vtxIndex* index;      // the line index, made on first use (vtxIndex.h)
 } vtx;
 
 // Module state shared by every editor.

@@ -5,6 +5,8 @@
 #include "vtxBuf.h"
 
 #include "vtxDpy.h"
+#include "vtxCmd.h"
+#include "vtxIndex.h"
 #include "vtxLine.h"
 #include "vtxPub.h"
 #include "vtxText.h"
@@ -104,6 +106,7 @@ void vtxDestroy(vtx* e) {
     if (e == nullptr || --e->refcount > 0) return;
     vtx_UndoFree(e);
     vtx_LineListFree(e->first_line);
+    vtx_IndexFree(e);
     if (e->cells != nullptr) vgCursesDestroy(e->cells);
     if (e->scroll_region != nullptr) vcRegionFree(e->scroll_region);
     if (e->notify != nullptr) vcNotifyDestroy(e->notify);
@@ -272,7 +275,7 @@ void vtxReframe(vtx* e, const vgRect* area) {
     vtx_DpyEnsureRow(e);
     if (e->cursor_row >= static_cast<uint32_t>(e->rows)) {
         long number = std::max<long>(e->line_number, 1);
-        vtxLine* line = vtx_LineOffset(e->first_line, number - 1, nullptr);
+        vtxLine* line = vtx_LineNumbered(e, number);
         if (line != nullptr) e->top_line = line;
         e->cursor_row = 0;
     }

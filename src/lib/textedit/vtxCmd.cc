@@ -7,6 +7,7 @@
 #include "vtxCmd.h"
 
 #include "vtxDpy.h"
+#include "vtxIndex.h"
 #include "vtxLine.h"
 #include "vtxText.h"
 #include "vtxUndo.h"
@@ -19,6 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// Lines nearer than this are reached by walking, farther ones through the
+// line index.
+static const long kNearWalk = 64;
 
 /*
  * ----------------------------------------------------------------------
@@ -54,8 +59,9 @@ long vtx_HalfWindow(vtx* e) {
 
 /*
  * vtx_LineNumbered --
- *     The line with a number (clamped to the list), walked from the
- *     nearest of the first line, the last line and the cursor's line.
+ *     The line with a number (clamped to the list): walked from the nearest
+ *     of the first line, the last line and the cursor's line when that is
+ *     near, else found through the line index.
  */
 vtxLine* vtx_LineNumbered(vtx* e, long number) {
     long count = e->line_count;
@@ -67,6 +73,10 @@ vtxLine* vtx_LineNumbered(vtx* e, long number) {
     if (cur != nullptr && std::labs(static_cast<long>(e->line_number) - number) < std::labs(at - number)) {
         from = cur;
         at = e->line_number;
+    }
+    if (std::labs(at - number) > kNearWalk) {
+        vtxLine* line = vtx_IndexLine(e, number);
+        if (line != nullptr) return line;
     }
     while (at < number && from->next != nullptr) from = from->next, at++;
     while (at > number && from->prev != nullptr) from = from->prev, at--;
@@ -612,6 +622,7 @@ void vtxFastAppendFinished(vtx* e) {
         keep->prev->next = nullptr;
         keep->prev = nullptr;
         e->first_line = keep;
+        vtx_IndexInvalidate(e);
         vtx_UndoClear(e);
         if (e->selecting && anchorNumber <= drop) vtx_AnchorToggle(e);
         if (e->selecting) e->anchor_number = static_cast<uint32_t>(anchorNumber - drop);

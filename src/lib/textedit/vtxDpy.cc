@@ -136,10 +136,11 @@ void vtx_DpyRefreshLines(vtx* e, long firstRow) {
 static void drawBorder(vtx* e, vtxLine* line, long row) {
     if (e->left_border == 0) return;
     const vgRect* area = vcRegionArea(e->region);
-    int top = vgCursesRowToPix(e->cells, static_cast<int>(row));
-    int bottom = vgCursesRowToPix(e->cells, static_cast<int>(row) + 1) + 1;
-    vgRect band = {area->x1, std::min(top, bottom), area->x1 + static_cast<int>(e->left_border) - 1,
-                   std::max(top, bottom)};
+    // Rows count down from the top, pixels up: the row's slot runs from
+    // its bottom to just below the bottom of the row above.
+    int bottom = vgCursesRowToPix(e->cells, static_cast<int>(row));
+    int top = vgCursesRowToPix(e->cells, static_cast<int>(row) - 1) - 1;
+    vgRect band = {area->x1, bottom, area->x1 + static_cast<int>(e->left_border) - 1, top};
     if (line != nullptr && line->marker != nullptr) {
         vcRegion* marker = line->marker;
         vcRegionAddChild(e->region, marker);
@@ -403,7 +404,7 @@ vcRegion* vtx_DpyCreateScroll(vtx* e) {
 
 static vtxLine* lineNumbered(vtx* e, long number) {
     if (number < 1 || number > static_cast<long>(e->line_count)) return nullptr;
-    return vtx_LineOffset(e->first_line, number - 1, nullptr);
+    return vtx_LineNumbered(e, number);
 }
 
 /*

@@ -6,6 +6,7 @@
 #include "vtxBuf.h"
 
 #include "vtxDpy.h"
+#include "vtxIndex.h"
 #include "vtxLine.h"
 
 #include "vsPath.h"
@@ -162,6 +163,7 @@ int vtx_FileRead(vtx* e,              // the editor
     e->last_line = list.tail;
     e->line_count = list.count;
     e->line_number = 1;
+    vtx_IndexInvalidate(e);
     if (nul) {
         e->flags |= static_cast<uint8_t>(int(vtxFlagReadOnly) | int(vtxFlagNulBytes));
         vtx_Err(e, 0, VTX_READ_NUL, path.c_str());

@@ -3,6 +3,8 @@
 
 #include "vtxLine.h"
 
+#include "vtxIndex.h"
+
 #include "qxMem.h"
 #include "vcRegion.h"
 
@@ -81,6 +83,7 @@ vtxLine* vtx_LineAlloc(vtx* e,        // the editor
     line->capacity = static_cast<int32_t>(capacity);
     line->attrs = nullptr;
     line->line_attr = 0;
+    line->block = nullptr;
     growScratch(e, capacity);
     return line;
 }
@@ -123,6 +126,7 @@ static void linkAfter(vtx* e, vtxLine* prev, vtxLine* line) {
 vtxLine* vtx_LineInsert(vtx* e, vtxLine* line) {
     vtxLine* fresh = vtx_LineAlloc(e, VTX_GRANULE);
     linkAfter(e, line, fresh);
+    vtx_IndexLinked(e, fresh);
     return fresh;
 }
 

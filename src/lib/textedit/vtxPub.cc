@@ -7,6 +7,7 @@
 #include "vtxBuf.h"
 #include "vtxCmd.h"
 #include "vtxDpy.h"
+#include "vtxIndex.h"
 #include "vtxLine.h"
 #include "vtxText.h"
 #include "vtxUndo.h"
@@ -148,6 +149,7 @@ static void emptyText(vtx* e) {
     vtx_LineListFree(e->first_line);
     e->first_line = e->last_line = e->top_line = vtx_LineAlloc(e, VTX_GRANULE);
     e->line_count = e->line_number = 1;
+    vtx_IndexInvalidate(e);
     e->selecting = 0;
     e->anchor_line = nullptr;
     e->cursor_row = 0;

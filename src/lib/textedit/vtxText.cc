@@ -7,6 +7,7 @@
 #include "vtxDpy.h"
 #include "vcWin.h"
 
+#include "vtxIndex.h"
 #include "vtxLine.h"
 
 #include "qxMem.h"
@@ -136,6 +137,7 @@ vtxLine* vtx_TextNewline(vtx* e, vtxLine* line, long col) {
     line->next = fresh;
     if (e->last_line == line) e->last_line = fresh;
     e->line_count++;
+    vtx_IndexLinked(e, fresh);
     vtx_TextChanged(e);
     return fresh;
 }
@@ -158,6 +160,7 @@ int vtx_TextDelline(vtx* e, vtxLine* line) {
         emptyLine(line);
         return 0;
     }
+    vtx_IndexUnlinking(e, line);
     if (line->prev != nullptr) line->prev->next = line->next;
     if (line->next != nullptr) line->next->prev = line->prev;
     if (e->first_line == line) e->first_line = line->next;
@@ -177,6 +180,7 @@ void vtx_TextInsline(vtx* e, vtxLine* line, vtxLine* next) {
     if (next != nullptr) next->prev = line; else e->last_line = line;
     if (e->top_line == nullptr) e->top_line = line;
     e->line_count++;
+    vtx_IndexLinked(e, line);
     vtx_TextChanged(e);
 }
 
@@ -202,6 +206,7 @@ void vtx_TextDelrange(vtx* e,            // the editor
     vtxLine* t = nullptr;
     for (vtxLine* l = h; l != nullptr && l != last; l = l->next) {
         if (l == e->top_line) e->top_line = first;
+        vtx_IndexUnlinking(e, l);
         t = l;
         n++;
     }
@@ -231,6 +236,7 @@ void vtx_TextInsrange(vtx* e, vtxLine* head, vtxLine* tail, vtxLine* prev, long)
     if (next != nullptr) next->prev = tail; else e->last_line = tail;
     if (e->top_line == next && prev == nullptr) e->top_line = head;
     e->line_count += static_cast<uint32_t>(count);
+    vtx_IndexLinkedRun(e, head, tail);
     vtx_TextChanged(e);
 }
 
@@ -396,6 +402,7 @@ void vtx_TextUnpad(vtx* e, vtxLine* line) {
     if (line == nullptr) return;
     for (vtxLine* l = line->next; l != nullptr; l = l->next) {
         if (l == e->top_line) e->top_line = line;
+        vtx_IndexUnlinking(e, l);
     }
     long freed = vtx_LineListFree(line->next);
     line->next = nullptr;

@@ -5,6 +5,7 @@
 #include "vtxUndo.h"
 
 #include "vtxDpy.h"
+#include "vtxCmd.h"
 #include "vtxLine.h"
 #include "vtxText.h"
 
@@ -395,7 +396,7 @@ void vtx_CmdUline(vtx* e) {
         long count = 1;
         while (tail->next != nullptr) tail = tail->next, count++;
         vtxLine* next = p.number >= 1 && p.number <= e->line_count
-                            ? vtx_LineOffset(e->first_line, p.number - 1, nullptr)
+                            ? vtx_LineNumbered(e, p.number)
                             : nullptr;
         vtx_TextInsrange(e, removed, tail, next != nullptr ? next->prev : e->last_line, count);
     }
@@ -447,7 +448,7 @@ void vtx_CmdUmerge(vtx* e) {
     vtxLine* first = p.line;
     if (first == second) {
         first = p.number >= 2 && p.number - 1 <= e->line_count
-                    ? vtx_LineOffset(e->first_line, p.number - 2, nullptr)
+                    ? vtx_LineNumbered(e, p.number - 1)
                     : nullptr;
     }
     if (first != nullptr && second != nullptr && copy != nullptr) {

@@ -460,25 +460,39 @@ static vscmSexp sTsToFac(qxTypespec* ts) {
     return fac != nullptr ? vcFacEnv(fac) : nullptr;
 }
 
-// The event of a run from a script: an event value, or nil for none.
-static vcEvent* eventOf(vscmSexp value) {
-    return value == nullptr ? nullptr
-                            : reinterpret_cast<vcEvent*>(vscmSexpToTypespecData(vcEventVT, value));
-}
+// The event of a run from a script: an event value, or nil for none.  The
+// conversion gives a reference of its own, dropped after the run.
+struct ScriptEvent {
+    vcEvent* e;
+    explicit ScriptEvent(vscmSexp value)
+        : e(value == nullptr ? nullptr
+                             : reinterpret_cast<vcEvent*>(vscmSexpToTypespecData(vcEventVT, value))) {}
+    ~ScriptEvent() {
+        if (e != nullptr) vcEventDestroy(e);
+    }
+    ScriptEvent(const ScriptEvent&) = delete;
+    ScriptEvent& operator=(const ScriptEvent&) = delete;
+};
 
 static void sRunNoArgs(vcCmd* cmd, vscmSexp data, vscmSexp event) {
-    vcCmd_DoRun(cmd, data, eventOf(event), nullptr, 0);
+    vscmGcVar dataVar(data);
+    ScriptEvent e(event);
+    vcCmd_DoRun(cmd, dataVar.v, e.e, nullptr, 0);
 }
 
 static void sRun(vcCmd* cmd, vscmSexp data, vscmSexp event, vscmSexp args, int record) {
-    vcCmd_DoRun(cmd, data, eventOf(event), args, record);
+    vscmGcVar dataVar(data);
+    vscmGcVar argsVar(args);
+    ScriptEvent e(event);
+    vcCmd_DoRun(cmd, dataVar.v, e.e, argsVar.v, record);
 }
 
 static void sRunDefault(vcCmd* cmd, vscmSexp data, vscmSexp event, int record) {
     vscmGcVar dataVar(data);
     vscmGcVar eventVar(event);
     vscmGcVar args(sDefaultArgs(cmd, data));
-    vcCmd_DoRun(cmd, dataVar.v, eventOf(eventVar.v), args.v, record);
+    ScriptEvent e(eventVar.v);
+    vcCmd_DoRun(cmd, dataVar.v, e.e, args.v, record);
 }
 
 static void sEnable(vcCmd* cmd, int on) { vcCmdEnable(cmd, on); }

@@ -1,5 +1,5 @@
 // vcCmdRun.cc -- running a command: the disabled report, the parameter
-// dialog's branch, verification, the facility's "before" and
+// dialog for missing arguments, verification, the facility's "before" and
 // "after" procedures around the invocation of a native callback or a
 // script procedure, failures reported into the event's window, and the
 // arguments kept by Sticky parameters afterwards.
@@ -8,6 +8,7 @@
 
 #include "vcCmd.h"
 #include "vcCmdtable.h"
+#include "vcDialog.h"
 #include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
@@ -157,15 +158,11 @@ static bool runBody(vcCmd* cmd, int n, RunValues& v, vcWindow* window) {
         return false;
     }
     if (n != cmd->nparams) {
-        // The parameter dialog asks for the rest; without dialogs the
-        // missing value is reported.
-        if (n > cmd->nparams) {
-            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_CMD_TOO_MANY_ARGS,
-                           vcCmdName(cmd));
-        }
-        const char* prompt = vcCmdPrompt(cmd, n);
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_DIALOG_NEEDS_VALUE,
-                       prompt != nullptr ? prompt : vcCmdName(cmd));
+        // The parameter dialog asks for the rest and runs the command later.
+        const qxWord* words = v.current();
+        qxWord data = words[0];
+        vcDialogRun(cmd, words + 2, n, reinterpret_cast<vcEvent*>(words[1]), v.types[0], &data);
+        return false;
     }
     if (cmd->verify != nullptr) {
         vscmFuncall(cmd->verify, nullptr, qxVoidVT, v.count(), v.types.data(), v.current());

@@ -7,16 +7,26 @@
 #include "vcCmdtable.h"
 
 #include "vcCmd.h"
+#include "vcButnRow.h"
 #include "vcCmdRun.h"
 #include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcScript.h"
+#include "vcScroll.h"
+#include "vcStatus.h"
+#include "vcTable.h"
 #include "vcWin.h"
+#include "vcZb.h"
+#include "vcZbUtil.h"
 #include "vcoreMsg.h"
 
+#include "vgSize.h"
+
 #include "vscmCallback.h"
+#include "vscmGc.h"
 #include "vscmEnv.h"
 #include "vscmParse.h"
 #include "vscmPrim.h"
@@ -29,6 +39,7 @@
 #include "qxEx.h"
 #include "qxExit.h"
 #include "qxMem.h"
+#include "qxMsg.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
 
@@ -446,25 +457,276 @@ static vcWindow* lineWindow(vcEvent* event, qxDlistList* regions) {
 
 /*
  * reportAmbiguous --
- *     Several commands begin with the word: they are named in a Status
- *     error in the window, sorted by facility and name, and none runs.
+ *     Without a display to offer the commands in: they are named in a
+ *     Status error in the window, and none runs.
  */
 static void reportAmbiguous(const std::string& word, std::vector<PrefixMatches>& found,
                             vcWindow* window) {
-    std::sort(found.begin(), found.end(), [](const PrefixMatches& a, const PrefixMatches& b) {
-        return qxStrNicmp(vcRegionFac(a.region)->name, vcRegionFac(b.region)->name, 1 << 30) < 0;
-    });
     std::string text = word + " matches more than one command (";
     for (PrefixMatches& m : found) {
-        std::sort(m.names.begin(), m.names.end(), [](const std::string& a, const std::string& b) {
-            return qxStrNicmp(a.c_str(), b.c_str(), 1 << 30) < 0;
-        });
         if (&m != &found.front()) text += "; ";
         text += std::string(vcRegionFac(m.region)->name) + ":";
         for (const std::string& name : m.names) text += " " + name;
     }
     text += ")";
     vcErrReport(window, nullptr, qxErrCreate2("vcore", qxErrSevStatus, text.c_str()));
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * The "Completions" pop-up
+ * ----------------------------------------------------------------------
+ */
+
+// What the pop-up offers (allocation tag "vcCmdtableCompletionInfo").  An
+// entry's index packs its region's index in the upper 16 bits and the
+// command's in the lower 16.
+typedef struct vcCmdtableCompletionInfo {
+    char* line;                 // the command line (a copy)
+    char* argText;              // the text after the command's name (a copy), or null
+    vcEvent* event;             // referenced, or null
+    int nregions;
+    int ncmds;
+    vcRegion** regions;         // "CmdRegionArray", each referenced
+    vcCmd** cmds;               // "CmdArray", each referenced
+    int* firstCmd;              // each region's first command in cmds
+    vcWindow* window;           // the pop-up, referenced
+    int busy;                   // a picked command is running
+    int selected;               // the entry Execute runs
+} vcCmdtableCompletionInfo;
+
+static void completionFree(vcCmdtableCompletionInfo* c) {
+    qxStrFree(c->line);
+    qxStrFree(c->argText);
+    if (c->event != nullptr) vcEventDestroy(c->event);
+    for (int i = 0; i < c->nregions; i++) vcRegionFree(c->regions[i]);
+    for (int i = 0; i < c->ncmds; i++) vcCmdFree(c->cmds[i]);
+    qxMemFree(c->regions);
+    qxMemFree(c->cmds);
+    qxMemFree(c->firstCmd);
+    if (c->window != nullptr) vcWinFree(c->window);
+    qxMemFlFree(c, sizeof(vcCmdtableCompletionInfo));
+}
+
+static int packIndex(int region, int cmd) {
+    return region << 16 | cmd;
+}
+
+static vcCmd* cmdOf(vcCmdtableCompletionInfo* c, int packed) {
+    return c->cmds[c->firstCmd[packed >> 16] + (packed & 0xffff)];
+}
+
+// The pop-up's destruction frees the record, unless a picked command is
+// running (the run frees it afterwards).
+static void completionGone(qxWord data, qxWord, qxWord, qxWord) {
+    auto* c = reinterpret_cast<vcCmdtableCompletionInfo*>(data);
+    if (!c->busy) completionFree(c);
+}
+
+/*
+ * completionRun --
+ *     Runs an entry with the line's arguments on its region, then closes
+ *     the pop-up (or frees the record when the command closed it).
+ */
+static void completionRun(vcCmdtableCompletionInfo* c, int packed) {
+    int region = packed >> 16;
+    if (region < 0 || region >= c->nregions) return;
+    vcCmd* cmd = cmdOf(c, packed);
+    auto finish = [c] {
+        c->busy = 0;
+        if (c->window != nullptr && vcWinIsAlive(c->window)) {
+            vcWinDestroy(c->window, nullptr);   // its notifier frees the record
+        } else {
+            completionFree(c);
+        }
+    };
+    c->busy = 1;
+    qxExTry(qxExAll, [&] {
+        vcCmdtable_ParseArgs(cmd, c->argText, c->line, c->event, c->regions[region]);
+    }, [&] {
+        finish();
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    finish();
+}
+
+static void executeFire(qxWord data, vcEvent*) {
+    auto* c = reinterpret_cast<vcCmdtableCompletionInfo*>(data);
+    completionRun(c, c->selected);
+}
+
+static void dismissFire(qxWord data, vcEvent*) {
+    auto* c = reinterpret_cast<vcCmdtableCompletionInfo*>(data);
+    if (c->window != nullptr && vcWinIsAlive(c->window)) vcWinDestroy(c->window, nullptr);
+}
+
+static void entryActivated(qxWord data, qxWord value, qxWord, qxWord) {
+    completionRun(reinterpret_cast<vcCmdtableCompletionInfo*>(data), int(value));
+}
+
+// A highlighted entry becomes the selection, and its help shows in the
+// pop-up's status line.
+static void entryHighlighted(qxWord data, qxWord value, qxWord on, qxWord) {
+    auto* c = reinterpret_cast<vcCmdtableCompletionInfo*>(data);
+    if (!on) return;
+    c->selected = int(value);
+    if (c->window == nullptr || !vcWinIsAlive(c->window)) return;
+    vcWinClearStatus(c->window);
+    const char* help = vcCmdHelp(cmdOf(c, int(value)));
+    if (help != nullptr) vcWinAddStatus(c->window, help);
+}
+
+static std::string messageText(int number, const char* arg) {
+    char* text = arg != nullptr ? qxMsgAlloc(vcZbMsgFile(), number, arg)
+                                : qxMsgAlloc(vcZbMsgFile(), number);
+    std::string result = text != nullptr ? text : "";
+    qxStrFree(text);
+    // The text shown without its severity bracket.
+    if (result.size() >= 3 && result[0] == '[' && result[2] == ']') result.erase(0, 3);
+    return result;
+}
+
+static vcRegion* staticText(const char* name, const std::string& text) {
+    qxWord value = reinterpret_cast<qxWord>(text.c_str());
+    return vcRegionCreate1(name, vcStatusFacV, qxStringVT, &value, nullptr);
+}
+
+/*
+ * completionTable --
+ *     Per region a heading and a pick list of its commands (five to a
+ *     row), in a table of one column.
+ */
+static vcRegion* completionTable(vcCmdtableCompletionInfo* c) {
+    vcRegion* table = vcTableCreate("commands", 2 * c->nregions, 1);
+    qxExTry(qxExAll, [&] {
+        for (int r = 0; r < c->nregions; r++) {
+            const char* facName = vcRegionFac(c->regions[r])->name;
+            vcTableAdd(table, staticText(facName, messageText(VCORE_CMDLINE_FACILITY, facName)));
+            int count = (r + 1 < c->nregions ? c->firstCmd[r + 1] : c->ncmds) - c->firstCmd[r];
+            vcRegion* picks = vcPicklistCreate("picks", (count + 4) / 5, 5, nullptr);
+            vcTableAdd(table, picks);
+            for (int k = 0; k < count; k++) {
+                qxWord packed = qxWord(packIndex(r, k));
+                vcPicklistAdd(picks, vcCmdName(c->cmds[c->firstCmd[r] + k]), nullptr, qxIntVT, &packed);
+            }
+            qxWord data = reinterpret_cast<qxWord>(c);
+            vcPicklistActivateNotify(picks, entryActivated, data);
+            vcPicklistHighlightNotify(picks, entryHighlighted, data);
+        }
+    }, [&] {
+        vcRegionDestroy(table);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    return table;
+}
+
+// The viewport of the commands, its size limited to 640 by 480.
+static vcRegion* completionViewport(vcRegion* table) {
+    vcRegion* scroll = vcScrollCreate(table, 10, 10, 0, 1);
+    vgSize size;
+    size.set = 0;
+    if (!vcRegionSize(table, &size) || !(size.set & vgSizeIdealWidthSet)) return scroll;
+    int32_t width = size.idealWidth, height = size.idealHeight;
+    if (height > 480) {
+        height = 480;
+        width += 50;
+    }
+    if (width > 640) {
+        width = 640;
+        height = std::min(height + 50, 480);
+    }
+    vgSize* limited = vgSizeCreate(width, height, width, height, width, height);
+    qxWord word = reinterpret_cast<qxWord>(limited);
+    qxExTry(qxExAll, [&] {
+        vscmGcVar value(vscmTypespecConsCopy(vgSizeT, &word));
+        vscmGcVar prefs(vscmCons(vscmCons(vscmStaticStringToSymbol("size"), value.v), nullptr));
+        vcRegionPrefSet(scroll, prefs.v);
+    }, [&] {
+        vgSizeFree(limited);
+        vcRegionDestroy(scroll);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    vgSizeFree(limited);
+    return scroll;
+}
+
+/*
+ * vcCmdtable_Completions --
+ *     Offers the commands that a command line's first word begins with in
+ *     a pop-up "Completions" over the event's window: a text, per region
+ *     (sorted by facility name) its commands sorted by name, and the
+ *     buttons Execute (the highlighted command, at first the first one)
+ *     and Dismiss.  Activating an entry runs it too.
+ */
+static void vcCmdtable_Completions(const char* line, const char* argText, vcEvent* event,
+                                   std::vector<PrefixMatches>& found, vcWindow* window) {
+    auto* c = static_cast<vcCmdtableCompletionInfo*>(
+        qxMemFlAlloc(sizeof(vcCmdtableCompletionInfo), "vcCmdtableCompletionInfo"));
+    size_t total = 0;
+    for (const PrefixMatches& m : found) total += m.cmds.size();
+    *c = vcCmdtableCompletionInfo{qxStrCpy(line),
+                                  argText != nullptr && *argText != '\0' ? qxStrCpy(argText) : nullptr,
+                                  event != nullptr ? vcEventCopy(event) : nullptr,
+                                  int(found.size()), int(total),
+                                  static_cast<vcRegion**>(qxMemMalloc(found.size() * sizeof(vcRegion*), "CmdRegionArray")),
+                                  static_cast<vcCmd**>(qxMemMalloc(total * sizeof(vcCmd*), "CmdArray")),
+                                  static_cast<int*>(qxMemMalloc(found.size() * sizeof(int), "CmdArray")),
+                                  nullptr, 0, 0};
+    int k = 0;
+    for (size_t r = 0; r < found.size(); r++) {
+        c->regions[r] = vcRegionCopy(found[r].region);
+        c->firstCmd[r] = k;
+        for (vcCmd* cmd : found[r].cmds) c->cmds[k++] = vcCmdCopy(cmd);
+    }
+    vcRegion* outer = nullptr;
+    qxExTry(qxExAll, [&] {
+        qxWord data = reinterpret_cast<qxWord>(c);
+        std::string text;
+        if (c->argText != nullptr) text = messageText(VCORE_CMDLINE_TEXT, line) + "\n";
+        text += messageText(VCORE_CMDLINE_PICK, nullptr);
+        outer = vcTableCreate("Completions", 3, 1);
+        vcTableAdd(outer, staticText("text", text));
+        vcTableAdd(outer, completionViewport(completionTable(c)));
+        vcTableAdd(outer, vcButnRowCreate("cancel", nullptr, "Execute", "Execute", executeFire, data,
+                                          "Dismiss", "Dismiss", dismissFire, data,
+                                          static_cast<const char*>(nullptr)));
+        vcTableRow(outer, -1, 1, 3, 5, 7, 5);
+        int flags = vcWinNoCmdline | vcWinNoMacros;
+        vcWindow* w = window != nullptr ? vcWinCreatePopup(window, outer, nullptr, flags)
+                                        : vcWinCreateRegion(vcBrastileV, nullptr, outer, flags);
+        c->window = vcWinCopy(w);
+        vcWinDestroyNotify(w, completionGone, data);
+        // The keys move the highlight in the first list from the start.
+        vcRegionSetFocus(outer, vcRegionFindFac(outer, vcPicklistFacV));
+    }, [&] {
+        if (c->window != nullptr) {
+            vcWinDestroy(c->window, nullptr);   // frees the record
+        } else {
+            if (outer != nullptr && !vcRegionDestroyed(outer)) vcRegionDestroy(outer);
+            completionFree(c);
+        }
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+}
+
+// Sorts the matches: regions by facility name, each one's commands by name.
+static void sortMatches(std::vector<PrefixMatches>& found) {
+    auto less = [](const char* a, const char* b) { return qxStrNicmp(a, b, 1 << 30) < 0; };
+    std::sort(found.begin(), found.end(), [&](const PrefixMatches& a, const PrefixMatches& b) {
+        return less(vcRegionFac(a.region)->name, vcRegionFac(b.region)->name);
+    });
+    for (PrefixMatches& m : found) {
+        std::vector<size_t> order(m.cmds.size());
+        for (size_t i = 0; i < order.size(); i++) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return less(m.names[a].c_str(), m.names[b].c_str()); });
+        PrefixMatches sorted{m.region, {}, {}};
+        for (size_t i : order) {
+            sorted.cmds.push_back(m.cmds[i]);
+            sorted.names.push_back(m.names[i]);
+        }
+        m = std::move(sorted);
+    }
 }
 
 /*
@@ -475,8 +737,8 @@ static void reportAmbiguous(const std::string& word, std::vector<PrefixMatches>&
  *     name in the first table that has it, else the unique prefix (of any
  *     case) of one command name not beginning with "_".
  * Results:
- *     1 when the line was handled (empty, run, or ambiguous and reported),
- *     0 when nothing matched.
+ *     1 when the line was handled (empty, run, or ambiguous: the
+ *     commands offered in a "Completions" pop-up), 0 when nothing matched.
  * Side effects:
  *     Frees the list.  Substitution and conversion failures are thrown.
  */
@@ -530,7 +792,13 @@ int vcCmdtableRun(qxDlistList* regions,   // the regions, consumed
     }
     if (total == 0) return 0;
     if (total > 1) {
-        reportAmbiguous(word, found, window);
+        sortMatches(found);
+        if (vcBrastileV == nullptr || vcZbDdisplay(vcBrastileV) == nullptr) {
+            reportAmbiguous(word, found, window);
+        } else {
+            vcCmdtable_Completions(line.c_str(), restText.c_str(), event, found,
+                                   window != nullptr && vcWinIsAlive(window) ? window : nullptr);
+        }
         return 1;
     }
     vcCmdtable_ParseArgs(found[0].cmds[0], restText.c_str(), line.c_str(), event, found[0].region);

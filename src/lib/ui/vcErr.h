@@ -7,12 +7,17 @@
 // Disabled ones and those whose action (qxErrActionV) is disabled show
 // nothing.  An error whose action is statusLine, reported for a window and
 // with no stream, replaces the text of the window's status line (in the
-// status-line style) or, in a window without one, shows nowhere.  Until
-// alert boxes exist, every other shown error goes to the error file
-// (standard error, or standard output with the error preference "stdout"
-// On) in the standard-error style.  Reporting never throws.
+// status-line style) or, in a window without one, shows nowhere.  Every
+// other shown error is listed in an alert box: the box of the stream given,
+// else the box collecting the reports of the window (or of no window),
+// else a new one.  Without a display, or without the facilities a box is
+// made of, it goes to the error file (standard error, or standard output
+// with the error preference "stdout" On) in the standard-error style.
+// Reporting never throws.
 
 #pragma once
+
+#include "vscmCell.h"
 
 #include "qxErr.h"
 #include "qxErrReport.h"
@@ -46,7 +51,45 @@ inline void vcErrReportBuild(struct vcWindow* window, qxErrStream* stream, const
     }, &ctx);
 }
 
+// An alert box (allocation tag "errorAlertBox"): entry i lists the
+// stream's error first + i; the four tracking arrays hold capacity
+// entries (1, then multiples of 20).  An entry whose name is the shared
+// default name tracks with "track" of the facility "vcAlert"; any other
+// keeps a copy of its name, its environment and a script value as
+// collector roots at their slots.
+typedef struct vcAlert {
+    qxErrStream* stream;            // the reports listed
+    int32_t ownsStream;             // 1: made for the box, destroyed with it
+    int32_t selected;               // the selected entry, -1 for none
+    int32_t count;                  // entries listed
+    int32_t capacity;               // size of the four arrays
+    int32_t shownSeverity;          // the severity whose icon shows (6 at first)
+    char** trackNames;
+    vscmSexp* trackEnvs;
+    qxTypespec** trackTs;
+    qxWord* trackValues;
+    struct vcWindow* window;        // the box's own window
+    struct vcWindow* reporting;     // the window reported for, or null
+    struct vcRegion* root;          // "Alert", of the facility "vcAlert"
+    struct vcRegion* layout;        // the outer table
+    struct vcRegion* icon;
+    struct vcRegion* list;          // the pick list of the entries
+    struct vcRegion* track;         // the track button
+    struct vcRegion* help;          // the help button
+    int32_t fresh;                  // the selection is the user's (or the first)
+    int32_t first;                  // the stream's index of entry 0
+} vcAlert;
+
 extern qxTypespec vcAlertTS;
 #define vcAlertVT (&vcAlertTS)
 extern struct vcFacility* vcAlertFacV;
 void vcErrInit();
+
+void vcErrReportTrack(struct vcWindow* window, qxErrStream* stream, qxErr* error,
+                      const char* label, const char* name, vscmSexp env, qxTypespec* ts,
+                      qxWord* value);
+qxErr* vcAlertCurrError(vcAlert* alert);
+void vcAlertSpawnHelp(struct vcWindow* window, const char* file, const char* topic, int check);
+
+// The alert box owning its stream for the window (null included), or null.
+vcAlert* vcErrAlertOf(struct vcWindow* window);

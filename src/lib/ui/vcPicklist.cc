@@ -11,6 +11,7 @@
 #include "vcNotify.h"
 #include "vcRegion.h"
 #include "vcScript.h"
+#include "vcTable.h"
 #include "vcWidget.h"
 #include "vcZb.h"
 #include "vcoreMsg.h"
@@ -98,11 +99,14 @@ vcPicklistCell* vcPicklist_Cell(vcPicklist* list, int row, int column) {
     return static_cast<vcPicklistCell*>(vcArrayGet(list->cells, row, column));
 }
 
-// Throws 1080 for a cell position that no list this large may hold.
+// Throws 1080 for a cell position that no list this large may hold (in
+// table mode, none that its table may hold either).
 static void checkSize(vcPicklist* list, int64_t row, int64_t column) {
     int64_t rows = row + 1 > list->rows ? row + 1 : list->rows;
     int64_t columns = column + 1 > list->columns ? column + 1 : list->columns;
-    if (row < 0 || column < 0 || rows * columns > VC_PICKLIST_MAX_CELLS) {
+    int64_t lines = (list->flags & vcPicklistTextMode) ? VC_PICKLIST_MAX_CELLS : VC_PICKLIST_MAX_LINES;
+    if (row < 0 || column < 0 || rows * columns > VC_PICKLIST_MAX_CELLS || rows > lines ||
+        columns > lines) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_PICK_CELL_RANGE, int(row),
                        int(column), list->rows - 1, list->columns - 1);
     }
@@ -126,6 +130,7 @@ static void growTo(vcPicklist* list, int row, int column) {
     list->rows = rows;
     list->columns = columns;
     vcPicklist_Gaps(list);
+    if (!(list->flags & vcPicklistTextMode)) vcPicklist_TableFormat(list, row, column);
 }
 
 /*
@@ -146,13 +151,20 @@ void vcPicklist_Gaps(vcPicklist* list) {
 
 /*
  * vcPicklist_Changed --
- *     Labels, rows or columns changed in text mode: the column widths are
+ *     Labels, rows or columns changed.  Text mode: the column widths are
  *     dropped and, once the size has been asked, a new size is requested
  *     (once until the next _Size) and a laid-out region queued for
- *     refresh.
+ *     refresh.  Table mode: a laid-out region is queued.
  */
 void vcPicklist_Changed(vcPicklist* list) {
-    if (!(list->flags & vcPicklistTextMode)) return;
+    if (!(list->flags & vcPicklistTextMode)) {
+        // The table is laid out again over the list's area when its turn
+        // in the refresh queue reframes the list.
+        if (!vcRegionDestroyed(list->region) && vcRegionHasBeenReframed(list->region)) {
+            vcRegionQueueForRefresh(list->region);
+        }
+        return;
+    }
     if (list->displayA != 0) {
         qxMemFree(reinterpret_cast<void*>(list->displayA));
         list->displayA = 0;
@@ -163,18 +175,6 @@ void vcPicklist_Changed(vcPicklist* list) {
         list->sizeAsked = 2;
         if (vcRegionHasBeenReframed(list->region)) vcRegionQueueForRefresh(list->region);
     }
-}
-
-/*
- * vcPicklist_TableMode --
- *     The first cell without a label: the list would change for good to a
- *     table of bordered cells.  Borders and labels are not built yet, so
- *     the change is refused before anything changes, with the failure the
- *     first cell border's creation gives.
- */
-void vcPicklist_TableMode(vcPicklist*) {
-    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_OPERATION, "vcBorder",
-                   "_Create");
 }
 
 /*
@@ -213,6 +213,9 @@ void vcPicklist_Release(vcPicklist* list) {
     if (list->highlightNotifiers != nullptr) vcNotifyDestroy(list->highlightNotifiers);
     if ((list->flags & vcPicklistTextMode) && list->displayA != 0) {
         qxMemFree(reinterpret_cast<void*>(list->displayA));
+    } else if (!(list->flags & vcPicklistTextMode)) {
+        vcRegionFree(reinterpret_cast<vcRegion*>(list->displayA));
+        vcRegionFree(reinterpret_cast<vcRegion*>(list->displayB));
     }
     qxMemFree(list);
 }
@@ -329,10 +332,22 @@ static void listClose(vcPicklist* list) {
  */
 
 // Sets cell (row, column) of a list.  A cell region is shown only by a
-// list in table mode, which the first cell without a label asks for.
-static void cellSet(vcPicklist* list, const char* label, vcRegion*, qxTypespec* ts,
+// list in table mode, which the first cell without a label changes to;
+// there every cell shows a new display in a border of the table.
+static void cellSet(vcPicklist* list, const char* label, vcRegion* cellRegion, qxTypespec* ts,
                     qxWord* value, int row, int column) {
-    if (label == nullptr && (list->flags & vcPicklistTextMode)) vcPicklist_TableMode(list);
+    if (label == nullptr && cellRegion != nullptr && vcRegion_IsUnder(list->region, cellRegion)) {
+        // A cell region holding the list would hold itself.
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_REGION_NO_ROOT,
+                       vcRegionName(cellRegion));
+    }
+    checkSize(list, row, column);
+    if (label == nullptr && (list->flags & vcPicklistTextMode)) {
+        vcPicklist_TableMode(list);
+        checkSize(list, row, column);
+    }
+    int table = !(list->flags & vcPicklistTextMode);
+    if (table) vcPicklist_CellDisplay(list, label, cellRegion, row, column);
     growTo(list, row, column);
     vcPicklistCell* cell = vcPicklist_Cell(list, row, column);
     if (cell->ts != nullptr || cell->label != nullptr) cellEmpty(cell);
@@ -340,6 +355,15 @@ static void cellSet(vcPicklist* list, const char* label, vcRegion*, qxTypespec* 
     cell->width = -1;
     cell->label = label != nullptr ? qxStrCpy(label) : nullptr;
     valueStore(cell, ts, value != nullptr ? *value : 0);
+    if (table && row == list->highlightRow && column == list->highlightColumn) {
+        // The new display is drawn highlighted as the old one was.
+        if (!(list->flags & vcPicklistExclusive) && (list->flags & vcPicklistRange)) {
+            if (list->flags & vcPicklistRangeHighlighted) vcPicklist_DrawHighlight(list, row, column, 1);
+        } else {
+            list->highlightRow = list->highlightColumn = -1;
+            vcPicklist_MoveHighlight(list, row, column);
+        }
+    }
     vcPicklist_Changed(list);
 }
 
@@ -777,6 +801,7 @@ void vcPicklistInsertRows(vcRegion* region, int row, int count) {
     int old = list->rows;
     int columns = list->columns > 0 ? list->columns : 1;
     checkSize(list, int64_t(old) + count - 1, columns - 1);
+    if (vcRegion* table = vcPicklist_Table(list)) vcTableInsertRows(table, at, count);
     growTo(list, old + count - 1, columns - 1);
     if (old > at) {
         vcArrayMove(list->cells, at, at + count, old - at);
@@ -824,6 +849,7 @@ void vcPicklistDeleteRows(vcRegion* region, int row, int count) {
             cell->picked = 0;
         }
     }
+    if (vcRegion* table = vcPicklist_Table(list)) vcTableDeleteRows(table, row, count);
     int after = list->rows - end;
     if (after > 0) {
         vcArrayMove(list->cells, end, row, after);
@@ -908,7 +934,13 @@ static vscmSexp scriptGet(vcRegion* region, unsigned row, unsigned column) {
     vcPicklistCell* cell = vcPicklist_Cell(list, int(row), int(column));
     if (cell->ts == nullptr) return nullptr;
     vscmGcVar value(vscmTypespecConsCopy(cell->ts, &cell->value));
-    vscmGcVar shown(cell->label != nullptr ? vscmStrcons(cell->label) : nullptr);
+    vscmGcVar shown;
+    if (cell->label != nullptr) {
+        shown = vscmStrcons(cell->label);
+    } else if (vcRegion* region = vcPicklist_CellShown(list, int(row), int(column))) {
+        qxWord word = reinterpret_cast<qxWord>(region);
+        shown = vscmTypespecConsCopy(vcRegionVT, &word);
+    }
     return vscmCons(shown, value);
 }
 

@@ -47,6 +47,8 @@ enum : uint8_t {
 // The most cells a list holds: larger positions are refused before the
 // cell array grows.
 #define VC_PICKLIST_MAX_CELLS (1L << 24)
+// The most rows or columns a list in table mode holds (its table's limit).
+#define VC_PICKLIST_MAX_LINES (1L << 20)
 
 // One cell (entry of the cell array).
 typedef struct vcPicklistCell {
@@ -72,8 +74,10 @@ typedef struct vcPicklist {
     uint32_t refCount;
     uint16_t minRows, maxRows, idealRows;       // text-mode scroll sizes
     uint16_t minWidth, idealWidth, maxWidth;
-    qxWord displayA;            // text mode: the column widths (int32_t[columns]) or null
-    qxWord displayB;            // text mode: the row height, 0 until measured
+    qxWord displayA;            // text mode: the column widths (int32_t[columns]) or null;
+                                // table mode: the child region (one reference)
+    qxWord displayB;            // text mode: the row height, 0 until measured;
+                                // table mode: the table region (one reference)
     int32_t hSpace, vSpace;     // cell spaces (text mode)
     int32_t contentWidth, contentHeight;
     int32_t sizeAsked;          // 1 once _Size has run
@@ -143,6 +147,18 @@ void vcPicklist_Changed(vcPicklist* list);
 void vcPicklist_TableMode(vcPicklist* list);
 
 // Display (vcPicklistDpy.cc).
+// Table mode: the table region, or null (text mode, or torn down).
+struct vcRegion* vcPicklist_Table(vcPicklist* list);
+// Table mode: the border region of a cell, or null.
+struct vcRegion* vcPicklist_CellBorder(vcPicklist* list, int row, int column);
+// Table mode: the region shown in a cell (the child of its border), or null.
+struct vcRegion* vcPicklist_CellShown(vcPicklist* list, int row, int column);
+// Table mode: the border around a new cell display (a label, else the
+// cell region), put into the table at (row, column).
+void vcPicklist_CellDisplay(vcPicklist* list, const char* label, struct vcRegion* cellRegion,
+                            int row, int column);
+// Table mode: the formats of one row and one column (-1 all, -2 none).
+void vcPicklist_TableFormat(vcPicklist* list, int row, int column);
 void vcPicklist_DrawHighlight(vcPicklist* list, int row, int column, int highlight);
 void vcPicklist_FocusCursor(vcPicklist* list, int show, int fromPick);
 void vcPicklist_BringIntoView(vcPicklist* list, int row, int column);

@@ -14,6 +14,10 @@
 #include "vcScript.h"
 #include "vcScroll.h"
 #include "vcBorder.h"
+#include "vcLabel.h"
+#include "vcMargin.h"
+#include "vcTable.h"
+#include "vcTableScroll.h"
 #include "vcZb.h"
 #include "vcoreMsg.h"
 
@@ -59,6 +63,10 @@ static int willScroll(vcPicklist* list) {
 
 static int exclusive(vcPicklist* list) {
     return (list->flags & vcPicklistExclusive) != 0;
+}
+
+static int textMode(vcPicklist* list) {
+    return (list->flags & vcPicklistTextMode) != 0;
 }
 
 // The 2-pixel frame of a multiple-choice list without will scroll.
@@ -166,6 +174,7 @@ typedef struct gridGeometry {
 } gridGeometry;
 
 static int gridOf(vcPicklist* list, gridGeometry* g) {
+    if (!textMode(list)) return 0;
     vcPicklist_Layout(list);
     if (list->displayA == 0 || list->columns == 0) return 0;
     vgRect area = *vcRegionArea(list->region);
@@ -218,6 +227,17 @@ int vcPicklist_CellRect(vcPicklist* list, int row, int column, vgRect* out) {
  *     over an empty cell.
  */
 int vcPicklist_HitTest(vcPicklist* list, int x, int y, int* row, int* column) {
+    if (!textMode(list)) {
+        vcRegion* table = vcPicklist_Table(list);
+        int r = -1, c = -1;
+        if (table == nullptr || !vcTableXYtoRowCol(table, x, y, &r, &c)) return 0;
+        if (r >= list->rows || c >= list->columns || vcPicklist_Cell(list, r, c)->ts == nullptr) {
+            return 0;
+        }
+        *row = r;
+        *column = c;
+        return 1;
+    }
     gridGeometry g;
     if (!gridOf(list, &g)) return 0;
     int found = -1;
@@ -238,6 +258,177 @@ int vcPicklist_HitTest(vcPicklist* list, int x, int y, int* row, int* column) {
     *row = int(r);
     *column = found;
     return 1;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Table mode
+ * ----------------------------------------------------------------------
+ */
+
+vcRegion* vcPicklist_Table(vcPicklist* list) {
+    if (textMode(list)) return nullptr;
+    vcRegion* table = reinterpret_cast<vcRegion*>(list->displayB);
+    return table != nullptr && !vcRegionDestroyed(table) ? table : nullptr;
+}
+
+vcRegion* vcPicklist_CellBorder(vcPicklist* list, int row, int column) {
+    vcRegion* table = vcPicklist_Table(list);
+    if (table == nullptr || row < 0 || column < 0) return nullptr;
+    int rows = 0, columns = 0;
+    vcTableDimensions(table, &rows, &columns);
+    if (row >= rows || column >= columns) return nullptr;
+    vcRegion* border = vcTableGet(table, row, column);
+    return border != nullptr && !vcRegionDestroyed(border) ? border : nullptr;
+}
+
+vcRegion* vcPicklist_CellShown(vcPicklist* list, int row, int column) {
+    vcRegion* border = vcPicklist_CellBorder(list, row, column);
+    if (border == nullptr || vcRegionFac(border) != vcBorderFacV ||
+        !vcRegionData(border, vcBorderVT)) {
+        return nullptr;
+    }
+    vcRegion* child = reinterpret_cast<vcBorder*>(qxTypeReturnDataV)->child;
+    if (child == nullptr || vcRegionDestroyed(child) || vcRegionParent(child) != border) {
+        return nullptr;
+    }
+    return child;
+}
+
+/*
+ * vcPicklist_TableFormat --
+ *     The row gap as the border above a row, the column gap (a line with
+ *     will scroll) before a column; -1 formats them all, -2 none.
+ */
+void vcPicklist_TableFormat(vcPicklist* list, int row, int column) {
+    vcRegion* table = vcPicklist_Table(list);
+    if (table == nullptr) return;
+    int gap = list->rowGap;
+    if (row != -2) vcTableRow(table, row, vcTableInvisible, gap, gap, gap, list->align);
+    gap = list->columnGap;
+    int kind = willScroll(list) ? vcTableVisible : vcTableInvisible;
+    if (column != -2) vcTableCol(table, column, kind, gap, gap, gap, list->align);
+}
+
+/*
+ * borderAround --
+ *     A cell's display: a label "text" (or the cell region) in a border
+ *     without a name, its spaces by what it shows and by will scroll.
+ * Results:
+ *     The border region, reference count 0.
+ */
+static vcRegion* borderAround(vcPicklist* list, const char* label, vcRegion* cellRegion) {
+    int ws = willScroll(list);
+    qxWord across = label != nullptr ? (ws ? 2 : 6) : (ws ? 0 : 4);
+    qxWord up = label != nullptr ? (ws ? 0 : 2) : (ws ? 0 : 4);
+    vcRegion* made = nullptr;   // our label, held until the border has it
+    if (label != nullptr) {
+        qxWord text = reinterpret_cast<qxWord>(label);
+        made = vcRegionCopy(vcRegionCreate1("text", vcLabelFacV, qxStringVT, &text, nullptr));
+    }
+    vcRegion* border = nullptr;
+    qxExTry(qxExAll, [&] {
+        qxWord word = reinterpret_cast<qxWord>(made != nullptr ? made : cellRegion);
+        border = vcRegionCreate("", vcBorderFacV, vcRegionVT, &word, "rounded", qxWord(0),
+                                "invisible", qxWord(ws), "left_space", across, "right_space",
+                                across, "top_space", up, "bottom_space", up, nullptr);
+    }, [&] {
+        long tag = qxExTagV;
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        if (made != nullptr) {
+            vcRegionDestroy(made);
+            vcRegionFree(made);
+        }
+        qxExThrow(tag, error);
+    });
+    vcRegionFree(made);
+    return border;
+}
+
+/*
+ * vcPicklist_CellDisplay --
+ *     Puts a new display of a cell into the table at (row, column).
+ * Side effects:
+ *     When the table refuses the border, the cell region leaves it and
+ *     the border goes.
+ */
+void vcPicklist_CellDisplay(vcPicklist* list, const char* label, vcRegion* cellRegion, int row,
+                            int column) {
+    vcRegion* table = vcPicklist_Table(list);
+    if (table == nullptr) return;
+    vcRegion* border = vcRegionCopy(borderAround(list, label, label == nullptr ? cellRegion : nullptr));
+    qxExTry(qxExAll, [&] { vcTableSet(table, row, column, border); }, [&] {
+        long tag = qxExTagV;
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        vcRegion* keep = nullptr;
+        if (label == nullptr && cellRegion != nullptr && !vcRegionDestroyed(cellRegion) &&
+            vcRegionParent(cellRegion) == border) {
+            keep = vcRegionCopy(cellRegion);
+            vcRegionRemoveChild(cellRegion);
+        }
+        vcRegionDestroy(border);
+        vcRegionFree(border);
+        vcRegionFree(keep);
+        qxExThrow(tag, error);
+    });
+    vcRegionFree(border);
+}
+
+/*
+ * vcPicklist_TableMode --
+ *     The first cell without a label: the list changes for good to a
+ *     table ("table") of bordered cells, in a "picklist-margin" for a
+ *     multiple-choice list without will scroll; the labelled cells so far
+ *     become labels.  A list in a scroll region hands it to the table.
+ * Side effects:
+ *     When making the table fails, the list stays as it was.
+ */
+void vcPicklist_TableMode(vcPicklist* list) {
+    vcRegion* table = vcRegionCopy(vcTableCreate("table", list->rows > 0 ? list->rows : 1,
+                                                 list->columns > 0 ? list->columns : 1));
+    vcRegion* child = nullptr;
+    qxExTry(qxExAll, [&] {
+        for (int r = 0; r < list->rows; r++) {
+            for (int c = 0; c < list->columns; c++) {
+                vcPicklistCell* cell = vcPicklist_Cell(list, r, c);
+                if (cell->label != nullptr) vcTableSet(table, r, c, borderAround(list, cell->label, nullptr));
+            }
+        }
+        if (!exclusive(list) && !willScroll(list)) {
+            qxWord word = reinterpret_cast<qxWord>(table);
+            child = vcRegionCopy(vcRegionCreate("picklist-margin", vcMarginFacV, vcRegionVT, &word,
+                                                "margin_size", qxWord(2), nullptr));
+        } else {
+            child = vcRegionCopy(table);
+        }
+        vcRegionAddChild(list->region, child);
+    }, [&] {
+        long tag = qxExTagV;
+        qxErr* error = qxExErrV;
+        qxExErrV = nullptr;
+        if (child != nullptr) {
+            vcRegionDestroy(child);
+            vcRegionFree(child);
+        }
+        vcRegionDestroy(table);
+        vcRegionFree(table);
+        qxExThrow(tag, error);
+    });
+    if (list->displayA != 0) qxMemFree(reinterpret_cast<void*>(list->displayA));
+    list->flags &= uint8_t(~vcPicklistTextMode);
+    list->displayA = reinterpret_cast<qxWord>(child);
+    list->displayB = reinterpret_cast<qxWord>(table);
+    vcPicklist_Gaps(list);
+    vcPicklist_TableFormat(list, -1, -1);
+    if (list->scroll != nullptr && !vcRegionDestroyed(list->scroll)) {
+        vcTableScrollReset(table, list->scroll, list->minRows, list->idealRows, list->maxRows);
+    }
+    if ((list->sizeAsked || list->scroll != nullptr) && !vcRegionDestroyed(list->region)) {
+        vcRegionRequestSize(list->region);
+        if (vcRegionHasBeenReframed(list->region)) vcRegionQueueForRefresh(list->region);
+    }
 }
 
 /*
@@ -356,12 +547,15 @@ void vcPicklist_DrawHighlight(vcPicklist* list, int row, int column, int highlig
     vcPicklistCell* cell = vcPicklist_Cell(list, row, column);
     if (cell->ts == nullptr) return;
     int drawn = exclusive(list) ? highlight : highlight ? 1 - cell->picked : cell->picked;
-    if ((list->flags & vcPicklistTextMode) && cell->label != nullptr) {
+    if (textMode(list) && cell->label != nullptr) {
         vgRect rect;
         vgDContext* c = contextOf(list);
         if (c != nullptr && vcPicklist_CellRect(list, row, column, &rect)) {
             drawCell(list, c, cell->label, drawn, 1, &rect);
         }
+    } else if (vcRegion* border = vcPicklist_CellBorder(list, row, column)) {
+        vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(border);
+        vcRegionCall1(border, vcRegionOpV[drawn ? vcOpHighlightOld : vcOpUnhighlightOld], qxVoidVT);
     }
     if (list->highlightNotifiers != nullptr) {
         qxWord value = cell->value, on = qxWord(drawn), index = qxWord(row * list->columns + column);
@@ -426,12 +620,17 @@ static int focusCursor(vcPicklist* list, int show) {
     }
     vgDContext* c = contextOf(list);
     vgRect rect;
-    if (c == nullptr || list->cursorRow < 0 || list->cursorRow >= list->rows ||
-        !vcPicklist_CellRect(list, list->cursorRow, list->cursorColumn, &rect)) {
-        return 1;
+    if (c == nullptr || list->cursorRow < 0 || list->cursorRow >= list->rows) return 1;
+    if (textMode(list)) {
+        if (!vcPicklist_CellRect(list, list->cursorRow, list->cursorColumn, &rect)) return 1;
+        int grow = (motif() && willScroll(list)) ? 3 : 2;
+        vgInsetRect(&rect, -grow, -grow);
+    } else {
+        vcRegion* border = vcPicklist_CellBorder(list, list->cursorRow, list->cursorColumn);
+        if (border == nullptr || !vcRegionHasBeenReframed(border)) return 1;
+        rect = *vcRegionVisibleArea(border);
+        vgInsetRect(&rect, -2, -2);
     }
-    int grow = (motif() && willScroll(list)) ? 3 : 2;
-    vgInsetRect(&rect, -grow, -grow);
     vgRect clip = *vcRegionVisibleArea(list->region);
     vgInsetRect(&clip, -3, -3);
     if (rect.y1 < clip.y1 || rect.y2 > clip.y2) return 1;
@@ -473,6 +672,16 @@ void vcPicklist_BringIntoView(vcPicklist* list, int row, int column) {
         list->flags |= vcPicklistScrollPending;
         return;
     }
+    if (!textMode(list)) {
+        vcRegion* border = vcPicklist_CellBorder(list, row, column);
+        if (border == nullptr) return;
+        if (!vcRegionHasBeenReframed(border)) {
+            list->flags |= vcPicklistScrollPending;
+            return;
+        }
+        vcTableEnsureVisible(vcPicklist_Table(list), row, column);
+        return;
+    }
     vgRect cell;
     if (list->scroll == nullptr || vcRegionDestroyed(list->scroll) ||
         !vcPicklist_CellRect(list, row, column, &cell)) {
@@ -497,6 +706,7 @@ void vcPicklist_BringIntoView(vcPicklist* list, int row, int column) {
  */
 static void snapRows(qxWord data, vgRect* child, const vgRect* viewport) {
     vcPicklist* list = vcPicklist_Of(reinterpret_cast<vcRegion*>(data));
+    if (!textMode(list)) return;
     vcPicklist_Layout(list);
     int height = rowHeight(list), pitch = vcPicklist_Pitch(list);
     if (height <= 0 || pitch <= 0 || !vcRegionHasBeenReframed(list->region)) return;
@@ -515,10 +725,22 @@ static void snapRows(qxWord data, vgRect* child, const vgRect* viewport) {
  * ----------------------------------------------------------------------
  */
 
-static void opReframe(vcPicklist* list, vcEvent*) {
+// The child of a list in table mode, or null.
+static vcRegion* childOf(vcPicklist* list) {
+    if (textMode(list)) return nullptr;
+    vcRegion* child = reinterpret_cast<vcRegion*>(list->displayA);
+    return child != nullptr && !vcRegionDestroyed(child) ? child : nullptr;
+}
+
+static void opReframe(vcPicklist* list, vcEvent* event) {
     vcRegion* parent = vcRegionParent(list->region);
     list->scroll = (parent != nullptr && vcRegionFac(parent) == vcScrollFacV) ? parent : nullptr;
     if (list->scroll == nullptr) list->flags &= uint8_t(~vcPicklistScrollPending);
+    if (vcRegion* child = childOf(list)) {
+        const vgRect* rect = vcEventRect(event);
+        vcRegionReframeVisible(child, rect != nullptr ? rect : vcRegionArea(list->region),
+                               vcRegionVisibleArea(list->region));
+    }
     vcPicklist_Layout(list);
     if (list->flags & vcPicklistScrollPending) {
         list->flags &= uint8_t(~vcPicklistScrollPending);
@@ -530,6 +752,10 @@ static void opReframe(vcPicklist* list, vcEvent*) {
 
 static void opSize(vcPicklist* list, vgSize* size, vcRegion*, vcBrastile*) {
     list->sizeAsked = 1;
+    if (!textMode(list)) {
+        vcMargin_WrapSize(childOf(list), size, 0, 0);
+        return;
+    }
     vcPicklist_Layout(list);
     size->idealWidth = list->contentWidth;
     size->idealHeight = list->contentHeight;
@@ -747,7 +973,11 @@ vcRegion* vcPicklistScroll3(const char* name, vcRegion* region, int minRows, int
                             vscmSexp options) {
     vscmGcGuard guard(&options);
     vcPicklist* list = vcPicklist_Of(region);
-    if (!(list->flags & vcPicklistTextMode)) vcPicklist_TableMode(list);
+    if (!textMode(list)) {
+        list->scroll = vcTableScroll3(name, list->region, list->region, minRows, idealRows,
+                                      maxRows, minWidth, idealWidth, maxWidth, options);
+        return list->scroll;
+    }
     vcPicklist saved = *list;
     list->minRows = u16(minRows);
     list->idealRows = u16(idealRows);
@@ -813,14 +1043,21 @@ static vcRegion* scrollVertical(const char* name, vcRegion* region, int minRows,
     return vcPicklistScroll3(name, region, minRows, idealRows, maxRows, 0, 0, 0, options);
 }
 
+// In table mode the table scrolls by its rows.
 vcRegion* vcPicklistScroll(const char* name, vcRegion* region, int minRows, int idealRows,
                            int maxRows) {
-    return scrollVertical(name, region, minRows, idealRows, maxRows, 2);
+    vcPicklist* list = vcPicklist_Of(region);
+    if (textMode(list)) return scrollVertical(name, region, minRows, idealRows, maxRows, 2);
+    list->scroll = vcTableScroll(name, list->region, list->region, minRows, idealRows, maxRows);
+    return list->scroll;
 }
 
 vcRegion* vcPicklistScroll2(const char* name, vcRegion* region, int minRows, int idealRows,
                             int maxRows) {
-    return scrollVertical(name, region, minRows, idealRows, maxRows, 1);
+    vcPicklist* list = vcPicklist_Of(region);
+    if (textMode(list)) return scrollVertical(name, region, minRows, idealRows, maxRows, 1);
+    list->scroll = vcTableScroll2(name, list->region, list->region, minRows, idealRows, maxRows);
+    return list->scroll;
 }
 
 static vcRegion* scriptScroll(const char* name, vcRegion* region, unsigned minRows,
@@ -901,7 +1138,14 @@ void vcPicklist_UserToPhys(vcRegion* region, const char* text, int* x, int* y) {
     }
     vcPicklist_Check(list, row, column);
     vgRect cell;
-    if (!(list->flags & vcPicklistTextMode) || !vcPicklist_CellRect(list, row, column, &cell)) {
+    if (!textMode(list)) {
+        vcRegion* shown = vcTableGet(list->region, row, column);
+        if (shown != nullptr) cell = *vcRegionArea(shown);
+        if (shown == nullptr || vcRegionDestroyed(shown)) {
+            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_PICK_TABLE_NO_REGION, row,
+                           column, vcRegionName(list->region));
+        }
+    } else if (!vcPicklist_CellRect(list, row, column, &cell)) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_PICK_TABLE_NO_REGION, row, column,
                        vcRegionName(list->region));
     }

@@ -36,6 +36,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 static void regionFormat(vcRegion* region, qxTypeEmitProc emit, void* context);
 
@@ -51,6 +52,21 @@ vscmSexp vcRegionOpV[vcOpCount];
 // Set while the interpreter shuts down: a region freed by the finalising
 // of its script values is torn down without calls into scripts.
 static int interpreterGoneV;
+
+// The roots not destroyed yet, each with the number of its turn as a root,
+// made on first use: the regions that the interpreter's end tears down,
+// oldest first, while their facilities can still run.
+static std::unordered_map<vcRegion*, uint64_t>* rootsV;
+static uint64_t rootTurnV;
+
+static void rootAdd(vcRegion* r) {
+    if (rootsV == nullptr) rootsV = new std::unordered_map<vcRegion*, uint64_t>;
+    rootsV->emplace(r, rootTurnV++);
+}
+
+static void rootDel(vcRegion* r) {
+    if (rootsV != nullptr) rootsV->erase(r);
+}
 
 static void regionFormat(vcRegion* region, qxTypeEmitProc emit, void* context) {
     emit(context, vcRegionName(region));
@@ -212,6 +228,7 @@ static vcRegion* regionMake(const char* name, vcFacility* fac) {
     r->facility = vcFacCopy(fac);
     r->parent = topCreate();
     r->life = vcRegionRoot;
+    rootAdd(r);
     r->input = vcRegionListed;
     if (!focusCursorOn()) r->input |= vcRegionFocusCursorInhibited;
     return r;
@@ -398,6 +415,7 @@ static void detach(vcRegion* r) {
         qxDlistDelElement(parent->children, r);
     }
     r->life |= vcRegionRoot;
+    rootAdd(r);
     r->state &= uint8_t(~(vcRegionReframed | vcRegionVisible));
     vcRegionTop* top = topCreate();
     r->parent = top;
@@ -459,6 +477,7 @@ void vcRegionDestroy(vcRegion* region) {
         region->refCount--;   // the parent's reference
     }
     // 3: the top record.
+    rootDel(region);
     topFree(static_cast<vcRegionTop*>(region->parent));
     region->parent = nullptr;
     // 4
@@ -570,6 +589,7 @@ void vcRegionAddChild(vcRegion* parent, vcRegion* child) {
     }
     topFree(ct);
     child->life &= uint8_t(~vcRegionRoot);
+    rootDel(child);
     child->parent = parent;
     if (parent->children == nullptr) parent->children = qxDlistCreate();
     qxDlistAddTail(parent->children, child);
@@ -1204,13 +1224,32 @@ static void regionToDwindow(qxTypespec*, qxTypespec*, qxWord* value) {
 }
 
 /*
+ * interpreterEnds --
+ *     The interpreter is about to end: every region still alive (held
+ *     only by script values or native holders) is destroyed now, so that
+ *     its facility's destroy operation still frees the widget's record.
+ *     Regions freed by the finalising of script values afterwards are
+ *     torn down without calls into scripts.
+ */
+static void interpreterEnds() {
+    while (rootsV != nullptr && !rootsV->empty()) {
+        auto oldest = std::min_element(rootsV->begin(), rootsV->end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+        vcRegionDestroy(oldest->first);
+    }
+    delete rootsV;
+    rootsV = nullptr;
+    interpreterGoneV = 1;
+}
+
+/*
  * vcRegionInit --
  *     Module start: the pointer codes, the operation names, the converter
  *     to device windows, the facility "vcRegion" and its script functions.
  */
 void vcRegionInit() {
     interpreterGoneV = 0;
-    vscmAtTerminate([] { interpreterGoneV = 1; });
+    vscmAtTerminate(interpreterEnds);
     vcRegionEventMaskInit();
     vcRegionInitSymbols();
     qxTypeAddConverter(regionToDwindow, vcRegionVT, vgDWindowVT);

@@ -197,14 +197,26 @@ static double prefFloat(vcRegion* region, const char* name) {
     return d != nullptr ? *d : 0;
 }
 
-static void setPrefs(vcRegion* r, std::initializer_list<std::pair<const char*, long>> prefs) {
+// ((name . integer) ...) of the pairs.
+static vscmSexp intPrefs(std::initializer_list<std::pair<const char*, long>> prefs) {
     vscmGcVar list(nullptr);
     for (const auto& [name, value] : prefs) {
         qxWord w = qxWord(value);
         vscmGcVar cell(vscmTypespecConsCopy(qxIntVT, &w));
         list.v = vscmCons(vscmCons(vscmStringToSymbol(name), cell.v), list.v);
     }
-    vcRegionPrefSet(r, list.v);
+    return list.v;
+}
+
+/*
+ * vcScale_Border --
+ *     A border region around child made with the given integer
+ *     preferences (a border reads its shape only when it is created).
+ */
+vcRegion* vcScale_Border(const char* name, vcRegion* child,
+                         std::initializer_list<std::pair<const char*, long>> prefs) {
+    qxWord word = reinterpret_cast<qxWord>(child);
+    return vcRegionCreate1(name, vcBorderFacV, vcRegionVT, &word, intPrefs(prefs));
 }
 
 /*
@@ -249,11 +261,10 @@ static vcScale* scaleCreate(vscmSexp value, vcRegion* region) {
     s->width = int32_t(vcRegionPrefGet(region, "width", nullptr));
     s->value = std::isfinite(v) ? v : s->minimum;
     if (vcRegionPrefGet(region, "read_only", nullptr) == 0) {
-        vcRegion* bar = vcBorderCreate("bar", vcRubberCreate("bar", 5, 5));
-        setPrefs(bar, {{"rounded", 0}, {"corners", 0}});
+        vcRegion* bar = vcScale_Border("bar", vcRubberCreate("bar", 5, 5), {{"rounded", 0}, {"corners", 0}});
         s->handle = bar;
         s->slider = vcSliderCreate(vcRegionName(region), scaleDrag, reinterpret_cast<qxWord>(s), bar);
-        if (vcRegionMacroOn(region)) setPrefs(s->slider, {{"macro_on", 1}});
+        if (vcRegionMacroOn(region)) vcRegionPrefSet(s->slider, intPrefs({{"macro_on", 1}}));
         vcRegionAddChild(region, s->slider);
     } else {
         vcRegionFocusInhibit(region);

@@ -13,6 +13,8 @@
 #include "qxType.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 struct vcFacility;
 struct vcRegion;
@@ -50,3 +52,7 @@ void vcScale_LayoutSize(const vcScale* s, struct vgSize* size);
 int32_t vcScale_HandleX(const vcScale* s, int32_t x1, int32_t x2);
 double vcScale_DragValue(const vcScale* s, int32_t x1, int32_t x2, int32_t handleX1);
 double vcScale_Clamp(const vcScale* s, double value);
+
+// A border around child made with the given integer preferences.
+struct vcRegion* vcScale_Border(const char* name, struct vcRegion* child,
+                                std::initializer_list<std::pair<const char*, long>> prefs);

@@ -110,9 +110,11 @@ static void addPref(vscmGcVar& list, const char* name, qxTypespec* ts, qxWord va
 static vcRegion* endBox(vcScalebar* b, const char* end, vcButtonFireProc fire, int macro) {
     std::string name = std::string(vcRegionName(b->region)) + "_" + end;
     vcRegion* button = vcButtonCreate(name.c_str(), fire, reinterpret_cast<qxWord>(b), macro ? 8 : 0);
-    vcRegion* border = vcBorderCreate(end, button);
+    // No spaces inside the 5-pixel box: with them the button would have
+    // no area left to be clicked in.
+    vcRegion* border = vcScale_Border(end, button, {{"rounded", 0}, {"left_space", 0}, {"right_space", 0},
+                                                    {"bottom_space", 0}, {"top_space", 0}});
     vscmGcVar prefs(nullptr);
-    addPref(prefs, "rounded", qxIntVT, 0);
     vgSize* size = vgSizeCreate(5, 9, 5, 9, 5, 9);
     addPref(prefs, "size", vgSizeT, reinterpret_cast<qxWord>(size));
     vgSizeFree(size);
@@ -157,12 +159,14 @@ static vcScalebar* barCreate(vscmSexp value, vcRegion* region) {
     vcScaleMinMax(scale, &lo, &hi);
     b->table = vcTableCreate("table", 1, (ends ? 3 : 1) + (range ? 2 : 0) + (showValueBox ? 1 : 0));
     if (showValueBox) {
-        b->valueBox = vcCmdlineCreate((base + "_cmdline").c_str(), 0);
+        // An entry line reads its width and read-only state when created.
         vscmGcVar boxPrefs(nullptr);
         addPref(boxPrefs, "width", qxPositiveIntVT, 6);
         addPref(boxPrefs, "macro_on", qxTrueFalseVT, 1);
         addPref(boxPrefs, "read_only", qxTrueFalseVT, qxWord(readOnly));
-        vcRegionPrefSet(b->valueBox, boxPrefs.v);
+        qxWord empty = reinterpret_cast<qxWord>("");
+        b->valueBox = vcRegionCreate1((base + "_cmdline").c_str(), vcCmdlineFacV, qxStringVT, &empty,
+                                      boxPrefs.v);
         vcTableAdd(b->table, b->valueBox);
     }
     if (range) vcTableAdd(b->table, rangeLabel("min", lo));
@@ -174,7 +178,8 @@ static vcScalebar* barCreate(vscmSexp value, vcRegion* region) {
     if (b->valueBox != nullptr) {
         showValue(b, vcScaleValue(scale));
         vcScaleCallOnChange(scale, scaleChanged, reinterpret_cast<qxWord>(b));
-        vcCmdlineCallOnReturn(b->valueBox, boxReturned, reinterpret_cast<qxWord>(b));
+        // A read-only bar's box only shows the value.
+        if (!readOnly) vcCmdlineCallOnReturn(b->valueBox, boxReturned, reinterpret_cast<qxWord>(b));
     }
     return b;
 }

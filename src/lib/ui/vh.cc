@@ -29,3 +29,21 @@ void vhInit() {
 int vhHelpAvailableP(const char*, const char*) {
     return 0;
 }
+
+/*
+ * vhCreateDisplay --
+ *     Opens a help display for a window on a file and topic.
+ * Results:
+ *     Null: there is no help display before the help viewer is built.
+ */
+vhDpy* vhCreateDisplay(struct vcWindow*, const char*, const char*) {
+    return nullptr;
+}
+
+// The window of a help display (none yet).
+struct vcWindow* vhDpyWindow(vhDpy*) {
+    return nullptr;
+}
+
+// Shows another file and topic in an open display (none yet).
+void vhDpyWarpNewTopic(vhDpy*, const char*, const char*) {}

@@ -9,6 +9,8 @@
 #include "qxType.h"
 
 struct vcFacility;
+struct vcWindow;
+typedef struct vhDpy vhDpy;
 
 extern qxTypespec vhDpyTS;
 #define vhDpyVT (&vhDpyTS)
@@ -17,3 +19,6 @@ extern struct vcFacility* vhFacV;
 
 void vhInit();
 int vhHelpAvailableP(const char* file, const char* topic);
+vhDpy* vhCreateDisplay(struct vcWindow* window, const char* file, const char* topic);
+struct vcWindow* vhDpyWindow(vhDpy* display);
+void vhDpyWarpNewTopic(vhDpy* display, const char* file, const char* topic);

@@ -634,7 +634,11 @@ void vscm_CallCallback(const vscmCallbackRec* record,     // the native function
             if (want == vscmVT) {
                 qxTypeReturnDataV = reinterpret_cast<qxWord>(wrapResult(record->result, result));
             } else {
-                qxTypeConvert(record->result, want, &result);
+                // The result is freed whether or not it converts.
+                qxExTry(qxExAll, [&] { qxTypeConvert(record->result, want, &result); }, [&] {
+                    freeOf(record->result, result);
+                    qxExThrow(qxExTagV, qxExErrV);
+                });
                 qxWord value = qxTypeReturnDataV;
                 freeOf(record->result, result);
                 qxTypeReturnDataV = value;

@@ -233,19 +233,7 @@ vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
  */
 vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     checkSymbol(symbol);
-    vscmSexp found;
-    switch (vscm_EnvQuickFind(symbol, env, &found)) {
-    case 1:
-        if (vscmTypeOf(found->b.sexp) == vscmTypeTypespec) break;
-        found->a.sexp = value;
-        return symbol;
-    case 0:
-        if (vscmIsUnbound(symbol)) break;
-        symbol->b.sexp = value;
-        return symbol;
-    default:
-        break;
-    }
+    if (vscm_SetvarQuick(symbol, value, env)) return symbol;
     vscmGcGuard keepValue(&value);   // a hook met by the lookup may run scripts
     vscmSexp pair = vscmEnvlookup(symbol, env);
     if (pair == nullptr) {

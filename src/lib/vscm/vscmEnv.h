@@ -18,6 +18,7 @@
 #pragma once
 
 #include "vscmCell.h"
+#include "vscmSym.h"
 
 #include "qxSym.h"
 
@@ -60,6 +61,31 @@ inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
     }
     return rest == nullptr ? 0 : -1;
 }
+/*
+ * vscm_SetvarQuick --
+ *     The assignment of vscmSetvar where it can run nothing: a binding of
+ *     a variable or table frame that no hook holds, or a bound global.
+ * Results:
+ *     True when assigned; false, with nothing done, for anything else
+ *     (a hook, an unbound global, a malformed environment), which
+ *     vscmSetvar then takes on.
+ */
+inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
+    vscmSexp found;
+    switch (vscm_EnvQuickFind(symbol, env, &found)) {
+    case 1:
+        if (vscmTypeOf(found->b.sexp) == vscmTypeTypespec) return false;
+        found->a.sexp = value;
+        return true;
+    case 0:
+        if (vscmIsUnbound(symbol)) return false;
+        symbol->b.sexp = value;
+        return true;
+    default:
+        return false;
+    }
+}
+
 vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env);
 vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env);
 vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env);

@@ -234,13 +234,15 @@ static inline vscmSexp lookup(vscmSexp symbol) {
 }
 
 /*
- * quickValue --
- *     The value of an operand that needs no evaluation of its own: a cell
- *     that is not a form, or a bound variable.
+ * plainValue --
+ *     The value of an operand that needs no evaluation of its own, where
+ *     finding it can run nothing: a cell that is not a form, or a variable
+ *     of variable and table frames or a global.
  * Results:
- *     1 with the value, 0 for a form or an unbound variable.
+ *     1 with the value, 0 for a form or an unbound variable, -1 with
+ *     nothing done for a hook frame or a malformed environment.
  */
-static inline int quickValue(vscmSexp x, vscmSexp* value) {
+static inline int plainValue(vscmSexp x, vscmSexp* value) {
     int type = vscmTypeOf(x);
     if (type == vscmTypeVector) return 0;
     if (type != vscmTypeSymbol) {
@@ -248,7 +250,19 @@ static inline int quickValue(vscmSexp x, vscmSexp* value) {
         return 1;
     }
     vscmSexp pair = nullptr;
-    if (vscm_EnvQuickFind(x, envV, &pair) < 0) pair = vscmEnvlookup(x, envV);   // a hook frame
+    switch (vscm_EnvQuickFind(x, envV, &pair)) {
+    case 1: *value = pair->a.sexp; return 1;
+    case 0: *value = x->b.sexp; return *value != vscmPrimV[vscmPrimUnbound];
+    default: return -1;
+    }
+}
+
+// plainValue, with the general lookup (which may run a hook's get
+// procedure) where that stops: 1 with the value, else 0.
+static inline int quickValue(vscmSexp x, vscmSexp* value) {
+    int found = plainValue(x, value);
+    if (found >= 0) return found;
+    vscmSexp pair = vscmEnvlookup(x, envV);
     if (pair != nullptr) {
         *value = pair->a.sexp;
         return 1;
@@ -272,14 +286,15 @@ static inline int quickValue(vscmSexp x, vscmSexp* value) {
  *     The operands are looked up once more by the general way when one of
  *     them is unbound.
  */
-static inline int quickCall(vscmSexp x, int nargs) {
+template <bool plainOnly = false>
+__attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs) {
     vscmSexp* el = elems(x);
     if (nargs > 4) return 0;
     for (int i = 1; i <= nargs; i++) {
         if (vscmTypeOf(el[i]) == vscmTypeVector) return 0;
     }
     vscmSexp proc;
-    if (!quickValue(el[0], &proc)) return 0;
+    if (plainOnly ? plainValue(el[0], &proc) != 1 : !quickValue(el[0], &proc)) return 0;
     int type = vscmTypeOf(proc);
     if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
         if (type - vscmTypeSubr0 != nargs || proc->b.fn == returnFnV) return 0;
@@ -290,10 +305,20 @@ static inline int quickCall(vscmSexp x, int nargs) {
     // are looked up: the values found are roots, and the operands are read
     // from the element array, which the form's copy keeps (and the
     // collector updates).
+    // Lookups through variable and table frames run nothing, so the values
+    // need no roots until a hook frame is met.
     vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
-    vscmGcGuard keep0(&a[0]), keep1(&a[1]), keep2(&a[2]), keep3(&a[3]);
-    for (int i = 0; i < nargs; i++) {
-        if (!quickValue(el[i + 1], &a[i])) return 0;
+    int i = 0;
+    for (; i < nargs; i++) {
+        int found = plainValue(el[i + 1], &a[i]);
+        if (found == 0 || (plainOnly && found < 0)) return 0;
+        if (found < 0) break;
+    }
+    if (i < nargs) {
+        vscmGcGuard keep0(&a[0]), keep1(&a[1]), keep2(&a[2]), keep3(&a[3]);
+        for (; i < nargs; i++) {
+            if (!quickValue(el[i + 1], &a[i])) return 0;
+        }
     }
     stepsV += nargs;
     switch (type) {
@@ -308,6 +333,42 @@ static inline int quickCall(vscmSexp x, int nargs) {
         exprV = vscmFnAs<vscmLsubr>(proc)(args);
         break;
     }
+    }
+    return 1;
+}
+
+/*
+ * plainStep --
+ *     The step of the main loop for the expression register when its value
+ *     can be had without running anything but one native procedure: a
+ *     constant, a variable of variable or table frames, or a call of a subr
+ *     or lsubr on such operands.  It counts the steps and sets the source
+ *     position as the loop would.
+ * Results:
+ *     1 with the value in the expression register, else 0 with nothing done.
+ */
+__attribute__((always_inline)) static inline int plainStep() {
+    vscmSexp x = exprV;
+    int type = vscmTypeOf(x);
+    if (type == vscmTypeVector) {
+        int n = vscmVectorLength(x);
+        if (n == 0 || vscmTypeOf(elems(x)[0]) == vscmTypeSpecialForm) return 0;
+        vscmFilenameV = x->file;
+        vscmLineNumberV = x->line;
+        if (!quickCall<true>(x, n - 1)) return 0;
+        stepsV++;
+        vscmEvalCallsV++;
+        return 1;
+    }
+    if (type == vscmTypeSymbol) {
+        vscmSexp value;
+        if (plainValue(x, &value) != 1) return 0;
+        stepsV++;
+        exprV = value;
+    }
+    if (x != nullptr) {
+        vscmFilenameV = x->file;
+        vscmLineNumberV = x->line;
     }
     return 1;
 }
@@ -397,6 +458,18 @@ static inline void checkProcedure(vscmSexp proc, int nargs, vscmSexp form) {
  *     the arguments, left to right, gathered into a list; then the
  *     application.
  */
+// Adds an argument's value to the list of a call frame.
+static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
+    vscmSexp cell = vscmCons(v, nullptr);
+    if (a->argTail == nullptr) {
+        a->argHead = cell;
+    } else {
+        a->argTail->b.sexp = cell;
+    }
+    a->argTail = cell;
+    a->evaluated++;
+}
+
 static int hApplication(int) {
     vscmAppStackFrame* a = reinterpret_cast<vscmAppStackFrame*>(top);
     vscmSexp v = exprV;
@@ -405,18 +478,15 @@ static int hApplication(int) {
         a->frame.work.sexp = v;
         a->evaluated = 0;
     } else {
-        vscmSexp cell = vscmCons(v, nullptr);
-        if (a->argTail == nullptr) {
-            a->argHead = cell;
-        } else {
-            a->argTail->b.sexp = cell;
-        }
-        a->argTail = cell;
-        a->evaluated++;
+        appendArg(a, v);
     }
-    if (a->evaluated < a->nargs) {
+    // Plain operands are taken at once, the frame in place; the first
+    // other one goes to the loop.
+    while (a->evaluated < a->nargs) {
         exprV = elems(a->frame.form)[a->evaluated + 1];
-        return 1;
+        if (!plainStep()) return 1;
+        stepsV++;
+        appendArg(a, exprV);
     }
     return vscmEvalStack_Apply(a->frame.work.sexp, a->argHead, 1);
 }
@@ -500,7 +570,8 @@ static int hQuote(int) {
 static int hIf(int first) {
     if (first) {
         enterFor(2, 3, 1);
-        return 1;
+        if (!plainStep()) return 1;   // a plain test is taken at once
+        stepsV++;
     }
     vscmSexp x = top->form;
     popFrame();
@@ -554,16 +625,18 @@ static int hOr(int first) {
     return walk(first, walkOr);
 }
 
-// ":=" and "=" (symbol expr): the value of expr, defined or assigned.
+// ":=" and "=" (symbol expr): the value of expr, defined or assigned.  A
+// plain value is taken at once, with the frame in place for its errors.
 static int setForm(int first, bool define) {
     if (first) {
         enterFor(2, 2, 2);
-        return 1;
+        if (!plainStep()) return 1;
     }
+    stepsV += first;
     vscmSexp symbol = elems(top->form)[1];
     if (define) {
         vscmDefvar(symbol, exprV, envV);
-    } else {
+    } else if (!vscmIsSymbol(symbol) || !vscm_SetvarQuick(symbol, exprV, envV)) {
         vscmSetvar(symbol, exprV, envV);
     }
     popFrame();

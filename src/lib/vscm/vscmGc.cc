@@ -36,7 +36,7 @@ int vscmGcAlwaysV;
 int vscm_GcWantedV;
 int vscm_GcHoldV;
 long vscm_GcBytesV;
-long vscm_GcBytesLimitV = long(4) << 20;
+long vscm_GcBytesLimitV = long(2) << 20;
 vscmGcFrame* vscm_GcFramesV;
 
 static qxSymTable* rootTable;       // address of a cell variable -> registration count
@@ -456,11 +456,11 @@ void vscm_GcTune(long cellsAfter) {
     int latitude = vscmLattitudeMinV + (vscmLattitudeFctrV > 0 ? used / vscmLattitudeFctrV : 0);
     if (abs(vscmFreeBlocks() - wanted) > latitude) vscmHeapResizeFreeList(wanted);
     // Storage outside the blocks may grow by as much as the heap may
-    // between two collections, and by 4 MB at least.
+    // between two collections, and by 2 MB at least.
     long blockBytes = long(vscmBlockSizeV) * long(sizeof(vscmCell));
-    vscm_GcBytesLimitV = std::max(long(4) << 20, long(wanted) * blockBytes);
+    vscm_GcBytesLimitV = std::max(long(2) << 20, long(wanted) * blockBytes);
     vscm_GcBytesV = 0;
-    vscm_GcWantedV = 0;
+    vscm_GcWantedV = vscmFreeBlocks() <= used;
 }
 
 // Purify's moves, before the collection that ends it.
@@ -705,7 +705,7 @@ void vscmTerminate() {
     vscmGcStatusFlagV = 0;
     vscmSafeToGcV = 1;
     vscm_GcHoldV = 0;
-    vscm_GcWantedV = 0;
+    vscm_GcWantedV = 1;   // no free block, none in use: the request stands (the check clears it)
     vscm_GcBytesV = 0;
     vscm_PurifyPendingV = 0;
     vscmFilenameV = 0;

@@ -117,7 +117,10 @@ extern int vscm_PurifyPendingV;
 
 // True when vscmMaybeGc would collect now: for callers at every step,
 // which then need not call it.
+// The request flag is set whenever the free list falls to U or the bytes
+// pass their limit, so nothing is due while no flag is set.
 inline bool vscm_GcDue() {
+    if (__builtin_expect((vscm_GcWantedV | vscmGcAlwaysV | vscm_PurifyPendingV) == 0, 1)) return false;
     return vscmSafeToGcV && (vscmGcAlwaysV || vscm_PurifyPendingV || vscm_GcBytesV > vscm_GcBytesLimitV ||
                              vscm_FreeCountV <= vscmGcUsedBlocksV);
 }

@@ -15,6 +15,10 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#ifdef QX_SANITIZED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
 vscmHeap* vscmCurrentHeapV;
@@ -110,7 +114,7 @@ static void indexRemoveMarked() {
 typedef struct vscmChunk {
     struct vscmChunk* next;     // next chunk in existence
     void* memory;               // the allocation
-    size_t mapped;              // its size when it was mapped, else 0
+    size_t mapped;              // its size
     char* carve;                // start of the room never handed out
     char* end;                  // end of that room
     vscmBlock* slots;           // blocks given back, linked by next
@@ -139,9 +143,8 @@ static inline size_t chunkRoom(const vscmChunk* c) {
 /*
  * chunkNew --
  *     A new chunk with room for at least the given number of blocks of the
- *     present size, at the head of the list.  A chunk for more than one
- *     huge page of blocks is mapped, and its room stays untouched until
- *     blocks are carved from it.
+ *     present size, at the head of the list.  Its room stays untouched
+ *     until blocks are carved from it.
  * Side effects:
  *     A mapping the system refuses goes to the memory layer's
  *     out-of-memory handler, which purges and at last ends the program.
@@ -150,21 +153,22 @@ static vscmChunk* chunkNew(size_t blocks = 1) {
     size_t room = std::max(hugePage, blockStep(blockBytes()) * std::max<size_t>(blocks, 1));
     room = (room + hugePage - 1) & ~(hugePage - 1);
     vscmChunk* c = static_cast<vscmChunk*>(qxMemFlAlloc(sizeof(vscmChunk), "Sexp Block chunk"));
-    // The room starts on a 2 MB boundary (one more of them is taken).
-    c->mapped = 0;
-    if (room > hugePage) {
-        void* p;
-        for (int attempts = 0;
-             (p = mmap(nullptr, room + hugePage, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) == MAP_FAILED;
-             attempts++) {
-            qxMemOutV(attempts);
-        }
-        c->memory = p;
-        c->mapped = room + hugePage;
-    } else {
-        c->memory = qxMemCalloc(1, room + hugePage, "Sexp Block");
+    // The room starts on a 2 MB boundary (one more of them is taken).  It
+    // is mapped, not taken from the allocator: pages never carved stay
+    // untouched, and a chunk given back leaves the process at once.
+    void* p;
+    for (int attempts = 0; (p = mmap(nullptr, room + hugePage, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) == MAP_FAILED;
+         attempts++) {
+        qxMemOutV(attempts);
     }
+    c->memory = p;
+    c->mapped = room + hugePage;
+#ifdef QX_SANITIZED
+    // Cells hold the only pointers to their native data: the leak checker
+    // reads the chunk as it reads the allocator's heap.
+    __lsan_register_root_region(p, c->mapped);
+#endif
     uintptr_t at = (reinterpret_cast<uintptr_t>(c->memory) + hugePage - 1) & ~uintptr_t(hugePage - 1);
     c->carve = reinterpret_cast<char*>(at);
     c->end = c->carve + room;
@@ -183,11 +187,10 @@ static void chunkFreeIfUnused(vscmChunk* c) {
     vscmChunk** at = &chunks;
     while (*at != c) at = &(*at)->next;
     *at = c->next;
-    if (c->mapped != 0) {
-        munmap(c->memory, c->mapped);
-    } else {
-        qxMemFree(c->memory);
-    }
+#ifdef QX_SANITIZED
+    __lsan_unregister_root_region(c->memory, c->mapped);
+#endif
+    munmap(c->memory, c->mapped);
     qxMemFlFree(c, sizeof(vscmChunk));
 }
 
@@ -539,7 +542,14 @@ static const int eagerBlocks = 1024;
  *     free block is finalised, and blocks are freed from the head until the
  *     given number remain.
  */
+static void resizeFreeList(int blocks);
+
 void vscmHeapResizeFreeList(int blocks) {
+    resizeFreeList(blocks);
+    if (vscm_FreeCountV <= vscmGcUsedBlocksV) vscm_GcWantedV = 1;   // the request a block take would make
+}
+
+static void resizeFreeList(int blocks) {
     if (blocks < 0) blocks = 0;
     if (vscm_FreeCountV < blocks) {
         int missing = blocks - vscm_FreeCountV;
@@ -569,6 +579,7 @@ void vscmHeapDestroyFreeList() {
     blocksFree(freeHead);
     freeHead = nullptr;
     vscm_FreeCountV = 0;
+    vscm_GcWantedV = 1;
     if (allocatedBlocks == 0) {
         qxMemFree(blockIndex);
         blockIndex = nullptr;

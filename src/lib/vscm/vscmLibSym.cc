@@ -227,8 +227,15 @@ static void fnStore(qxWord* args) {
     vscmSexp key = reinterpret_cast<vscmSexp>(args[1]);
     qxWord value = args[2];
     if (t.strings) {
+        // A key already there keeps its stored copy (an equal text): only
+        // the value changes, without a copy of the key and a free of the old.
         std::string printed;
-        qxSymStore(t.table, keyText(key, &printed), value);
+        const char* text = keyText(key, &printed);
+        if (qxWord* slot = qxSymFetchAddr(t.table, text)) {
+            *slot = value;
+        } else {
+            qxSymStore(t.table, text, value);
+        }
     } else {
         vscm_GcHold hold;
         qxSymStore(t.table, key, value);

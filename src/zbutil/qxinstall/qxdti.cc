@@ -70,6 +70,17 @@ int InstallErrors;
 static bool dtiLogFailedV;
 qxdtiShowProc qxdtiShowV;
 const qxdtiWindowOps* qxdtiWindowV;
+// Set while the lines of one read of a command's output are shown: they
+// are flushed together at its end (dtiShowFlush), not one by one.
+static bool dtiBatchV;
+
+// Counts and reports, once, a failed write to the log.
+static void dtiLogFailed(int why) {
+    dtiLogFailedV = true;
+    InstallErrors++;
+    printf("ERROR: qxinstall: Cannot write %s: %s.\n", "install.log", strerror(why));
+    fflush(stdout);
+}
 
 /*
  * dtiShow --
@@ -84,16 +95,27 @@ static void dtiShow(const char* text,   // the bytes
         qxdtiShowV(text, len);
     } else {
         fwrite(text, 1, len, stdout);
-        fflush(stdout);
+        if (!dtiBatchV) fflush(stdout);
     }
     if (LogFile == nullptr || dtiLogFailedV) return;
     errno = 0;
-    if (fwrite(text, 1, len, LogFile) == len && fflush(LogFile) == 0) return;
-    int why = errno != 0 ? errno : EIO;
-    dtiLogFailedV = true;
-    InstallErrors++;
-    printf("ERROR: qxinstall: Cannot write %s: %s.\n", "install.log", strerror(why));
-    fflush(stdout);
+    if (fwrite(text, 1, len, LogFile) == len && (dtiBatchV || fflush(LogFile) == 0)) return;
+    dtiLogFailed(errno != 0 ? errno : EIO);
+}
+
+/*
+ * dtiShowFlush --
+ *     Ends a batch of lines: flushes standard output and the log.  A
+ *     command's output arrives a pipe's buffer at a time, each holding
+ *     many lines; two writes per line were most of the installer's own
+ *     work while tar lists thousands of members.
+ */
+static void dtiShowFlush() {
+    dtiBatchV = false;
+    if (qxdtiShowV == nullptr) fflush(stdout);
+    if (LogFile == nullptr || dtiLogFailedV) return;
+    errno = 0;
+    if (fflush(LogFile) != 0) dtiLogFailed(errno != 0 ? errno : EIO);
 }
 
 /*
@@ -619,11 +641,14 @@ static void dtiRemoveDirs(std::string dir, const std::string& root) {
  *     link itself) into the installation directory under its last name.
  *     A later file of a name moved before replaces it, and says so.
  */
-static void dtiMoveOne(const std::string& path, const std::string& root) {
+static void dtiMoveOne(const std::string& path,   // relative path of the thing
+                       const std::string& root,   // real path of the installation directory
+                       bool checked)              // the directory holding it is known inside
+{
     qxStopCheck();
     std::string target = dtiFlatName(path.c_str());
     if (target == path) return;
-    if (!dtiInside(path, root)) {
+    if (!checked && !dtiInside(path, root)) {
         dtiFailure("ERROR: qxinstall: %s lies outside the installation directory: not moved.\n",
                    path.c_str());
         return;
@@ -672,14 +697,20 @@ static void dtiMoveTree(const std::string& dir, const std::string& root) {
     while (struct dirent* e = readdir(d)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
         std::string path = dir + "/" + e->d_name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        (S_ISDIR(st.st_mode) ? subdirs : files).push_back(path);
+        // The entry's type, when the file system gives it, spares a stat.
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0) continue;
+            isDir = S_ISDIR(st.st_mode);
+        }
+        (isDir ? subdirs : files).push_back(path);
     }
     closedir(d);
     std::sort(files.begin(), files.end());
     std::sort(subdirs.begin(), subdirs.end());
-    for (const std::string& f : files) dtiMoveOne(f, root);
+    // The directory was found inside above; nothing else runs meanwhile.
+    for (const std::string& f : files) dtiMoveOne(f, root, true);
     for (const std::string& sub : subdirs) {
         dtiMoveTree(sub, root);
         if (dtiInside(sub, root)) rmdir(sub.c_str());
@@ -710,7 +741,7 @@ void qxdtiMove(InstallVolume* v) {
             dtiMoveTree(name, root);
             dtiRemoveDirs(name, root);
         } else {
-            dtiMoveOne(name, root);
+            dtiMoveOne(name, root, true);   // found inside just above
             size_t slash = name.rfind('/');
             if (slash != std::string::npos) dtiRemoveDirs(name.substr(0, slash), root);
         }
@@ -834,6 +865,7 @@ void qxdtiAppend(InstallVolume* v) {
 
 #define DTI_TEXT_MAX 4096       // longest piece of an output line passed on
 #define DTI_ERR_LINES 20        // error lines kept for a failure's report
+#define DTI_LULL_NS 1000000     // pause after a short read of a command's output (1 ms)
 // The longest single argument the system passes to a program, less a margin.
 #define DTI_ARG_MAX (128 * 1024 - 64)
 
@@ -853,6 +885,10 @@ typedef struct DtiStream {
  */
 static void dtiLines(DtiStream& st, bool atEnd, std::deque<std::string>& errTail) {
     size_t start = 0;
+    struct BatchEnd {   // a failure passing leaves no batch open
+        ~BatchEnd() { dtiBatchV = false; }
+    } batchEnd;
+    dtiBatchV = !st.error;
     for (;;) {
         size_t nl = st.pending.find('\n', start);
         size_t len = nl == std::string::npos ? st.pending.size() - start : nl + 1 - start;
@@ -867,6 +903,7 @@ static void dtiLines(DtiStream& st, bool atEnd, std::deque<std::string>& errTail
         }
         start += len;
     }
+    if (!st.error) dtiShowFlush();
     st.pending.erase(0, start);
 }
 
@@ -997,6 +1034,7 @@ static int dtiRun(const char* command, std::deque<std::string>& errTail, int* si
     close(err[1]);
     if (pid > 0) qxStopSetGroup(pid);
     DtiStream streams[2] = {{out[0], false, {}}, {err[0], true, {}}};
+    bool lull = false;   // the last read was short: the output comes slowly
     while (pid > 0 && (streams[0].fd >= 0 || streams[1].fd >= 0)) {
         struct pollfd fds[2];
         DtiStream* which[2];
@@ -1005,6 +1043,18 @@ static int dtiRun(const char* command, std::deque<std::string>& errTail, int* si
             if (st.fd < 0) continue;
             fds[n] = {st.fd, POLLIN, 0};
             which[n++] = &st;
+        }
+        // After a short read, a pause lets the command write on: a program
+        // that writes a line at a time (tar listing its members) would
+        // otherwise wake the installer, and pay for the wake-up, at every
+        // line.  A full read goes on at once, so output is never held back
+        // long nor slowed while it floods.
+        static const struct timespec pause = {0, DTI_LULL_NS};
+        if (lull) {
+            lull = false;
+            if (ppoll(nullptr, 0, &pause, &saved) < 0 && errno == EINTR && qxStopSignalV != 0) {
+                qxStopInterrupted();
+            }
         }
         if (ppoll(fds, n, nullptr, &saved) < 0) {
             if (errno == EINTR && qxStopSignalV != 0) qxStopInterrupted();
@@ -1018,6 +1068,7 @@ static int dtiRun(const char* command, std::deque<std::string>& errTail, int* si
             if (got > 0) {
                 which[i]->pending.append(buf, size_t(got));
                 dtiLines(*which[i], false, errTail);
+                if (size_t(got) < sizeof buf) lull = true;
                 continue;
             }
             close(which[i]->fd);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex.h>
 #include <string>
 
 /*
@@ -355,6 +356,52 @@ TEST(qxRegexp, SetAndRunInOnePass) {
     }
     qxRegexpDestroy(words);
     qxRegexpDestroy(numbers);
+}
+
+// The whole match as "AT:TEXT" from the C library's extended regular
+// expressions, or "none".
+static std::string libcResult(const char* pattern, const std::string& subject) {
+    regex_t re;
+    if (regcomp(&re, pattern, REG_EXTENDED) != 0) return "!";
+    regmatch_t m[1];
+    std::string r = "none";
+    if (regexec(&re, subject.c_str(), 1, m, 0) == 0) {
+        r = std::to_string(m[0].rm_so) + ":" +
+            subject.substr(size_t(m[0].rm_so), size_t(m[0].rm_eo - m[0].rm_so));
+    }
+    regfree(&re);
+    return r;
+}
+
+// The searches that skip ahead -- a literal prefix, a first character, a
+// first set, a set and its run, a literal every match holds -- and the one
+// try of an anchored pattern find what the C library finds, empty matches
+// and matches at the end of the text included.  The same pattern in a group
+// has none of those hints and tries every position: it must agree too.
+// (No alternatives: the C library takes the longest of them, we the first.)
+TEST(qxRegexp, SkippingSearchesAgreeWithTheCLibrary) {
+    static const char* const patterns[] = {
+        "abc", "abc*", "ab+c", "aab", "aa[xb]", "abab", "ab.", "a", "a.*", "c$", "abc$", "x[0-9]+",
+        "[ab]c", "[^ab]c", "[a-z]+[0-9]", "[0-9][0-9]*", "[a-z][a-z]*$", "[^ ][^ ]+",
+        "^ab", "^a*", "^$", "^", "^[ab]*$", "^c", "x*", "a*", "$", "b*$", "c?$", "[0-9]*$",
+        "x*abc", ".*bc", "b+c*$",
+    };
+    static const char* const subjects[] = {
+        "", "a", "abc", "xxabcabc", "aaab", "ababab", "abbbc", "baaa", "abb", "ab12",
+        "x x12 y345", "zac bc yc", "ab ab", " c", "cab", "ac\nbc",
+    };
+    for (const char* pattern : patterns) {
+        std::string grouped = std::string("(") + pattern + ")";
+        for (const char* subject : subjects) {
+            std::string want = libcResult(pattern, subject);
+            ASSERT_NE(want, "!") << pattern;
+            std::string ours = regResult(pattern, subject);
+            EXPECT_EQ(ours, want) << "pattern \"" << pattern << "\" subject \"" << subject << "\"";
+            std::string general = regResult(grouped.c_str(), subject);
+            EXPECT_EQ(general.substr(0, general.find(',')), want)
+                << "pattern \"" << grouped << "\" subject \"" << subject << "\"";
+        }
+    }
 }
 
 // A subject of a million characters: the matcher's own stack, not the

@@ -4,11 +4,13 @@
 // selections, searches, scrolling, undo) run through the public
 // operations on a small editor without a window.  After every step the
 // record must hold together: the line list's links, count and ends, the
-// top line and the cursor's line number, the row table and the anchor.
+// top line and the cursor's line number, the row table, the anchor and
+// the line index.
 
 #include "vtxBuf.h"
 #include "vtxCmd.h"
 #include "vtxDpy.h"
+#include "vtxIndex.h"
 #include "vtxLine.h"
 #include "vtxPub.h"
 #include "vtxText.h"
@@ -53,6 +55,11 @@ void checkEditor(vtx* e, bool rowsFresh) {
         if (l == e->anchor_line) anchorNumber = count;
     }
     check(prev == e->last_line && count == e->line_count && count >= 1);
+    // The line index, made valid by a look-up, agrees with the list, so
+    // the next step's changes are followed through it.
+    check(vtx_IndexLine(e, topNumber) == e->top_line);
+    check(vtx_IndexCheck(e) == nullptr);
+    check(vtx_IndexLine(e, count) == e->last_line);
     check(topNumber >= 1);
     check(e->cursor_row < static_cast<uint32_t>(e->rows));
     check(static_cast<long>(e->line_number) == topNumber + static_cast<long>(e->cursor_row));

@@ -2,7 +2,7 @@
 // (tabs expanded from the horizontal scroll, the line attribute filling
 // its row), horizontal follow, vertical scrolling at the end of the text,
 // a selection whose anchor is above the window, a line of tabs wider than
-// the window, and the pixels of drawn cells.
+// the window, markers in the left border, and the pixels of drawn cells.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcRubber.h"
+#include "vcScript.h"
 #include "vcScroll.h"
 #include "vcSlider.h"
 #include "vcSteel.h"
@@ -31,7 +32,9 @@
 
 #include "vgCurses.h"
 
+#include "vgDContext.h"
 #include "vgDDisplay.h"
+#include "vgDDraw.h"
 #include "vgDFont.h"
 #include "vgDWindow.h"
 
@@ -103,14 +106,18 @@ struct vtxDpyX : vcUi {
         }
         return true;
     }
-    // A shown editor window of cols by rows cells holding a text.
-    vtx* show(const char* text, int cols, int rows) {
+    // A shown editor window of cols by rows cells holding a text, with a
+    // marker column of border pixels at its left.
+    vtx* show(const char* text, int cols, int rows, int border = 0) {
         vtx* e = vtxCreate("shown", 0);
         qxWord c = static_cast<qxWord>(cols), h = static_cast<qxWord>(rows);
+        qxWord b = static_cast<qxWord>(border);
         vscmGcVar width(vscmTypespecConsCopy(qxPositiveIntVT, &c));
         vscmGcVar height(vscmTypespecConsCopy(qxPositiveIntVT, &h));
+        vscmGcVar left(vscmTypespecConsCopy(qxUnsignedIntVT, &b));
         vscmGcVar list(vscmCons(vscmCons(vscmStringToSymbol("height"), height.v), nullptr));
         list = vscmCons(vscmCons(vscmStringToSymbol("width"), width.v), list.v);
+        list = vscmCons(vscmCons(vscmStringToSymbol("left_border"), left.v), list.v);
         vcRegionPrefSet(vtxRegion(e), list.v);
         vtxInsertString(e, text);
         vtxBeginningOfBuffer(e);
@@ -157,8 +164,28 @@ struct vtxDpyX : vcUi {
         XDestroyImage(img);
         return value;
     }
+    // The pixel at window point (x, y) of the editor's region, y upwards.
+    unsigned long pixelAt(int x, int y) {
+        vgDFlushDisplay(d);
+        vgDWindow* w = vcWinDwindow(window);
+        XImage* img = XGetImage(d->dpy, w->xid, x, w->height - y - 1, 1, 1, AllPlanes, ZPixmap);
+        unsigned long value = XGetPixel(img, 0, 0);
+        XDestroyImage(img);
+        return value;
+    }
     vcWindow* window = nullptr;
 };
+
+// A marker widget: fills its area in the colour index of its data word.
+void paintRefresh(qxWord colour, vcEvent* event) {
+    vcRegion* r = vcEventRegion(event);
+    vgDContext* gc = vcRegionGC(r);
+    int old = vgDColor(gc, int(colour));
+    vgDFillRect(gc, vcRegionArea(r));
+    vgDColor(gc, old);
+}
+const vscmCallbackRec paintRow = {vcScriptFn<paintRefresh>, "_Refresh", qxVoidVT, 2,
+                                  {qxIntVT, vcEventVT}};
 
 }  // namespace
 
@@ -309,6 +336,50 @@ TEST_F(vtxDpyX, LineMarkersHoldAReference) {
     vtxSetLineMarker(e, 1, mark);
     vtxClearAllLineMarkers(e);
     EXPECT_EQ(mark->refCount, base);
+    vcRegionDestroy(mark);
+    vcRegionFree(mark);
+}
+
+// A marker drawn in the left border: in the band of its line's row, moving
+// with the line when the window scrolls, erased when cleared; the text
+// starts right of the border.
+TEST_F(vtxDpyX, AMarkerIsDrawnInItsRowOfTheLeftBorder) {
+    const int kBorder = 12, kColour = 2;
+    vtx* e = show("one\ntwo\nthree\nfour", 20, 5, kBorder);
+    ASSERT_EQ(e->left_border, unsigned(kBorder));
+    vcFacility* paint = vcFacCreate("paint", qxIntVT);
+    vscmRegisterCallback(vcFacEnv(paint), &paintRow);
+    qxWord colour = kColour;
+    vcRegion* mark = vcRegionCopy(vcRegionAlloc("mark", paint, &colour, 0));
+    const vgRect* area = vcRegionArea(vtxRegion(e));
+    vgCurses* cw = e->cells;
+    ASSERT_GE(vgCursesColToPix(cw, 0), area->x1 + kBorder);
+    unsigned long ink = d->colors.pixels[kColour];
+    // Whether the band of a row shows the marker's colour, probed at both
+    // ends of the band and in its middle.
+    auto marked = [&](int row) {
+        int y = vgCursesRowToPix(cw, row) + int(cw->cell_height) / 2;
+        int n = 0;
+        for (int x : {area->x1, area->x1 + kBorder / 2, area->x1 + kBorder - 1}) n += pixelAt(x, y) == ink;
+        EXPECT_TRUE(n == 0 || n == 3) << "row " << row << ": a band drawn in part";
+        return n == 3;
+    };
+    // Whether the marker's colour spills right of the band.
+    auto spills = [&](int row) {
+        int y = vgCursesRowToPix(cw, row) + int(cw->cell_height) / 2;
+        return pixelAt(area->x1 + kBorder, y) == ink;
+    };
+    vtxSetLineMarker(e, 2, mark);
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    EXPECT_FALSE(spills(1));
+    vtxScroll(e, 1);   // "two" now on row 0: its marker moves with it
+    vtxUpdate(e);
+    EXPECT_TRUE(marked(0));
+    EXPECT_FALSE(marked(1));
+    vtxClearAllLineMarkers(e);
+    EXPECT_FALSE(marked(0));
     vcRegionDestroy(mark);
     vcRegionFree(mark);
 }

@@ -1,9 +1,11 @@
 // fuzz_picklistOps.cc -- one pick list (exclusive, multiple-choice or
 // range, by the first byte) driven by a byte stream of operations: adding
-// and setting cells with script or allocated values, picking by index,
-// label and highlight, inserting, deleting and clearing rows, and
-// collections.  After every operation the positions must lie in the list
-// and every script value must still be the text of its cell's label.
+// and setting cells with script or allocated values or with regions of
+// their own (which turns the list into a table of bordered cells),
+// picking by index, label and highlight, inserting, deleting and clearing
+// rows, and collections.  After every operation the positions must lie in
+// the list, every script value must still be the text of its cell's
+// label, and in table mode every cell in use must have its border.
 
 #include "vcPicklist.h"
 
@@ -12,8 +14,11 @@
 #include "vcBorder.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcLabel.h"
+#include "vcMargin.h"
 #include "vcRegion.h"
 #include "vcScroll.h"
+#include "vcTable.h"
 #include "vcZb.h"
 
 #include "vgSize.h"
@@ -52,6 +57,9 @@ static void start() {
     vcRegionInit();
     vcBindInit();
     vcBorderInit();
+    vcLabelInit();
+    vcTableInit();
+    vcMarginInit();
     vcScrollInit();
     vcPicklistInit();
 }
@@ -79,6 +87,17 @@ static void check(vcPicklist* l) {
             }
         }
     }
+    if (ok && !(l->flags & vcPicklistTextMode)) {
+        vcRegion* table = vcPicklist_Table(l);
+        int rows = 0, columns = 0;
+        if (table != nullptr) vcTableDimensions(table, &rows, &columns);
+        ok = table != nullptr && rows >= l->rows && columns >= l->columns;
+        for (int r = 0; ok && r < l->rows; r++) {
+            for (int c = 0; ok && c < l->columns; c++) {
+                ok = vcPicklist_Cell(l, r, c)->ts == nullptr || vcPicklist_CellBorder(l, r, c) != nullptr;
+            }
+        }
+    }
     if (!ok) abort();
 }
 
@@ -99,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vcPicklist* l = vcPicklist_Of(r);
     int made = 0;
     for (size_t i = 2; i + 2 < size; i += 3) {
-        int op = data[i] % 10, a = data[i + 1], b = data[i + 2];
+        int op = data[i] % 11, a = data[i + 1], b = data[i + 2];
         std::string label = "c" + std::to_string(made++ % 7);
         qxExTry(qxExAll, [&] {
             switch (op) {
@@ -127,7 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 6: vcPicklist_MoveHighlight(l, a % 7 - 1, b % 5 - 1); break;
             case 7: vcPicklist_Pick(l, l->highlightRow, l->highlightColumn); break;
             case 8: vcPicklistSetByString(r, label.c_str()); break;
-            default: vscmGc(0); break;
+            case 9: vscmGc(0); break;
+            default: {
+                qxWord value = qxWord(a);
+                vcRegion* cell = vcRegionCopy(vcLabelCreate("cell", label.c_str()));
+                qxExTry(qxExAll, [&] { vcPicklistSet(r, nullptr, cell, qxIntVT, &value, a % 9, b % 5); },
+                        [] { qxExDispose(); });
+                vcRegionFree(cell);
+                break;
+            }
             }
         }, [] { qxExDispose(); });
         check(l);

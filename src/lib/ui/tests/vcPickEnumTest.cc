@@ -132,7 +132,21 @@ TEST_F(vcPickEnumTest, MaskPicksItsBits) {
     EXPECT_EQ(vcPickGet(picker()), 0x82);
     vcPicklistSetPick(p->picklist, 3);
     EXPECT_EQ(vcPickGet(picker()), 0x8a);
-    Script("vcRegion.Destroy (p);");
+}
+
+// Bits repeat every 32 values: cells 0 and 32 of a 33-value mask are one bit.
+static const char* const many[] = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+                                   "11", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
+                                   "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32"};
+static const qxTypeEnumParams manyParams = {33, many};
+static qxTypespec manyMaskTS = {"manyVT", &qxMaskTB, &manyParams, 1};
+
+TEST_F(vcPickEnumTest, CellsThirtyTwoApartShareABit) {
+    bind("v", &manyMaskTS, 1);
+    ASSERT_EQ(make().substr(0, 1), "#");
+    vcPickEnum* p = record();
+    for (int i = 0; i < 33; i++) EXPECT_EQ(vcPicklistIsSet(p->picklist, i), i == 0 || i == 32) << i;
+    EXPECT_EQ(vcPickGet(picker()), 1);
 }
 
 TEST_F(vcPickEnumTest, Refusals) {
@@ -159,11 +173,25 @@ protected:
 };
 
 TEST_F(vcSwatchTest, SwatchSizesAndPickersOfSwatches) {
+    // A picker of colours: a 4 x 4 table of swatch cells, each a colour
+    // region holding its index, the value's cell picked.
     bind("v", vgColorVT, vgColorRed);
-    // Cells that are regions need the pick list's table of bordered
-    // cells, which is refused for now: the picker fails and leaves nothing.
-    bind("v", vgColorVT, vgColorRed);
-    EXPECT_EQ(make(), "E4209,4209,1323");
+    ASSERT_EQ(make(), "#<vcRegionVT p>");
+    vcPicklist* list = vcPicklist_Of(record()->picklist);
+    EXPECT_EQ(list->rows, 4);
+    EXPECT_EQ(list->columns, 4);
+    EXPECT_EQ(list->flags & vcPicklistTextMode, 0);
+    for (int i = 0; i < 16; i++) {
+        vcRegion* swatch = vcPicklist_CellShown(list, i / 4, i % 4);
+        ASSERT_NE(swatch, nullptr) << i;
+        EXPECT_EQ(vcRegionFac(swatch), vcColorFacV);
+        EXPECT_EQ(long(vcRegionGetData(swatch)), i);
+    }
+    EXPECT_EQ(vcPickGet(picker()), vgColorRed);
+    bind("w", vgColorVT, vgColorBlue);
+    Script("vcPickEnum.Set (p, w);");
+    EXPECT_EQ(vcPickGet(picker()), vgColorBlue);
+    Script("vcRegion.Destroy (p);");
 
     struct { vcRegion* region; int w, h, minW, maxW; } cases[] = {
         {vcColorCreate("c", vgColorBlue), 16, 16, -1, 256},

@@ -11,6 +11,7 @@
 #include "vcCmdtable.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcLabel.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
@@ -51,19 +52,8 @@ protected:
     void SetUp() override {
         vcUi::SetUp();
         vcRegionTestInit(&shellV);
-        vcBindInit();
-        vcCmdInit();
-        vcCmdtableInit();
-        vcSteelInit();
-        vcRubberInit();
-        vcButtonInit();
-        vcBorderInit();
-        vcTableInit();
-        vcSliderInit();
-        vcVScrollInit();
-        vcArrowInit();
-        vcScrollInit();
-        vcPicklistInit();
+        vcPicklistTestModules();
+        vcLabelInit();
         Script("function pk(a...) note (cons (`pick, a));"
                "function hl(a...) note (cons (`hl, a));"
                "function act(a...) note (cons (`act, a));");
@@ -314,13 +304,215 @@ TEST_F(vcPicklistTest, Failures) {
     EXPECT_STREQ(label, "seven");
     EXPECT_EQ(ts, qxIntVT);
     EXPECT_EQ(v, 7);
-    // A cell without a label would need a table: refused, nothing changed.
-    EXPECT_EQ(FailureOf([&] { vcPicklistSet(r, nullptr, r, qxIntVT, &word, 0, 0); }), "E1323");
+    // A cell region that holds the list would hold itself: refused before
+    // the list changes to a table.
+    EXPECT_EQ(FailureOf([&] { vcPicklistSet(r, nullptr, r, qxIntVT, &word, 0, 0); }), "E1325");
+    EXPECT_NE(list->flags & vcPicklistTextMode, 0);
     EXPECT_EQ(Script("vcPicklist.Get (l, 0, 0);"), "`(\"a\" . 1)");
     // Wrapped in a scroll region, the list scrolls from then on.
     EXPECT_EQ(Script("s := vcPicklist.Scroll3VA (list (\"s\", l, 1, 2, 3, 0, 0, 0));"),
               "#<vcRegionVT s>");
     EXPECT_NE(list->flags & vcPicklistWillScroll, 0);
+    Script("vcRegion.Destroy (s);");
+}
+
+// The border of a cell of a list in table mode, or null.
+static vcBorder* borderAt(vcPicklist* list, int row, int column) {
+    vcRegion* b = vcPicklist_CellBorder(list, row, column);
+    if (b == nullptr || !vcRegionData(b, vcBorderVT)) return nullptr;
+    return reinterpret_cast<vcBorder*>(qxTypeReturnDataV);
+}
+
+static bool lit(vcPicklist* list, int row, int column) {
+    vcBorder* b = borderAt(list, row, column);
+    return b != nullptr && (b->packed & vcBorderHighlighted) != 0;
+}
+
+// The first label-less cell turns the list into a table of bordered cells:
+// the table itself, or a "picklist-margin" around it for a multiple-choice
+// list without will scroll; labels become "text" regions; "Get" answers
+// the cell's own region.
+TEST_F(vcPicklistTest, ALabelLessCellMakesATable) {
+    struct Case {
+        const char* options;
+        const char* child;
+        int labelAcross, labelUp, regionAcross, regionUp;
+    } cases[] = {
+        {"list (cons (`columns, 2))", "table", 6, 2, 4, 4},
+        {"list (cons (`columns, 2), cons (`exclusive, 0))", "picklist-margin", 6, 2, 4, 4},
+        {"list (cons (`columns, 2), cons (`exclusive, 0), cons (`will_scroll, 1))", "table", 2, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make(k.options);
+        vcPicklist* list = listOf(r);
+        Script("vcPicklist.Add (l, \"a\", 1); vcPicklist.Add (l, \"b\", 2); vcPicklist.Add (l, \"c\", 3);"
+               "sw := vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil);");
+        EXPECT_EQ(Script("vcPicklist.Add (l, sw, 4); vcPicklist.Get (l, 1, 1);"),
+                  "`(#<vcRegionVT sw> . 4)") << k.options;
+        EXPECT_EQ(Script("vcPicklist.Get (l, 0, 1);"), "`(\"b\" . 2)");
+        EXPECT_EQ(list->flags & vcPicklistTextMode, 0);
+        std::vector<std::string> children;
+        vcRegionForEachChild(r, [](vcRegion* c, qxWord out) {
+            reinterpret_cast<std::vector<std::string>*>(out)->push_back(vcRegionName(c));
+            return 1;
+        }, reinterpret_cast<qxWord>(&children), 0);
+        EXPECT_EQ(children, std::vector<std::string>{k.child}) << k.options;
+        vcRegion* table = vcPicklist_Table(list);
+        ASSERT_NE(table, nullptr);
+        EXPECT_STREQ(vcRegionName(table), "table");
+        int rows = 0, columns = 0;
+        vcTableDimensions(table, &rows, &columns);
+        EXPECT_EQ(rows, 2);
+        EXPECT_EQ(columns, 2);
+        for (int i = 0; i < 4; i++) {
+            vcBorder* b = borderAt(list, i / 2, i % 2);
+            ASSERT_NE(b, nullptr) << i;
+            vcRegion* shown = vcPicklist_CellShown(list, i / 2, i % 2);
+            EXPECT_STREQ(vcRegionName(shown), i < 3 ? "text" : "sw");
+            EXPECT_EQ(b->left, i < 3 ? k.labelAcross : k.regionAcross) << k.options << i;
+            EXPECT_EQ(b->top, i < 3 ? k.labelUp : k.regionUp) << k.options << i;
+            EXPECT_EQ((b->packed & vcBorderInvisible) != 0, (list->flags & vcPicklistWillScroll) != 0);
+            EXPECT_EQ(b->packed & vcBorderRounded, 0u);
+        }
+        // The gaps are the table's borders: a line between will-scroll columns.
+        vcTable* t = vcTable_Of(table);
+        EXPECT_EQ(t->colLines[1].border.minWidth, list->columnGap);
+        EXPECT_EQ(t->rowLines[1].border.minHeight, list->rowGap);
+        EXPECT_EQ(t->colLines[1].kind, (list->flags & vcPicklistWillScroll) ? vcTableVisible
+                                                                          : vcTableInvisible);
+        // Labels set later are labels in borders too; the mode stays.
+        Script("vcPicklist.Add (l, \"e\", 5);");
+        EXPECT_STREQ(vcRegionName(vcPicklist_CellShown(list, 2, 0)), "text");
+        EXPECT_EQ(list->flags & vcPicklistTextMode, 0);
+    }
+}
+
+// Picks in table mode light the cell borders (through their "highlight"
+// and "unhighlight"); setting the highlighted cell anew lights its new
+// display; the hook finds no region in an empty table cell.
+TEST_F(vcPicklistTest, TableModeLightsTheBorders) {
+    vcRegion* r = make("list (cons (`columns, 2))");
+    vcPicklist* list = listOf(r);
+    Script("sw := vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil);"
+           "vcPicklist.Add (l, sw, 0); vcPicklist.Add (l, \"b\", 1); vcPicklist.Add (l, \"c\", 2);");
+    vcPicklistSetPick(r, 1);
+    EXPECT_TRUE(lit(list, 0, 1));
+    vcPicklistSetPick(r, 0);
+    EXPECT_FALSE(lit(list, 0, 1));
+    EXPECT_TRUE(lit(list, 0, 0));
+    EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "0");
+    qxWord word = 9;
+    vcRegion* old = vcRegionCopy(vcPicklist_CellBorder(list, 0, 0));
+    vcPicklistSet(r, "new", nullptr, qxIntVT, &word, 0, 0);
+    EXPECT_EQ(vcRegionParent(old), nullptr);
+    vcRegionFree(old);
+    EXPECT_TRUE(lit(list, 0, 0));
+    EXPECT_EQ(list->highlightRow, 0);
+    // The swatch went with its border.
+    EXPECT_EQ(Script("vcRegion.Destroyed (sw);"), "TRUE");
+    auto back = reinterpret_cast<void (*)(vcRegion*, const char*, int*, int*)>(
+        vcFacUserToPhys(vcPicklistFacV));
+    int x = 0, y = 0;
+    EXPECT_EQ(FailureOf([&] { back(r, "1 1", &x, &y); }), "E1086");
+    EXPECT_EQ(FailureOf([&] { back(r, "2 0", &x, &y); }), "E1080");
+
+    // A multiple-choice list shows a picked cell lit, and lit again after
+    // the highlight has gone elsewhere.
+    r = make("list (cons (`columns, 2), cons (`exclusive, 0), cons (`will_scroll, 1))");
+    list = listOf(r);
+    Script("vcPicklist.Add (l, \"a\", 0); vcPicklist.Add (l, \"b\", 1);"
+           "vcPicklist.Add (l, vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil), 2);");
+    vcPicklistSetPick(r, 2);
+    vcPicklistSetPick(r, 0);
+    EXPECT_TRUE(lit(list, 1, 0));
+    EXPECT_TRUE(lit(list, 0, 0));
+    vcPicklistSetPick(r, 2);
+    EXPECT_FALSE(lit(list, 1, 0));
+    EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "`(0)");
+
+    // A range dragged across the table lights its rectangle, shrinking
+    // unlights what it leaves; applying it toggles the cells.
+    r = make("list (cons (`columns, 2), cons (`exclusive, 0), cons (`range, 1))");
+    list = listOf(r);
+    Script("vcPicklist.Add (l, vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil), 0);"
+           "vcPicklist.Add (l, \"b\", 1); vcPicklist.Add (l, \"c\", 2); vcPicklist.Add (l, \"d\", 3);");
+    vcPicklist_MoveHighlight(list, 0, 0);
+    vcPicklist_MoveHighlight(list, 1, 1);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(lit(list, i / 2, i % 2)) << i;
+    vcPicklist_MoveHighlight(list, 1, 0);
+    EXPECT_FALSE(lit(list, 0, 1));
+    EXPECT_FALSE(lit(list, 1, 1));
+    vcPicklist_Pick(list, 1, 0);
+    EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "`(0 2)");
+    EXPECT_TRUE(lit(list, 0, 0));
+    EXPECT_TRUE(lit(list, 1, 0));
+}
+
+// Rows inserted and deleted in table mode move the cell borders with their
+// cells; deleted borders go with their regions.
+TEST_F(vcPicklistTest, TableRowsFollowTheCells) {
+    vcRegion* r = make("list (cons (`columns, 1))");
+    vcPicklist* list = listOf(r);
+    Script("vcPicklist.Add (l, vcRegion.Create1 (\"s0\", vcLabel.fac, \"zero\", nil), 0);"
+           "vcPicklist.Add (l, \"one\", 1); vcPicklist.Add (l, \"two\", 2);");
+    vcPicklistSetPick(r, 2);
+    vcRegion* one = vcPicklist_CellBorder(list, 1, 0);
+    vcPicklistInsertRows(r, 1, 2);
+    int rows = 0, columns = 0;
+    vcTableDimensions(vcPicklist_Table(list), &rows, &columns);
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(vcPicklist_CellBorder(list, 3, 0), one);
+    EXPECT_EQ(vcPicklist_CellBorder(list, 1, 0), nullptr);
+    EXPECT_EQ(list->currentRow, 4);
+    EXPECT_TRUE(lit(list, 4, 0));
+    EXPECT_EQ(Script("list (vcPicklist.Get (l, 3, 0), vcPicklist.Get (l, 1, 0));"),
+              "`((\"one\" . 1) nil)");
+    vcRegion* zero = vcRegionCopy(vcPicklist_CellShown(list, 0, 0));
+    vcPicklistDeleteRows(r, 0, 2);
+    vcTableDimensions(vcPicklist_Table(list), &rows, &columns);
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(vcRegionDestroyed(zero));
+    vcRegionFree(zero);
+    EXPECT_EQ(vcPicklist_CellBorder(list, 1, 0), one);
+    EXPECT_EQ(list->currentRow, 2);
+    EXPECT_TRUE(lit(list, 2, 0));
+    EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "2");
+    // Cells set past the end grow the table with them.
+    qxWord word = 7;
+    vcPicklistSet(r, "far", nullptr, qxIntVT, &word, 6, 1);
+    vcTableDimensions(vcPicklist_Table(list), &rows, &columns);
+    EXPECT_EQ(rows, 7);
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(vcTable_Of(vcPicklist_Table(list))->rowLines[6].border.minHeight, list->rowGap);
+    // Beyond what a table holds: refused before anything grows.
+    EXPECT_EQ(Script("vcPicklist.Set (l, \"z\", 1, 1100000, 0);"), "E4209,1080");
+    EXPECT_EQ(Script("vcPicklist.InsertRows (l, 0, 1100000);"), "E4209,1080");
+    EXPECT_EQ(list->rows, 7);
+}
+
+// Scroll regions: a text list's viewport passes to its table when the
+// list changes mode; a list in table mode scrolls its table by rows.
+TEST_F(vcPicklistTest, TableModeScrollsItsTable) {
+    vcRegion* r = make("list (cons (`columns, 1), cons (`exclusive, 0))");
+    vcPicklist* list = listOf(r);
+    Script("vcPicklist.Add (l, \"a\", 0); vcPicklist.Add (l, \"b\", 1);");
+    vcRegion* s = vcRegionCopy(vcPicklistScroll("s", r, 1, 2, 3));
+    Script("vcPicklist.Add (l, vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil), 2);");
+    vcTable* t = vcTable_Of(vcPicklist_Table(list));
+    ASSERT_NE(t->scroll, nullptr);
+    EXPECT_EQ(t->scroll->region, s);
+    EXPECT_EQ(t->scroll->idealRows, 2);
+    vcRegionDestroy(s);
+    vcRegionFree(s);
+
+    r = make("list (cons (`columns, 1))");
+    list = listOf(r);
+    Script("vcPicklist.Add (l, vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil), 2);");
+    EXPECT_EQ(Script("s := vcPicklist.Scroll (\"s\", l, 1, 4, 0);"), "#<vcRegionVT s>");
+    t = vcTable_Of(vcPicklist_Table(list));
+    ASSERT_NE(t->scroll, nullptr);
+    EXPECT_EQ(t->scroll->region, list->scroll);
+    EXPECT_EQ(t->scroll->maxRows, 0);
     Script("vcRegion.Destroy (s);");
 }
 

@@ -22,6 +22,8 @@
 #include "vscmPrim.h"
 #include "vscmPrint.h"
 #include "vscmStr.h"
+#include "vscmSym.h"
+#include "vscmEnv.h"
 
 #include "qxDlist.h"
 
@@ -99,6 +101,42 @@ TEST_F(vcRegionTest, ChildrenAreDestroyedOnceEach) {
     vcRegionDestroy(p);
     EXPECT_EQ(trace(), "`(\"p\" \"b\" \"c\" \"a\")");
     vcRegionFree(p);
+}
+
+// The regions whose teardown still ran their notifiers, in order.
+static std::string endDestroyedV;
+static void noteDestroyed(qxWord name, qxWord, qxWord, qxWord) {
+    endDestroyedV += reinterpret_cast<const char*>(name);
+    endDestroyedV += " ";
+}
+
+// Regions left alive to the interpreter's end are destroyed while it still
+// runs, the oldest root first, so that their facilities free the widgets'
+// records.
+class vcRegionEndTest : public vcRegionTest {
+protected:
+    void TearDown() override {
+        endDestroyedV.clear();
+        vcRegionTest::TearDown();
+        EXPECT_EQ(endDestroyedV, "child root loose ");
+    }
+};
+
+TEST_F(vcRegionEndTest, RegionsAliveAtTheEndAreDestroyedFirst) {
+    vcFacility* f = fac("plainEnd", plain);
+    // A root a script variable holds, its child, and a root nothing holds.
+    Script("kept := nil;");
+    vcRegion* root = make(f, "root");
+    qxWord word = reinterpret_cast<qxWord>(root);
+    vscmDefvar(vscmStringToSymbol("kept"), vscmTypespecConsCopy(vcRegionVT, &word), nullptr);
+    vcRegion* child = make(f, "child");
+    vcRegionAddChild(root, child);
+    vcRegion* loose = make(f, "loose");
+    static const char* const names[] = {"root", "child", "loose"};
+    vcRegion* regions[] = {root, child, loose};
+    for (int i = 0; i < 3; i++) {
+        vcRegionDestroyNotify(regions[i], noteDestroyed, reinterpret_cast<qxWord>(names[i]));
+    }
 }
 
 TEST_F(vcRegionTest, RemovingAChildHeldOnlyByItsParentDestroysIt) {

@@ -1,13 +1,20 @@
 // The scale's arithmetic: layout sizes, the handle's column, snapping
 // drags and clamping, with the degenerate scales (empty range, no
-// increment, an area too narrow for the handle) kept finite.
+// increment, an area too narrow for the handle) kept finite; the range of
+// a scale made from a typed value.
 
 #include <gtest/gtest.h>
 
+#include "vcRegionFixture.h"
 #include "vcScale.h"
 #include "vcScalebar.h"
 
 #include "vgSize.h"
+
+#include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmPrim.h"
+#include "vscmSym.h"
 
 #include <cmath>
 #include <limits>
@@ -115,5 +122,61 @@ TEST(vcScalebar, TheValueBoxReadsOneWholeFiniteNumberInRange) {
         if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         }
+    }
+}
+
+// Scales made as regions: the range of a bounded typed creation value, the
+// region's own "min" or "max" before it, and the preferences otherwise.
+static vcBrastile scaleShellV;
+
+class vcScaleRegion : public vcUi {
+protected:
+    void SetUp() override {
+        vcUi::SetUp();
+        vcRegionTestInit(&scaleShellV);
+        vcPicklistTestModules();
+        vcScaleInit();
+    }
+    void TearDown() override {
+        vcBrastileV = nullptr;
+        vcUi::TearDown();
+    }
+};
+
+static const qxTypeIntParams oneToFive = {1, 5};
+static qxTypespec oneToFiveTS = {"oneToFiveVT", &qxIntTB, &oneToFive, 1};
+static const qxTypeFloatParams halves = {0.5, 2.5};
+static qxTypespec halvesTS = {"halvesVT", &qxFloatTB, &halves, 1};
+
+TEST_F(vcScaleRegion, TheRangeComesFromTheTypeUnlessTheRegionSetsIt) {
+    double one = 1.0, zero = 0.0;
+    vscmGcVar minZero(nullptr);
+    {
+        qxWord w = reinterpret_cast<qxWord>(&zero);
+        vscmGcVar cell(vscmTypespecConsCopy(qxFloatVT, &w));
+        minZero.v = vscmCons(vscmCons(vscmStringToSymbol("min"), cell.v), nullptr);
+    }
+    struct {
+        qxTypespec* ts;
+        qxWord value;
+        bool ownMin;
+        double lo, hi, v;
+    } cases[] = {
+        {&oneToFiveTS, 3, false, 1, 5, 3},
+        {&oneToFiveTS, 3, true, 0, 5, 3},
+        {&halvesTS, reinterpret_cast<qxWord>(&one), false, 0.5, 2.5, 1},
+        {qxIntVT, 40, false, 0, 100, 40},   // open limits: the preferences
+    };
+    for (const auto& c : cases) {
+        qxWord word = c.value;
+        vscmSexp prefs = c.ownMin ? minZero.v : nullptr;
+        vcRegion* r = vcRegionCopy(vcRegionCreate1("s", vcScaleFacV, c.ts, &word, prefs));
+        double lo = -1, hi = -1;
+        vcScaleMinMax(r, &lo, &hi);
+        EXPECT_EQ(lo, c.lo) << c.ts->name << c.ownMin;
+        EXPECT_EQ(hi, c.hi) << c.ts->name << c.ownMin;
+        EXPECT_EQ(vcScaleValue(r), c.v) << c.ts->name;
+        vcRegionDestroy(r);
+        vcRegionFree(r);
     }
 }

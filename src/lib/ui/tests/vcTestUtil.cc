@@ -9,6 +9,7 @@
 #include "vcCmd.h"
 #include "vcCmdtable.h"
 #include "vcFac.h"
+#include "vcMargin.h"
 #include "vcPicklist.h"
 #include "vcRegionFixture.h"
 #include "vcRubber.h"
@@ -29,6 +30,8 @@
 
 #include "qxErrReport.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 void vcTestStart() {
@@ -69,6 +72,29 @@ vcBrastile* vcTestInitShell(const std::vector<std::string>& words) {
     argv.push_back(nullptr);
     argc = int(kept.size());
     return vcZbInit(&argc, argv.data(), nullptr);
+}
+
+static std::string scratchV;
+
+static void removeScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchV, ignored);
+}
+
+vcBrastile* vcTestProgramShell(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) exit(90);
+    scratchV = name.data();
+    atexit(removeScratch);
+    setenv("WDIR", scratchV.c_str(), 1);
+    setenv("QX_LOGDIR", scratchV.c_str(), 1);
+    if (chdir(scratchV.c_str()) != 0) exit(90);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    vcBrastile* shell = vcTestInitShell({"-nostate"});
+    vscmSetStdout();
+    return shell;
 }
 
 std::string Script(const char* text) {
@@ -117,5 +143,6 @@ void vcPicklistTestModules() {
     vcArrowInit();
     vcVScrollInit();
     vcScrollInit();
+    vcMarginInit();
     vcPicklistInit();
 }

@@ -37,6 +37,12 @@ std::string Script(const char* text);
 struct vcBrastile;
 struct vcBrastile* vcTestInitShell(const std::vector<std::string>& words = {});
 
+// A test program's shell in a scratch folder of its own (its working
+// folder, WDIR and QX_LOGDIR, removed at exit), its output line-buffered,
+// after vcTestInitShell with "-nostate": the facilities are made but
+// start-up is not finished.
+struct vcBrastile* vcTestProgramShell(const char* prefix);
+
 // The numbers of the failure fn raises ("" for none); the tag through tag.
 template <class Fn>
 std::string FailureOf(Fn&& fn, long* tag = nullptr);

@@ -9,6 +9,7 @@
 #include "qxTestProbe.h"
 #include "vcBind.h"
 #include "vcCmd.h"
+#include "vcErr.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
@@ -37,24 +38,10 @@
 
 namespace {
 
-std::string scratchV;
-void removeScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchV, ignored);
-}
-
 // The shell started in a scratch folder (its WDIR and QX_LOGDIR), with a
 // script facility "probe" whose regions ask for 120x80.
 vcBrastile* startShell() {
-    char tmpl[] = "/tmp/vcCmdXXXXXX";
-    scratchV = mkdtemp(tmpl);
-    atexit(removeScratch);
-    setenv("WDIR", scratchV.c_str(), 1);
-    setenv("QX_LOGDIR", scratchV.c_str(), 1);
-    if (chdir(scratchV.c_str()) != 0) exit(90);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    vcBrastile* shell = vcTestInitShell({"-nostate"});
-    vscmSetStdout();
+    vcBrastile* shell = vcTestProgramShell("vcCmd");
     vcFacility* fac = vcFacCreate("probe", vscmVT);
     vcFacKestrelFile(fac, nullptr);
     vcZbFinishInit(shell);
@@ -150,9 +137,10 @@ TEST(vcCmdQuit, TheCloseRequestClosesTheWindow) {
 
 namespace {
 
-// The lines typed in the window at its first drawing, then "quit".
+// The lines typed in the window at its first drawing; then the numbers of
+// the errors its alert box lists, and "quit".
 const char* const typedLines[] = {"ECHO \"a b\" $$HOME", "ec x $ZBT_USER", "nosuch", "echo $(1 + ",
-                                  "echo $(1 + 2) \"it's\"", "quit"};
+                                  "echo $(1 + 2) \"it's\""};
 
 QX_PROBE(typedLines) {
     vcBrastile* shell = startShell();
@@ -163,6 +151,13 @@ QX_PROBE(typedLines) {
                   nullptr);
     windowV = makeWindow(shell, "printf(\"ready\\n\");", [] {
         for (const char* line : typedLines) vcWinRunCmdline(windowV, nullptr, line);
+        qxErrStream* listed = vcErrAlertOf(windowV)->stream;
+        printf("alert:");
+        for (int i = 0; i < qxErrStreamCount(listed); i++) {
+            printf(" %d", qxErrNum(qxErrStreamError(listed, i)));
+        }
+        printf("\n");
+        vcWinRunCmdline(windowV, nullptr, "quit");
     });
     return runToEnd(shell);
 }
@@ -171,11 +166,12 @@ QX_PROBE(typedLines) {
 
 // Typed lines: upper case finds the command exactly, a prefix finds it
 // too, $$ gives "$", variables and expressions are replaced; an unknown
-// command and an unclosed expression are reported and the loop goes on.
+// command and an unclosed expression are reported in the window's alert
+// box and the loop goes on.
 TEST(vcCmdtableRun, TypedLinesRunScriptCommands) {
     qxTestProbeResult r = qxRunProbe("typedLines");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "ready\necho [a b] [$HOME]\necho [x] [tester]\necho [3] [it's]\nterminated\n");
-    EXPECT_NE(r.err.find("1331"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("1213"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "ready\necho [a b] [$HOME]\necho [x] [tester]\necho [3] [it's]\n"
+                     "alert: 1331 1213\nterminated\n");
+    EXPECT_EQ(r.err, "");
 }

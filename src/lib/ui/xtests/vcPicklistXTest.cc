@@ -11,8 +11,11 @@
 #include "vcButton.h"
 #include "vcCmd.h"
 #include "vcCmdtable.h"
+#include "vcColor.h"
 #include "vcEvent.h"
 #include "vcFac.h"
+#include "vcLabel.h"
+#include "vcPickEnum.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
@@ -21,17 +24,20 @@
 #include "vcSlider.h"
 #include "vcSteel.h"
 #include "vcTable.h"
+#include "vcTableScroll.h"
 #include "vcTestUtil.h"
 #include "vcVScroll.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
+#include "vgColor.h"
 #include "vgDContext.h"
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
 #include "vgDWindow.h"
 
 #include "vscmCallback.h"
+#include "vscmEnv.h"
 #include "vscmGc.h"
 #include "vscmParse.h"
 #include "vscmPkg.h"
@@ -44,6 +50,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,19 +93,10 @@ struct vcPicklistX : vcUi {
         vcUi::SetUp();
         vcRegionTestInit(&shellV);
         vcWinInit();
-        vcBindInit();
-        vcCmdInit();
-        vcCmdtableInit();
-        vcSteelInit();
-        vcRubberInit();
-        vcButtonInit();
-        vcBorderInit();
-        vcTableInit();
-        vcSliderInit();
-        vcArrowInit();
-        vcVScrollInit();
-        vcScrollInit();
-        vcPicklistInit();
+        vcPicklistTestModules();
+        vcLabelInit();
+        vcPickEnumInit();
+        vcColorInit();
         int argc = 1;
         char name[] = "vcPicklistXTest";
         char* argv[] = {name, nullptr};
@@ -205,6 +203,52 @@ struct vcPicklistX : vcUi {
     void xdotool(const std::string& args) {
         std::string cmd = "xdotool " + args;
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    // Presses key times in the window and waits for the cursor's row.
+    void pressUntilRow(vcWindow* w, vcPicklist* list, const char* key, int times, int row) {
+        std::string keys;
+        for (int i = 0; i < times; i++) keys += std::string(" ") + key;
+        xdotool("key --window " + xid(w) + keys);
+        ASSERT_TRUE(pumpUntil([&] { return list->cursorRow == row; }));
+        settle();
+    }
+    // The X point (y down) at the centre of a region's area.
+    std::string centreOf(vcWindow* w, vcRegion* region) {
+        EXPECT_NE(region, nullptr);
+        if (region == nullptr) return "0 0";
+        const vgRect* a = vcRegionArea(region);
+        int y = vcWinDwindow(w)->height - 1 - (a->y1 + a->y2) / 2;
+        return std::to_string((a->x1 + a->x2) / 2) + " " + std::to_string(y);
+    }
+    void click(vcWindow* w, vcRegion* region) {
+        xdotool("mousemove --window " + xid(w) + " " + centreOf(w, region) + " click 1");
+    }
+    // A list in table mode: n cells, a colour swatch (colour 1 + i) in
+    // each cell of the set swatches, a label "item I" in the others.
+    vcRegion* table(std::vector<std::pair<const char*, int>> options, int n,
+                    std::vector<int> swatches) {
+        vcRegion* r = make(options, 0);
+        for (int i = 0; i < n; i++) {
+            qxWord value = qxWord(i);
+            bool swatch = std::find(swatches.begin(), swatches.end(), i) != swatches.end();
+            std::string label = "item " + std::to_string(i);
+            vcPicklistAdd(r, swatch ? nullptr : label.c_str(),
+                          swatch ? vcColorCreate("swatch", 1 + i % 14) : nullptr, qxIntVT, &value);
+        }
+        EXPECT_EQ(vcPicklist_Of(r)->flags & vcPicklistTextMode, 0);
+        return r;
+    }
+    // The colour of a cell border's fill, just inside its frame.
+    unsigned long fillOf(vcWindow* w, vcRegion* border) {
+        const vgRect* a = vcRegionArea(border);
+        return pixelAt(w, a->x1 + 2, (a->y1 + a->y2) / 2);
+    }
+    void screenshot(const char* suffix) {
+        if (const char* shot = std::getenv("VCPICKLIST_SCREENSHOT")) {
+            std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") +
+                              shot + suffix;
+            EXPECT_EQ(std::system(cmd.c_str()), 0);
+        }
     }
     // The X point (y down) at the centre of a cell.
     std::string cellPoint(vcWindow* w, vcPicklist* list, int row, int column) {
@@ -426,19 +470,13 @@ TEST_F(vcPicklistX, TheCursorIsScrolledIntoView) {
     EXPECT_TRUE(seen(0));
     EXPECT_FALSE(seen(12));
     EXPECT_TRUE(onRows());
-    std::string keys;
-    for (int i = 0; i < 12; i++) keys += " Down";
-    xdotool("key --window " + xid(w) + keys);
-    ASSERT_TRUE(pumpUntil([&] { return list->cursorRow == 12; }));
-    settle();
+    pressUntilRow(w, list, "Down", 12, 12);
     EXPECT_TRUE(seen(12));
     EXPECT_FALSE(seen(0));
     EXPECT_TRUE(onRows());
     // The cursor row is the lowest one seen (scrolled no further than needed).
     EXPECT_FALSE(seen(13));
-    xdotool("key --window " + xid(w) + " Up Up Up Up Up Up Up Up Up Up Up Up Up");
-    ASSERT_TRUE(pumpUntil([&] { return list->cursorRow == 39; }));
-    settle();
+    pressUntilRow(w, list, "Up", 13, 39);
     EXPECT_TRUE(seen(39));
     EXPECT_TRUE(onRows());
     vcScrollPgup(s);
@@ -446,9 +484,7 @@ TEST_F(vcPicklistX, TheCursorIsScrolledIntoView) {
     EXPECT_FALSE(seen(39));
     EXPECT_TRUE(onRows());
     // Down from the last row wraps to row 0, which scrolls back up.
-    xdotool("key --window " + xid(w) + " Down");
-    ASSERT_TRUE(pumpUntil([&] { return list->cursorRow == 0; }));
-    settle();
+    pressUntilRow(w, list, "Down", 1, 0);
     EXPECT_TRUE(seen(0));
     EXPECT_TRUE(onRows());
 }
@@ -488,4 +524,216 @@ TEST_F(vcPicklistX, AColumnBeyondTheViewIsScrolledSideways) {
     ASSERT_TRUE(pumpUntil([&] { return list->cursorColumn == 0; }));
     settle();
     EXPECT_TRUE(seen(0));
+}
+
+// Table mode on the screen: a click on a swatch cell picks it and lights
+// its border (the pressed fill), the arrow keys move the pick across the
+// cells, the hook maps a cell to its border's centre and back.
+TEST_F(vcPicklistX, ATableOfCellsIsClickedAndKeyed) {
+    vcRegion* r = table({{"columns", 2}, {"enhanced_notify", 1}}, 4, {0, 1, 2, 3});
+    vcPicklistNotify(r, onPick, 0);
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(r);
+    settle();
+    vcRegion* cell = vcPicklist_CellBorder(list, 1, 0);
+    unsigned long plain = fillOf(w, cell);
+    EXPECT_EQ(plain, colour(17));
+    // The swatch itself is drawn in its colour.
+    vcRegion* swatch = vcPicklist_CellShown(list, 1, 0);
+    const vgRect* sa = vcRegionArea(swatch);
+    EXPECT_EQ(pixelAt(w, (sa->x1 + sa->x2) / 2, (sa->y1 + sa->y2) / 2), colour(3));
+    click(w, swatch);
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() == 1; }));
+    EXPECT_EQ(heardV[0], "idx=2 on v=2");
+    settle();
+    EXPECT_EQ(fillOf(w, cell), colour(18));
+    screenshot("-table.png");
+    vcRegionSetFocus(r, r);
+    xdotool("key --window " + xid(w) + " Right Down");
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() == 5; }));
+    EXPECT_EQ(heardV, (std::vector<std::string>{"idx=2 on v=2", "idx=2 off v=2", "idx=3 on v=3",
+                                                "idx=3 off v=3", "idx=1 on v=1"}));
+    settle();
+    EXPECT_EQ(fillOf(w, cell), colour(17));
+    EXPECT_EQ(fillOf(w, vcPicklist_CellBorder(list, 0, 1)), colour(18));
+    auto hook = reinterpret_cast<vcEventPhysToUserProc>(vcFacPhysToUser(vcPicklistFacV));
+    auto back = reinterpret_cast<void (*)(vcRegion*, const char*, int*, int*)>(
+        vcFacUserToPhys(vcPicklistFacV));
+    int x = 0, y = 0;
+    back(r, "1 1", &x, &y);
+    const vgRect* a = vcRegionArea(vcPicklist_CellBorder(list, 1, 1));
+    EXPECT_EQ(x, (a->x1 + a->x2) / 2);
+    EXPECT_EQ(y, (a->y1 + a->y2) / 2);
+    vcEvent* e = vcEventCreate(x, y, 291, nullptr, w, r, nullptr);
+    char text[32];
+    hook(r, e, text, sizeof text);
+    vcEventDestroy(e);
+    EXPECT_STREQ(text, "1 1");
+}
+
+// A list on the screen drawing its labels changes to a table when a cell
+// with a region of its own is added: the table is laid out and drawn in
+// the list's area, the labels become label regions that a click picks.
+TEST_F(vcPicklistX, AShownListChangesToATable) {
+    vcRegion* r = make({{"columns", 2}, {"enhanced_notify", 1}}, 3);
+    vcPicklistNotify(r, onPick, 0);
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(r);
+    settle();
+    qxWord value = 3;
+    vcPicklistAdd(r, nullptr, vcColorCreate("swatch", vgColorBlue), qxIntVT, &value);
+    vcRegion* swatch = vcPicklist_CellShown(list, 1, 1);
+    ASSERT_NE(swatch, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return vcRegionHasBeenReframed(swatch) != 0; }));
+    settle();
+    const vgRect* a = vcRegionArea(swatch);
+    EXPECT_EQ(pixelAt(w, (a->x1 + a->x2) / 2, (a->y1 + a->y2) / 2), colour(vgColorBlue));
+    vcRegion* label = vcPicklist_CellShown(list, 0, 1);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(vcRegionHasBeenReframed(label));
+    click(w, label);
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() == 1; }));
+    EXPECT_EQ(heardV[0], "idx=1 on v=1");
+    settle();
+    EXPECT_EQ(fillOf(w, vcPicklist_CellBorder(list, 0, 1)), colour(18));
+}
+
+// The focus cursor of a multiple-choice table frames the cursor's cell
+// border 2 pixels out, and is erased again.
+TEST_F(vcPicklistX, TheFocusCursorFramesTheCellBorder) {
+    vcRegion* r = table({{"columns", 2}, {"exclusive", 0}}, 4, {3});
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(r);
+    settle();
+    list->cursorRow = 1;
+    list->cursorColumn = 1;
+    const vgRect* b = vcRegionVisibleArea(vcPicklist_CellBorder(list, 1, 1));
+    int middle = (b->y1 + b->y2) / 2;
+    auto focus = [&](int op) {
+        EXPECT_TRUE(vcRegion_CallEvent(r, op, -1, qxTrueFalseVT, -1, -1, nullptr, w, vcRegionArea(r)));
+        EXPECT_EQ(qxTypeReturnDataV, 1u);
+        vgDFlushDisplay(d);
+    };
+    EXPECT_NE(pixelAt(w, b->x1 - 2, middle), colour(21));
+    focus(vcOpShowFocus);
+    EXPECT_EQ(pixelAt(w, b->x1 - 2, middle), colour(21));
+    EXPECT_EQ(pixelAt(w, b->x2 + 2, middle), colour(21));
+    focus(vcOpUnshowFocus);
+    EXPECT_EQ(pixelAt(w, b->x1 - 2, middle), colour(17));
+}
+
+// Rows inserted into and deleted from a table on the screen: an empty row
+// takes no room, a cell set in it pushes the rows below down, deleted rows
+// close up; a click finds the cell that moved there.
+TEST_F(vcPicklistX, TableRowsInsertedAndDeletedAreLaidOutAgain) {
+    vcRegion* r = table({{"columns", 1}, {"enhanced_notify", 1}}, 5, {4});
+    vcPicklistNotify(r, onPick, 0);
+    vcPicklist* list = vcPicklist_Of(r);
+    vcWindow* w = show(r);
+    settle();
+    vcRegion* one = vcPicklist_CellBorder(list, 1, 0);
+    int before = vcRegionArea(one)->y2;
+    vcPicklistInsertRows(r, 1, 1);
+    ASSERT_EQ(vcPicklist_CellBorder(list, 2, 0), one);
+    qxWord nine = 9;
+    vcPicklistSet(r, "new", nullptr, qxIntVT, &nine, 1, 0);
+    EXPECT_TRUE(pumpUntil([&] { return vcRegionArea(one)->y2 < before; }));
+    settle();
+    vcRegion* added = vcPicklist_CellBorder(list, 1, 0);
+    EXPECT_GT(vcRegionArea(added)->y1, vcRegionArea(one)->y2);
+    EXPECT_GT(vcRegionArea(vcPicklist_CellBorder(list, 0, 0))->y1, vcRegionArea(added)->y2);
+    click(w, one);
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() == 1; }));
+    settle();
+    click(w, added);
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() == 3; }));
+    EXPECT_EQ(heardV, (std::vector<std::string>{"idx=2 on v=1", "idx=2 off v=1", "idx=1 on v=9"}));
+    before = vcRegionArea(one)->y2;
+    vcPicklistDeleteRows(r, 0, 2);
+    ASSERT_EQ(vcPicklist_CellBorder(list, 0, 0), one);
+    EXPECT_TRUE(pumpUntil([&] { return vcRegionArea(one)->y2 > before; }));
+    settle();
+    click(w, vcPicklist_CellBorder(list, 3, 0));
+    ASSERT_TRUE(pumpUntil([&] { return heardV.size() == 5; }));
+    EXPECT_EQ(heardV[3], "idx=1 off v=9");
+    EXPECT_EQ(heardV[4], "idx=3 on v=4");
+}
+
+// A table in a scroll region: the keys bring the cursor's cell into view.
+TEST_F(vcPicklistX, TheTableScrollsTheCursorIntoView) {
+    vcRegion* r = table({{"columns", 1}, {"exclusive", 0}}, 30, {0});
+    vcRegion* s = vcPicklistScroll("scroll", r, 3, 5, 0);
+    vcPicklist* list = vcPicklist_Of(r);
+    EXPECT_EQ(list->scroll, s);
+    vcWindow* w = show(s);
+    vcRegionSetFocus(r, r);
+    vcRegion* t = vcPicklist_Table(list);
+    auto seen = [&](int row) {
+        vgRect a;
+        vcRegionOuterArea(vcPicklist_CellBorder(list, row, 0), &a);
+        const vgRect* v = vcRegionVisibleArea(t);
+        return a.y1 >= v->y1 && a.y2 <= v->y2;
+    };
+    settle();
+    EXPECT_TRUE(seen(0));
+    EXPECT_FALSE(seen(12));
+    pressUntilRow(w, list, "Down", 12, 12);
+    EXPECT_TRUE(seen(12));
+    EXPECT_FALSE(seen(0));
+    pressUntilRow(w, list, "Up", 13, 29);
+    EXPECT_TRUE(seen(29));
+    pressUntilRow(w, list, "Down", 1, 0);
+    EXPECT_TRUE(seen(0));
+}
+
+// A colour picker: sixteen swatches in a 4 x 4 table, each drawn in its
+// colour; the picked one's border is lit; a click picks another colour.
+TEST_F(vcPicklistX, AColourPickerIsAGridOfSwatches) {
+    qxWord word = vgColorRed;
+    vscmDefvar(vscmStringToSymbol("v"), vscmTypespecConsCopy(vgColorVT, &word), nullptr);
+    vscmSexp made = vscmParseLine("vcRegion.Create1 (\"colours\", vcPickEnum.fac, v, nil);", nullptr);
+    qxWord pw = 0;
+    ASSERT_NE(vscmGetTypespec(made, &pw), nullptr);
+    auto* picker = vcRegionCopy(reinterpret_cast<vcRegion*>(pw));
+    vcWindow* w = show(picker);
+    settle();
+    ASSERT_TRUE(vcRegionData(picker, vcPickEnumVT));
+    vcPicklist* list = vcPicklist_Of(reinterpret_cast<vcPickEnum*>(qxTypeReturnDataV)->picklist);
+    ASSERT_EQ(list->rows, 4);
+    ASSERT_EQ(list->columns, 4);
+    for (int i = 0; i < 16; i++) {
+        vcRegion* swatch = vcPicklist_CellShown(list, i / 4, i % 4);
+        ASSERT_NE(swatch, nullptr);
+        const vgRect* a = vcRegionArea(swatch);
+        EXPECT_GT(a->x2, a->x1) << i;
+        EXPECT_EQ(pixelAt(w, (a->x1 + a->x2) / 2, (a->y1 + a->y2) / 2), colour(i)) << i;
+        EXPECT_EQ(fillOf(w, vcPicklist_CellBorder(list, i / 4, i % 4)),
+                  colour(i == vgColorRed ? 18 : 17)) << i;
+    }
+    screenshot("-colours.png");
+    click(w, vcPicklist_CellShown(list, 2, 3));
+    ASSERT_TRUE(pumpUntil([&] { return vcPickGet(picker) == 11; }));
+    settle();
+    EXPECT_EQ(fillOf(w, vcPicklist_CellBorder(list, 2, 3)), colour(18));
+    EXPECT_EQ(fillOf(w, vcPicklist_CellBorder(list, 1, 0)), colour(17));
+    vcRegionDestroy(picker);
+    vcRegionFree(picker);
+}
+
+// A colour swatch one pixel high (no height between its edges) is filled
+// to its ends: no background corners.
+TEST_F(vcPicklistX, AFlatColourSwatchHasNoCorners) {
+    vcRegion* s = vcColorCreate("flat", vgColorBlue);
+    vcWindow* w = show(s);
+    // A square first: its bottom corners are background.
+    place(w, s, 16, 16);
+    EXPECT_NE(pixelAt(w, 0, 0), colour(vgColorBlue));
+    EXPECT_NE(pixelAt(w, 15, 0), colour(vgColorBlue));
+    EXPECT_EQ(pixelAt(w, 1, 0), colour(vgColorBlue));
+    // The same bottom row as a flat swatch: filled to both ends.
+    vgRect flat = {0, 0, 15, 0};
+    vcRegionReframeVisible(s, &flat, &flat);
+    vcRegionRefresh(s, &flat);
+    settle();
+    for (int x : {0, 8, 15}) EXPECT_EQ(pixelAt(w, x, 0), colour(vgColorBlue)) << x;
 }

@@ -222,6 +222,13 @@ TEST_F(vcValueX, AColourSwatchFillsItsAreaAndLeavesTheCornersBackground) {
     for (int x : {0, 15}) {
         for (int y : {0, 15}) EXPECT_EQ(at(w, x, y), background) << x << "," << y;
     }
+    // A swatch one row high has no corners to leave: its ends stay filled.
+    vgRect row = {0, 5, 15, 5};
+    vcRegionReframe(s, &row);
+    vcRegionRefresh(s, &row);
+    settle();
+    EXPECT_EQ(at(w, 0, 5), S);
+    EXPECT_EQ(at(w, 15, 5), S);
     EXPECT_EQ(vcCmdTsToFac(vgColorVT), vcPickEnumFacV);
     vcWinDestroy(w, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "vcErr.h"
 #include "vcFac.h"
 #include "vcTestUtil.h"
+#include "vcWin.h"
 #include "vcZb.h"
 #include "vcZbUtil.h"
 
@@ -185,7 +186,13 @@ static vgDWindow* loopWindowV;
 static void failOnce(qxWord) {
     qxExThrow2(qxExFailed, "test", qxErrSevError, "a callback failed");
 }
+// The failure opened an alert box: it is named and goes with the window.
 static void closeWindow(qxWord) {
+    vcWinForEachWindow([](vcWindow* w, void*) {
+        printf("window %s\n", vcWinName(w));
+        return 1;
+    }, nullptr);
+    vcWinForEachWindow(vcWinDestroy, nullptr);
     vgDDestroyWindow(loopWindowV);
 }
 
@@ -204,8 +211,7 @@ QX_PROBE(loopGoesOn) {
 TEST(vcZb_Loop, AnEscapedErrorIsReportedAndTheLoopGoesOn) {
     qxTestProbeResult r = qxRunProbe("loopGoesOn");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "loop returned\n");
-    EXPECT_NE(r.err.find("a callback failed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "window Alert\nloop returned\n") << r.err;
 }
 
 // The ".vmc" argument and "args": the first finish binds "args" before it
@@ -364,5 +370,6 @@ QX_PROBE(timers) {
 TEST(vcZbTimer, FiresCancelsAndFailsAsScriptsExpect) {
     qxTestProbeResult r = qxRunProbe("timers");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("undefined_in_timer"), std::string::npos) << r.err;
+    // The failure goes to an alert box, not to standard error.
+    EXPECT_EQ(r.err.find("undefined_in_timer"), std::string::npos) << r.err;
 }

@@ -42,6 +42,11 @@ vscmSexp tFrames() {
     return vscmFlocons(vscmEvalStackDepth());
 }
 
+// t_frames_are (n): TRUE when the current run has n frames.
+vscmSexp tFramesAre(vscmSexp n) {
+    return vscmBool(vscmEvalStackDepth() == vscmSexpToInt(n));
+}
+
 // t_stacks (): the debugger's copy of the saved stacks, as they are now.
 vscmSexp tStacks() {
     return vscmEvalStack_StackList(vscmEvalStackSavedV);
@@ -55,6 +60,7 @@ vscmSexp tCall(vscmSexp f) {
 void addTestBuiltins() {
     vscmInitSubr("t_gc", vscmTypeSubr0, vscmFnOf(tGc));
     vscmInitSubr("t_frames", vscmTypeSubr0, vscmFnOf(tFrames));
+    vscmInitSubr("t_frames_are", vscmTypeSubr1, vscmFnOf(tFramesAre));
     vscmInitSubr("t_stacks", vscmTypeSubr0, vscmFnOf(tStacks));
     vscmInitSubr("t_call", vscmTypeSubr1, vscmFnOf(tCall));
 }
@@ -451,6 +457,42 @@ TEST_F(vscmFlat, QuickCallsKeepTheirOperands) {
     vscmSexp frames = vscmDbgGetErrInfo()->b.sexp->a.sexp;
     ASSERT_EQ(vscmIlength(frames), 1);
     EXPECT_EQ(vscmListIRef(vscmListIRef(frames, 0), 2), F("cons"));
+}
+
+/*
+ * An assignment or definition whose value, an "if" whose test, or a call
+ * whose operand is a constant, a variable or a native call on such
+ * operands takes it at once, its own frame still in place (a native call
+ * sees it, as do errors); values behind a hook frame go the general way,
+ * and survive the hook's collections.
+ */
+TEST_F(vscmFlat, PlainValuesTakenAtOnce) {
+    const struct {
+        const char* script;
+        const char* want;
+    } cases[] = {
+        {"x := 1; x = x + 2; x;", "3"},
+        {"l := nil; l = cons(1, l); l = cons(2, l); l;", "`(2 1)"},
+        {"f := func(a) { b := a; b = b * 2; c := `k; list(b, c); }; f(4);", "`(8 k)"},
+        {"t_frames();", "0"},
+        {"x := t_frames(); x;", "2"},
+        {"f := func() { y := 0; y = t_frames(); y; }; f();", "2"},
+        {"if (t_frames_are(1)) 1; else 2;", "1"},
+        {"list(t_frames(), cons(t_frames(), 2), 3);", "`(1 (2 . 2) 3)"},
+        {"n := 0; while (n < 3) n += 1; if (n) n * 2;", "6"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vscmStackTestValue(c.script), c.want) << c.script;
+
+    auto get = [](qxWord, const char*, vscmSexp*) {
+        tGc();
+        return 0;
+    };
+    vscmGcVar env(vscmExtendEnv(vscmCons(vscmCons(N(1), N(2)), nullptr), vscmCons(S("a"), nullptr), nullptr));
+    env = vscmAddVariableHook(env, get, nullptr, 0, "collecting");
+    int before = collections;
+    vscmEval(V({F("="), S("a"), V({F("cons"), S("a"), S("a")})}), env);
+    EXPECT_STREQ(vscmSexpToString(vscmEval(S("a"), env)), "`((1 . 2) 1 . 2)");
+    EXPECT_GE(collections, before + 3);
 }
 
 /*
