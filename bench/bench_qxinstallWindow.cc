@@ -74,9 +74,11 @@ void makeDistribution() {
     fs::remove_all(src);
 
     // Loaded as "brastile.ks": the probe of the end-to-end tests (where
-    // the Install button is), and every row of the main list picked once.
+    // the Install button is; copied, so that its state file is written
+    // here), and every row of the main list picked once.
+    fs::copy_file(QX_SOURCE_DIR "/tests/e2e/window/probe.ks", start / "probe.ks");
     std::ofstream(start / "brastile.ks")
-        << "load (\"" QX_SOURCE_DIR "/tests/e2e/window/probe.ks\");\n"
+        << "load (\"" << (start / "probe.ks").string() << "\");\n"
            "bench_picked := FALSE;\n"
            "vcZb.Timer (zb, 100, func () {\n"
            "    l := qxinstall.main_list;\n"
