@@ -46,22 +46,30 @@ static inline uint16_t cellLine() {
  *     Releases the native data the reused storage still owned, unless that
  *     old cell was forwarded (its data then belongs to its copy).
  */
-static inline __attribute__((always_inline)) vscmSexp makeSexp(int type) {
-    vscmSexp x;
-    int gc;
-    if (vscmIsStaticType(type)) {
-        x = vscmHeapAlloc(vscmStaticHeapV);
-        gc = vscmGcStatic;
-    } else {
-        x = vscmHeapAlloc(vscmCurrentHeapV);
-        gc = vscmInitialGcStateV;
-    }
-    if (vscmOwnsData(x->type)) vscmMemCleanSexp(x);
-    x->gc = static_cast<uint8_t>(gc);
+// Stamps a cell taken from a heap as a fresh one of the type.
+static inline __attribute__((always_inline)) vscmSexp stampSexp(vscmSexp x, int type) {
+    x->gc = static_cast<uint8_t>(vscmIsStaticType(type) ? vscmGcStatic : vscmInitialGcStateV);
     x->type = static_cast<uint8_t>(type);
     x->line = cellLine();
     x->file = vscmFilenameV;
     return x;
+}
+
+// The way of a full block, or of a cell whose storage still holds data of
+// an earlier cell to clean.
+static __attribute__((noinline)) vscmSexp makeSexpSlow(vscmHeap* heap, int type) {
+    vscmSexp x = vscmHeapAlloc(heap);
+    if (vscmOwnsData(x->type)) vscmMemCleanSexp(x);
+    return stampSexp(x, type);
+}
+
+static inline __attribute__((always_inline)) vscmSexp makeSexp(int type) {
+    vscmHeap* heap = vscmIsStaticType(type) ? vscmStaticHeapV : vscmCurrentHeapV;
+    vscmBlock* b = heap->current;
+    if (__builtin_expect(b != nullptr && b->bump < b->limit && !vscmOwnsData(b->bump->type), 1)) {
+        return stampSexp(b->bump++, type);
+    }
+    return makeSexpSlow(heap, type);
 }
 
 vscmSexp vscmMakeSexp(int type) {
