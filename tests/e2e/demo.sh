@@ -47,8 +47,12 @@ kill \$p
 wait \$p || true
 SCRIPT
     echo "Installing the sample in the window on a private X server..."
-    "$root/build/bin/qxxrun" --wm --timeout 120 -- sh "$scratch/drive.sh" 2> /dev/null
-    rm -f "$cdrom/brastile.ks" "$cdrom/cells.txt" "$cdrom/transcript.txt"
+    if ! "$root/build/bin/qxxrun" --wm --timeout 120 -- sh "$scratch/drive.sh" 2> "$scratch/driver.txt"; then
+        echo "demo: the installation in the window did not finish; see $scratch/driver.txt" \
+             "and $scratch/output.txt" >&2
+        exit 1
+    fi
+    rm -rf "$cdrom/brastile.ks" "$cdrom/cells.txt" "$cdrom/transcript.txt" "$cdrom/52"
     echo "Installed files:"
     (cd "$scratch/installed" && find . -mindepth 1 | sort | sed 's/^/    /')
     echo "Screenshots: $scratch/before-install.png, $scratch/after-install.png"

@@ -192,6 +192,13 @@ void vcBindClear(vcBind* table) {
 
 static vcBind* bCreate() { return vcBindCreate(nullptr, nullptr); }
 
+// Codes that scripts may bind: the characters, whose bytes 128..255 the
+// keyboard delivers as -128..-1, and every code up to 1023.  A code outside
+// is refused as out of range.
+static const qxTypeIntParams codeRange = {-128L, 1023L};
+static constinit qxTypespec codeTS = {"vcBindCodeVT", &qxIntTB, &codeRange, 1};
+static qxTypespec* const codeVT = &codeTS;
+
 static void bSet(vcBind* table, long code, vscmSexp cmd) {
     vcBindSet(table, int(code), reinterpret_cast<vcCmd*>(vscmOptArg(cmd, vcCmdVT)));
 }
@@ -228,8 +235,10 @@ static void bLoop(vscmSexp proc, vcBind* table) {
     try {
         for (; i < list.size(); i++) {
             qxWord cmd = reinterpret_cast<qxWord>(list[i].second);
-            qxWord code = qxWord(list[i].first);
-            vscmFuncall2(proc, nullptr, qxVoidVT, vcCmdVT, &cmd, qxCharVT, &code);
+            int key = list[i].first;
+            qxWord code = qxWord(key);
+            // A character cell holds 0..1023; the signed bytes go as integers.
+            vscmFuncall2(proc, nullptr, qxVoidVT, vcCmdVT, &cmd, key < 0 ? qxIntVT : qxCharVT, &code);
             vcCmdFree(list[i].second);
         }
     } catch (...) {
@@ -240,10 +249,10 @@ static void bLoop(vscmSexp proc, vcBind* table) {
 
 static const vscmCallbackRec bindCallbacks[] = {
     {vcScriptFn<bCreate>, "Create", vcBindVT, 0, {}},
-    {vcScriptFn<bSet>, "set", qxVoidVT, 3, {vcBindVT, qxCharVT, vscmVT}},
+    {vcScriptFn<bSet>, "set", qxVoidVT, 3, {vcBindVT, codeVT, vscmVT}},
     {vcScriptFn<vcBindClear>, "Clear", qxVoidVT, 1, {vcBindVT}},
     {vcScriptFn<bLoop>, "Loop", qxVoidVT, 2, {vscmVT, vcBindVT}},
-    {vcScriptFn<bGet>, "Get", vscmVT, 2, {vcBindVT, qxCharVT}},
+    {vcScriptFn<bGet>, "Get", vscmVT, 2, {vcBindVT, codeVT}},
     {vcScriptFn<bDuplicate>, "Duplicate", vcBindVT, 1, {vcBindVT}},
 };
 

@@ -372,7 +372,9 @@ char* vcZbCharToString(char* buffer,   // out: the name
                        int code)       // the key code
 {
     std::string text;
-    if (code & keyAlt) {
+    // A key of a byte 128..255 comes as the byte less 256 and carries no
+    // modifier bits.
+    if (code >= 0 && (code & keyAlt)) {
         text += "Alt+";
         code &= ~keyAlt;
     }
@@ -394,8 +396,8 @@ char* vcZbCharToString(char* buffer,   // out: the name
     }
     if (name != nullptr) {
         text += name;
-    } else if (code > 32 && code < 127) {
-        text += char(code);
+    } else if ((code > 32 && code < 127) || (code >= 161 - 256 && code < 0)) {
+        text += char(code);   // ASCII, or a Latin-1 letter or sign
     } else {
         for (int i = 0; i < vgDKeyNameCountV && name == nullptr; i++) {
             if (vgDKeyNamesV[i].code == code) name = vgDKeyNamesV[i].name;

@@ -11,7 +11,7 @@
 #include "vcFac.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -26,56 +26,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <string>
 
 namespace {
 
 vcBrastile shellV;
 
-struct vcTxShellX : vcUi {
-    vgDDisplay* d = nullptr;
+struct vcTxShellX : vcUiX {
     vcWindow* window = nullptr;
 
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcTxShellXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
+        start(&shellV, "vcTxShellXTest");
+        pump = vcXPump::All;
         vtxInit();
         vcTxShellInit();
-        int argc = 1;
-        char name[] = "vcTxShellXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
-    }
-    void TearDown() override {
-        vcWinForEachWindow(vcWinDestroy, nullptr);
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
-    }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPendingAll(d);
-            vcWinBeforeBlocking(0);
-        }
-        return true;
+        open();
     }
     static std::string row(vtx* e, int r) {
         std::string s;
@@ -85,19 +50,7 @@ struct vcTxShellX : vcUi {
     // Pixels of a cell that differ from its bottom-left pixel.
     int inked(vtx* e, int r, int c) {
         vtxUpdate(e);
-        vgDFlushDisplay(d);
-        vgCurses* cw = e->cells;
-        int height = vcWinDwindow(window)->height;
-        int x = vgCursesColToPix(cw, c), y = vgCursesRowToPix(cw, r);
-        XImage* img = XGetImage(d->dpy, vcWinDwindow(window)->xid, x, height - y - int(cw->cell_height),
-                                cw->cell_width, cw->cell_height, AllPlanes, ZPixmap);
-        unsigned long base = XGetPixel(img, 0, int(cw->cell_height) - 1);
-        int n = 0;
-        for (int i = 0; i < int(cw->cell_width); i++) {
-            for (int j = 0; j < int(cw->cell_height); j++) n += XGetPixel(img, i, j) != base;
-        }
-        XDestroyImage(img);
-        return n;
+        return vcXInkedCell(d, vcWinDwindow(window), e->cells, r, c);
     }
 };
 

@@ -24,7 +24,7 @@
 #include "vcSlider.h"
 #include "vcSteel.h"
 #include "vcTable.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcVScroll.h"
 #include "vcWidget.h"
 #include "vcWin.h"
@@ -51,7 +51,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -59,52 +58,17 @@ namespace {
 
 vcBrastile shellV;
 
-struct vtxDpyX : vcUi {
-    vgDDisplay* d = nullptr;
-
+struct vtxDpyX : vcUiX {
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vtxDpyXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
+        start(&shellV, "vtxDpyXTest");
+        pump = vcXPump::All;
         // The scroll bar and its parts.
         for (auto init : {vcTableInit, vcScrollInit, vcVScrollInit, vcButtonInit, vcArrowInit,
                           vcRubberInit, vcSteelInit, vcBorderInit, vcSliderInit}) {
             init();
         }
         vtxInit();
-        int argc = 1;
-        char name[] = "vtxDpyXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
-    }
-    void TearDown() override {
-        vcWinForEachWindow(vcWinDestroy, nullptr);
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
-    }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPendingAll(d);
-            vcWinBeforeBlocking(0);
-        }
-        return true;
+        open();
     }
     // A shown editor window of cols by rows cells holding a text, with a
     // marker column of border pixels at its left.
@@ -137,42 +101,18 @@ struct vtxDpyX : vcUi {
     // Pixels of a cell that differ from the cell's first pixel.
     int inked(vtx* e, int r, int c) {
         vtxUpdate(e);
-        vgDFlushDisplay(d);
-        vgCurses* cw = e->cells;
-        int height = vcWinDwindow(window)->height;
-        int x = vgCursesColToPix(cw, c), y = vgCursesRowToPix(cw, r);
-        XImage* img = XGetImage(d->dpy, vcWinDwindow(window)->xid, x, height - y - int(cw->cell_height),
-                                cw->cell_width, cw->cell_height, AllPlanes, ZPixmap);
-        unsigned long base = XGetPixel(img, 0, int(cw->cell_height) - 1);
-        int n = 0;
-        for (int i = 0; i < int(cw->cell_width); i++) {
-            for (int j = 0; j < int(cw->cell_height); j++) n += XGetPixel(img, i, j) != base;
-        }
-        XDestroyImage(img);
-        return n;
+        return vcXInkedCell(d, vcWinDwindow(window), e->cells, r, c);
     }
     // The pixel value at the middle of a cell.
     unsigned long pixel(vtx* e, int r, int c) {
         vtxUpdate(e);
-        vgDFlushDisplay(d);
         vgCurses* cw = e->cells;
-        int height = vcWinDwindow(window)->height;
         int x = vgCursesColToPix(cw, c) + int(cw->cell_width) / 2;
-        int y = height - vgCursesRowToPix(cw, r) - int(cw->cell_height) / 2;
-        XImage* img = XGetImage(d->dpy, vcWinDwindow(window)->xid, x, y, 1, 1, AllPlanes, ZPixmap);
-        unsigned long value = XGetPixel(img, 0, 0);
-        XDestroyImage(img);
-        return value;
+        int y = vgCursesRowToPix(cw, r) + int(cw->cell_height) / 2 - 1;
+        return vcXPixelAt(d, vcWinDwindow(window), x, y);
     }
     // The pixel at window point (x, y) of the editor's region, y upwards.
-    unsigned long pixelAt(int x, int y) {
-        vgDFlushDisplay(d);
-        vgDWindow* w = vcWinDwindow(window);
-        XImage* img = XGetImage(d->dpy, w->xid, x, w->height - y - 1, 1, 1, AllPlanes, ZPixmap);
-        unsigned long value = XGetPixel(img, 0, 0);
-        XDestroyImage(img);
-        return value;
-    }
+    unsigned long pixelAt(int x, int y) { return vcXPixelAt(d, vcWinDwindow(window), x, y); }
     vcWindow* window = nullptr;
 };
 

@@ -60,3 +60,36 @@ TEST_F(vcBindPkg, LoopVisitsEveryBindingAndStopsAtAFailure) {
               "E");
     EXPECT_EQ(Script("n;"), "1");
 }
+
+// Scripts bind every key code the keyboard delivers: the characters, bytes
+// 128..255 coming as -128..-1, and the codes up to 1023.  Codes outside are
+// refused as out of range and leave the table as it was.
+static std::string RunText(const std::string& text) { return Script(text.c_str()); }
+
+TEST_F(vcBindPkg, CodesFromMinus128To1023AreBindableAndOthersRefused) {
+    Script("b := vcBind.Create ();");
+    for (int code : {-128, -23, -1, 0, 127, 255, 1023}) {
+        SCOPED_TRACE(code);
+        std::string k = std::to_string(code);
+        EXPECT_EQ(RunText("vcBind.Set (b, " + k + ", open); vcBind.Get (b, " + k + ");"),
+                  "#<vcCmdVT open>");
+        EXPECT_EQ(RunText("vcBind.set (b, " + k + ", nil); vcBind.Get (b, " + k + ");"), "nil");
+    }
+    for (int code : {-129, 1024, -100000, 70000}) {
+        SCOPED_TRACE(code);
+        std::string k = std::to_string(code);
+        // 1401: the value lies outside the type's range.
+        EXPECT_EQ(RunText("vcBind.set (b, " + k + ", open);"), "E4209,1401");
+        EXPECT_EQ(RunText("vcBind.Get (b, " + k + ");"), "E4209,1401");
+    }
+    EXPECT_EQ(Script("b;"), "#<vcBindVT >");
+    // A signed byte counts as a keyboard binding and comes back from Loop
+    // as the same code, which binds it again.
+    vcBind* table = vcBindCreate("d", nullptr);
+    Script("vcBind.set (d, -23, open); vcBind.set (d, 'a', close);");
+    EXPECT_EQ(vcBindKbdCount(table), 2);
+    vcBindDestroy(table);
+    EXPECT_EQ(Script("c := vcBind.Create (); vcBind.Loop (func (m, k) { vcBind.set (c, k, m); }, d);"
+                     "list (vcBind.Get (c, -23), vcBind.Get (c, 'a'));"),
+              "`(#<vcCmdVT open> #<vcCmdVT close>)");
+}

@@ -56,6 +56,8 @@ TEST(vcZbCharToString, NamesOfKeyCodes) {
         {0x40 + 291, "Shift+Left"}, {0x80 + 0x40 + 0x200 + 291, "Alt+Ctrl+Shift+Left"},
         {0x200 + 1, "Alt+Ctrl+A"},
         {515, "Alt+Ctrl+C"},   // the close request is 0x200 + 3
+        {-23, "\xE9"},         // the key of the byte 0xE9, no modifiers read from it
+        {-1, "\xFF"},          {-96, "#--96"},        {-128, "#--128"},
     };
     for (const auto& c : cases) {
         char buffer[VC_ZB_KEY_NAME_SIZE];

@@ -14,7 +14,7 @@
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcStatus.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -36,7 +36,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,14 +60,7 @@ void startShell() {
 // Runs the loop's steps until done answers true or five seconds pass.
 template <class Done>
 bool pumpUntil(Done done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        vgDFlushDisplay(shellV->display);
-        vgDProcessPending(shellV->display);
-        vcWinBeforeBlocking(0);
-    }
-    return true;
+    return vcXPumpUntil(shellV->display, done);
 }
 
 // A drawn top-level window of one "probe" region, without a status line.
@@ -256,10 +248,7 @@ vcAlert* boxNamed(const char* name) {
 
 // Every queued drawing done and on the server.
 void settle() {
-    pumpUntil([] { return true; });
-    vcWinBeforeBlocking(0);
-    vgDFlushDisplay(shellV->display);
-    XSync(shellV->display->dpy, False);
+    vcXSync(shellV->display);
 }
 
 // The set bits of the X bitmap beside the programs.

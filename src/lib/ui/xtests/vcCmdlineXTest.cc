@@ -13,7 +13,7 @@
 #include "vcFac.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -49,38 +49,14 @@ void onReturn(qxWord, qxWord, qxWord text, qxWord) {
     returnedV.push_back(reinterpret_cast<const char*>(text));
 }
 
-struct vcCmdlineX : vcUi {
-    vgDDisplay* d = nullptr;
-
+struct vcCmdlineX : vcUiX {
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcCmdlineXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
+        start(&shellV, "vcCmdlineXTest");
+        pump = vcXPump::All;   // timers too
         vcCmdlineInit();
-        int argc = 1;
-        char name[] = "vcCmdlineXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
+        open();
         returnedV.clear();
         bindKeys();
-    }
-    void TearDown() override {
-        vcWinForEachWindow(vcWinDestroy, nullptr);
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
     }
     // The keys of the facility's tables, bound to its callbacks.
     void bind(vcBind* table, int code, const char* op) {
@@ -92,6 +68,7 @@ struct vcCmdlineX : vcUi {
     void bindKeys() {
         for (vcBind* t : {vcFacBindings(vcCmdlineFacV), vcCmdlineReturnBindingsV}) {
             for (int c = 32; c < 127; c++) bind(t, c, "ins_char");
+            for (int c = -128; c < 0; c++) bind(t, c, "ins_char");
             bind(t, 8, "del_previous");
             bind(t, 127, "del_previous");
             bind(t, 291, "hstart");
@@ -100,22 +77,9 @@ struct vcCmdlineX : vcUi {
         }
         bind(vcCmdlineReturnBindingsV, vgDCodeReturn, "process");
     }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPendingAll(d);   // timers too
-            vcWinBeforeBlocking(0);
-        }
-        return true;
-    }
     // A shown window holding an entry line; keys go to it.
     vcWindow* show(vcRegion* line) {
-        vcWindow* w = vcWinCreateRegion(&shellV, nullptr, line, vcWinNoStatus | vcWinNoMenus |
-                                                                     vcWinNoBindings);
-        EXPECT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+        vcWindow* w = showPlain(line);
         Window xid = vcWinDwindow(w)->xid;
         XSetInputFocus(d->dpy, xid, RevertToParent, CurrentTime);
         xdotool({"mousemove", "--window", std::to_string(xid), "5", "5"});
@@ -129,8 +93,7 @@ struct vcCmdlineX : vcUi {
         if (shot == nullptr) return;
         std::string path = shot;
         path.insert(path.rfind('.'), suffix);
-        std::string cmd = "xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- " + path;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        vcXScreenshot(path);
     }
     static void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "/usr/bin/xdotool");
@@ -139,20 +102,7 @@ struct vcCmdlineX : vcUi {
     }
     // The pixels of one cell of the entry line that differ from its first
     // pixel (0 for an empty cell).
-    int inked(vcWindow* w, vgCurses* cw, int col) {
-        vgDFlushDisplay(d);
-        int height = vcWinDwindow(w)->height;
-        int x = vgCursesColToPix(cw, col), y = vgCursesRowToPix(cw, 0);
-        XImage* img = XGetImage(d->dpy, vcWinDwindow(w)->xid, x, height - y - int(cw->cell_height),
-                                cw->cell_width, cw->cell_height, AllPlanes, ZPixmap);
-        unsigned long base = XGetPixel(img, 0, int(cw->cell_height) - 1);
-        int n = 0;
-        for (int i = 0; i < int(cw->cell_width); i++) {
-            for (int j = 0; j < int(cw->cell_height); j++) n += XGetPixel(img, i, j) != base;
-        }
-        XDestroyImage(img);
-        return n;
-    }
+    int inked(vcWindow* w, vgCurses* cw, int col) { return vcXInkedCell(d, vcWinDwindow(w), cw, 0, col); }
 };
 
 TEST_F(vcCmdlineX, TypedKeysBackSpaceAndReturn) {
@@ -178,6 +128,25 @@ TEST_F(vcCmdlineX, TypedKeysBackSpaceAndReturn) {
     EXPECT_EQ(returnedV, (std::vector<std::string>{"ab"}));
     EXPECT_EQ(obj->history_used, 3);
     EXPECT_STREQ(obj->history, "ab");
+}
+
+// A Latin-1 key (eacute, mapped on a free key code) reaches the binding of
+// its signed byte and inserts the byte 0xE9, which is drawn.
+TEST_F(vcCmdlineX, ALatin1KeyInsertsItsByte) {
+    vcRegion* line = vcCmdlineCreate("entry", 64);
+    vcCmdline* obj = vcCmdlineData(line);
+    vcWindow* w = show(line);
+    qxTestProbeResult map = qxRunCommand(
+        {"/bin/sh", "-c",
+         "code=$(xmodmap -pke | awk 'NF == 3 { print $2; exit }') && [ -n \"$code\" ] && "
+         "xmodmap -e \"keycode $code = eacute Eacute\""});
+    ASSERT_EQ(map.status, 0) << map.err;
+    xdotool({"type", "e"});
+    xdotool({"key", "eacute"});
+    ASSERT_TRUE(pumpUntil([&] { return std::string(obj->text) == "e\xE9"; })) << obj->text;
+    EXPECT_GT(inked(w, obj->cells, 1), 0);
+    EXPECT_EQ(inked(w, obj->cells, 3), 0);   // column 2 holds the cursor
+    screenshot("-latin1");
 }
 
 // With clear on entry a typed byte replaces the text, which goes to the

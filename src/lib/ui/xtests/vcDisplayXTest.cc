@@ -19,7 +19,7 @@
 #include "vcScript.h"
 #include "vcStatus.h"
 #include "vcSteel.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -44,7 +44,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -100,22 +99,9 @@ struct Image {
 
 }  // namespace
 
-struct vcDisplayX : vcUi {
-    vgDDisplay* d = nullptr;
-
+struct vcDisplayX : vcUiX {
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcDisplayXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
+        start(&shellV, "vcDisplayXTest");
         vcButtonInit();
         vcBorderInit();
         vcArrowInit();
@@ -125,55 +111,20 @@ struct vcDisplayX : vcUi {
         vcSteelInit();
         boxFacV = vcFacCreate("box", qxIntVT);
         for (const vscmCallbackRec& row : boxRows) vscmRegisterCallback(vcFacEnv(boxFacV), &row);
-        int argc = 1;
-        char name[] = "vcDisplayXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
+        open();
     }
     void TearDown() override {
         vcWinForEachWindow(vcWinDestroy, nullptr);
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vcIconPurge();
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
-    }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPending(d);
-            vcWinBeforeBlocking(0);
-        }
-        return true;
+        close(vcIconPurge);
     }
     // A window showing root, drawn once.
     vcWindow* show(vcRegion* root) {
-        vcWindow* w = vcWinCreateRegion(&shellV, nullptr, root,
-                                        vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
-        EXPECT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+        vcWindow* w = showPlain(root);
         settle();
         return w;
     }
-    void settle() {
-        pumpUntil([] { return true; });
-        vcWinBeforeBlocking(0);
-        vgDFlushDisplay(d);
-        XSync(d->dpy, False);
-    }
-    int indexOf(unsigned long pixel) const {
-        for (int i = 16; i <= 21; i++) {
-            if (d->colors.pixels[i] == pixel) return i;
-        }
-        for (int i = 0; i < 16; i++) {
-            if (d->colors.pixels[i] == pixel) return i;
-        }
-        return -1;
-    }
+    void settle() { vcXSync(d); }
+    int indexOf(unsigned long pixel) const { return vcXColourOf(d, pixel); }
     Image image(vcWindow* w) {
         vgDWindow* dw = vcWinDwindow(w);
         Image im;
@@ -401,12 +352,8 @@ TEST_F(vcDisplayX, OnTwoColoursAHighlightedBorderInvertsItsChild) {
     vgDFlushDisplay(d);
     vgDDestroyDisplay(d);
     setenv("XMONO", "1", 1);
-    int argc = 1;
-    char name[] = "vcDisplayXTest";
-    char* argv[] = {name, nullptr};
-    d = vcWinCreateDisplay(&argc, argv);
+    open();
     unsetenv("XMONO");
-    shellV.display = d;
     ASSERT_EQ(vgDNumColors(&d->colors), 2);
     vcRegion* child = vcLabelCreate("l", "Hi");
     vcRegion* b = made("b", vcBorderFacV, vcRegionVT, reinterpret_cast<qxWord>(child),

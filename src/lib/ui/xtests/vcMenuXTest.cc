@@ -18,7 +18,7 @@
 #include "vcRegion.h"
 #include "vcStatus.h"
 #include "vcTable.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
 #include "vcZbUtil.h"
@@ -41,7 +41,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,28 +103,12 @@ vgDDisplay* display() {
 
 template <class Done>
 bool pumpUntil(Done done, int seconds = 5) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        qxExTry(qxExAll, [] {
-            vgDFlushDisplay(display());
-            vgDProcessPending(display());
-            vcWinBeforeBlocking(0);
-        }, [] { qxExDispose(); });
-        usleep(2000);
-    }
-    return true;
+    return vcXPumpUntil(display(), done, vcXPump::Tolerant, seconds);
 }
 
 // Two round trips: what was typed before has arrived and run.
 void settle() {
-    for (int i = 0; i < 3; i++) {
-        vgDFlushDisplay(display());
-        XSync(display()->dpy, False);
-        vgDProcessPending(display());
-        vcWinBeforeBlocking(0);
-        usleep(20000);
-    }
+    vcXSettle(display(), 20000);
 }
 
 void xdotool(const std::string& args) {

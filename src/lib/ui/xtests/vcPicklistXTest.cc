@@ -25,7 +25,7 @@
 #include "vcSteel.h"
 #include "vcTable.h"
 #include "vcTableScroll.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcVScroll.h"
 #include "vcWin.h"
 #include "vcZb.h"
@@ -51,7 +51,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,32 +75,16 @@ void onActivate(qxWord, qxWord value, qxWord index, qxWord) {
 
 constexpr int plain = vcWinNoStatus | vcWinNoMenus | vcWinNoBindings;
 
-struct vcPicklistX : vcUi {
-    vgDDisplay* d = nullptr;
+struct vcPicklistX : vcUiX {
     std::vector<vcWindow*> windows;
 
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcPicklistXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
+        start(&shellV, "vcPicklistXTest");
         vcPicklistTestModules();
         vcLabelInit();
         vcPickEnumInit();
         vcColorInit();
-        int argc = 1;
-        char name[] = "vcPicklistXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
+        open();
         heardV.clear();
         // The facility's bindings, as its script file makes them.
         const std::pair<int, const char*> keys[] = {
@@ -121,11 +104,7 @@ struct vcPicklistX : vcUi {
             vcWinDestroy(w, nullptr);
             vcWinFree(w);
         }
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
+        close();
     }
     static void bind(vcBind* table, int code, const char* command) {
         std::string text = std::string(command) + ";";
@@ -167,43 +146,13 @@ struct vcPicklistX : vcUi {
         vcRegionRefresh(r, &area);
         settle();
     }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPending(d);
-            vcWinBeforeBlocking(0);
-        }
-        return true;
-    }
-    // Pumps until the server has answered a round trip twice (every input
-    // typed before is then delivered and run).
-    void settle() {
-        for (int i = 0; i < 3; i++) {
-            vgDFlushDisplay(d);
-            XSync(d->dpy, False);
-            vgDProcessPending(d);
-            vcWinBeforeBlocking(0);
-        }
-    }
+    void settle() { vcXSettle(d); }
     // The pixel at window point (x, y), y upwards.
-    unsigned long pixelAt(vcWindow* w, int x, int y) {
-        vgDFlushDisplay(d);
-        vgDWindow* dw = vcWinDwindow(w);
-        XImage* image = XGetImage(d->dpy, dw->xid, x, dw->height - 1 - y, 1, 1, AllPlanes, ZPixmap);
-        unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return p;
-    }
+    unsigned long pixelAt(vcWindow* w, int x, int y) { return vcXPixelAt(d, vcWinDwindow(w), x, y); }
     unsigned long colour(int index) { return d->colors.pixels[index]; }
     std::string xid(vcWindow* w) { return std::to_string(vcWinDwindow(w)->xid); }
     // Runs xdotool with the arguments; pointer positions are X's (y down).
-    void xdotool(const std::string& args) {
-        std::string cmd = "xdotool " + args;
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
+    static void xdotool(const std::string& args) { vcXdotool(args); }
     // Presses key times in the window and waits for the cursor's row.
     void pressUntilRow(vcWindow* w, vcPicklist* list, const char* key, int times, int row) {
         std::string keys;

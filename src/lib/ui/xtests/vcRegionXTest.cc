@@ -10,7 +10,7 @@
 #include "vcFac.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcZb.h"
 
 #include "vgDContext.h"
@@ -46,24 +46,13 @@ void onDrop(vgDWindow*, const char*, int, int, void*) {}
 
 vcBrastile shellV;
 
-struct vcRegionX : vcUi {
-    vgDDisplay* d = nullptr;
+struct vcRegionX : vcUiX {
     vgDWindow* w1 = nullptr;
     vgDWindow* w2 = nullptr;
     vcFacility* f = nullptr;
 
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcRegionXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
+        start(&shellV, "vcRegionXTest", false);
         int argc = 1;
         char name[] = "vcRegionXTest";
         char* argv[] = {name, nullptr};

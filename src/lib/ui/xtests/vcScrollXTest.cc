@@ -22,7 +22,7 @@
 #include "vcSlider.h"
 #include "vcSteel.h"
 #include "vcTable.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcVScroll.h"
 #include "vcWin.h"
 #include "vcZb.h"
@@ -39,7 +39,6 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -102,26 +101,15 @@ void loadScript(vcFacility* fac, const char* file) {
 
 }  // namespace
 
-struct vcScrollX : vcUi {
-    vgDDisplay* d = nullptr;
+struct vcScrollX : vcUiX {
     vcFacility* bands = nullptr;
     vcWindow* w = nullptr;
     vcRegion* view = nullptr;
     vcScroll* s = nullptr;
 
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcScrollXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
+        start(&shellV, "vcScrollXTest");
+        pump = vcXPump::All;   // timers too: repeating buttons
         vcBindInit();
         vcCmdInit();
         vcCmdtableInit();
@@ -139,11 +127,7 @@ struct vcScrollX : vcUi {
         loadScript(vcScrollFacV, "vcScroll.ks");
         bands = vcFacCreate("bands", qxIntVT);
         for (const vscmCallbackRec& row : bandsRows) vscmRegisterCallback(vcFacEnv(bands), &row);
-        int argc = 1;
-        char name[] = "vcScrollXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
+        open();
         drawnV.clear();
     }
     void TearDown() override {
@@ -151,31 +135,9 @@ struct vcScrollX : vcUi {
             vcWinDestroy(w, nullptr);
             vcWinFree(w);
         }
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
+        close();
     }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPendingAll(d);    // timers too: repeating buttons
-            vcWinBeforeBlocking(0);
-        }
-        return true;
-    }
-    void settle() {
-        for (int i = 0; i < 3; i++) {
-            vgDFlushDisplay(d);
-            XSync(d->dpy, False);
-            vgDProcessPending(d);
-            vcWinBeforeBlocking(0);
-        }
-    }
+    void settle() { vcXSettle(d); }
     // A window of 150 by 150 showing a banded child of cw by ch.
     void show(int cw, int ch, int flags = 0) {
         qxWord v = (qxWord(cw) << 16) | qxWord(ch);
@@ -192,15 +154,7 @@ struct vcScrollX : vcUi {
         drawnV.clear();
     }
     int colourAt(int x, int y) {
-        vgDFlushDisplay(d);
-        vgDWindow* dw = vcWinDwindow(w);
-        XImage* image = XGetImage(d->dpy, dw->xid, x, dw->height - 1 - y, 1, 1, AllPlanes, ZPixmap);
-        unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        for (int i = 0; i < 22; i++) {
-            if (d->colors.pixels[i] == p) return i;
-        }
-        return -1;
+        return vcXColourOf(d, vcXPixelAt(d, vcWinDwindow(w), x, y), false);
     }
     // The band colour the child shows at window row y.
     int bandAt(int y) { return 1 + ((y - vcRegionArea(s->child)->y1) / 10) % 8; }
@@ -209,10 +163,7 @@ struct vcScrollX : vcUi {
     std::string at(int x, int y) {
         return std::to_string(x) + " " + std::to_string(vcWinDwindow(w)->height - 1 - y);
     }
-    void xdotool(const std::string& args) {
-        std::string cmd = "xdotool " + args;
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
+    static void xdotool(const std::string& args) { vcXdotool(args); }
     int visibleStart(vcRegion* bar) {
         int vs = 0;
         vcVScrollGet(bar, nullptr, nullptr, &vs, nullptr);

@@ -11,7 +11,7 @@
 #include "vcScript.h"
 #include "vcSteel.h"
 #include "vcTable.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
 #include "vcZbUtil.h"
@@ -29,7 +29,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -55,70 +54,21 @@ const vscmCallbackRec paintRows[] = {
     {vcScriptFn<paintSize>, "_Size", qxVoidVT, 4, {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}},
 };
 
-struct vcTableX : vcUi {
-    vgDDisplay* d = nullptr;
-
+struct vcTableX : vcUiX {
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcTableXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
+        start(&shellV, "vcTableXTest");
         vcTableInit();
         vcSteelInit();
-        int argc = 1;
-        char name[] = "vcTableXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
-    }
-    void TearDown() override {
-        vcWinForEachWindow(vcWinDestroy, nullptr);
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
-    }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPending(d);
-            vcWinBeforeBlocking(0);
-        }
-        return true;
+        open();
     }
     // The colour index shown at window pixel (x, y), y upwards; -1 for none.
-    int colourAt(vgDWindow* w, int x, int y) {
-        XImage* image = XGetImage(d->dpy, w->xid, x, w->height - y - 1, 1, 1, AllPlanes, ZPixmap);
-        unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        for (int i = 16; i <= 21; i++) {
-            if (d->colors.pixels[i] == p) return i;
-        }
-        for (int i = 0; i < 16; i++) {
-            if (d->colors.pixels[i] == p) return i;
-        }
-        return -1;
-    }
+    int colourAt(vgDWindow* w, int x, int y) { return vcXColourOf(d, vcXPixelAt(d, w, x, y)); }
     // A shown window of three 10 by 10 steel spacers with visible borders.
     vcWindow* spacerWindow() {
         vcRegion* t = vcTableCreate("t", 1, 3);
         for (int i = 0; i < 3; i++) vcTableAdd(t, vcSteelCreate("s", 10, 10));
         vcTableCol(t, -1, vcTableVisible, 1, 1, 1, vgAlignMiddleCenter);
-        vcWindow* w = vcWinCreateRegion(&shellV, nullptr, t, vcWinNoStatus | vcWinNoMenus |
-                                                                 vcWinNoBindings);
-        EXPECT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
+        vcWindow* w = showPlain(t);
         vgDFlushDisplay(d);
         XSync(d->dpy, False);
         return w;
@@ -202,10 +152,7 @@ TEST_F(vcTableX, ATableOfWidgetsIsCentredAndPainted) {
     ASSERT_TRUE(pumpUntil([&] {
         return vcRegionArea(t)->x2 == 299 && vcTable_Of(t)->hRemainder == 300 - 258;
     }));
-    pumpUntil([] { return true; });
-    vcWinBeforeBlocking(0);
-    vgDFlushDisplay(d);
-    XSync(d->dpy, False);
+    vcXSync(d);
     // Remainders: 42 across (21 each side), 160 - 138 = 22 up (11 each).
     // Cell (0, 0) is red from x 21 to 80, its top row at y 160 - 11 - 1.
     EXPECT_EQ(colourAt(dw, 21, 148), 4);
@@ -215,8 +162,7 @@ TEST_F(vcTableX, ATableOfWidgetsIsCentredAndPainted) {
     EXPECT_EQ(colourAt(dw, 179, 11), 9);
     EXPECT_EQ(colourAt(dw, 278, 50), 9);
     if (const char* shot = std::getenv("VCTABLE_SCREENSHOT")) {
-        std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        vcXScreenshot(shot);
     }
     shellV.ui = vcUiOpenLook;
 }

@@ -25,7 +25,7 @@
 #include "vcPickEnum.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcToggleButton.h"
 #include "vcWin.h"
 #include "vcZb.h"
@@ -47,7 +47,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -57,72 +56,19 @@ vcBrastile shellV;
 
 }  // namespace
 
-struct vcValueX : vcUi {
-    vgDDisplay* d = nullptr;
-
+struct vcValueX : vcUiX {
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcValueXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
+        start(&shellV, "vcValueXTest");
         vcToggleButtonInit();
-        int argc = 1;
-        char name[] = "vcValueXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
-    }
-    void TearDown() override {
-        vcWinForEachWindow(vcWinDestroy, nullptr);
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
-    }
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPending(d);
-            vcWinBeforeBlocking(0);
-        }
-        return true;
-    }
-    void settle() {
-        pumpUntil([] { return true; });
-        vcWinBeforeBlocking(0);
-        vgDFlushDisplay(d);
-        XSync(d->dpy, False);
+        open();
     }
     vcWindow* show(vcRegion* root) {
-        vcWindow* w = vcWinCreateRegion(&shellV, nullptr, root,
-                                        vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
-        EXPECT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
-        settle();
+        vcWindow* w = showPlain(root);
+        vcXSync(d);
         return w;
     }
     // The colour index (16 to 21 first) of the pixel (x, y), y from the bottom.
-    int at(vcWindow* w, int x, int y) {
-        vgDWindow* dw = vcWinDwindow(w);
-        XImage* im = XGetImage(d->dpy, dw->xid, x, dw->height - 1 - y, 1, 1, AllPlanes, ZPixmap);
-        unsigned long pixel = XGetPixel(im, 0, 0);
-        XDestroyImage(im);
-        for (int i = 16; i <= 21; i++) {
-            if (d->colors.pixels[i] == pixel) return i;
-        }
-        return -1;
-    }
+    int at(vcWindow* w, int x, int y) { return vcXColourOf(d, vcXPixelAt(d, vcWinDwindow(w), x, y)); }
 };
 
 enum { H = 16, B = 17, S = 19, F = 21 };
@@ -182,10 +128,10 @@ TEST_F(vcValueX, ANativeSetShowsOnlyAfterTheNextRedraw) {
     ASSERT_EQ(at(w, 8, 8), B);
     vcToggleButtonSet(t);
     EXPECT_EQ(vcToggleButtonValue(t), 1);
-    settle();
+    vcXSync(d);
     EXPECT_EQ(at(w, 8, 8), B);
     vcRegionRefresh(t, vcRegionArea(t));
-    settle();
+    vcXSync(d);
     EXPECT_EQ(at(w, 8, 8), F);
     vcWinDestroy(w, nullptr);
 }
@@ -226,7 +172,7 @@ TEST_F(vcValueX, AColourSwatchFillsItsAreaAndLeavesTheCornersBackground) {
     vgRect row = {0, 5, 15, 5};
     vcRegionReframe(s, &row);
     vcRegionRefresh(s, &row);
-    settle();
+    vcXSync(d);
     EXPECT_EQ(at(w, 0, 5), S);
     EXPECT_EQ(at(w, 15, 5), S);
     EXPECT_EQ(vcCmdTsToFac(vgColorVT), vcPickEnumFacV);

@@ -16,7 +16,7 @@
 #include "vcFrame.h"
 #include "vcLabel.h"
 #include "vcTable.h"
-#include "vcTestUtil.h"
+#include "vcXTestUtil.h"
 #include "vcWin.h"
 #include "vcZb.h"
 #include "vcZbUtil.h"
@@ -106,28 +106,12 @@ void bindNative(vcRegion* r, vcFacility* fac, int code, const vscmCallbackRec* r
     vcBindDestroy(table);
 }
 
-struct vcWinX : vcUi {
-    vgDDisplay* d = nullptr;
+struct vcWinX : vcUiX {
     vcFacility* f = nullptr;
 
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcWinXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
-        vcWinInit();
-        int argc = 1;
-        char name[] = "vcWinXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
+        start(&shellV, "vcWinXTest");
+        open();
         f = vcFacCreate("painted", qxIntVT);
         vscmRegisterCallback(vcFacEnv(f), &paintRow);
         vscmRegisterCallback(vcFacEnv(f), &dropRow);
@@ -136,36 +120,12 @@ struct vcWinX : vcUi {
         vscmParseLine("function _Size(d, s, r, z) {"
                       "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }", vcFacEnv(f));
     }
-    void TearDown() override {
-        vcWinForEachWindow(vcWinDestroy, nullptr);
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
-    }
     vcRegion* make(const char* name) {
         qxWord v = 0;
         return vcRegionAlloc(name, f, &v, 0);
     }
-    // Runs the loop's steps until done answers true or five seconds pass.
-    template <class Done>
-    bool pumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vgDFlushDisplay(d);
-            vgDProcessPending(d);
-            vcWinBeforeBlocking(0);
-        }
-        return true;
-    }
-    unsigned long pixelAt(vgDWindow* w, int x, int y) {
-        XImage* image = XGetImage(d->dpy, w->xid, x, y, 1, 1, AllPlanes, ZPixmap);
-        unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return p;
-    }
+    // The pixel at X point (x, y), y downwards.
+    unsigned long pixelAt(vgDWindow* w, int x, int y) { return vcXPixelAt(d, w, x, w->height - 1 - y); }
 };
 
 constexpr int plain = vcWinNoStatus | vcWinNoMenus | vcWinNoBindings;
