@@ -1,7 +1,7 @@
 // Borders that widgets make for their own parts show the shape and colours
 // those widgets ask for: the Motif trough frame in its own shades, the
 // OpenLook arrow boxes and an adjustable table border square.  Corner
-// pixels are probed where the regions' areas say.
+// and side pixels are probed where the regions' areas say.
 
 #include <gtest/gtest.h>
 
@@ -11,58 +11,33 @@
 #include "vcButton.h"
 #include "vcCmd.h"
 #include "vcCmdtable.h"
-#include "vcFac.h"
 #include "vcRegion.h"
-#include "vcRegionFixture.h"
 #include "vcRubber.h"
 #include "vcScroll.h"
 #include "vcSlider.h"
 #include "vcSteel.h"
 #include "vcTable.h"
-#include "vcTestUtil.h"
 #include "vcVScroll.h"
-#include "vcWin.h"
+#include "vcXTestUtil.h"
 #include "vcZb.h"
 
-#include "vgDDisplay.h"
-#include "vgDWindow.h"
-
 #include "qxDlist.h"
-#include "qxErrReport.h"
-#include "qxEx.h"
 
-#include <X11/Xlib.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
-
 vcBrastile shellV;
-constexpr int plain = vcWinNoStatus | vcWinNoMenus | vcWinNoBindings;
-
 }  // namespace
 
-struct vcBorderShapeX : vcUi {
-    vgDDisplay* d = nullptr;
-    vcWindow* w = nullptr;
+struct vcBorderShapeX : vcUiX {
     int look = vcUiOpenLook;        // the look the facilities are made under
+    vcWindow* w = nullptr;
 
     void SetUp() override {
-        static bool started;
-        if (!started) {
-            static int argc = 1;
-            static char name[] = "vcBorderShapeXTest";
-            static char* argv[] = {name, nullptr};
-            qxErrInit(&argc, argv);
-            qxExInit(&argc, argv);
-            started = true;
-        }
-        vcUi::SetUp();
-        vcRegionTestInit(&shellV);
+        start(&shellV, "vcBorderShapeXTest");
         shellV.ui = look;
-        vcWinInit();
         vcBindInit();
         vcCmdInit();
         vcCmdtableInit();
@@ -75,39 +50,7 @@ struct vcBorderShapeX : vcUi {
         vcSliderInit();
         vcVScrollInit();
         vcScrollInit();
-        int argc = 1;
-        char name[] = "vcBorderShapeXTest";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
-        shellV.display = d;
-    }
-    void TearDown() override {
-        if (w != nullptr) {
-            vcWinDestroy(w, nullptr);
-            vcWinFree(w);
-        }
-        vgDFlushDisplay(d);
-        vgDProcessPendingAll(d);
-        vgDDestroyDisplay(d);
-        vcBrastileV = nullptr;
-        vcUi::TearDown();
-    }
-    // Shows region in a window of its own and waits for its first drawing.
-    void show(vcRegion* region) {
-        w = vcWinCopy(vcWinCreateRegion(&shellV, nullptr, region, plain));
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (vcWinEverRefreshed(w) == 0) {
-            ASSERT_LT(std::chrono::steady_clock::now(), end) << "never drawn";
-            vgDFlushDisplay(d);
-            vgDProcessPendingAll(d);
-            vcWinBeforeBlocking(0);
-        }
-        for (int i = 0; i < 3; i++) {
-            vgDFlushDisplay(d);
-            XSync(d->dpy, False);
-            vgDProcessPending(d);
-            vcWinBeforeBlocking(0);
-        }
+        open();
     }
     // A vertical scroll bar's record, in a viewport onto a tall child.
     vcVScroll* scrollBar() {
@@ -117,24 +60,13 @@ struct vcBorderShapeX : vcUi {
         vgSize* size = vgSizeCreate(150, 150, 150, 150, 150, 150);
         vcScrollSetChildSize(view, size);
         vgSizeFree(size);
-        show(view);
+        w = showPlain(view);
         vcRegionData(view, vcScrollVT);
         vcRegion* bar = reinterpret_cast<vcScroll*>(qxTypeReturnDataV)->vbar;
         vcRegionData(bar, vcVScrollVT);
         return reinterpret_cast<vcVScroll*>(qxTypeReturnDataV);
     }
-    // The colour index at window point (x, y), y growing upwards.
-    int colourAt(int x, int y) {
-        vgDFlushDisplay(d);
-        vgDWindow* dw = vcWinDwindow(w);
-        XImage* image = XGetImage(d->dpy, dw->xid, x, dw->height - 1 - y, 1, 1, AllPlanes, ZPixmap);
-        unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        for (int i = 0; i < 22; i++) {
-            if (d->colors.pixels[i] == p) return i;
-        }
-        return -1;
-    }
+    int colourAt(int x, int y) { return vcXColourOf(d, vcXPixelAt(d, vcWinDwindow(w), x, y)); }
     // The colours of a region's top-left and bottom-right corner pixels.
     std::pair<int, int> corners(vcRegion* region) {
         const vgRect* a = vcRegionArea(region);
@@ -145,12 +77,6 @@ struct vcBorderShapeX : vcUi {
         const vgRect* a = vcRegionArea(region);
         int y = (a->y1 + a->y2) / 2;
         return {colourAt(a->x1, y), colourAt(a->x2, y)};
-    }
-    void screenshot() {
-        if (const char* shot = std::getenv("VCBORDER_SCREENSHOT")) {
-            std::string cmd = std::string("xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- ") + shot;
-            EXPECT_EQ(std::system(cmd.c_str()), 0);
-        }
     }
 };
 
@@ -169,7 +95,7 @@ TEST_F(vcBorderShapeMotifX, TheTroughFrameTakesItsOwnShades) {
 
 TEST_F(vcBorderShapeX, OpenLookArrowBoxesAreSquareAndFilledByTheirArrows) {
     vcVScroll* bar = scrollBar();
-    screenshot();
+    if (const char* shot = std::getenv("VCBORDER_SCREENSHOT")) vcXScreenshot(shot);
     for (vcRegion* part : {bar->up, bar->middle, bar->down}) {
         EXPECT_EQ(corners(part), Pair(16, 19)) << vcRegionName(part);
         // No spaces: the arrow (or spacer) starts one pixel inside.
@@ -183,7 +109,7 @@ TEST_F(vcBorderShapeX, AnAdjustableTableBorderHasASquareHandle) {
     vcTableAdd(t, vcSteelCreate("a", 20, 20));
     vcTableAdd(t, vcSteelCreate("b", 20, 20));
     vcTableCol(t, 1, vcTableAdjustable, 4, 4, 4, vgAlignMiddleCenter);
-    show(t);
+    w = showPlain(t);
     vcRegion* slider = vcTable_Of(t)->colLines[1].slider;
     ASSERT_NE(slider, nullptr);
     vcRegion* handle = static_cast<vcRegion*>(slider->children->head.next->element);
