@@ -18,6 +18,7 @@
 #include "vgUViewport.h"
 
 #include "vscmCallback.h"
+#include "vscmEnv.h"
 #include "vscmEvalRec.h"
 #include "vscmGc.h"
 #include "vscmList.h"
@@ -434,6 +435,8 @@ void vcRegionRemoveChild(vcRegion* region) {
     vcRegionFree(region);
 }
 
+static bool takenForOperation(vscmSexp op, vscmSexp env);
+
 // Calls _Destroy, else _Close, else "close" (with the compatibility text).
 static void callDestroy(vcRegion* r, vcFacility* fac) {
     qxTypespec* ts = vcRegionTypeSpec(r);
@@ -441,7 +444,8 @@ static void callDestroy(vcRegion* r, vcFacility* fac) {
     vscmSexp env = vcFacEnv(fac);
     if (vscmFuncall(vcRegionOpV[vcOpDestroy], env, qxVoidVT, 1, &ts, &data)) return;
     if (vscmFuncall(vcRegionOpV[vcOpClose], env, qxVoidVT, 1, &ts, &data)) return;
-    if (vscmFuncall(vcRegionOpV[vcOpCloseOld], env, qxVoidVT, 1, &ts, &data)) {
+    if (takenForOperation(vcRegionOpV[vcOpCloseOld], env) &&
+        vscmFuncall(vcRegionOpV[vcOpCloseOld], env, qxVoidVT, 1, &ts, &data)) {
         fprintf(stderr, "Compatibility mode _Close call for %s\n", vcFacName(fac));
     }
 }
@@ -1046,6 +1050,27 @@ void vcRegionInitSymbols() {
     for (int i = 0; i < vcOpCount; i++) vcRegionOpV[i] = vscmStaticStringToSymbol(opNames[i]);
 }
 
+// The older names are common words ("size", "get", "close" ...) that a
+// script may bind globally to a value of its own, and a facility's
+// environment sees the globals: under an older name only a procedure is
+// taken for the operation, anything else counts as unbound.
+static bool takenForOperation(vscmSexp op, vscmSexp env) {
+    static constexpr int older[] = {vcOpEnterOld,  vcOpLeaveOld,      vcOpReframeOld,
+                                    vcOpRefreshOld, vcOpCreateOld,   vcOpCloseOld,
+                                    vcOpDropOld,   vcOpSizeOld,       vcOpGetOld,
+                                    vcOpBeforeOld, vcOpAfterOld,      vcOpSetOld,
+                                    vcOpHighlightOld, vcOpUnhighlightOld};
+    if (std::none_of(std::begin(older), std::end(older),
+                     [&](int i) { return vcRegionOpV[i] == op; })) {
+        return true;
+    }
+    vscmSexp pair = vscmEnvlookup(op, env);
+    vscmSexp value = pair != nullptr ? pair->a.sexp : op->b.sexp;
+    int type = vscmTypeOf(value);
+    return (type >= vscmTypeSubr0 && type <= vscmTypeLsubr) || type == vscmTypeClosure ||
+           type == vscmTypeCallback;
+}
+
 /*
  * vcRegion_Call --
  *     One call of an operation in the region's facility environment; the
@@ -1055,7 +1080,9 @@ void vcRegionInitSymbols() {
  */
 int vcRegion_Call(vcRegion* region, vscmSexp op, qxTypespec* want, int n,
                   qxTypespec* const* types, const qxWord* words) {
-    return vscmFuncall(op, vcFacEnv(region->facility), want, n, types, words);
+    vscmSexp env = vcFacEnv(region->facility);
+    if (!takenForOperation(op, env)) return 0;
+    return vscmFuncall(op, env, want, n, types, words);
 }
 
 /*

@@ -415,14 +415,10 @@ static vcRegion* borderSlider(vcTable* t, int axis, int index) {
     char name[512];
     snprintf(name, sizeof name, axis == 0 ? "%s-col-slider-%d" : "%s-row-slider-%d",
              vcRegionName(t->region), index);
-    vcRegion* handle = vcBorderCreate("", vcRubberCreate("", 0, 0));
-    vscmGcVar list;
-    qxWord zero = 0, one = 1;
-    vscmGcVar rounded(vscmTypespecConsCopy(qxTrueFalseVT, &zero));
-    vscmGcVar width(vscmTypespecConsCopy(qxIntVT, &one));
-    list = vscmCons(vscmCons(vscmStringToSymbol("rounded"), rounded),
-                    vscmCons(vscmCons(vscmStringToSymbol("width"), width), nullptr));
-    vcRegionPrefSet(handle, list);
+    // A border takes its shape when it is made: square, one pixel wide.
+    qxWord rubber = reinterpret_cast<qxWord>(vcRubberCreate("", 0, 0));
+    vcRegion* handle = vcRegionCreate("", vcBorderFacV, vcRegionVT, &rubber, "rounded", qxWord(0),
+                                      "width", qxWord(1), nullptr);
     line->slider = vcSliderCreate(name, axis == 0 ? dragColumn : dragRow,
                                   reinterpret_cast<qxWord>(t), handle);
     vcRegionAddChild(t->region, line->slider);

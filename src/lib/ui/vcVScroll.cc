@@ -415,9 +415,10 @@ static void dragOpenLook(qxWord data, const vgRect* b, const vgRect* h);
 static void buildMotif(vcVScroll* v) {
     int horiz = horizontal(v);
     vcRegion* r = v->region;
-    v->frame = vcBorderCreate("elevator", vcRubberCreate("dummy", 1, 1));
+    qxWord dummy = reinterpret_cast<qxWord>(vcRubberCreate("dummy", 1, 1));
+    v->frame = vcRegionCreate("elevator", vcBorderFacV, vcRegionVT, &dummy, "base", qxWord(18),
+                              "highlight", qxWord(19), "shadowed", qxWord(16), nullptr);
     vcRegionAddChild(r, v->frame);
-    prefs(v->frame, "base", qxWord(18), "highlight", qxWord(19), "shadowed", qxWord(16), nullptr);
     v->up = arrowPart("up", callLineUp, v, horiz ? 0 : 2);
     v->down = arrowPart("down", callLineDown, v, horiz ? 1 : 3);
     fixSize(v->up, 15, 15);
@@ -429,8 +430,9 @@ static void buildMotif(vcVScroll* v) {
                              vcButtonAutoRepeat);
     vcRegionAddChild(r, v->pgup);
     vcRegionAddChild(r, v->pgdn);
-    v->elevator = vcBorderCreate("elevator", vcRubberCreate("dummy", 1, 1));
-    prefs(v->elevator, "dont_indent", qxWord(1), nullptr);
+    dummy = reinterpret_cast<qxWord>(vcRubberCreate("dummy", 1, 1));
+    v->elevator = vcRegionCreate("elevator", vcBorderFacV, vcRegionVT, &dummy, "dont_indent",
+                                 qxWord(1), nullptr);
     v->slider = vcSliderCreate("slider", dragMotif, reinterpret_cast<qxWord>(v), v->elevator);
     vcRegionAddChild(r, v->slider);
     v->middle = nullptr;
@@ -438,12 +440,13 @@ static void buildMotif(vcVScroll* v) {
     v->flags |= vcVScrollMotifParts;
 }
 
-// A bordered part of the OpenLook bar: no rounding, no spaces.
+// A bordered part of the OpenLook bar: no rounding, no spaces.  A border
+// takes its shape when it is made, so the preferences go to its creation.
 static vcRegion* plainBorder(const char* name, vcRegion* child) {
-    vcRegion* b = vcBorderCreate(name, child);
-    prefs(b, "rounded", qxWord(0), "left_space", qxWord(0), "right_space", qxWord(0),
-          "bottom_space", qxWord(0), "top_space", qxWord(0), nullptr);
-    return b;
+    qxWord word = reinterpret_cast<qxWord>(child);
+    return vcRegionCreate(name, vcBorderFacV, vcRegionVT, &word, "rounded", qxWord(0),
+                          "left_space", qxWord(0), "right_space", qxWord(0), "bottom_space",
+                          qxWord(0), "top_space", qxWord(0), nullptr);
 }
 
 // The cable anchors jump the elevator to their end: a move by the cable's

@@ -205,6 +205,30 @@ TEST_F(vcRegionTest, OldNamesRunWithTheCompatibilityText) {
     vcRegionFree(b);
 }
 
+// Globals under the older names, as an enumeration or a script may make
+// them: the facility's environment sees them, yet they are no operations.
+TEST_F(vcRegionTest, AValueUnderAnOlderNameIsNoOperation) {
+    Script("size := 3; close := \"shut\"; reframe := 1; highlight := 2; get := nil;");
+    vcFacility* f = fac("newNamesOnly", plain);
+    vcRegion* r = vcRegionCopy(make(f, "r"));
+    vgSize size{};
+    vgRect area = rect(0, 0, 9, 9);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vcRegionSize(r, &size), 0);
+    EXPECT_EQ(FailureOf([&] { vcRegionReframe(r, &area); }), "");
+    EXPECT_EQ(vcRegionHighlight(r), 0);
+    EXPECT_EQ(FailureOf([&] { vcRegionGet(r, qxIntVT); }), "E1323");
+    EXPECT_EQ(FailureOf([&] { vcRegionDestroy(r); }), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    vcRegionFree(r);
+    // A procedure under the older name is still the operation.
+    Script("function size (d, s) note (d);");
+    vcRegion* q = vcRegionCopy(make(f, "q"));
+    EXPECT_EQ(vcRegionSize(q, &size), 1);
+    EXPECT_EQ(trace(), "`(\"q\")");
+    vcRegionFree(q);
+}
+
 TEST_F(vcRegionTest, HighlightLooksUpTheWholeChainForTheNewNameFirst) {
     vcFacility* top = fac("hiTop", "function _Create(v, r) v; function _Highlight(d) note (d);");
     vcFacility* mid = fac("hiMid", plain);

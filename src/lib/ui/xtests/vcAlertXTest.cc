@@ -433,13 +433,12 @@ QX_PROBE(building) {
     return finish();
 }
 
-// A box whose own sizing fails: an enumeration named "size" is found by
-// every region whose facility has no "_Size" under that older name.
+// A box whose own sizing fails: a failing procedure named "size" is found
+// by every region whose facility has no "_Size" under that older name.
 QX_PROBE(failing) {
     startShell();
     vcWindow* w = mainWindow("main");
-    vscmParseLine("define_enum (\"size\", list (\"small\", \"large\"));",
-                  vcFacEnv(vcFacFind("probe")));
+    vscmParseLine("function size (d, s) car (1);", nullptr);
     vcErrReport(w, nullptr, report(nullptr, 1, qxErrSevError));
     vcAlert* a = vcErrAlertOf(w);
     if (!pumpUntil([&] { return vcWinEverRefreshed(a->window) != 0; })) return 93;
@@ -474,5 +473,5 @@ TEST(vcAlert, ABoxsOwnFailureGoesToTheErrorFileNotToANewBox) {
     qxTestProbeResult r = qxRunProbe("failing", {});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "boxes 1\n");
-    EXPECT_NE(r.err.find("is not a procedure"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is not a pair or a proper list"), std::string::npos) << r.err;
 }
