@@ -158,7 +158,7 @@ void vcCmd_SetStrategy(vcParameter* p, int strategy);
 vcParameter* vcCmd_UserParam(vcCmd* cmd, int i);
 void vcCmd_ReleaseValue(vcParameter* p);
 
-// Commands from script specifications.
+// Commands from script descriptions.
 extern qxTypespec StrategyTS;
 #define StrategyVT (&StrategyTS)
 vscmSexp vcCmdNoDefault();

@@ -1,5 +1,5 @@
 // Commands made and run from scripts, and typed command lines, without a
-// display: parameter specifications and their errors, defaults by
+// display: parameter descriptions and their errors, defaults by
 // strategy, the gated run (verification, hooks, disabled, missing and
 // extra arguments), Sticky values kept, command lookup by exact name,
 // prefix and abbreviation, dollar substitutions and the text form of
@@ -32,7 +32,7 @@ namespace {
 
 void nothing(qxWord*) {}
 
-// Native pieces of specifications: a command taking an integer, and
+// Native pieces of descriptions: a command taking an integer, and
 // default procedures of the right and of wrong shapes.
 const vscmCallbackRec intCmd = {nothing, "intCmd", qxVoidVT, 3, {vscmVT, vcEventVT, qxIntVT}};
 void fortyTwo(qxWord*) { qxTypeReturnDataV = 42; }
@@ -82,10 +82,10 @@ protected:
     vcFacility* tools = nullptr;
 };
 
-// Specifications: typespecs a parameter cannot take, default procedures
+// Descriptions: typespecs a parameter cannot take, default procedures
 // of the wrong shape, defaults that do not convert; a failed creation
 // leaves no command in the table.
-TEST_F(vcCmdRunTest, SpecificationErrors) {
+TEST_F(vcCmdRunTest, DescriptionErrors) {
     const struct {
         const char* spec;
         const char* result;
