@@ -315,12 +315,14 @@ TEST(qxinstallWindow, SigtermDuringExtractionEndsTheCommandGroup) {
 TEST(qxinstallWindow, NoxuiWithADisplayRunsTheTerminalInterface) {
     Scratch s;
     fs::path cd = layOutSample(s.dir);
-    // A display that stays up while the terminal runs.
+    // A display that stays up while the terminal runs (until "done" is
+    // made or the scratch folder has gone).
     fs::path display = s.dir / "display";
     std::string server = "ASAN_OPTIONS=detect_leaks=0 " + quote(binDir() + "/qxxrun") +
                          " --timeout 60 -- sh -c " +
                          quote("echo \"$DISPLAY\" > " + quote(display.string()) +
                                "; while [ ! -f " + quote((s.dir / "done").string()) +
+                               " ] && [ -d " + quote(s.dir.string()) +
                                " ]; do sleep 0.1; done") +
                          " > /dev/null 2>&1 &";
     ASSERT_EQ(sh(server), 0);

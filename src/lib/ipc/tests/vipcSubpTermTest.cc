@@ -221,6 +221,21 @@ struct Driver {
     ~Driver() {
         send("quit");
         close(in);
+        // The child's output is drained until it ends: left in the pipe, a
+        // full buffer would block the child's last writes, and so its end.
+        // One that has not ended within 10 seconds is killed.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (std::chrono::steady_clock::now() > end) {
+                kill(pid, SIGKILL);
+                break;
+            }
+            pollfd p{out, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buf[4096];
+                if (read(out, buf, sizeof buf) <= 0) break;
+            }
+        }
         int status;
         waitpid(pid, &status, 0);
         close(out);
