@@ -9,6 +9,7 @@
 // when QX_BENCH_ON_X is not set.
 
 #include "qxBench.h"
+#include "vgBenchX.h"
 
 #include <algorithm>
 #include <chrono>
@@ -155,31 +156,7 @@ void BM_DialogPeer(benchmark::State& state) {
 
 // Runs the benchmark again on an X server of its own.
 struct OnX {
-    OnX() {
-        if (getenv("QX_BENCH_ON_X") != nullptr) return;
-        setenv("QX_BENCH_ON_X", "1", 1);
-        std::vector<std::string> run = {qxBenchExeDir() + "/qxxrun", "--"};
-        FILE* f = fopen("/proc/self/cmdline", "r");
-        if (f != nullptr) {
-            std::string arg;
-            for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
-                if (c != 0) {
-                    arg += char(c);
-                    continue;
-                }
-                run.push_back(arg);
-                arg.clear();
-            }
-            fclose(f);
-        }
-        run[2] = qxBenchExeDir() + "/bench_vcDialog";
-        std::vector<char*> v;
-        for (auto& a : run) v.push_back(a.data());
-        v.push_back(nullptr);
-        execv(v[0], v.data());
-        perror("bench_vcDialog: qxxrun");
-        exit(1);
-    }
+    OnX() { vgBenchOnOwnServer("bench_vcDialog", vgBenchArgs()); }
 } onX;
 
 }  // namespace
