@@ -18,6 +18,7 @@
 #pragma once
 
 #include "vscmCell.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
 
 #include "qxSym.h"
@@ -28,6 +29,8 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env);
  * vscm_EnvQuickFind --
  *     The lookup of vscmEnvlookup where it can run nothing: through
  *     variable and table frames only.
+ *     A table frame's value pair or the symbol found goes to
+ *     vscm_StrRead (a variable frame never holds a claimed string).
  * Results:
  *     1 with the value pair in *pair when a frame binds the symbol; 0 when
  *     none does (the global value applies); -1, with nothing done, on a hook
@@ -46,7 +49,7 @@ inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
             for (vscmSexp vars = head; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
                 if (vscmTypeOf(values) != vscmTypeCons) return -1;
                 if (vars->a.sexp == symbol) {
-                    *pair = values;
+                    *pair = values;   // never a claimed string's holder
                     return 1;
                 }
             }
@@ -56,10 +59,13 @@ inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
         qxWord found = qxSymFetch(vscmTableOf(head), symbol);
         if (found != 0) {
             *pair = reinterpret_cast<vscmSexp>(found);
+            vscm_StrRead(*pair);
             return 1;
         }
     }
-    return rest == nullptr ? 0 : -1;
+    if (rest != nullptr) return -1;
+    vscm_StrRead(symbol);
+    return 0;
 }
 /*
  * vscm_SetvarQuick --

@@ -10,6 +10,7 @@
 #include "vscmGc.h"
 #include "vscmMsg.h"
 #include "vscmPkg.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
 
 #include "qxErr.h"
@@ -126,6 +127,7 @@ static inline vscmSexp lookup(vscmSexp symbol, vscmSexp env, vscmSexp at) {
     }
     vscmSexp v = symbol->b.sexp;
     if (__builtin_expect(v == vscmPrimV[vscmPrimUnbound], 0)) errUnbound(at, symbol);
+    vscm_StrRead(symbol);
     return v;
 }
 
@@ -224,7 +226,7 @@ static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
 static int sfSequence(vscmSexp* form, vscmSexp* env);
 static vscmSexp evalStatements(vscmSexp x, vscmSexp* env);
 
-static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
+__attribute__((always_inline)) static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
     if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
         vscmSexp op = vscmVectorElems(x)[0];
         int type = vscmTypeOf(op);
@@ -232,7 +234,12 @@ static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
             vscmEvalCallsV++;
             vscmEvalDepthV++;
             if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
-            vscmSexp v = type == vscmTypeFsubr ? vscmFnAs<vscmFsubr>(op)(x, *env) : evalStatements(x, env);
+            int taken = type == vscmTypeFsubr && vscm_StrAppendForm(x) ? vscm_StrAppendStatement(x, *env, false) : 0;
+            vscmEvalCallsV += taken;   // v = string_append(v, ...) done at once
+            vscmEvalStepsV += taken;
+            vscmSexp v = taken     ? nullptr
+                         : type == vscmTypeFsubr ? vscmFnAs<vscmFsubr>(op)(x, *env)
+                                                 : evalStatements(x, env);
             vscmEvalDepthV--;
             return v;
         }

@@ -242,7 +242,7 @@ static inline vscmSexp lookup(vscmSexp symbol) {
  *     1 with the value, 0 for a form or an unbound variable, -1 with
  *     nothing done for a hook frame or a malformed environment.
  */
-static inline int plainValue(vscmSexp x, vscmSexp* value) {
+__attribute__((always_inline)) static inline int plainValue(vscmSexp x, vscmSexp* value) {
     int type = vscmTypeOf(x);
     if (type == vscmTypeVector) return 0;
     if (type != vscmTypeSymbol) {
@@ -602,17 +602,25 @@ static int walk(int first, int mode) {
             exprV = nullptr;
             return 0;
         }
-        if (n > 1) pushFrame(elems(x)[0], x)->work.word = 1;
-        exprV = elems(x)[1];
-        return 1;
-    }
-    if (mode != walkAll && vscmIsFalse(exprV) == (mode == walkAnd)) {
+        if (n == 1) {
+            exprV = elems(x)[1];
+            return 1;
+        }
+        pushFrame(elems(x)[0], x)->work.word = 0;
+    } else if (mode != walkAll && vscmIsFalse(exprV) == (mode == walkAnd)) {
         popFrame();
         return 0;
     }
     vscmStackFrame* f = top;
     vscmSexp x = f->form;
     int i = static_cast<int>(++f->work.word);
+    // A statement v = string_append(v, ...) whose value goes unused is done at once.
+    for (int taken; mode == walkAll && i < vscmVectorLength(x) - 1 && vscm_StrAppendForm(elems(x)[i]) &&
+                    (taken = vscm_StrAppendStatement(elems(x)[i], envV, true)) != 0;) {
+        stepsV += taken + 3;   // the assignment, its value's return, the call and its operands
+        vscmEvalCallsV += 2;
+        i = static_cast<int>(++f->work.word);
+    }
     if (i == vscmVectorLength(x) - 1) popFrame();
     exprV = elems(x)[i];
     return 1;
