@@ -594,6 +594,25 @@ static int hIf(int first) {
  */
 enum { walkAll, walkAnd, walkOr };
 
+// The statements v = string_append(v, ...) of the top frame's sequence, from
+// the one in the expression register on (their values go unused), while
+// vscm_StrAppendStatement takes them; the next element is then the
+// expression register's.  Always 1.
+__attribute__((noinline)) static int walkAppends() {
+    vscmStackFrame* f = top;
+    vscmSexp x = f->form;
+    int last = vscmVectorLength(x) - 1;
+    for (int taken; (taken = vscm_StrAppendStatement(exprV, envV, true)) != 0;) {
+        stepsV += taken + 3;   // the assignment, its value's return, the call and its operands
+        vscmEvalCallsV += 2;
+        int i = static_cast<int>(++f->work.word);
+        if (i == last) popFrame();
+        exprV = elems(x)[i];
+        if (i == last || !vscm_StrAppendForm(exprV)) break;
+    }
+    return 1;
+}
+
 static int walk(int first, int mode) {
     if (first) {
         vscmSexp x = exprV;
@@ -602,28 +621,20 @@ static int walk(int first, int mode) {
             exprV = nullptr;
             return 0;
         }
-        if (n == 1) {
-            exprV = elems(x)[1];
-            return 1;
-        }
-        pushFrame(elems(x)[0], x)->work.word = 0;
-    } else if (mode != walkAll && vscmIsFalse(exprV) == (mode == walkAnd)) {
+        if (n > 1) pushFrame(elems(x)[0], x)->work.word = 1;
+        exprV = elems(x)[1];
+        return n > 1 && mode == walkAll && vscm_StrAppendForm(exprV) ? walkAppends() : 1;
+    }
+    if (mode != walkAll && vscmIsFalse(exprV) == (mode == walkAnd)) {
         popFrame();
         return 0;
     }
     vscmStackFrame* f = top;
     vscmSexp x = f->form;
     int i = static_cast<int>(++f->work.word);
-    // A statement v = string_append(v, ...) whose value goes unused is done at once.
-    for (int taken; mode == walkAll && i < vscmVectorLength(x) - 1 && vscm_StrAppendForm(elems(x)[i]) &&
-                    (taken = vscm_StrAppendStatement(elems(x)[i], envV, true)) != 0;) {
-        stepsV += taken + 3;   // the assignment, its value's return, the call and its operands
-        vscmEvalCallsV += 2;
-        i = static_cast<int>(++f->work.word);
-    }
     if (i == vscmVectorLength(x) - 1) popFrame();
     exprV = elems(x)[i];
-    return 1;
+    return i < vscmVectorLength(x) - 1 && mode == walkAll && vscm_StrAppendForm(exprV) ? walkAppends() : 1;
 }
 
 static int hSequence(int first) {

@@ -536,7 +536,8 @@ int vscm_StrAppendStatement(vscmSexp form, vscmSexp env, bool stampCall) {
     vscmSexp call = el[2];
     vscmSexp* ops = vscmVectorElems(call);
     int n = vscmVectorLength(call) - 1;   // operands
-    if (el[0] != vscmPrimV[vscmPrimAssign] || ops[1] != symbol || !vscmIsSymbol(symbol) || n > appendOperandsMax) {
+    if (el[0] != vscmPrimV[vscmPrimAssign] || n < 1 || n > appendOperandsMax || ops[1] != symbol ||
+        !vscmIsSymbol(symbol)) {
         return 0;
     }
     vscmSexp op;

@@ -71,8 +71,7 @@ inline void vscm_StrRead(vscmSexp holder) {
 inline bool vscm_StrAppendForm(vscmSexp form) {
     if (vscmTypeOf(form) != vscmTypeVector || vscmVectorLength(form) != 3) return false;
     vscmSexp call = vscmVectorElems(form)[2];
-    return vscmTypeOf(call) == vscmTypeVector && vscmVectorLength(call) >= 2 &&
-           vscmVectorElems(call)[0] == vscm_StrAppendSymV;
+    return vscmTypeOf(call) == vscmTypeVector && vscmVectorElems(call)[0] == vscm_StrAppendSymV;
 }
 
 /*
