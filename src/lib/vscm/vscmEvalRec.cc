@@ -226,6 +226,12 @@ static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
 static int sfSequence(vscmSexp* form, vscmSexp* env);
 static vscmSexp evalStatements(vscmSexp x, vscmSexp* env);
 
+// An operand of v = string_append(v, ...) that vscm_StrAppendStatement has evaluated.
+static bool appendOperand(vscmSexp x, vscmSexp env, vscmSexp* value) {
+    *value = evalOperand(x, env);
+    return *value != EXIT;
+}
+
 __attribute__((always_inline)) static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
     if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
         vscmSexp op = vscmVectorElems(x)[0];
@@ -234,10 +240,10 @@ __attribute__((always_inline)) static inline vscmSexp evalStatement(vscmSexp x, 
             vscmEvalCallsV++;
             vscmEvalDepthV++;
             if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
-            int taken = type == vscmTypeFsubr && vscm_StrAppendForm(x) ? vscm_StrAppendStatement(x, *env, false) : 0;
-            vscmEvalCallsV += taken;   // v = string_append(v, ...) done at once
-            vscmEvalStepsV += taken;
-            vscmSexp v = taken     ? nullptr
+            int taken = type == vscmTypeFsubr && vscm_StrAppendForm(x) ? vscm_StrAppendStatement(x, *env, appendOperand) : 0;
+            vscmEvalCallsV += taken > 0 ? taken : 0;   // v = string_append(v, ...) done at once
+            vscmEvalStepsV += taken > 0 ? taken : 0;
+            vscmSexp v = taken     ? (taken < 0 ? EXIT : nullptr)
                          : type == vscmTypeFsubr ? vscmFnAs<vscmFsubr>(op)(x, *env)
                                                  : evalStatements(x, env);
             vscmEvalDepthV--;

@@ -602,7 +602,7 @@ __attribute__((noinline)) static int walkAppends() {
     vscmStackFrame* f = top;
     vscmSexp x = f->form;
     int last = vscmVectorLength(x) - 1;
-    for (int taken; (taken = vscm_StrAppendStatement(exprV, envV, true)) != 0;) {
+    for (int taken; (taken = vscm_StrAppendStatement(exprV, envV, nullptr)) != 0;) {
         stepsV += taken + 3;   // the assignment, its value's return, the call and its operands
         vscmEvalCallsV += 2;
         int i = static_cast<int>(++f->work.word);

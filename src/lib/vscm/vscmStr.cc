@@ -7,6 +7,7 @@
 #include "vscmCallback.h"
 #include "vscmChar.h"
 #include "vscmEnv.h"
+#include "vscmEvalRec.h"
 #include "vscmGc.h"
 #include "vscmMsg.h"
 #include "vscmNum.h"
@@ -437,10 +438,15 @@ vscmSexp vscm_StrAppendSymV;
 static size_t soleLengthV;
 static size_t soleRoomV;
 static bool soleRootedV;
+// The claimed string is the first operand of a statement whose other
+// operands are being evaluated: the statement holds it too, so nothing
+// else may grow it meanwhile (a claim made anew clears this).
+static bool soleBusyV;
 
 // The claimed string's variable was looked up: it is claimed no more.
 __attribute__((noinline, cold)) void vscm_StrGiveUp() {
     vscm_StrSoleV = vscm_StrSoleHolderV = &vscm_StrNoneV;
+    soleBusyV = false;
 }
 
 // The interpreter ends: no string is claimed, and the roots go.
@@ -465,6 +471,7 @@ static void soleClaim(vscmSexp s, vscmSexp holder, size_t length, size_t room) {
     vscm_StrSoleHolderV = holder;
     soleLengthV = length;
     soleRoomV = room;
+    soleBusyV = false;
 }
 
 /*
@@ -523,50 +530,24 @@ static bool operandValue(vscmSexp x, vscmSexp env, vscmSexp* value) {
 // True when a string is the claimed one, still held by its holder alone,
 // and its text is as claimed.
 static bool soleText(vscmSexp s, vscmSexp holder) {
-    if (s != vscm_StrSoleV || holder != vscm_StrSoleHolderV || s->a.ptr != qxStringVT) return false;
+    if (s != vscm_StrSoleV || holder != vscm_StrSoleHolderV || soleBusyV || s->a.ptr != qxStringVT) return false;
     const char* text = vscmStrText(s);
     return text != nullptr && text[soleLengthV] == '\0';
 }
 
 enum { appendOperandsMax = 8 };
 
-int vscm_StrAppendStatement(vscmSexp form, vscmSexp env, bool stampCall) {
-    vscmSexp* el = vscmVectorElems(form);
-    vscmSexp symbol = el[1];
-    vscmSexp call = el[2];
-    vscmSexp* ops = vscmVectorElems(call);
-    int n = vscmVectorLength(call) - 1;   // operands
-    if (el[0] != vscmPrimV[vscmPrimAssign] || n < 1 || n > appendOperandsMax || ops[1] != symbol ||
-        !vscmIsSymbol(symbol)) {
-        return 0;
-    }
-    vscmSexp op;
-    if (!operandValue(ops[0], env, &op) || vscmTypeOf(op) != vscmTypeLsubr || op->b.fn != vscmFnOf(strAppend)) {
-        return 0;
-    }
-    vscmSexp holder;
-    vscmSexp* slot = soleSlot(symbol, env, &holder);
-    if (slot == nullptr) return 0;
-    vscmSexp values[appendOperandsMax];
-    values[0] = *slot;
-    for (int i = 1; i < n; i++) {
-        if (!operandValue(ops[i + 1], env, &values[i])) return 0;
-    }
-    // The operands are read: one that is v itself has given the claim up.
-    bool sole = soleText(values[0], holder);
-    size_t lengths[appendOperandsMax];
-    size_t total = 0;
-    for (int i = 0; i < n; i++) {
-        const char* text = vscmStrText(values[i]);
-        if (text == nullptr) return 0;   // the evaluator raises 4011
-        lengths[i] = i == 0 && sole ? soleLengthV : strlen(text);
-        total += lengths[i];
-        if (total > VSCM_STRING_MAX) return 0;   // and 4612
-    }
-    if (stampCall) {
-        vscmFilenameV = call->file;
-        vscmLineNumberV = call->line;
-    }
+/*
+ * appendStore --
+ *     The append of a statement v = string_append(v, ...): the operands'
+ *     texts (measured, within VSCM_STRING_MAX) joined in v's own string
+ *     when sole, else in a new string, which then goes to v's slot (when
+ *     there is one), claimed.
+ * Results:
+ *     The string.
+ */
+static vscmSexp appendStore(const vscmSexp* values, const size_t* lengths, int n, size_t total, vscmSexp* slot,
+                            vscmSexp holder, bool sole) {
     vscmSexp s = values[0];
     char* text;
     if (sole) {
@@ -597,12 +578,120 @@ int vscm_StrAppendStatement(vscmSexp form, vscmSexp env, bool stampCall) {
     *end = '\0';
     if (sole) {
         soleLengthV = total;
-    } else {
-        // Allocation collects nothing: the slot is where it was.
-        vscmSexp result = vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(text), total + 1);
+        return s;
+    }
+    // Allocation collects nothing: the slot is where it was.
+    vscmSexp result = vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(text), total + 1);
+    if (slot != nullptr) {
         *slot = result;
         soleClaim(result, holder, total, total);
     }
+    return result;
+}
+
+/*
+ * appendEvaluated --
+ *     The statement when some operand must be evaluated: as the evaluator
+ *     does it, left to right, into an argument list (a root, as are the
+ *     environment and v's holder), at the depth of the call; then the
+ *     builtin's checks (4011, 4612) and the store.  The evaluations may
+ *     have read v (giving the claim up), assigned it, or moved it.
+ * Results:
+ *     2 (the call and its first operand, the evaluations not counted by
+ *     the evaluator), or -1 when an operand left an exit pending.
+ */
+static int appendEvaluated(vscmSexp symbol, const vscmSexp* ops, int n, vscmSexp* slot, vscmSexp holder,
+                           vscmSexp environment, vscm_StrOperandProc evaluate) {
+    vscmGcSlots<4> r;
+    vscmSexp& env = r.v[0];
+    vscmSexp& keep = r.v[1];
+    vscmSexp& args = r.v[2];
+    vscmSexp& tail = r.v[3];
+    env = environment;
+    keep = holder;
+    args = tail = vscmCons(*slot, nullptr);
+    bool mine = soleText(args->a.sexp, holder);
+    soleBusyV = mine;
+    vscmEvalDepthV++;
+    for (int i = 2; i <= n; i++) {
+        vscmSexp value;
+        if (!evaluate(ops[i], env, &value)) {
+            vscmEvalDepthV--;
+            return -1;
+        }
+        tail = tail->b.sexp = vscmCons(value, nullptr);
+    }
+    vscmEvalDepthV--;
+    vscmSexp values[appendOperandsMax];
+    int count = 0;
+    for (vscmSexp p = args; p != nullptr; p = p->b.sexp) values[count++] = p->a.sexp;
+    vscmSexp now;
+    slot = soleSlot(symbol, env, &now);
+    // Still claimed and marked busy by this statement: nothing looked v
+    // up, claimed another string or grew this one meanwhile.
+    bool sole = mine && soleBusyV && slot != nullptr && now == keep && *slot == values[0];
+    soleBusyV = false;
+    sole = sole && soleText(values[0], keep);
+    size_t lengths[appendOperandsMax];
+    size_t total = 0;
+    for (int i = 0; i < n; i++) {
+        const char* text = needText(values[i]);
+        lengths[i] = i == 0 && sole ? soleLengthV : strlen(text);
+        total += lengths[i];
+        if (total > VSCM_STRING_MAX) vscmErr(args, KESTREL_STRING_TOO_LONG);
+    }
+    if (slot == nullptr) {
+        // v is found elsewhere now (a hook, a variable frame): the store of "=".
+        vscmSetvar(symbol, appendStore(values, lengths, n, total, nullptr, nullptr, false), env);
+    } else {
+        appendStore(values, lengths, n, total, slot, now, sole);
+    }
+    return 2;
+}
+
+int vscm_StrAppendStatement(vscmSexp form, vscmSexp env, vscm_StrOperandProc evaluate) {
+    vscmSexp* el = vscmVectorElems(form);
+    vscmSexp symbol = el[1];
+    vscmSexp call = el[2];
+    vscmSexp* ops = vscmVectorElems(call);
+    int n = vscmVectorLength(call) - 1;   // operands
+    if (el[0] != vscmPrimV[vscmPrimAssign] || n < 1 || n > appendOperandsMax || ops[1] != symbol ||
+        !vscmIsSymbol(symbol)) {
+        return 0;
+    }
+    vscmSexp op;
+    if (!operandValue(ops[0], env, &op) || vscmTypeOf(op) != vscmTypeLsubr || op->b.fn != vscmFnOf(strAppend)) {
+        return 0;
+    }
+    vscmSexp holder;
+    vscmSexp* slot = soleSlot(symbol, env, &holder);
+    if (slot == nullptr) return 0;
+    for (int i = 2; i <= n; i++) {
+        if (vscmTypeOf(ops[i]) != vscmTypeVector) continue;
+        return evaluate == nullptr ? 0 : appendEvaluated(symbol, ops, n, slot, holder, env, evaluate);
+    }
+    vscmSexp values[appendOperandsMax];
+    values[0] = *slot;
+    for (int i = 1; i < n; i++) {
+        if (!operandValue(ops[i + 1], env, &values[i])) return 0;
+    }
+    // The operands are read: one that is v itself has given the claim up.
+    bool sole = soleText(values[0], holder);
+    size_t lengths[appendOperandsMax];
+    size_t total = 0;
+    for (int i = 0; i < n; i++) {
+        const char* text = vscmStrText(values[i]);
+        if (text == nullptr) return 0;   // the evaluator raises 4011
+        lengths[i] = i == 0 && sole ? soleLengthV : strlen(text);
+        total += lengths[i];
+        if (total > VSCM_STRING_MAX) return 0;   // and 4612
+    }
+    if (evaluate == nullptr) {
+        // The frame-stack evaluator's cells are made at the call's place.
+        vscmFilenameV = call->file;
+        vscmLineNumberV = call->line;
+    }
+    appendStore(values, lengths, n, total, slot, holder, sole);
     return n + 1;
 }
 

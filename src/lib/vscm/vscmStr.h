@@ -77,20 +77,23 @@ inline bool vscm_StrAppendForm(vscmSexp form) {
 /*
  * vscm_StrAppendStatement --
  *     Runs the statement (= v (string_append v a1 ... an)) whose value is
- *     not used, when it can run nothing but the append: v a global or a
- *     variable of a table frame that no hook holds, the operator the
- *     builtin, the operands strings that are constants or variables found
- *     without running anything, and the result within VSCM_STRING_MAX.
- *     Anything else is left to the evaluator (nothing done), so that every
- *     error and every frame is the evaluator's own.
+ *     not used, when v is a global or a variable of a table frame that no
+ *     hook holds and the operator is the builtin.  Operands that are forms
+ *     are evaluated by evaluate (the evaluator's own evaluation of an
+ *     operand: false when it leaves an exit pending), left to right, and
+ *     the builtin's errors (4011, 4612) are raised as it raises them.
+ *     Without evaluate (the frame-stack evaluator, whose cells are then
+ *     made at the call's place), and whenever a lookup or a check fails
+ *     before anything was evaluated, the statement is left to the
+ *     evaluator, nothing done, so that every error and every frame is the
+ *     evaluator's own.
  * Results:
- *     The evaluations the evaluator would count for the call (the call and
- *     its operands), or 0 when not taken.
+ *     The evaluations of the call that the evaluator did not count (the
+ *     call and the operands it did not evaluate through evaluate); 0 when
+ *     not taken; -1 when an operand left an exit pending.
  * Side effects:
  *     Stores the concatenation in v: v's own string, grown in place, when
- *     v alone holds it, else a new string, which v then holds alone.  With
- *     stampCall the source position of the cells made is the call's, and
- *     the scanner's position is left there (as the frame-stack evaluator
- *     does for a call it takes at once).
+ *     v alone holds it, else a new string, which v then holds alone.
  */
-int vscm_StrAppendStatement(vscmSexp form, vscmSexp env, bool stampCall);
+typedef bool (*vscm_StrOperandProc)(vscmSexp x, vscmSexp env, vscmSexp* value);
+int vscm_StrAppendStatement(vscmSexp form, vscmSexp env, vscm_StrOperandProc evaluate);
