@@ -594,25 +594,6 @@ static int hIf(int first) {
  */
 enum { walkAll, walkAnd, walkOr };
 
-// The statements v = string_append(v, ...) of the top frame's sequence, from
-// the one in the expression register on (their values go unused), while
-// vscm_StrAppendStatement takes them; the next element is then the
-// expression register's.  Always 1.
-__attribute__((noinline)) static int walkAppends() {
-    vscmStackFrame* f = top;
-    vscmSexp x = f->form;
-    int last = vscmVectorLength(x) - 1;
-    for (int taken; (taken = vscm_StrAppendStatement(exprV, envV, nullptr)) != 0;) {
-        stepsV += taken + 3;   // the assignment, its value's return, the call and its operands
-        vscmEvalCallsV += 2;
-        int i = static_cast<int>(++f->work.word);
-        if (i == last) popFrame();
-        exprV = elems(x)[i];
-        if (i == last || !vscm_StrAppendForm(exprV)) break;
-    }
-    return 1;
-}
-
 static int walk(int first, int mode) {
     if (first) {
         vscmSexp x = exprV;
@@ -623,7 +604,7 @@ static int walk(int first, int mode) {
         }
         if (n > 1) pushFrame(elems(x)[0], x)->work.word = 1;
         exprV = elems(x)[1];
-        return n > 1 && mode == walkAll && vscm_StrAppendForm(exprV) ? walkAppends() : 1;
+        return 1;
     }
     if (mode != walkAll && vscmIsFalse(exprV) == (mode == walkAnd)) {
         popFrame();
@@ -634,7 +615,7 @@ static int walk(int first, int mode) {
     int i = static_cast<int>(++f->work.word);
     if (i == vscmVectorLength(x) - 1) popFrame();
     exprV = elems(x)[i];
-    return i < vscmVectorLength(x) - 1 && mode == walkAll && vscm_StrAppendForm(exprV) ? walkAppends() : 1;
+    return 1;
 }
 
 static int hSequence(int first) {
@@ -652,6 +633,16 @@ static int hOr(int first) {
 // ":=" and "=" (symbol expr): the value of expr, defined or assigned.  A
 // plain value is taken at once, with the frame in place for its errors.
 static int setForm(int first, bool define) {
+    // v = string_append(v, ...) as a statement of a sequence (which drops its value) is done at once.
+    if (first && !define && top != nullptr && top->marker == vscmPrimV[vscmPrimSequence] && vscm_StrAppendForm(exprV)) {
+        int taken = vscm_StrAppendStatement(exprV, envV, nullptr);
+        stepsV += taken + (taken != 0);   // the call, its operands and the assignment's own step
+        vscmEvalCallsV += taken != 0;
+        if (taken != 0) {
+            exprV = nullptr;   // the value nothing uses
+            return 0;
+        }
+    }
     if (first) {
         enterFor(2, 2, 2);
         if (!plainStep()) return 1;
