@@ -240,7 +240,8 @@ __attribute__((always_inline)) static inline vscmSexp evalStatement(vscmSexp x, 
             vscmEvalCallsV++;
             vscmEvalDepthV++;
             if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
-            int taken = type == vscmTypeFsubr && vscm_StrAppendForm(x) ? vscm_StrAppendStatement(x, *env, appendOperand) : 0;
+            int taken =
+                type == vscmTypeFsubr && vscm_StrAppendForm(x) ? vscm_StrAppendStatement(x, *env, appendOperand) : 0;
             vscmEvalCallsV += taken > 0 ? taken : 0;   // v = string_append(v, ...) done at once
             vscmEvalStepsV += taken > 0 ? taken : 0;
             vscmSexp v = taken     ? (taken < 0 ? EXIT : nullptr)

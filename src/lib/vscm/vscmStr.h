@@ -52,10 +52,13 @@ void vscmStrInit();
  * and nothing has looked v up since.  That string is vscm_StrSoleV, and
  * vscm_StrSoleHolderV holds it: the symbol of a global, or the value pair
  * of a table frame (both roots; the static cell vscm_StrNoneV when no
- * string is claimed).  Every lookup of a variable outside that statement
- * passes the holder it found to vscm_StrRead, which gives the claim up:
- * whoever read the string may keep it, and a string that two hold is
- * never changed by an append.
+ * string is claimed).  Every lookup outside that statement that finds a
+ * global or a table frame's pair passes the holder to vscm_StrRead, which
+ * gives the claim up when it is the claimed string's: whoever read the
+ * string may keep it, and a string that two hold is never changed by an
+ * append.  A variable frame never holds a claimed string (its pairs are
+ * list cells that scripts can reach without a lookup), so its lookups
+ * pass nothing.
  */
 extern vscmCell vscm_StrNoneV;
 extern vscmSexp vscm_StrSoleV;
