@@ -45,13 +45,6 @@ const int kSegs = 100000;
 const int kRects = 10000;
 const int kSize = 600;
 
-void onInput(vgDWindow*, int, int, int, void*, int) {}
-void onConfigure(vgDWindow*, int, int, void*) {}
-void onExpose(vgDWindow*, const vgRect*, void*) {}
-void onPoint(vgDWindow*, int, int, void*) {}
-void onData(vgDWindow*, void*) {}
-void onDrop(vgDWindow*, const char*, int, int, void*) {}
-
 // One display and window for every benchmark, two contexts on it, the
 // segments in device and in X coordinates.
 struct Scene {
@@ -64,24 +57,8 @@ struct Scene {
     std::vector<XRectangle> rects;
 
     Scene() {
-        static int argc = 1;
-        static char name[] = "bench_vgDraw";
-        static char* argv[] = {name, nullptr};
-        qxErrInit(&argc, argv);
-        qxExInit(&argc, argv);
-        int dargc = 1;
-        d = vgDCreateDisplay(&dargc, argv, onInput, onConfigure, onExpose, onPoint, onData,
-                             onPoint, onData, onDrop, onData, onData);
-        vgSize* size = vgSizeAlloc();
-        size->idealWidth = kSize;
-        size->idealHeight = kSize;
-        size->set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
-        w = vgDCreateWindow(d, "bench", vgDWinNoDecoration, nullptr, nullptr, size, nullptr,
-                            nullptr, nullptr, nullptr);
-        vgSizeFree(size);
-        XEvent e;
-        vgDWaitForEvent(d, Expose, &e);
-        vgDProcessPending(d);
+        d = vgBenchOpen("bench_vgDraw");
+        w = vgBenchSquare(d, kSize);
         a = vgDCreateContext(w);
         b = vgDCreateContext(w);
         vgDColor(a, 1);
