@@ -7,9 +7,12 @@
 #include "vcTable.h"
 
 #include "vcArray.h"
+#include "vcBorder.h"
 #include "vcEvent.h"
 #include "vcFuzzStart.h"
 #include "vcRegion.h"
+#include "vcRubber.h"
+#include "vcSlider.h"
 #include "vcSteel.h"
 
 #include "vgSize.h"
@@ -24,6 +27,11 @@ static void start() {
     vcFuzzStart("fuzz_tableOps");
     vcTableInit();
     vcSteelInit();
+    // An adjustable border, once placed, gets a slider around a bordered
+    // rubber.
+    vcRubberInit();
+    vcBorderInit();
+    vcSliderInit();
 }
 
 static void check(vcRegion* region) {
