@@ -87,9 +87,9 @@ inline vgDWindow* vgBenchSquare(vgDDisplay* d, int side) {
     return w;
 }
 
-// A display with quiet handlers (input to the given one) and one mapped
-// 300x200 window, its first events served.
-inline vgDWindow* vgBenchDisplay(const char* name, vgDInputProc input) {
+// A display with quiet handlers (input to the given one, when given) and
+// one mapped 300x200 window, its first events served.
+inline vgDWindow* vgBenchDisplay(const char* name, vgDInputProc input = nullptr) {
     vgDDisplay* d = vgBenchOpen(name, input);
     vgSize* size = vgSizeCreate(300, 200, 300, 200, 300, 200);
     vgDWindow* w = vgDCreateWindow(d, "bench", 0, nullptr, nullptr, size, nullptr, nullptr,
