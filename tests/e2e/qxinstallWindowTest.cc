@@ -83,8 +83,8 @@ std::string errorLogs(const fs::path& dir) {
     return out;
 }
 
-// The reports the alert boxes list, "BOX|TEXT" a line, as the probe saw
-// them last.
+// The reports the alert boxes listed, "BOX|TEXT" a line, as the probe saw
+// them last while there were any.
 std::string alerts(const fs::path& dir) {
     return slurp(dir / "alerts.txt");
 }
