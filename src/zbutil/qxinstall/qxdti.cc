@@ -780,7 +780,9 @@ static bool dtiAppendable(const char* name, const std::string& root) {
  * dtiAppendFile --
  *     Appends the piece to the target, neither opened through a link.  A
  *     write that fails (a full disk) cuts the target back to its old
- *     length, so it is left as it was.
+ *     length, so it is left as it was.  The file system refuses a write it
+ *     has no room for at once, and a network one at the close, so the copy
+ *     is not forced to the disk: a join is as durable as the extraction.
  * Results:
  *     0, or the errno of the failure.
  */
@@ -815,7 +817,6 @@ static int dtiAppendFile(const char* piece, const char* target) {
             if (put > 0) done += put;
         }
     }
-    if (why == 0 && fsync(out) != 0 && errno != EINVAL) why = errno;
     if (why != 0 && S_ISREG(so.st_mode)) {
         if (ftruncate(out, so.st_size) != 0) {}   // nothing more can be done
     }
