@@ -163,13 +163,17 @@ static TableArg tableArg(qxWord word) {
 
 // The text of a key of a string table: a string's own text, else the
 // printed form of the value, kept in *printed.
-static const char* keyText(vscmSexp key, std::string* printed) {
+__attribute__((noinline)) static const char* printedKey(vscmSexp key, std::string* printed) {
+    *printed = vscmSexpToString(key);
+    return printed->c_str();
+}
+
+static inline const char* keyText(vscmSexp key, std::string* printed) {
     if (vscmTypeOf(key) == vscmTypeTypespec && static_cast<const qxTypespec*>(key->a.ptr)->base == &qxStringTB) {
         const char* text = reinterpret_cast<const char*>(key->b.word);
         return text != nullptr ? text : "";
     }
-    *printed = vscmSexpToString(key);
-    return printed->c_str();
+    return printedKey(key, printed);
 }
 
 // A slot count asked by a script, clamped.
