@@ -150,7 +150,11 @@ typedef struct TableArg {
  *     Message 4018 for anything but a string table cell or a table object
  *     (a table cell of another kind of keys, such as a package's, too).
  */
-static TableArg tableArg(qxWord word) {
+[[noreturn]] __attribute__((noinline, cold)) static void notTable(vscmSexp x) {
+    vscmErr(x, KESTREL_NOT_TABLE, vscm_Text(x));
+}
+
+static inline TableArg tableArg(qxWord word) {
     vscmSexp x = reinterpret_cast<vscmSexp>(word);
     if (vscmTypeOf(x) == vscmTypeTable && vscmTableOf(x) != nullptr && vscmTableOf(x)->hash == qxSymStHash) {
         return {vscmTableOf(x), true};
@@ -158,7 +162,7 @@ static TableArg tableArg(qxWord word) {
     if (vscmTypeOf(x) == vscmTypeTypespec && x->a.ptr == qxSymTableVT && x->b.word != 0) {
         return {reinterpret_cast<vscmSymTab*>(x->b.word)->table, false};
     }
-    vscmErr(x, KESTREL_NOT_TABLE, vscm_Text(x));
+    notTable(x);
 }
 
 // The text of a key of a string table: a string's own text, else the

@@ -331,7 +331,16 @@ typedef struct LastAnswer {
     vscmSexp* slot;             // null: no overload applies
     vscmCallbackProc direct;    // the procedure's function to call at once, or null
 } LastAnswer;
-static LastAnswer lastFetch, lastStore, lastEqual;
+static LastAnswer lastFetch, lastStore;
+// "==" is asked with another pair at each comparison of a script: a few
+// answers, by the operand typespecs.
+static LastAnswer lastEqual[4];
+
+static inline LastAnswer* equalEntry(vscmSexp left, vscmSexp right) {
+    uintptr_t h = (reinterpret_cast<uintptr_t>(operandType(left)) >> 4) ^
+                  (reinterpret_cast<uintptr_t>(operandType(right)) >> 6);
+    return &lastEqual[h % 4];
+}
 
 __attribute__((always_inline)) static inline const LastAnswer* lastAnswer(LastAnswer* c, const char* op, vscmSexp left, vscmSexp right,
                                            bool third) {
@@ -377,7 +386,7 @@ vscmSexp vscmCheckOverload2(const char* op, vscmSexp left, vscmSexp right, vscmS
 vscmSexp vscmCheckOverloadBool(const char* op, vscmSexp left, vscmSexp right) {
     vscmSexp* slot;
     if (op[0] == '=' && op[1] == '=' && op[2] == '\0') {
-        const LastAnswer* c = lastAnswer(&lastEqual, op, left, right, false);
+        const LastAnswer* c = lastAnswer(equalEntry(left, right), op, left, right, false);
         if (c->direct != nullptr) return callDirect(c->direct, left, right, nullptr);
         slot = c->slot;
     } else {
