@@ -21,6 +21,7 @@
 
 vscmOverloadProc vscmCheckOverloadProcV;
 vscmOverloadProc vscmCheckOverloadBoolProcV;
+int vscm_EqualTakesValuesV;
 
 void vscm_ErrValue(vscmSexp x, int number) {
     vscmErr(x, number, vscm_Text(x));
@@ -539,8 +540,9 @@ vscmSexp vscmEqv(vscmSexp a, vscmSexp b) {
     if (a == b) return vscmTrue();
     int ta = vscmTypeOf(a), tb = vscmTypeOf(b);
     // nil beside another value (the commonest comparison of a lookup's
-    // result) meets none of the rules below.
-    if (ta == vscmTypeNil || tb == vscmTypeNil) return overloadedEqv(a, b);
+    // result) meets none of the rules below, nor an overload unless one
+    // takes such values.
+    if (ta == vscmTypeNil || tb == vscmTypeNil) return vscm_EqualTakesValuesV ? overloadedEqv(a, b) : vscmFalse();
     if (ta == vscmTypeFlonum && tb == vscmTypeFlonum) return vscmBool(a->a.num == b->a.num);
     if ((ta == vscmTypeFlonum && tb == vscmTypeTypespec) || (ta == vscmTypeTypespec && tb == vscmTypeFlonum)) {
         vscmSexp ts = ta == vscmTypeTypespec ? a : b;

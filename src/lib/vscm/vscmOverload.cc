@@ -79,6 +79,7 @@ static void overloadTerminate() {
     if (vscmOperatorTableV != nullptr) qxSymDestroy(vscmOperatorTableV, slotFree);
     vscmOperatorTableV = nullptr;
     tableGeneration++;
+    vscm_EqualTakesValuesV = 0;
     vscmCheckOverloadProcV = nullptr;
     vscmCheckOverloadBoolProcV = nullptr;
     vscmIndexOverloadProcV = nullptr;
@@ -139,6 +140,8 @@ vscmSexp vscmRegisterOverload2(const char* op,         // operator text, copied
     vscmGcSave(slot);
     qxSymStore(vscmOperatorTableV, key, reinterpret_cast<qxWord>(slot));
     tableGeneration++;
+    bool takesValues = (left != nullptr && left->base == &vscmTB) || (right != nullptr && right->base == &vscmTB);
+    if (takesValues && strcmp(op, "==") == 0) vscm_EqualTakesValuesV = 1;
     return nullptr;
 }
 
