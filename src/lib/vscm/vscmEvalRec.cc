@@ -194,16 +194,10 @@ __attribute__((always_inline)) static inline bool quickValue(vscmSexp x, vscmSex
     }
 }
 
-/*
- * evalForm --
- *     A form.  The commonest one, a procedure of two values applied to two
- *     atoms ("i < n", "s + i"), is applied here without a frame of evalRec
- *     when its operator and operands can be found without running
- *     anything: counted as the same three evaluations, at the same depth.
- *     Every other form goes to evalRec.
- */
-// The operator and operands of such a form, with the value pairs of the
-// operands bound in frames (null for others) when asked.
+// The operator and operands of a procedure of two values applied to two
+// atoms, when they can be found without running anything (quickValue),
+// with the value pairs of the operands bound in frames (null for others)
+// when asked.
 __attribute__((always_inline)) static inline bool quickForm(vscmSexp x, vscmSexp env, vscmSexp* op, vscmSexp* left,
                                                             vscmSexp* right, vscmSexp* leftPair = nullptr,
                                                             vscmSexp* rightPair = nullptr) {
@@ -214,7 +208,8 @@ __attribute__((always_inline)) static inline bool quickForm(vscmSexp x, vscmSexp
            quickValue(el[2], env, right, rightPair);
 }
 
-// Applies it: the form and its operands counted as three evaluations.
+// Applies such a form: it and its operands counted as three evaluations,
+// at the depth evalRec would give them.
 __attribute__((always_inline)) static inline vscmSexp applyQuick(vscmSexp x, vscmSexp op, vscmSexp left,
                                                                  vscmSexp right) {
     vscmEvalCallsV += 3;
@@ -226,6 +221,14 @@ __attribute__((always_inline)) static inline vscmSexp applyQuick(vscmSexp x, vsc
     return v;
 }
 
+/*
+ * evalForm --
+ *     A form.  The commonest one, a procedure of two values applied to two
+ *     atoms ("i < n", "s + i"), is applied here without a frame of evalRec
+ *     when its operator and operands can be found without running
+ *     anything: counted as the same three evaluations, at the same depth.
+ *     Every other form goes to evalRec.
+ */
 __attribute__((always_inline)) static inline vscmSexp evalForm(vscmSexp x, vscmSexp env) {
     vscmSexp op, left, right;
     if (quickForm(x, env, &op, &left, &right)) return applyQuick(x, op, left, right);
@@ -240,29 +243,11 @@ static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
     return type == vscmTypeSymbol ? lookup(x, env, nullptr) : x;
 }
 
-/*
- * evalStatement --
- *     A statement of a sequence or a loop, in the environment *env (a root
- *     that a collection keeps current): an assignment or another form of a
- *     native routine that takes the form itself (its cell at the head, as
- *     the parser puts it) is handed the form without a frame of evalRec,
- *     and the statements of a sequence so placed are taken in turn, each
- *     counted as one evaluation at the depth evalRec would give it; other
- *     forms go to evalRec, atoms are settled as operands.  The loops that call it have a safe
- *     point of their own in every round.
- */
 static int sfSequence(vscmSexp* form, vscmSexp* env);
 static vscmSexp evalStatements(vscmSexp x, vscmSexp* env);
 static vscmSexp fsDefine(vscmSexp form, vscmSexp env);
 static vscmSexp fsAssign(vscmSexp form, vscmSexp env);
 
-/*
- * storeStatement --
- *     An assignment or a definition of two operands in statement place:
- *     what fsAssign and fsDefine do, with the environment read from its
- *     root after the value is found (no root of its own), and a variable
- *     of variable or table frames assigned in place.
- */
 /*
  * runsNothing --
  *     True when the native procedure of two values, applied to these
@@ -304,6 +289,15 @@ __attribute__((always_inline)) static inline bool assignForm(vscmSexp symbol, vs
     return true;
 }
 
+/*
+ * storeStatement --
+ *     An assignment or a definition of two operands in statement place:
+ *     what fsAssign and fsDefine do, with the environment read from its
+ *     root after the value is found (no root of its own), and a variable
+ *     of variable or table frames assigned in place.
+ * Results:
+ *     The value, or the exit mark.
+ */
 __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x, vscmSexp* env, bool assign) {
     vscmSexp* el = vscmVectorElems(x);
     vscmSexp v;
@@ -319,6 +313,18 @@ __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x,
     return v;
 }
 
+/*
+ * evalStatement --
+ *     A statement of a sequence or a loop, in the environment *env (a root
+ *     that a collection keeps current): an assignment or a definition is
+ *     done here (storeStatement), another form of a native routine that
+ *     takes the form itself (its cell at the head, as the parser puts it)
+ *     is handed the form without a frame of evalRec, and the statements of
+ *     a sequence so placed are taken in turn, each counted as one
+ *     evaluation at the depth evalRec would give it; other forms go to
+ *     evalRec, atoms are settled as operands.  The loops that call it have
+ *     a safe point of their own in every round.
+ */
 static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
     if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
         vscmSexp op = vscmVectorElems(x)[0];
