@@ -121,6 +121,7 @@ static inline void pushApp(vscmSexp form, int nargs) {
     a->argTail = nullptr;
     a->nargs = nargs;
     a->evaluated = -1;
+    a->holding = 0;
     top = &a->frame;
 }
 
@@ -456,8 +457,13 @@ static inline void checkProcedure(vscmSexp proc, int nargs, vscmSexp form) {
     }
 }
 
-// Adds an argument's value to the list of a call frame.
+// Adds an argument's value to a call frame: into its held words for a
+// subr, else to its list.
 static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
+    if (a->holding) {
+        a->held[a->evaluated++] = v;
+        return;
+    }
     vscmSexp cell = vscmCons(v, nullptr);
     if (a->argTail == nullptr) {
         a->argHead = cell;
@@ -469,11 +475,39 @@ static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
 }
 
 /*
+ * applyHeld --
+ *     The application of a subr whose arguments the top frame holds: the
+ *     frame is popped and the subr called, as vscm_ApplyNative would with
+ *     their list; "return" leaves its exit pending.
+ * Results:
+ *     0, the handler answer, with the value in the expression register.
+ */
+static int applyHeld(vscmAppStackFrame* a) {
+    vscmSexp proc = a->frame.work.sexp;
+    vscmSexp h0 = a->held[0], h1 = a->held[1], h2 = a->held[2], h3 = a->held[3];
+    popFrame();
+    switch (vscmTypeOf(proc)) {
+    case vscmTypeSubr0: exprV = vscmFnAs<vscmSubr0>(proc)(); break;
+    case vscmTypeSubr1:
+        if (proc->b.fn == returnFnV) {
+            vscmReturnValueV = h0;
+            return pendExit(vscmExReturn, h0);
+        }
+        exprV = vscmFnAs<vscmSubr1>(proc)(h0);
+        break;
+    case vscmTypeSubr2: exprV = vscmFnAs<vscmSubr2>(proc)(h0, h1); break;
+    case vscmTypeSubr3: exprV = vscmFnAs<vscmSubr3>(proc)(h0, h1, h2); break;
+    default: exprV = vscmFnAs<vscmSubr4>(proc)(h0, h1, h2, h3); break;
+    }
+    return 0;
+}
+
+/*
  * hApplication --
  *     The handler of *application*, re-entered with each value of a call:
  *     first the procedure, checked against the form's argument count, then
- *     the arguments, left to right, gathered into a list; then the
- *     application.
+ *     the arguments, left to right, held in the frame for a subr and
+ *     gathered into a list for any other procedure; then the application.
  */
 static int hApplication(int) {
     vscmAppStackFrame* a = reinterpret_cast<vscmAppStackFrame*>(top);
@@ -482,6 +516,8 @@ static int hApplication(int) {
         checkProcedure(v, a->nargs, a->frame.form);
         a->frame.work.sexp = v;
         a->evaluated = 0;
+        int type = vscmTypeOf(v);
+        a->holding = type >= vscmTypeSubr0 && type <= vscmTypeSubr4;
     } else {
         appendArg(a, v);
     }
@@ -493,6 +529,7 @@ static int hApplication(int) {
         stepsV++;
         appendArg(a, exprV);
     }
+    if (a->holding) return applyHeld(a);
     return vscmEvalStack_Apply(a->frame.work.sexp, a->argHead, 1);
 }
 
@@ -1024,6 +1061,17 @@ static int hUnwind(int) {
  */
 
 /*
+ * Entries of runs that ended, each still in its link of the saved stacks'
+ * list, kept for the next runs (a run from native code, as every callback
+ * of string_loop is, would otherwise make a stack cell and three pairs),
+ * up to maxSpare of them.  Their stack cells name no variable and their
+ * registers hold nothing.
+ */
+static vscmSexp spareV;
+static int spareCountV;
+enum { maxSpare = 64 };
+
+/*
  * endRun --
  *     The end of a run, however it ends: its frames are freed, the
  *     registers come back from its saved-stack entry (relocated by any
@@ -1032,14 +1080,23 @@ static int hUnwind(int) {
  */
 static void endRun(vscmStackFrame* const* outerTop) {
     while (top != nullptr) popFrame();
-    vscmSexp rest = vscmEvalStackSavedV->b.sexp;
-    vscmSexp entry = rest->a.sexp;
-    exprV = entry->b.sexp->a.sexp;
-    envV = entry->b.sexp->b.sexp;
+    vscmSexp link = vscmEvalStackSavedV->b.sexp;
+    vscmSexp entry = link->a.sexp;
+    vscmSexp registers = entry->b.sexp;
+    exprV = registers->a.sexp;
+    envV = registers->b.sexp;
     entry->a.sexp->b.word = 0;   // the stack cell outlives the variable it named
-    vscmEvalStackSavedV->b.sexp = rest->b.sexp;
+    vscmEvalStackSavedV->b.sexp = link->b.sexp;
     top = *outerTop;
     runsV--;
+    if (spareCountV < maxSpare) {
+        // Kept for the next run, holding nothing.
+        registers->a.sexp = nullptr;
+        registers->b.sexp = nullptr;
+        link->b.sexp = spareV;
+        spareV = link;
+        spareCountV++;
+    }
 }
 
 static inline bool isExitTag(long tag) {
@@ -1064,9 +1121,21 @@ static vscmSexp runNested(vscmSexp x, vscmSexp env) {
         vscmErr(x, KESTREL_MAX_STACK);
     }
     vscmStackFrame* outerTop = top;
-    vscmSexp cell = vscm_TypespecMake(vscmStackVT, reinterpret_cast<qxWord>(&outerTop));
-    vscmSexp entry = vscmCons(cell, vscmCons(exprV, envV));
-    vscmEvalStackSavedV->b.sexp = vscmCons(entry, vscmEvalStackSavedV->b.sexp);
+    if (spareV != nullptr) {
+        vscmSexp link = spareV;
+        spareV = link->b.sexp;
+        spareCountV--;
+        vscmSexp entry = link->a.sexp;
+        entry->a.sexp->b.word = reinterpret_cast<qxWord>(&outerTop);
+        entry->b.sexp->a.sexp = exprV;
+        entry->b.sexp->b.sexp = envV;
+        link->b.sexp = vscmEvalStackSavedV->b.sexp;
+        vscmEvalStackSavedV->b.sexp = link;
+    } else {
+        vscmSexp cell = vscm_TypespecMake(vscmStackVT, reinterpret_cast<qxWord>(&outerTop));
+        vscmSexp entry = vscmCons(cell, vscmCons(exprV, envV));
+        vscmEvalStackSavedV->b.sexp = vscmCons(entry, vscmEvalStackSavedV->b.sexp);
+    }
     top = nullptr;
     exprV = x;
     envV = env;
@@ -1141,6 +1210,9 @@ static void stackHook(qxWord datum, qxTypespec*, vscmGcRelocateProc relocate) {
             relocate(&f->work.sexp);
             relocate(&a->argHead);
             relocate(&a->argTail);
+            if (a->holding) {
+                for (int i = 0; i < a->evaluated; i++) relocate(&a->held[i]);
+            }
         } else if (handlerOf(f->marker) == hApply || handlerOf(f->marker) == hPackage) {
             relocate(&f->work.sexp);
         }
@@ -1159,12 +1231,17 @@ static inline void append(vscmSexp* head, vscmSexp* tail, vscmSexp x) {
 }
 
 // The list of a frame: (form environment), and for a call frame also the
-// procedure and the head and tail of its arguments.
+// procedure and the head and tail of its arguments (a list made of the
+// arguments a frame holds).
 static vscmSexp frameList(vscmStackFrame* f) {
     vscmSexp rest = nullptr;
     if (isAppMarker(f->marker)) {
         vscmAppStackFrame* a = reinterpret_cast<vscmAppStackFrame*>(f);
-        rest = vscmCons(f->work.sexp, vscmCons(a->argHead, vscmCons(a->argTail, nullptr)));
+        vscmSexp head = a->argHead, tail = a->argTail;
+        if (a->holding) {
+            for (int i = 0; i < a->evaluated; i++) append(&head, &tail, a->held[i]);
+        }
+        rest = vscmCons(f->work.sexp, vscmCons(head, vscmCons(tail, nullptr)));
     }
     return vscmCons(f->form, vscmCons(f->env, rest));
 }
@@ -1361,6 +1438,9 @@ void vscmEvalStackInit() {
     vscmGcSave(&exprV);
     vscmGcSave(&envV);
     vscmGcSave(&exitAt);
+    spareV = nullptr;
+    spareCountV = 0;
+    vscmGcSave(&spareV);
     vscmGcSave(&vscmReturnValueV);
     vscmMemGcHook(vscmStackVT, stackHook);
     vscmFlatOpsV = &stackEvalOps;

@@ -175,19 +175,21 @@ TEST(vscmEvalStack, DocumentedDifferences) {
 }
 
 TEST_F(vscmFlat, TruthOfIf) {
+    // Each test value is made just before its evaluation: a collection
+    // inside one evaluation moves cells that nothing here roots.
     struct {
-        vscmSexp test;
+        vscmSexp (*test)();
         double want;
     } cases[] = {
-        {falseYesNo(), 2},
-        {vscm_TypespecMake(qxTrueFalseVT, 0), 2},
-        {vscm_TypespecMake(qxOnOffVT, 1), 1},
-        {N(0), 1},
-        {nullptr, 1},
-        {vscmFalse(), 2},
+        {falseYesNo, 2},
+        {[] { return vscm_TypespecMake(qxTrueFalseVT, 0); }, 2},
+        {[] { return vscm_TypespecMake(qxOnOffVT, 1); }, 1},
+        {[] { return N(0); }, 1},
+        {[]() -> vscmSexp { return nullptr; }, 1},
+        {vscmFalse, 2},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Num(eval(V({K(vscmPrimIf), c.test, N(1), N(2)}))), c.want);
+        EXPECT_EQ(Num(eval(V({K(vscmPrimIf), c.test(), N(1), N(2)}))), c.want);
     }
     EXPECT_EQ(eval(V({K(vscmPrimIf), vscmFalse(), N(1)})), nullptr);
 }
@@ -409,6 +411,7 @@ TEST_F(vscmFlat, CollectionsInsideARun) {
         const char* want;
     } cases[] = {
         {"list(cons(1, 2), t_gc(), cons(3, 4));", "`((1 . 2) nil (3 . 4))"},
+        {"cons(cons(1, 2), t_gc());", "`((1 . 2))"},
         {"pair := func(a, b) list(a, b);; apply(pair, list(t_gc(), cons(5, 6)));", "`(nil (5 . 6))"},
         {"package pg(a) { a := cons(1, 2); t_gc(); } pg.a;", "`(1 . 2)"},
         {"function g(x) { t_gc(); return list(x, x); } g(cons(5, 6));", "`((5 . 6) (5 . 6))"},
@@ -515,6 +518,13 @@ TEST_F(vscmFlat, SavedStacks) {
     EXPECT_EQ(Num(vscmListIRef(frame, 3)->a.sexp), 1);
     EXPECT_EQ(Num(vscmListIRef(frame, 4)->a.sexp), 1);   // the tail then
     EXPECT_EQ(stacks->b.sexp->a.sexp, nullptr);
+    // A subr's frame lists its arguments so far the same way.
+    v = eval(V({F("cons"), N(2), V({F("t_stacks")})}));
+    frame = v->b.sexp->a.sexp->a.sexp;
+    ASSERT_EQ(vscmIlength(frame), 5);
+    EXPECT_EQ(vscmListIRef(frame, 2), F("cons"));
+    EXPECT_STREQ(vscmSexpToString(vscmListIRef(frame, 3)), "`(2)");
+    EXPECT_STREQ(vscmSexpToString(vscmListIRef(frame, 4)), "`(2)");
     // Inside a procedure with a return, whose body runs in the same run
     // under a frame of its "catch" (not shown): the frames of ":=" and
     // "sequence", then the two calls (that of q turned into an
