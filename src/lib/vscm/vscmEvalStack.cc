@@ -125,6 +125,13 @@ static inline void pushApp(vscmSexp form, int nargs) {
     top = &a->frame;
 }
 
+// Pops a frame that is not a call frame.
+static inline void popPlain() {
+    vscmStackFrame* f = top;
+    top = f->next;
+    qxMemFlFree(f, sizeof(vscmStackFrame));
+}
+
 static inline void popFrame() {
     vscmStackFrame* f = top;
     top = f->next;
@@ -287,40 +294,17 @@ static inline int quickValue(vscmSexp x, vscmSexp* value) {
  *     The operands are looked up once more by the general way when one of
  *     them is unbound.
  */
-template <bool plainOnly = false>
-__attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs) {
-    vscmSexp* el = elems(x);
-    if (nargs > 4) return 0;
-    for (int i = 1; i <= nargs; i++) {
-        if (vscmTypeOf(el[i]) == vscmTypeVector) return 0;
-    }
-    vscmSexp proc;
-    if (plainOnly ? plainValue(el[0], &proc) != 1 : !quickValue(el[0], &proc)) return 0;
-    int type = vscmTypeOf(proc);
+// Whether quickCall applies proc, of type, to nargs arguments.
+static inline bool quickProcedure(vscmSexp proc, int type, int nargs) {
     if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
-        if (type - vscmTypeSubr0 != nargs || proc->b.fn == returnFnV) return 0;
-    } else if (type != vscmTypeLsubr) {
-        return 0;
+        return type - vscmTypeSubr0 == nargs && proc->b.fn != returnFnV;
     }
-    // Lookups through variable and table frames run nothing.  Variable
-    // hooks may run scripts, and so collect: from the first hook frame on,
-    // the values found are roots, and the operands are read from the
-    // element array, which the form's copy keeps (and the collector
-    // updates).
-    vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
-    int i = 0;
-    for (; i < nargs; i++) {
-        int found = plainValue(el[i + 1], &a[i]);
-        if (found == 0 || (plainOnly && found < 0)) return 0;
-        if (found < 0) break;
-    }
-    if (i < nargs) {
-        vscmGcGuard keep0(&a[0]), keep1(&a[1]), keep2(&a[2]), keep3(&a[3]);
-        for (; i < nargs; i++) {
-            if (!quickValue(el[i + 1], &a[i])) return 0;
-        }
-    }
-    stepsV += nargs;
+    return type == vscmTypeLsubr;
+}
+
+// Applies a subr or an lsubr to nargs arguments, into the expression
+// register.
+static inline void applyQuick(vscmSexp proc, int type, int nargs, const vscmSexp* a) {
     switch (type) {
     case vscmTypeSubr0: exprV = vscmFnAs<vscmSubr0>(proc)(); break;
     case vscmTypeSubr1: exprV = vscmFnAs<vscmSubr1>(proc)(a[0]); break;
@@ -334,6 +318,60 @@ __attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs
         break;
     }
     }
+}
+
+/*
+ * quickCallPlain --
+ *     quickCall where nothing but the procedure may run: the operator and
+ *     operands are found by plainValue alone (a hook frame goes the
+ *     general way), so the order of the lookups does not matter.
+ */
+__attribute__((always_inline)) static inline int quickCallPlain(vscmSexp x, int nargs) {
+    vscmSexp* el = elems(x);
+    if (nargs > 4) return 0;
+    vscmSexp proc;
+    if (plainValue(el[0], &proc) != 1) return 0;
+    int type = vscmTypeOf(proc);
+    if (!quickProcedure(proc, type, nargs)) return 0;
+    vscmSexp a[4];
+    for (int i = 0; i < nargs; i++) {
+        if (plainValue(el[i + 1], &a[i]) != 1) return 0;
+    }
+    stepsV += nargs;
+    applyQuick(proc, type, nargs, a);
+    return 1;
+}
+
+__attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs) {
+    vscmSexp* el = elems(x);
+    if (nargs > 4) return 0;
+    for (int i = 1; i <= nargs; i++) {
+        if (vscmTypeOf(el[i]) == vscmTypeVector) return 0;
+    }
+    vscmSexp proc;
+    if (!quickValue(el[0], &proc)) return 0;
+    int type = vscmTypeOf(proc);
+    if (!quickProcedure(proc, type, nargs)) return 0;
+    // Lookups through variable and table frames run nothing.  Variable
+    // hooks may run scripts, and so collect: from the first hook frame on,
+    // the values found are roots, and the operands are read from the
+    // element array, which the form's copy keeps (and the collector
+    // updates).
+    vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
+    int i = 0;
+    for (; i < nargs; i++) {
+        int found = plainValue(el[i + 1], &a[i]);
+        if (found == 0) return 0;
+        if (found < 0) break;
+    }
+    if (i < nargs) {
+        vscmGcGuard keep0(&a[0]), keep1(&a[1]), keep2(&a[2]), keep3(&a[3]);
+        for (; i < nargs; i++) {
+            if (!quickValue(el[i + 1], &a[i])) return 0;
+        }
+    }
+    stepsV += nargs;
+    applyQuick(proc, type, nargs, a);
     return 1;
 }
 
@@ -357,7 +395,7 @@ __attribute__((always_inline)) static inline int plainStep() {
         int line = vscmLineNumberV;
         vscmFilenameV = x->file;   // the position of the cells the call makes
         vscmLineNumberV = x->line;
-        if (!quickCall<true>(x, n - 1)) {
+        if (!quickCallPlain(x, n - 1)) {
             vscmFilenameV = file;
             vscmLineNumberV = line;
             return 0;
@@ -616,7 +654,7 @@ static int hIf(int first) {
         stepsV++;
     }
     vscmSexp x = top->form;
-    popFrame();
+    popPlain();
     vscmSexp* el = elems(x);
     exprV = !vscmIsFalse(exprV) ? el[2] : vscmVectorLength(x) == 4 ? el[3] : nullptr;
     return 1;
@@ -644,13 +682,13 @@ static int walk(int first, int mode) {
         return 1;
     }
     if (mode != walkAll && vscmIsFalse(exprV) == (mode == walkAnd)) {
-        popFrame();
+        popPlain();
         return 0;
     }
     vscmStackFrame* f = top;
     vscmSexp x = f->form;
     int i = static_cast<int>(++f->work.word);
-    if (i == vscmVectorLength(x) - 1) popFrame();
+    if (i == vscmVectorLength(x) - 1) popPlain();
     exprV = elems(x)[i];
     return 1;
 }
@@ -681,7 +719,7 @@ static int setForm(int first, bool define) {
     } else if (!vscmIsSymbol(symbol) || !vscm_SetvarQuick(symbol, exprV, envV)) {
         vscmSetvar(symbol, exprV, envV);
     }
-    popFrame();
+    popPlain();
     return 0;
 }
 
