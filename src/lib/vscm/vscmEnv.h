@@ -34,7 +34,7 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env);
  *     frame (whose get procedure may run scripts) or a malformed
  *     environment, which vscmEnvlookup then takes on and reports.
  */
-inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
+__attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
     vscmSexp rest = env;
     for (; vscmTypeOf(rest) == vscmTypeCons; rest = rest->b.sexp) {
         vscmSexp frame = rest->a.sexp;

@@ -64,6 +64,8 @@ static vscmFn returnFnV;
 
 static vscmSexp runNested(vscmSexp x, vscmSexp env);
 static int hCatch(int first);
+static int hIf(int first);
+static int hSequence(int first);
 static int catchExit();
 
 static const char* stackName(qxWord) {
@@ -97,7 +99,7 @@ static inline size_t frameSize(vscmSexp marker) {
 }
 
 // Pushes a frame for a form evaluated in the environment register.
-static inline vscmStackFrame* pushFrame(vscmSexp marker, vscmSexp form) {
+__attribute__((always_inline)) static inline vscmStackFrame* pushFrame(vscmSexp marker, vscmSexp form) {
     vscmStackFrame* f = static_cast<vscmStackFrame*>(qxMemFlAlloc(sizeof(vscmStackFrame), "StackFrame"));
     f->next = top;
     f->marker = marker;
@@ -126,7 +128,7 @@ static inline void pushApp(vscmSexp form, int nargs) {
 }
 
 // Pops a frame that is not a call frame.
-static inline void popPlain() {
+__attribute__((always_inline)) static inline void popPlain() {
     vscmStackFrame* f = top;
     top = f->next;
     qxMemFlFree(f, sizeof(vscmStackFrame));
@@ -179,7 +181,7 @@ static inline vscmSexp* elems(vscmSexp form) {
 
 // The first entry of a form that needs the value of an operand first: the
 // operands counted, a frame pushed for the form, operand k to evaluate.
-static inline vscmStackFrame* enterFor(int min, int max, int k) {
+__attribute__((always_inline)) static inline vscmStackFrame* enterFor(int min, int max, int k) {
     vscmSexp x = exprV;
     formCount(x, min, max);
     vscmStackFrame* f = pushFrame(elems(x)[0], x);
@@ -250,7 +252,7 @@ static inline vscmSexp lookup(vscmSexp symbol) {
  *     1 with the value, 0 for a form or an unbound variable, -1 with
  *     nothing done for a hook frame or a malformed environment.
  */
-static inline int plainValue(vscmSexp x, vscmSexp* value) {
+__attribute__((always_inline)) static inline int plainValue(vscmSexp x, vscmSexp* value) {
     int type = vscmTypeOf(x);
     if (type == vscmTypeVector) return 0;
     if (type != vscmTypeSymbol) {
@@ -295,7 +297,7 @@ static inline int quickValue(vscmSexp x, vscmSexp* value) {
  *     them is unbound.
  */
 // Whether quickCall applies proc, of type, to nargs arguments.
-static inline bool quickProcedure(vscmSexp proc, int type, int nargs) {
+__attribute__((always_inline)) static inline bool quickProcedure(vscmSexp proc, int type, int nargs) {
     if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
         return type - vscmTypeSubr0 == nargs && proc->b.fn != returnFnV;
     }
@@ -304,7 +306,7 @@ static inline bool quickProcedure(vscmSexp proc, int type, int nargs) {
 
 // Applies a subr or an lsubr to nargs arguments, into the expression
 // register.
-static inline void applyQuick(vscmSexp proc, int type, int nargs, const vscmSexp* a) {
+__attribute__((always_inline)) static inline void applyQuick(vscmSexp proc, int type, int nargs, const vscmSexp* a) {
     switch (type) {
     case vscmTypeSubr0: exprV = vscmFnAs<vscmSubr0>(proc)(); break;
     case vscmTypeSubr1: exprV = vscmFnAs<vscmSubr1>(proc)(a[0]); break;
@@ -418,6 +420,45 @@ __attribute__((always_inline)) static inline int plainStep() {
 }
 
 /*
+ * stepForm --
+ *     The loop's step for a form in the expression register (its source
+ *     position set): a special form goes to its handler; a call of a
+ *     native procedure on constants and variables is applied at once
+ *     (quickCall); any other call pushes its frame and evaluates its head
+ *     first.
+ * Results:
+ *     1 when the expression register holds an expression to evaluate; 0
+ *     with a value (or the exit mark).
+ */
+__attribute__((always_inline)) static inline int stepForm(vscmSexp x) {
+    stepsV++;
+    vscmEvalCallsV++;
+    int n = vscmVectorLength(x);
+    if (__builtin_expect(n == 0, 0)) errNotApplicable(x, nullptr);
+    vscmSexp head = elems(x)[0];
+    if (vscmTypeOf(head) == vscmTypeSpecialForm) return handlerOf(head)(1);
+    if (quickCall(x, n - 1)) return 0;
+    // The lookups of quickCall may have collected: the form is read again
+    // from the register.
+    x = exprV;
+    pushApp(x, n - 1);
+    exprV = elems(x)[0];
+    return 1;
+}
+
+// The permitted collection point and the check of every 1000 steps, where
+// the loop passes them before each step.
+__attribute__((always_inline)) static inline void betweenSteps() {
+    if (vscm_GcDue()) vscmMaybeGc(0);
+    if (__builtin_expect(stepsV > 1000, 0)) check();
+}
+
+__attribute__((always_inline)) static inline void setPosition(vscmSexp x) {
+    vscmFilenameV = x->file;
+    vscmLineNumberV = x->line;
+}
+
+/*
  * vscmEvalStackLoop --
  *     Evaluates the expression register in the environment register until
  *     a value is produced with no frame of the run left.  A form whose head
@@ -443,21 +484,7 @@ vscmSexp vscmEvalStackLoop() {
         }
         int type = vscmTypeOf(x);
         if (type == vscmTypeVector) {
-            stepsV++;
-            vscmEvalCallsV++;
-            int n = vscmVectorLength(x);
-            if (__builtin_expect(n == 0, 0)) errNotApplicable(x, nullptr);
-            vscmSexp head = elems(x)[0];
-            if (vscmTypeOf(head) == vscmTypeSpecialForm) {
-                if (handlerOf(head)(1)) goto next;
-            } else if (!quickCall(x, n - 1)) {
-                // The lookups of quickCall may have collected: the form is
-                // read again from the register.
-                x = exprV;
-                pushApp(x, n - 1);
-                exprV = elems(x)[0];
-                goto next;
-            }
+            if (stepForm(x)) goto next;
         } else if (type == vscmTypeSymbol) {
             stepsV++;
             exprV = lookup(x);
@@ -473,8 +500,7 @@ vscmSexp vscmEvalStackLoop() {
         }
         return exprV;
     next:
-        if (vscm_GcDue()) vscmMaybeGc(0);
-        if (__builtin_expect(stepsV > 1000, 0)) check();
+        betweenSteps();
     }
 }
 
@@ -646,6 +672,97 @@ static int hQuote(int) {
     return 0;
 }
 
+// The next element of the walk frame f into the expression register; for
+// the last, f is popped first and the answer is 1.
+__attribute__((always_inline)) static inline int nextElement(vscmStackFrame* f) {
+    vscmSexp x = f->form;
+    int i = static_cast<int>(++f->work.word);
+    exprV = elems(x)[i];
+    if (i != vscmVectorLength(x) - 1) return 0;
+    popPlain();
+    return 1;
+}
+
+/*
+ * runLoop --
+ *     The steps that follow an "if" whose branch is a sequence ending in an
+ *     "if", as a while loop is after its rewriting, taken here in turn
+ *     rather than each through the loop: the sequence's frame, its
+ *     elements before the last (forms, each as the loop takes it, the
+ *     value passing to the frame), then the last in tail position, and
+ *     when that is an "if" whose plain test chooses a sequence again, the
+ *     same once more.  Counts, source positions, collection points and
+ *     checks are those of the loop, in its order.  Anything else (a
+ *     symbol or constant element, a form that leaves an expression to
+ *     evaluate, a test that is not plain) goes back to the loop in the
+ *     state the loop would be in; it goes on from there the general way.
+ *     Loops nested in loop bodies nest natively, at most maxLoopLevels
+ *     deep.
+ * Results:
+ *     The handler answer: 1 with an expression for the loop, 0 with a
+ *     value or the exit mark.
+ */
+static int loopLevelsV;
+enum { maxLoopLevels = 8 };
+
+struct LoopLevel {
+    LoopLevel() { loopLevelsV++; }
+    ~LoopLevel() { loopLevelsV--; }
+    LoopLevel(const LoopLevel&) = delete;
+    LoopLevel& operator=(const LoopLevel&) = delete;
+};
+
+// A special form of handler h with at least min elements.
+__attribute__((always_inline)) static inline bool isFormOf(vscmSexp x, vscmStackHandler h, int min) {
+    if (vscmTypeOf(x) != vscmTypeVector || vscmVectorLength(x) < min) return false;
+    vscmSexp head = elems(x)[0];
+    return vscmTypeOf(head) == vscmTypeSpecialForm && handlerOf(head) == h;
+}
+
+static int runLoop() {
+    LoopLevel level;
+    for (;;) {
+        // The expression register holds the branch chosen.
+        betweenSteps();
+        vscmSexp x = exprV;
+        if (!isFormOf(x, hSequence, 3)) return 1;
+        setPosition(x);
+        stepsV++;
+        vscmEvalCallsV++;
+        vscmStackFrame* f = pushFrame(elems(x)[0], x);
+        f->work.word = 1;
+        exprV = elems(x)[1];
+        for (;;) {
+            betweenSteps();
+            vscmSexp e = exprV;
+            if (vscmTypeOf(e) != vscmTypeVector) return 1;
+            setPosition(e);
+            if (stepForm(e)) return 1;
+            if (exprV == EXIT) return 0;
+            stepsV++;
+            if (nextElement(f)) break;
+        }
+        // The last element, in tail position.
+        betweenSteps();
+        x = exprV;
+        if (!isFormOf(x, hIf, 1)) return 1;
+        setPosition(x);
+        stepsV++;
+        vscmEvalCallsV++;
+        enterFor(2, 3, 1);
+        if (!plainStep()) return 1;
+        stepsV++;
+        x = top->form;
+        popPlain();
+        vscmSexp* el = elems(x);
+        if (vscmIsFalse(exprV)) {
+            exprV = vscmVectorLength(x) == 4 ? el[3] : nullptr;
+            return 1;
+        }
+        exprV = el[2];
+    }
+}
+
 // "if" (test then [else]): the branch in tail position.
 static int hIf(int first) {
     if (first) {
@@ -656,8 +773,12 @@ static int hIf(int first) {
     vscmSexp x = top->form;
     popPlain();
     vscmSexp* el = elems(x);
-    exprV = !vscmIsFalse(exprV) ? el[2] : vscmVectorLength(x) == 4 ? el[3] : nullptr;
-    return 1;
+    if (vscmIsFalse(exprV)) {
+        exprV = vscmVectorLength(x) == 4 ? el[3] : nullptr;
+        return 1;
+    }
+    exprV = el[2];
+    return loopLevelsV < maxLoopLevels ? runLoop() : 1;
 }
 
 /*
@@ -685,11 +806,7 @@ static int walk(int first, int mode) {
         popPlain();
         return 0;
     }
-    vscmStackFrame* f = top;
-    vscmSexp x = f->form;
-    int i = static_cast<int>(++f->work.word);
-    if (i == vscmVectorLength(x) - 1) popPlain();
-    exprV = elems(x)[i];
+    nextElement(top);
     return 1;
 }
 
@@ -707,7 +824,7 @@ static int hOr(int first) {
 
 // ":=" and "=" (symbol expr): the value of expr, defined or assigned.  A
 // plain value is taken at once, with the frame in place for its errors.
-static int setForm(int first, bool define) {
+__attribute__((always_inline)) static inline int setForm(int first, bool define) {
     if (first) {
         enterFor(2, 2, 2);
         if (!plainStep()) return 1;

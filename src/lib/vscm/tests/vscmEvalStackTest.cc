@@ -52,6 +52,11 @@ vscmSexp tStacks() {
     return vscmEvalStack_StackList(vscmEvalStackSavedV);
 }
 
+// t_calls (): the evaluations counted so far (the timing note's calls).
+vscmSexp tCalls() {
+    return vscmFlocons(double(vscmEvalCallsV));
+}
+
 // t_call (f): applies f to no arguments from native code.
 vscmSexp tCall(vscmSexp f) {
     return vscmApply(f, nullptr);
@@ -63,6 +68,7 @@ void addTestBuiltins() {
     vscmInitSubr("t_frames_are", vscmTypeSubr1, vscmFnOf(tFramesAre));
     vscmInitSubr("t_stacks", vscmTypeSubr0, vscmFnOf(tStacks));
     vscmInitSubr("t_call", vscmTypeSubr1, vscmFnOf(tCall));
+    vscmInitSubr("t_calls", vscmTypeSubr0, vscmFnOf(tCalls));
 }
 
 // Starts an interpreter with the test builtins and the global "big", a
@@ -496,6 +502,48 @@ TEST_F(vscmFlat, PlainValuesTakenAtOnce) {
     vscmEval(V({F("="), S("a"), V({F("cons"), S("a"), S("a")})}), env);
     EXPECT_STREQ(vscmSexpToString(vscmEval(S("a"), env)), "`((1 . 2) 1 . 2)");
     EXPECT_GE(collections, before + 3);
+}
+
+/*
+ * A loop's rounds are taken without passing through the main loop while
+ * their steps are plain; what scripts see is what the general way gives:
+ * values, exits, the frames a native call sees, the evaluations counted,
+ * and the frames saved with an error.
+ */
+TEST_F(vscmFlat, LoopsSeeTheGeneralWay) {
+    const struct {
+        const char* script;
+        const char* want;
+    } cases[] = {
+        {"c := t_calls(); n := 0; s := 0; while (n < 5) { s += n; n += 1; } list(s, n, t_calls() - c);",
+         "`(10 5 43)"},
+        {"c := t_calls(); i := 0; t := 0; while (i < 3) { j := 0; while (j < 4) { t += j; j += 1; } i += 1; }"
+         " list(t, t_calls() - c);",
+         "`(18 117)"},
+        {"n := 0; f := nil; g := 0; while (n < 2) { f = cons(t_frames(), f); n += 1; g = t_frames() + 10 * n; }"
+         " list(f, g, t_frames());",
+         "`((4 4) 24 1)"},
+        {"c := t_calls(); n := 0; s := 0; while (TRUE) { n += 1; if (n > 5) break; if (n == 2) continue; s += n; }"
+         " list(n, s, t_calls() - c);",
+         "`(6 13 75)"},
+        {"n := 0; while (TRUE) { n += 1; break; n = 10; } n;", "1"},
+        {"function f() { k := 0; while (k < 10) { k += 1; if (k == 3) return k * 10; } -1; } list(f(), f());",
+         "`(30 30)"},
+        {"c := t_calls(); n := 0; while (n < 3) { n; n += 1; 7; } list(n, t_calls() - c);", "`(3 22)"},
+        {"c := t_calls(); g := func(a) a + 1;; n := 0; m := nil; while (n < 3) { n = g(n); m = cons(t_frames(), m); }"
+         " list(n, m, t_calls() - c);",
+         "`(3 (4 4 4) 37)"},
+        {"h := func(k) { acc := nil; while (k > 0) { acc = cons(k, acc); k -= 1; } acc; }; h(4);", "`(1 2 3 4)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vscmStackTestValue(c.script), c.want) << c.script;
+
+    // An error in a loop's body: the frames of the failing statement and
+    // of the body's sequence are saved.
+    EXPECT_EQ(vscmStackTestRun("n := 0;\nwhile (n < 3) {\n  n += 1;\n  if (n == 2) n = n + \"x\";\n}\n"), "error 4501");
+    vscmSexp frames = vscmDbgGetErrInfo()->b.sexp->a.sexp;
+    ASSERT_EQ(vscmIlength(frames), 2);
+    EXPECT_EQ(vscmVectorElems(vscmListIRef(frames, 0)->a.sexp)[0], K(vscmPrimAssign));
+    EXPECT_EQ(vscmVectorElems(vscmListIRef(frames, 1)->a.sexp)[0], K(vscmPrimSequence));
 }
 
 /*
