@@ -98,9 +98,26 @@ static inline size_t frameSize(vscmSexp marker) {
     return isAppMarker(marker) ? sizeof(vscmAppStackFrame) : sizeof(vscmStackFrame);
 }
 
+/*
+ * Frames that are not call frames, given back by popPlain and taken again
+ * by pushFrame without the allocator's calls (a loop's round takes and
+ * gives back four), up to maxSpareFrames of them, and only while the free
+ * lists are in use: when they are off, every frame goes back to the
+ * allocator, where memory checkers see it.
+ */
+static vscmStackFrame* spareFramesV;
+static int spareFrameCountV;
+enum { maxSpareFrames = 32 };
+
 // Pushes a frame for a form evaluated in the environment register.
 __attribute__((always_inline)) static inline vscmStackFrame* pushFrame(vscmSexp marker, vscmSexp form) {
-    vscmStackFrame* f = static_cast<vscmStackFrame*>(qxMemFlAlloc(sizeof(vscmStackFrame), "StackFrame"));
+    vscmStackFrame* f = spareFramesV;
+    if (f != nullptr) {
+        spareFramesV = f->next;
+        spareFrameCountV--;
+    } else {
+        f = static_cast<vscmStackFrame*>(qxMemFlAlloc(sizeof(vscmStackFrame), "StackFrame"));
+    }
     f->next = top;
     f->marker = marker;
     f->form = form;
@@ -131,6 +148,12 @@ static inline void pushApp(vscmSexp form, int nargs) {
 __attribute__((always_inline)) static inline void popPlain() {
     vscmStackFrame* f = top;
     top = f->next;
+    if (__builtin_expect(spareFrameCountV < maxSpareFrames && qxMem_FlStateV == 0, 1)) {
+        f->next = spareFramesV;
+        spareFramesV = f;
+        spareFrameCountV++;
+        return;
+    }
     qxMemFlFree(f, sizeof(vscmStackFrame));
 }
 
@@ -705,6 +728,31 @@ __attribute__((always_inline)) static inline int nextElement(vscmStackFrame* f) 
 static int loopLevelsV;
 enum { maxLoopLevels = 8 };
 
+// The first entry of an "if" form in the register: its frame pushed and
+// its test in the register; a plain test is taken at once (true), any
+// other left for the loop (false).
+__attribute__((always_inline)) static inline bool enterIf() {
+    enterFor(2, 3, 1);
+    if (!plainStep()) return false;
+    stepsV++;
+    return true;
+}
+
+// The value of an "if" form's test in the register, its frame on top: the
+// frame is popped and the branch chosen goes to the register.  True for
+// the first branch.
+__attribute__((always_inline)) static inline bool takeBranch() {
+    vscmSexp x = top->form;
+    popPlain();
+    vscmSexp* el = elems(x);
+    if (vscmIsFalse(exprV)) {
+        exprV = vscmVectorLength(x) == 4 ? el[3] : nullptr;
+        return false;
+    }
+    exprV = el[2];
+    return true;
+}
+
 struct LoopLevel {
     LoopLevel() { loopLevelsV++; }
     ~LoopLevel() { loopLevelsV--; }
@@ -749,35 +797,14 @@ static int runLoop() {
         setPosition(x);
         stepsV++;
         vscmEvalCallsV++;
-        enterFor(2, 3, 1);
-        if (!plainStep()) return 1;
-        stepsV++;
-        x = top->form;
-        popPlain();
-        vscmSexp* el = elems(x);
-        if (vscmIsFalse(exprV)) {
-            exprV = vscmVectorLength(x) == 4 ? el[3] : nullptr;
-            return 1;
-        }
-        exprV = el[2];
+        if (!enterIf() || !takeBranch()) return 1;
     }
 }
 
 // "if" (test then [else]): the branch in tail position.
 static int hIf(int first) {
-    if (first) {
-        enterFor(2, 3, 1);
-        if (!plainStep()) return 1;   // a plain test is taken at once
-        stepsV++;
-    }
-    vscmSexp x = top->form;
-    popPlain();
-    vscmSexp* el = elems(x);
-    if (vscmIsFalse(exprV)) {
-        exprV = vscmVectorLength(x) == 4 ? el[3] : nullptr;
-        return 1;
-    }
-    exprV = el[2];
+    if (first && !enterIf()) return 1;
+    if (!takeBranch()) return 1;
     return loopLevelsV < maxLoopLevels ? runLoop() : 1;
 }
 
