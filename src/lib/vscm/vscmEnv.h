@@ -18,6 +18,7 @@
 #pragma once
 
 #include "vscmCell.h"
+#include "vscmPrim.h"
 #include "vscmSym.h"
 
 #include "qxSym.h"
@@ -78,7 +79,7 @@ inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
         found->a.sexp = value;
         return true;
     case 0:
-        if (vscmIsUnbound(symbol)) return false;
+        if (symbol->b.sexp == vscmPrimV[vscmPrimUnbound]) return false;
         symbol->b.sexp = value;
         return true;
     default:

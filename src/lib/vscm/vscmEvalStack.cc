@@ -349,7 +349,9 @@ __attribute__((always_inline)) static inline void applyQuick(vscmSexp proc, int 
  * quickCallPlain --
  *     quickCall where nothing but the procedure may run: the operator and
  *     operands are found by plainValue alone (a hook frame goes the
- *     general way), so the order of the lookups does not matter.
+ *     general way), so the order of the lookups does not matter.  The
+ *     source position becomes the form's just before the call (that of the
+ *     cells it makes); nothing changes when the answer is 0.
  */
 __attribute__((always_inline)) static inline int quickCallPlain(vscmSexp x, int nargs) {
     vscmSexp* el = elems(x);
@@ -363,6 +365,8 @@ __attribute__((always_inline)) static inline int quickCallPlain(vscmSexp x, int 
         if (plainValue(el[i + 1], &a[i]) != 1) return 0;
     }
     stepsV += nargs;
+    vscmFilenameV = x->file;
+    vscmLineNumberV = x->line;
     applyQuick(proc, type, nargs, a);
     return 1;
 }
@@ -416,15 +420,7 @@ __attribute__((always_inline)) static inline int plainStep() {
     if (type == vscmTypeVector) {
         int n = vscmVectorLength(x);
         if (n == 0 || vscmTypeOf(elems(x)[0]) == vscmTypeSpecialForm) return 0;
-        vscmFileId file = vscmFilenameV;
-        int line = vscmLineNumberV;
-        vscmFilenameV = x->file;   // the position of the cells the call makes
-        vscmLineNumberV = x->line;
-        if (!quickCallPlain(x, n - 1)) {
-            vscmFilenameV = file;
-            vscmLineNumberV = line;
-            return 0;
-        }
+        if (!quickCallPlain(x, n - 1)) return 0;
         stepsV++;
         vscmEvalCallsV++;
         return 1;
