@@ -66,6 +66,7 @@ static vscmSexp runNested(vscmSexp x, vscmSexp env);
 static int hCatch(int first);
 static int hIf(int first);
 static int hSequence(int first);
+static int hApplication(int first);
 static int catchExit();
 
 static const char* stackName(qxWord) {
@@ -438,6 +439,18 @@ __attribute__((always_inline)) static inline int plainStep() {
     return 1;
 }
 
+// The permitted collection point and the check of every 1000 steps, where
+// the loop passes them before each step.
+__attribute__((always_inline)) static inline void betweenSteps() {
+    if (vscm_GcDue()) vscmMaybeGc(0);
+    if (__builtin_expect(stepsV > 1000, 0)) check();
+}
+
+__attribute__((always_inline)) static inline void setPosition(vscmSexp x) {
+    vscmFilenameV = x->file;
+    vscmLineNumberV = x->line;
+}
+
 /*
  * stepForm --
  *     The loop's step for a form in the expression register (its source
@@ -462,19 +475,19 @@ __attribute__((always_inline)) static inline int stepForm(vscmSexp x) {
     x = exprV;
     pushApp(x, n - 1);
     exprV = elems(x)[0];
-    return 1;
-}
-
-// The permitted collection point and the check of every 1000 steps, where
-// the loop passes them before each step.
-__attribute__((always_inline)) static inline void betweenSteps() {
-    if (vscm_GcDue()) vscmMaybeGc(0);
-    if (__builtin_expect(stepsV > 1000, 0)) check();
-}
-
-__attribute__((always_inline)) static inline void setPosition(vscmSexp x) {
-    vscmFilenameV = x->file;
-    vscmLineNumberV = x->line;
+    // The head's next step as the loop takes it: a constant or a variable
+    // goes to the call's frame at once.
+    betweenSteps();
+    head = exprV;
+    int type = vscmTypeOf(head);
+    if (type == vscmTypeVector) return 1;
+    if (head != nullptr) setPosition(head);
+    if (type == vscmTypeSymbol) {
+        stepsV++;
+        exprV = lookup(head);
+    }
+    stepsV++;
+    return hApplication(0);
 }
 
 /*
@@ -531,13 +544,13 @@ vscmSexp vscmEvalStackLoop() {
 
 // The procedure of a call: applicable, and taking the form's arguments.
 static inline void checkProcedure(vscmSexp proc, int nargs, vscmSexp form) {
-    if (__builtin_expect(!vscmIsFunction(proc), 0)) errNotApplicable(form, proc);
     int type = vscmTypeOf(proc);
     if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
         if (__builtin_expect(type - vscmTypeSubr0 != nargs, 0)) vscmCheckNargs(proc, nargs);
-    } else if (type != vscmTypeLsubr) {
-        vscmCheckNargs(proc, nargs);
+        return;
     }
+    if (__builtin_expect(!vscmIsFunction(proc), 0)) errNotApplicable(form, proc);
+    if (type != vscmTypeLsubr) vscmCheckNargs(proc, nargs);
 }
 
 // Adds an argument's value to a call frame: into its held words for a
@@ -801,7 +814,7 @@ static int runLoop() {
 static int hIf(int first) {
     if (first && !enterIf()) return 1;
     if (!takeBranch()) return 1;
-    return loopLevelsV < maxLoopLevels ? runLoop() : 1;
+    return loopLevelsV < maxLoopLevels && isFormOf(exprV, hSequence, 3) ? runLoop() : 1;
 }
 
 /*
