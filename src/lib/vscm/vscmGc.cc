@@ -48,6 +48,23 @@ static int protectedCount;
 static int protectedCapacity;
 static qxSymTable* hookTable;       // typespec -> relocation hook
 static int shuttingDown;            // purging is disabled
+
+/*
+ * Collections inside an evaluation copy only the young cells, those of the
+ * current heap: the survivors go to the tenured heap (state vscmGcTenured),
+ * which such a collection scans, as it scans the static heap, but does not
+ * copy.  Long-lived data is thus copied once, not at every collection, and
+ * the young heap's blocks are the ones reused.  A full collection (every
+ * vscmGc, purify, and one inside an evaluation once the tenured cells have
+ * grown to tenureFactor times the cells live after the last full one)
+ * copies the tenured cells back into the current semispace, so that
+ * between evaluations the heaps are as a plain semispace collector leaves
+ * them, and dead tenured cells are reclaimed.
+ */
+static int gcMinor;                 // the collection running copies young cells only
+static long liveAfterFull;          // cells in use after the last full collection
+static long tenureFactor = 2;       // the tenured cells' growth that brings on a full one
+static long tenuredMoved;           // tenured cells a full collection has kept
 int vscm_PurifyPendingV;           // "purify" was asked while collections were not allowed
 
 /*
@@ -286,9 +303,13 @@ static vscmSexp gcMove(vscmSexp x) {
     case vscmTypeComplex: case vscmTypeTypespec: case vscmTypeTable:
         // The copy takes over what the old cell owned: a forwarded cell is
         // never finalised.
-        y = vscmHeapAlloc(vscmCurrentHeapV);
+    {
+        vscmHeap* to = gcMinor ? vscm_TenuredHeapV : vscmCurrentHeapV;
+        y = vscmHeapAlloc(to);
         if (vscmOwnsData(y->type)) gcCleanReused(y);
-        y->gc = static_cast<uint8_t>(vscmInitialGcStateV);
+        if (vscmOwnsData(x->type)) vscm_HeapNoteOwner(to);
+        y->gc = static_cast<uint8_t>(gcMinor ? vscmGcTenured : vscmInitialGcStateV);
+    }
         y->type = x->type;
         y->line = x->line;
         y->file = x->file;
@@ -312,15 +333,18 @@ static vscmSexp gcMove(vscmSexp x) {
     }
     }
     if (y->type == vscmTypeTypespec) vscm_TypespecMoved(x, y);   // a wrapper keeps its entry
+    if (x->gc == vscmGcTenured) tenuredMoved++;
     x->gc = vscmGcForwarded;
     x->a.sexp = y;
     return y;
 }
 
-// The copy step: nil and static cells stay, forwarded cells give their copy.
+// The copy step: nil and static cells stay, forwarded cells give their
+// copy; tenured cells stay unless the collection is a full one.
 static inline vscmSexp gcCopy(vscmSexp x) {
     if (x == nullptr || x->gc == vscmGcStatic) return x;
     if (x->gc == vscmGcForwarded) return x->a.sexp;
+    if (x->gc == vscmGcTenured && gcMinor) return x;
     return gcMove(x);
 }
 
@@ -332,12 +356,15 @@ static inline vscmSexp gcCopy(vscmSexp x) {
  */
 static void gcRelocate(vscmSexp* address) {
     vscmSexp x = *address;
-    if (x != nullptr && x->gc == vscmGcCollected && vscmSexpInHeap(vscmCurrentHeapV, x)) return;
+    // (The copies of a young collection are tenured cells, which stay.)
+    if (!gcMinor && x != nullptr && x->gc == vscmGcCollected && vscmSexpInHeap(vscmCurrentHeapV, x)) return;
     *address = gcCopy(x);
 }
 
 static int gcRelocateTableValue(qxWord* value, const void*, qxWord, qxWord) {
-    *value = reinterpret_cast<qxWord>(gcCopy(reinterpret_cast<vscmSexp>(*value)));
+    vscmSexp x = reinterpret_cast<vscmSexp>(*value);
+    vscmSexp y = gcCopy(x);
+    if (y != x) *value = reinterpret_cast<qxWord>(y);   // a tenured table's entries mostly stay
     return 1;
 }
 
@@ -454,7 +481,12 @@ void vscm_GcTune(long cellsAfter) {
     vscmGcUsedBlocksV = used;
     int wanted = vscmWantedFctrV * used + vscmWantedMinV;
     int latitude = vscmLattitudeMinV + (vscmLattitudeFctrV > 0 ? used / vscmLattitudeFctrV : 0);
-    if (abs(vscmFreeBlocks() - wanted) > latitude) vscmHeapResizeFreeList(wanted);
+    // After a young collection the cells in use hold the dead tenured ones
+    // too, which the next full collection drops: the list then only grows,
+    // rather than being cut and grown again around every full collection.
+    if (abs(vscmFreeBlocks() - wanted) > latitude && !(gcMinor && vscmFreeBlocks() > wanted)) {
+        vscmHeapResizeFreeList(wanted);
+    }
     // Storage outside the blocks may grow by as much as the heap may
     // between two collections, and by 2 MB at least.
     long blockBytes = long(vscmBlockSizeV) * long(sizeof(vscmCell));
@@ -493,7 +525,9 @@ int vscmGc(int report) {
 
 // Finalises a dead cell of the from-space that owns native data.
 static void gcReleaseDead(vscmSexp cell) {
-    if (cell->gc == vscmGcCollected && vscmOwnsData(cell->type)) vscmMemCleanSexp(cell);
+    if ((cell->gc == vscmGcCollected || cell->gc == vscmGcTenured) && vscmOwnsData(cell->type)) {
+        vscmMemCleanSexp(cell);
+    }
 }
 
 /*
@@ -512,6 +546,12 @@ static void collect(int report) {
     double start = verbose ? gcSeconds() : 0.0;
 
     vscmHeap* from = vscmCurrentHeapV;
+    vscmHeap* tenured = vscm_TenuredHeapV;
+    long before = verbose ? vscmMemUsed() : 0;
+    long tenuredCells = gcMinor || tenured == nullptr ? 0 : vscmHeapUsed(tenured);
+    tenuredMoved = 0;
+    // (A young collection flips too: the other semispace is empty, and the
+    // young cells leave the current one.)
     vscmSemiIndexV = 1 - vscmSemiIndexV;
     vscmCurrentHeapV = vscmSemiV[vscmSemiIndexV];
     int errjmpOk = vscmErrjmpOkV;
@@ -520,15 +560,29 @@ static void collect(int report) {
     vscmNointerruptV = 1;
     gcScanHeap(vscmStaticHeapV);
     gcRelocateRoots();
-    gcScanHeap(vscmCurrentHeapV);
+    // Cheney's scan of the copies; a young collection's copies are tenured,
+    // and every tenured cell is scanned, for any may hold young cells.
+    gcScanHeap(gcMinor ? tenured : vscmCurrentHeapV);
     vscmErrjmpOkV = errjmpOk;
     vscmNointerruptV = nointerrupt;
     double seconds = verbose ? gcSeconds() - start : 0.0;
 
-    long before = verbose ? vscmHeapUsed(from) : 0;
-    if (vscm_GcBytesV > vscm_GcBytesLimitV) vscmHeapLoop(from, gcReleaseDead);
+    if (vscm_GcBytesV > vscm_GcBytesLimitV) {
+        vscm_HeapLoopOwners(from, gcReleaseDead);
+        if (!gcMinor && tenured != nullptr) vscm_HeapLoopOwners(tenured, gcReleaseDead);
+    }
     vscmHeapFreeAll(from);
-    long after = vscmHeapUsed(vscmCurrentHeapV);
+    if (!gcMinor && tenured != nullptr) vscmHeapFreeAll(tenured);
+    long after = vscmMemUsed();
+    if (!gcMinor) {
+        // A full collection that found the tenured cells mostly alive (a
+        // growing structure) was mostly wasted: the next one waits longer.
+        long tenuredBefore = tenured != nullptr ? tenuredCells : 0;
+        if (tenuredBefore > 0) {
+            tenureFactor = tenuredMoved * 4 >= tenuredBefore * 3 ? std::min(tenureFactor * 2, long(8)) : 2;
+        }
+        liveAfterFull = after;
+    }
     if (verbose) vscmCumulativeGcCountV += before - after;
     if (report && verbose) vscm_Note(KESTREL_GC_REPORT, seconds, before, after, vscmFreeBlocks());
     vscmFilenameV = file;
@@ -557,6 +611,12 @@ void vscm_GcInEval(int depth) {
         static unsigned skipped;
         if (depth > 64 && ++skipped % 61 != 0) return;
     }
+    if (vscm_TenuredHeapV == nullptr) vscm_TenuredHeapV = vscmHeapCreate();
+    long floor = long(vscmWantedMinV > 0 ? vscmWantedMinV : 1) * vscmBlockSizeV;
+    struct Young {     // the mode ends with the collection, also when it fails
+        explicit Young(bool on) { gcMinor = on; }
+        ~Young() { gcMinor = 0; }
+    } young(vscmHeapUsed(vscm_TenuredHeapV) <= tenureFactor * std::max(liveAfterFull, floor));
     collect(0);
 }
 
@@ -670,14 +730,16 @@ void vscmAtTerminate(void (*proc)()) {
 void vscmTerminate() {
     for (int i = 0; i < terminateCount; i++) terminateProcs[i]();
     shuttingDown = 1;
-    vscmHeap* heaps[3] = {vscmSemiV[0], vscmSemiV[1], vscmStaticHeapV};
+    vscmHeap* heaps[4] = {vscmSemiV[0], vscmSemiV[1], vscmStaticHeapV, vscm_TenuredHeapV};
     for (vscmHeap* h : heaps) {
         if (h != nullptr) vscmHeapFreeAll(h);
     }
     vscm_PurgeUsed(nullptr, terminateTypespec);
     vscm_PurgeUsed(nullptr, vscmMemCleanSexp);
     for (vscmHeap* h : heaps) vscmHeapDestroy(h);
-    vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = nullptr;
+    vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = vscm_TenuredHeapV = nullptr;
+    liveAfterFull = 0;
+    tenureFactor = 2;
     vscmHeapDestroyFreeList();
 
     vscm_PointerTableClear();

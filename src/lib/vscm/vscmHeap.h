@@ -23,6 +23,7 @@ typedef struct vscmBlock {
     vscmCell* limit;            // end of the cell area
     vscmCell* bump;             // next free cell
     vscmCell* high;             // end of the cells ever allocated before this use
+    int owners;                 // a cell that owns native data may lie in it
 } vscmBlock;
 
 // A heap.
@@ -42,6 +43,10 @@ extern vscmHeap* vscmSemiV[2];          // the semispaces
 extern vscmHeap* vscmStaticHeapV;
 extern vscmHeap* vscmCurrentHeapV;      // where new cells of non-static types go
 extern int vscmSemiIndexV;              // index of the current semispace
+// The cells that survived collections inside evaluations since the last
+// full collection (vscmGc.h); null until the first such collection.  They
+// are in use as much as those of the current heap.
+extern vscmHeap* vscm_TenuredHeapV;
 
 // Cells per block (preference "block_size").
 extern int vscmBlockSizeV;
@@ -55,6 +60,8 @@ void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell));
 void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell));
 // The same, skipping the cells never allocated (for finalisations).
 void vscm_PurgeUsed(vscmHeap* heap, void (*proc)(vscmSexp cell));
+// vscmHeapLoop over the blocks that may hold cells owning native data.
+void vscm_HeapLoopOwners(vscmHeap* heap, void (*proc)(vscmSexp cell));
 long vscmHeapUsed(vscmHeap* heap);
 long vscmMemUsed();
 int vscmFreeBlocks();
@@ -76,4 +83,10 @@ inline vscmSexp vscmHeapAlloc(vscmHeap* heap) {
     vscmBlock* b = heap->current;
     if (__builtin_expect(b != nullptr && b->bump < b->limit, 1)) return b->bump++;
     return vscm_HeapAllocSlow(heap);
+}
+
+// Notes that a cell of the heap's current block now owns native data, so
+// that the finalising walks look into that block (they skip the others).
+inline void vscm_HeapNoteOwner(vscmHeap* heap) {
+    heap->current->owners = 1;
 }
