@@ -306,7 +306,7 @@ static vscmSexp gcMove(vscmSexp x) {
     {
         vscmHeap* to = gcMinor ? vscm_TenuredHeapV : vscmCurrentHeapV;
         y = vscmHeapAlloc(to);
-        if (vscmOwnsData(y->type)) gcCleanReused(y);
+        if (vscm_HeapCellMayOwn(to->current, y)) gcCleanReused(y);
         if (vscmOwnsData(x->type)) vscm_HeapNoteOwner(to);
         y->gc = static_cast<uint8_t>(gcMinor ? vscmGcTenured : vscmInitialGcStateV);
     }

@@ -90,3 +90,12 @@ inline vscmSexp vscmHeapAlloc(vscmHeap* heap) {
 inline void vscm_HeapNoteOwner(vscmHeap* heap) {
     heap->current->owners = 1;
 }
+
+// True when a cell just taken from the heap's current block may still hold
+// an earlier cell that owns native data.  Cells past the block's high mark
+// were never allocated and are zero: they are not even read, for a read
+// of a page never touched maps the shared zero page, and the write that
+// follows then faults a second time.
+inline bool vscm_HeapCellMayOwn(const vscmBlock* b, const vscmCell* cell) {
+    return cell < b->high && vscmOwnsData(cell->type);
+}
