@@ -61,13 +61,14 @@ static inline __attribute__((always_inline)) vscmSexp stampSexp(vscmHeap* heap, 
 static __attribute__((noinline)) vscmSexp makeSexpSlow(vscmHeap* heap, int type) {
     vscmSexp x = vscmHeapAlloc(heap);
     if (vscm_HeapCellMayOwn(heap->current, x)) vscmMemCleanSexp(x);
+    vscm_HeapFindDirty(heap->current);
     return stampSexp(heap, x, type);
 }
 
 static inline __attribute__((always_inline)) vscmSexp makeSexp(int type) {
     vscmHeap* heap = vscmIsStaticType(type) ? vscmStaticHeapV : vscmCurrentHeapV;
     vscmBlock* b = heap->current;
-    if (__builtin_expect(b != nullptr && b->bump < b->limit && !vscm_HeapCellMayOwn(b, b->bump), 1)) {
+    if (__builtin_expect(b != nullptr && b->bump < b->clean, 1)) {
         return stampSexp(heap, b->bump++, type);
     }
     return makeSexpSlow(heap, type);

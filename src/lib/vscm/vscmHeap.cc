@@ -220,6 +220,7 @@ static vscmBlock* blockCarve(vscmChunk* c) {
     b->bump = vscmBlockCells(b);
     b->high = b->bump;
     b->owners = 0;
+    b->clean = b->limit;
     indexInsert(b);
     return b;
 }
@@ -388,6 +389,7 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     b->heap = heap;
     if (b->bump > b->high) b->high = b->bump;
     b->bump = vscmBlockCells(b);
+    vscm_HeapFindDirty(b);
     if (heap->current == nullptr) {
         heap->first = b;
     } else {
@@ -397,6 +399,14 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     heap->blocks++;
     if (vscm_FreeCountV <= vscmGcUsedBlocksV) vscm_GcWantedV = 1;
     return b->bump++;
+}
+
+void vscm_HeapFindDirty(vscmBlock* b) {
+    vscmCell* c = b->bump;
+    if (b->owners) {
+        while (c < b->high && !vscmOwnsData(c->type)) c++;
+    }
+    b->clean = b->owners && c < b->high ? c : b->limit;
 }
 
 /*

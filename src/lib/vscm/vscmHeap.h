@@ -24,6 +24,7 @@ typedef struct vscmBlock {
     vscmCell* bump;             // next free cell
     vscmCell* high;             // end of the cells ever allocated before this use
     int owners;                 // a cell that owns native data may lie in it
+    vscmCell* clean;            // the cells from bump up to here own no native data
 } vscmBlock;
 
 // A heap.
@@ -99,3 +100,8 @@ inline void vscm_HeapNoteOwner(vscmHeap* heap) {
 inline bool vscm_HeapCellMayOwn(const vscmBlock* b, const vscmCell* cell) {
     return cell < b->high && vscmOwnsData(cell->type);
 }
+
+// Sets the block's clean mark: the next cell from its bump pointer that may
+// own native data, or the block's end.  The cell constructors take cells
+// below the mark without looking at them.
+void vscm_HeapFindDirty(vscmBlock* b);
