@@ -54,17 +54,20 @@ static int shuttingDown;            // purging is disabled
  * current heap: the survivors go to the tenured heap (state vscmGcTenured),
  * which such a collection scans, as it scans the static heap, but does not
  * copy.  Long-lived data is thus copied once, not at every collection, and
- * the young heap's blocks are the ones reused.  A full collection (every
- * vscmGc, purify, and one inside an evaluation once the tenured cells have
- * grown to tenureFactor times the cells live after the last full one)
- * copies the tenured cells back into the current semispace, so that
- * between evaluations the heaps are as a plain semispace collector leaves
- * them, and dead tenured cells are reclaimed.
+ * the young heap's blocks are the ones reused.  A full collection copies
+ * the tenured cells back into the current semispace, so that between
+ * evaluations the heaps are as a plain semispace collector leaves them, and
+ * dead tenured cells are reclaimed: every vscmGc and purify is one, and so
+ * is a collection inside an evaluation once the tenured cells have grown to
+ * tenureFactor times the cells live after the last full one, when storage
+ * outside the blocks brought it on, or when the last full one found most
+ * cells dead (youngOn).
  */
 static int gcMinor;                 // the collection running copies young cells only
 static long liveAfterFull;          // cells in use after the last full collection
 static long tenureFactor = 2;       // the tenured cells' growth that brings on a full one
 static long tenuredMoved;           // tenured cells a full collection has kept
+static int youngOn = 1;             // collections inside evaluations may be young ones
 int vscm_PurifyPendingV;           // "purify" was asked while collections were not allowed
 
 /*
@@ -547,7 +550,7 @@ static void collect(int report) {
 
     vscmHeap* from = vscmCurrentHeapV;
     vscmHeap* tenured = vscm_TenuredHeapV;
-    long before = verbose ? vscmMemUsed() : 0;
+    long before = vscmMemUsed();
     long tenuredCells = gcMinor || tenured == nullptr ? 0 : vscmHeapUsed(tenured);
     tenuredMoved = 0;
     // (A young collection flips too: the other semispace is empty, and the
@@ -582,6 +585,11 @@ static void collect(int report) {
             tenureFactor = tenuredMoved * 4 >= tenuredBefore * 3 ? std::min(tenureFactor * 2, long(8)) : 2;
         }
         liveAfterFull = after;
+        // Young collections pay while much of what they copy lives on (a
+        // growing structure); where most cells die anyway, the tenured
+        // cells would mostly be garbage scanned again and again, and full
+        // collections, which touch the live cells only, do better.
+        youngOn = after * 2 >= before;
     }
     if (verbose) vscmCumulativeGcCountV += before - after;
     if (report && verbose) vscm_Note(KESTREL_GC_REPORT, seconds, before, after, vscmFreeBlocks());
@@ -613,10 +621,14 @@ void vscm_GcInEval(int depth) {
     }
     if (vscm_TenuredHeapV == nullptr) vscm_TenuredHeapV = vscmHeapCreate();
     long floor = long(vscmWantedMinV > 0 ? vscmWantedMinV : 1) * vscmBlockSizeV;
+    // Storage outside the blocks brings on a full collection: the texts of
+    // dead tenured strings are given back only by one.
+    bool young = youngOn && vscm_GcBytesV <= vscm_GcBytesLimitV &&
+                 vscmHeapUsed(vscm_TenuredHeapV) <= tenureFactor * std::max(liveAfterFull, floor);
     struct Young {     // the mode ends with the collection, also when it fails
         explicit Young(bool on) { gcMinor = on; }
         ~Young() { gcMinor = 0; }
-    } young(vscmHeapUsed(vscm_TenuredHeapV) <= tenureFactor * std::max(liveAfterFull, floor));
+    } mode(young);
     collect(0);
 }
 
@@ -740,6 +752,7 @@ void vscmTerminate() {
     vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = vscm_TenuredHeapV = nullptr;
     liveAfterFull = 0;
     tenureFactor = 2;
+    youngOn = 1;
     vscmHeapDestroyFreeList();
 
     vscm_PointerTableClear();
