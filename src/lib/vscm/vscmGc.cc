@@ -309,8 +309,12 @@ static vscmSexp gcMove(vscmSexp x) {
     {
         vscmHeap* to = gcMinor ? vscm_TenuredHeapV : vscmCurrentHeapV;
         y = vscmHeapAlloc(to);
-        if (vscm_HeapCellMayOwn(to->current, y)) gcCleanReused(y);
-        if (vscmOwnsData(x->type)) vscm_HeapNoteOwner(to);
+        if (vscmOwnsData(x->type)) {
+            if (vscm_HeapCellMayOwn(to->current, y)) gcCleanReused(y);
+            vscm_HeapNoteOwner(to);
+        } else if (vscm_HeapCellMayOwn(to->current, y)) {
+            gcCleanReused(y);
+        }
         y->gc = static_cast<uint8_t>(gcMinor ? vscmGcTenured : vscmInitialGcStateV);
     }
         y->type = x->type;
@@ -336,7 +340,7 @@ static vscmSexp gcMove(vscmSexp x) {
     }
     }
     if (y->type == vscmTypeTypespec) vscm_TypespecMoved(x, y);   // a wrapper keeps its entry
-    if (x->gc == vscmGcTenured) tenuredMoved++;
+    tenuredMoved += x->gc == vscmGcTenured;
     x->gc = vscmGcForwarded;
     x->a.sexp = y;
     return y;
@@ -551,7 +555,7 @@ static void collect(int report) {
     vscmHeap* from = vscmCurrentHeapV;
     vscmHeap* tenured = vscm_TenuredHeapV;
     long before = vscmMemUsed();
-    long tenuredCells = gcMinor || tenured == nullptr ? 0 : vscmHeapUsed(tenured);
+    long tenuredCells = tenured == nullptr ? 0 : vscmHeapUsed(tenured);
     tenuredMoved = 0;
     // (A young collection flips too: the other semispace is empty, and the
     // young cells leave the current one.)
@@ -590,6 +594,11 @@ static void collect(int report) {
         // cells would mostly be garbage scanned again and again, and full
         // collections, which touch the live cells only, do better.
         youngOn = after * 2 >= before;
+    } else {
+        // Likewise when few young cells live on: what is promoted then is
+        // soon garbage too (the frames of a recursion, the values of a
+        // table being counted up).
+        youngOn = (after - tenuredCells) * 4 >= before - tenuredCells;
     }
     if (verbose) vscmCumulativeGcCountV += before - after;
     if (report && verbose) vscm_Note(KESTREL_GC_REPORT, seconds, before, after, vscmFreeBlocks());
