@@ -434,7 +434,7 @@ vscmSexp vscmEvalStackLoop() {
         }
         return exprV;
     next:
-        if (vscm_GcDue()) vscmMaybeGc(0);
+        if (vscm_GcDue()) vscm_GcInRun();
         if (__builtin_expect(stepsV > 1000, 0)) check();
     }
 }

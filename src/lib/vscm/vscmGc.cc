@@ -50,18 +50,19 @@ static qxSymTable* hookTable;       // typespec -> relocation hook
 static int shuttingDown;            // purging is disabled
 
 /*
- * Collections inside an evaluation copy only the young cells, those of the
- * current heap: the survivors go to the tenured heap (state vscmGcTenured),
+ * Collections at the safe points inside an evaluation (vscm_GcInEval in
+ * the recursive evaluator, vscm_GcInRun at the frame-stack evaluator's
+ * steps) may copy only the young cells, those of the current heap: the survivors go to the tenured heap (state vscmGcTenured),
  * which such a collection scans, as it scans the static heap, but does not
  * copy.  Long-lived data is thus copied once, not at every collection, and
  * the young heap's blocks are the ones reused.  A full collection copies
  * the tenured cells back into the current semispace, so that between
  * evaluations the heaps are as a plain semispace collector leaves them, and
- * dead tenured cells are reclaimed: every vscmGc and purify is one, and so
- * is a collection inside an evaluation once the tenured cells have grown to
- * tenureFactor times the cells live after the last full one, when storage
- * outside the blocks brought it on, or when the last full one found most
- * cells dead (youngOn).
+ * dead tenured cells are reclaimed: every vscmGc, vscmMaybeGc and purify
+ * is one, and so is a collection at a safe point once the tenured cells
+ * have grown to tenureFactor times the cells live after the last full one,
+ * when storage outside the blocks brought it on, or when the last
+ * collection found most cells dead (youngOn).
  */
 static int gcMinor;                 // the collection running copies young cells only
 static long liveAfterFull;          // cells in use after the last full collection
@@ -609,6 +610,27 @@ static void collect(int report) {
 }
 
 /*
+ * youngWanted --
+ *     Tells whether the collection due may copy the young cells only.
+ *     Storage outside the blocks brings on a full one: the texts of dead
+ *     tenured strings are given back only by a full collection.
+ */
+static bool youngWanted() {
+    if (vscm_TenuredHeapV == nullptr) vscm_TenuredHeapV = vscmHeapCreate();
+    long floor = long(vscmWantedMinV > 0 ? vscmWantedMinV : 1) * vscmBlockSizeV;
+    return youngOn && vscm_GcBytesV <= vscm_GcBytesLimitV &&
+           vscmHeapUsed(vscm_TenuredHeapV) <= tenureFactor * std::max(liveAfterFull, floor);
+}
+
+// The mode of one collection; it ends with the collection, also when that fails.
+struct GcMode {
+    explicit GcMode(bool young) { gcMinor = young; }
+    ~GcMode() { gcMinor = 0; }
+    GcMode(const GcMode&) = delete;
+    GcMode& operator=(const GcMode&) = delete;
+};
+
+/*
  * vscm_GcInEval --
  *     A collection at a safe point of a running evaluation: the roots
  *     include the evaluation's frames.  Nothing while a hold is in force or
@@ -628,16 +650,7 @@ void vscm_GcInEval(int depth) {
         static unsigned skipped;
         if (depth > 64 && ++skipped % 61 != 0) return;
     }
-    if (vscm_TenuredHeapV == nullptr) vscm_TenuredHeapV = vscmHeapCreate();
-    long floor = long(vscmWantedMinV > 0 ? vscmWantedMinV : 1) * vscmBlockSizeV;
-    // Storage outside the blocks brings on a full collection: the texts of
-    // dead tenured strings are given back only by one.
-    bool young = youngOn && vscm_GcBytesV <= vscm_GcBytesLimitV &&
-                 vscmHeapUsed(vscm_TenuredHeapV) <= tenureFactor * std::max(liveAfterFull, floor);
-    struct Young {     // the mode ends with the collection, also when it fails
-        explicit Young(bool on) { gcMinor = on; }
-        ~Young() { gcMinor = 0; }
-    } mode(young);
+    GcMode mode(youngWanted());
     collect(0);
 }
 
@@ -655,6 +668,23 @@ int vscmMaybeGc(int x) {
     if (!vscmSafeToGcV) return x;
     if (!vscm_GcDue()) return 1;
     return vscmGc(1);
+}
+
+/*
+ * vscm_GcInRun --
+ *     vscmMaybeGc at a step of the frame-stack evaluator, where the
+ *     collection may be a young one (a purify waiting makes it full).
+ */
+void vscm_GcInRun() {
+    if (!vscmSafeToGcV || !vscm_GcDue()) return;
+    if (vscm_PurifyPendingV || vscmCurrentHeapV == nullptr || vscmCurrentHeapV == vscmStaticHeapV) {
+        vscmGc(1);
+        return;
+    }
+    GcMode mode(youngWanted());
+    collect(1);
+    vscmErrjmpOkV = 1;
+    vscmNointerruptV = 0;
 }
 
 static void purifySteps() {
