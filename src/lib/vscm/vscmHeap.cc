@@ -405,6 +405,9 @@ void vscm_HeapFindDirty(vscmBlock* b) {
     vscmCell* c = b->bump;
     if (b->owners) {
         while (c < b->high && !vscmOwnsData(c->type)) c++;
+        // From the first cell: none left that owns data (those that did
+        // were finalised as their storage was reused).
+        if (c >= b->high && b->bump == vscmBlockCells(b)) b->owners = 0;
     }
     b->clean = b->owners && c < b->high ? c : b->limit;
 }
