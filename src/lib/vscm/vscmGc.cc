@@ -65,6 +65,9 @@ static int shuttingDown;            // purging is disabled
  * collection found most cells dead (youngOn).
  */
 static int gcMinor;                 // the collection running copies young cells only
+static vscmHeap* gcTo;              // where the copies of the collection running go
+static uint8_t gcToState;           // and their collector state
+static uint8_t gcKeepTenured;       // tenured cells stay (gcMinor, as a cell state test)
 static long liveAfterFull;          // cells in use after the last full collection
 static long tenureFactor = 2;       // the tenured cells' growth that brings on a full one
 static long tenuredMoved;           // tenured cells a full collection has kept
@@ -308,7 +311,7 @@ static vscmSexp gcMove(vscmSexp x) {
         // The copy takes over what the old cell owned: a forwarded cell is
         // never finalised.
     {
-        vscmHeap* to = gcMinor ? vscm_TenuredHeapV : vscmCurrentHeapV;
+        vscmHeap* to = gcTo;
         y = vscmHeapAlloc(to);
         if (vscmOwnsData(x->type)) {
             if (vscm_HeapCellMayOwn(to->current, y)) gcCleanReused(y);
@@ -316,7 +319,7 @@ static vscmSexp gcMove(vscmSexp x) {
         } else if (vscm_HeapCellMayOwn(to->current, y)) {
             gcCleanReused(y);
         }
-        y->gc = static_cast<uint8_t>(gcMinor ? vscmGcTenured : vscmInitialGcStateV);
+        y->gc = gcToState;
     }
         y->type = x->type;
         y->line = x->line;
@@ -352,7 +355,7 @@ static vscmSexp gcMove(vscmSexp x) {
 static inline vscmSexp gcCopy(vscmSexp x) {
     if (x == nullptr || x->gc == vscmGcStatic) return x;
     if (x->gc == vscmGcForwarded) return x->a.sexp;
-    if (x->gc == vscmGcTenured && gcMinor) return x;
+    if (x->gc == gcKeepTenured) return x;
     return gcMove(x);
 }
 
@@ -562,6 +565,9 @@ static void collect(int report) {
     // young cells leave the current one.)
     vscmSemiIndexV = 1 - vscmSemiIndexV;
     vscmCurrentHeapV = vscmSemiV[vscmSemiIndexV];
+    gcTo = gcMinor ? tenured : vscmCurrentHeapV;
+    gcToState = static_cast<uint8_t>(gcMinor ? vscmGcTenured : vscmInitialGcStateV);
+    gcKeepTenured = gcMinor ? vscmGcTenured : vscmGcStatic;   // (static cells stay anyway)
     int errjmpOk = vscmErrjmpOkV;
     int nointerrupt = vscmNointerruptV;
     vscmErrjmpOkV = 0;
@@ -698,6 +704,9 @@ static void purifySteps() {
     vscmNointerruptV = 1;
     vscmErrjmpOkV = 0;
     vscmInitialGcStateV = vscmGcStatic;
+    gcTo = vscmStaticHeapV;
+    gcToState = vscmGcStatic;
+    gcKeepTenured = vscmGcStatic;
 
     for (int i = 0; i < protectedCount; i++) gcRelocate(protectedList[i]);
     qxMemFree(protectedList);
