@@ -442,7 +442,7 @@ __attribute__((always_inline)) static inline int plainStep() {
 // The permitted collection point and the check of every 1000 steps, where
 // the loop passes them before each step.
 __attribute__((always_inline)) static inline void betweenSteps() {
-    if (vscm_GcDue()) vscmMaybeGc(0);
+    if (vscm_GcDue()) vscm_GcInRun();
     if (__builtin_expect(stepsV > 1000, 0)) check();
 }
 
