@@ -19,6 +19,7 @@
 
 #include "vscmCell.h"
 #include "vscmPrim.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
 
 #include "qxSym.h"
@@ -29,6 +30,8 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env);
  * vscm_EnvQuickFind --
  *     The lookup of vscmEnvlookup where it can run nothing: through
  *     variable and table frames only.
+ *     A table frame's value pair or the symbol found goes to
+ *     vscm_StrRead (a variable frame never holds a claimed string).
  * Results:
  *     1 with the value pair in *pair when a frame binds the symbol; 0 when
  *     none does (the global value applies); -1, with nothing done, on a hook
@@ -47,7 +50,7 @@ __attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vsc
             for (vscmSexp vars = head; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
                 if (vscmTypeOf(values) != vscmTypeCons) return -1;
                 if (vars->a.sexp == symbol) {
-                    *pair = values;
+                    *pair = values;   // never a claimed string's holder
                     return 1;
                 }
             }
@@ -57,10 +60,13 @@ __attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vsc
         qxWord found = qxSymFetch(vscmTableOf(head), symbol);
         if (found != 0) {
             *pair = reinterpret_cast<vscmSexp>(found);
+            vscm_StrRead(*pair);
             return 1;
         }
     }
-    return rest == nullptr ? 0 : -1;
+    if (rest != nullptr) return -1;
+    vscm_StrRead(symbol);
+    return 0;
 }
 /*
  * vscm_SetvarQuick --

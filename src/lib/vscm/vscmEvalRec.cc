@@ -11,6 +11,7 @@
 #include "vscmMsg.h"
 #include "vscmNum.h"
 #include "vscmPkg.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
 
 #include "qxErr.h"
@@ -138,6 +139,7 @@ static inline vscmSexp lookup(vscmSexp symbol, vscmSexp env, vscmSexp at) {
     }
     vscmSexp v = symbol->b.sexp;
     if (__builtin_expect(v == vscmPrimV[vscmPrimUnbound], 0)) errUnbound(at, symbol);
+    vscm_StrRead(symbol);
     return v;
 }
 
@@ -325,6 +327,12 @@ __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x,
  *     evalRec, atoms are settled as operands.  The loops that call it have
  *     a safe point of their own in every round.
  */
+// An operand of v = string_append(v, ...) that vscm_StrAppendStatement has evaluated.
+static bool appendOperand(vscmSexp x, vscmSexp env, vscmSexp* value) {
+    *value = evalOperand(x, env);
+    return *value != EXIT;
+}
+
 static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
     if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
         vscmSexp op = vscmVectorElems(x)[0];
@@ -334,7 +342,12 @@ static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
             vscmEvalDepthV++;
             if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
             vscmSexp v;
-            if (type != vscmTypeFsubr) {
+            int taken = type == vscmTypeFsubr && vscm_StrAppendForm(x) ? vscm_StrAppendStatement(x, *env, appendOperand) : 0;
+            if (taken != 0) {
+                vscmEvalCallsV += taken > 0 ? taken : 0;   // v = string_append(v, ...) done at once
+                vscmEvalStepsV += taken > 0 ? taken : 0;
+                v = taken < 0 ? EXIT : nullptr;
+            } else if (type != vscmTypeFsubr) {
                 v = evalStatements(x, env);
             } else if (vscmVectorLength(x) == 3 && (op->b.fn == vscmFnOf(fsAssign) || op->b.fn == vscmFnOf(fsDefine))) {
                 v = storeStatement(x, env, op->b.fn == vscmFnOf(fsAssign));

@@ -861,6 +861,16 @@ static int hOr(int first) {
 // ":=" and "=" (symbol expr): the value of expr, defined or assigned.  A
 // plain value is taken at once, with the frame in place for its errors.
 __attribute__((always_inline)) static inline int setForm(int first, bool define) {
+    // v = string_append(v, ...) as a statement of a sequence (which drops its value) is done at once.
+    if (first && !define && top != nullptr && top->marker == vscmPrimV[vscmPrimSequence] && vscm_StrAppendForm(exprV)) {
+        int taken = vscm_StrAppendStatement(exprV, envV, nullptr);
+        stepsV += taken + (taken != 0);   // the call, its operands and the assignment's own step
+        vscmEvalCallsV += taken != 0;
+        if (taken != 0) {
+            exprV = nullptr;   // the value nothing uses
+            return 0;
+        }
+    }
     if (first) {
         enterFor(2, 2, 2);
         if (!plainStep()) return 1;
