@@ -18,6 +18,7 @@
 #pragma once
 
 #include "vscmCell.h"
+#include "vscmPrim.h"
 #include "vscmStr.h"
 #include "vscmSym.h"
 
@@ -37,7 +38,7 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env);
  *     frame (whose get procedure may run scripts) or a malformed
  *     environment, which vscmEnvlookup then takes on and reports.
  */
-inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
+__attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
     vscmSexp rest = env;
     for (; vscmTypeOf(rest) == vscmTypeCons; rest = rest->b.sexp) {
         vscmSexp frame = rest->a.sexp;
@@ -84,7 +85,7 @@ inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
         found->a.sexp = value;
         return true;
     case 0:
-        if (vscmIsUnbound(symbol)) return false;
+        if (symbol->b.sexp == vscmPrimV[vscmPrimUnbound]) return false;
         symbol->b.sexp = value;
         return true;
     default:
