@@ -50,6 +50,9 @@ fs::path layOutSample(const fs::path& dir) {
 // such as exports).  The installer's standard output
 // lands in out.txt, its error output in err.txt, its exit status in
 // status.txt (once it has ended).  Returns the scenario's status.
+// The run uses no state files: the probe, a script new to the
+// interpreter, would otherwise get one written beside it, announced by
+// a note that opens an alert box of its own at start-up.
 int runWindow(const fs::path& dir, const std::string& args, const std::string& body,
               const std::string& env = "") {
     fs::copy_file(fs::path(QX_E2E_DIR) / "window/probe.ks", dir / "brastile.ks",
@@ -59,7 +62,7 @@ int runWindow(const fs::path& dir, const std::string& args, const std::string& b
         ". " + quote(std::string(QX_E2E_DIR) + "/window/drive.sh") + "\n" +
         "cd " + quote(dir.string()) + "\n" + env + "\n" +
         "(sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' " + quote(installer()) + " " + args +
-        " > out.txt 2> err.txt; echo $? > status.tmp; mv status.tmp status.txt) &\n"
+        " -nostate > out.txt 2> err.txt; echo $? > status.tmp; mv status.tmp status.txt) &\n"
         "wait_for test -s pid.txt || exit 1\n"
         "p=$(cat pid.txt)\n"
         "wait_for test -s cells.txt || exit 1\n" + body + "\n");
@@ -68,12 +71,37 @@ int runWindow(const fs::path& dir, const std::string& args, const std::string& b
               quote((dir / "scenario.log").string()) + " 2>&1");
 }
 
+// The error logs the installer left in dir (a report opens an alert box
+// and goes there too), each under its name.
+std::string errorLogs(const fs::path& dir) {
+    std::string out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() == ".err") {
+            out += "\n" + e.path().filename().string() + ":\n" + slurp(e.path());
+        }
+    }
+    return out;
+}
+
+// The reports the alert boxes listed, "BOX|TEXT" a line, as the probe saw
+// them last while there were any.
+std::string alerts(const fs::path& dir) {
+    return slurp(dir / "alerts.txt");
+}
+
+// A run that reported nothing: no alert box listed a report and nothing
+// reached the error log.
+void expectNoReports(const fs::path& dir) {
+    EXPECT_EQ(alerts(dir), "");
+    EXPECT_EQ(errorLogs(dir), "");
+}
+
 // What went wrong, for a failed expectation.
 std::string whatHappened(const fs::path& dir) {
     return "scenario:\n" + slurp(dir / "scenario.log") + "\nstdout:\n" + slurp(dir / "out.txt") +
            "\nstderr:\n" + slurp(dir / "err.txt") + "\nlog:\n" + slurp(dir / "install.log") +
            "\ntranscript:\n" + slurp(dir / "transcript.txt") + "\ncells:\n" +
-           slurp(dir / "cells.txt");
+           slurp(dir / "cells.txt") + "\nalert boxes:\n" + alerts(dir) + errorLogs(dir);
 }
 
 int exitStatus(const fs::path& dir) {
@@ -156,6 +184,7 @@ TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
     EXPECT_EQ(exitStatus(cd), 0) << whatHappened(cd);
     EXPECT_EQ(contents(inst), contents(s.dir / "inst-term"));
     EXPECT_EQ(slurp(cd / "install.log"), termLog);
+    expectNoReports(cd);
     std::string out = slurp(cd / "out.txt");
     EXPECT_NE(out.find("\nInstallation Completed Successfully\n"), std::string::npos) << out;
     // The transcript holds every line of the log, in order.
@@ -202,7 +231,8 @@ TEST(qxinstallWindow, ADisplayGetsTheMainWindowAndWritesOnlyTheLog) {
 
 // A volume whose command file waits for a flag file: Install and Clear
 // clicked while the chain runs do nothing (one chain in the log, the picks
-// kept); the outcome line follows once the flag is there.
+// kept) but say why in an alert box (and the error log); the outcome line
+// follows once the flag is there.
 TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
     Scratch s;
     fs::path start = s.dir / "start", src = s.dir / "src";
@@ -213,6 +243,8 @@ TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
               0);
     put(start / "w.zbicf", "MENU \"Waiting\"\nENTRY \"Package A\"\nFILES a.txt #1\nNOT_FLAT\n");
     fs::path flag = s.dir / "flag";
+    const std::string installRefused = "qxinstall->Alert|vcore-E-1057: Command install is disabled.";
+    const std::string clearRefused = "qxinstall->Alert|vcore-E-1057: Command clear is disabled.";
     put(start / "w.zbiff",
         "#!/bin/sh\necho waiting\nwhile [ ! -f " + quote(flag.string()) +
             " ]; do sleep 0.1; done\necho flagged\n",
@@ -222,7 +254,7 @@ TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
         "wait_for has_line transcript.txt waiting || exit 1\n"
         "click qxinstall install || exit 1\n"
         "click qxinstall clear || exit 1\n"
-        "sleep 1\n"
+        "wait_for has_line alerts.txt " + quote(clearRefused) + " || exit 1\n"
         "touch " + quote(flag.string()) + "\n"
         "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
         "wait_for cell qxinstall 'Package A' set || exit 1\n"
@@ -235,6 +267,12 @@ TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
               "\nExtracting files from tape.tar\n\na.txt\nwaiting\nflagged\n"
               "Installation Completed Successfully\n");
     EXPECT_EQ(slurp(start / "inst/a.txt"), "a\n");
+    // The two refusals, and nothing else, in one box of the main window.
+    EXPECT_EQ(alerts(start), installRefused + "\n" + clearRefused + "\n");
+    EXPECT_NE(errorLogs(start).find("vcore: Error 1057: Command install is disabled.\n"
+                                    "vcore: Error 1057: Command clear is disabled.\n"),
+              std::string::npos)
+        << errorLogs(start);
 }
 
 // Member names that a shell would expand, csh's "!" and a newline among
@@ -266,6 +304,7 @@ TEST(qxinstallWindow, MemberNamesAreNeverExpanded) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(tree(start / "inst"), want) << slurp(start / "install.log");
     for (const auto& n : odd) EXPECT_EQ(slurp(start / "inst" / n), n);
+    expectNoReports(start);
     for (auto& e : fs::recursive_directory_iterator(s.dir)) {
         std::string name = e.path().filename().string();
         EXPECT_TRUE(name != "pwned" && name != "pwned2") << e.path();
@@ -299,6 +338,7 @@ TEST(qxinstallWindow, SigtermDuringExtractionEndsTheCommandGroup) {
     std::string log = slurp(start / "install.log");
     EXPECT_NE(log.find("extracting\n"), std::string::npos) << log;
     EXPECT_NE(log.find("\nInstallation Interrupted (SIGTERM)\n"), std::string::npos) << log;
+    expectNoReports(start);
     std::istringstream in(slurp(pids));
     int shellPid = 0, sleepPid = 0;
     in >> shellPid >> sleepPid;

@@ -21,9 +21,10 @@ cell() {
          END { exit !found }' cells.txt 2> /dev/null
 }
 
-# window TITLE: the X window of that title.
+# window TITLE: the X window of that title, once it can be seen (a window
+# being mapped by the window manager takes no clicks yet).
 window() {
-    xdotool search --name "^$1\$" 2> /dev/null | head -1 | grep .
+    xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -1 | grep .
 }
 
 # click TITLE NAME: clicks the centre of a row or region.

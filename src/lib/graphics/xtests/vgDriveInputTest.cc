@@ -49,6 +49,16 @@ struct DriveInput : ::testing::Test {
 }  // namespace
 
 TEST_F(DriveInput, KeysGiveTheirCodes) {
+    // eacute gets a free key code of its own before the driver starts.
+    // Left to xdotool, the code would be mapped only while the key is
+    // typed: a driver that reads the key map after xdotool has restored it
+    // finds no symbol on the code, and the key gives nothing.
+    int mapped = -1;
+    vgRun({"/bin/sh", "-c",
+           "code=$(xmodmap -pke | awk 'NF == 3 { print $2; exit }') && [ -n \"$code\" ] && "
+           "xmodmap -e \"keycode $code = eacute Eacute\""},
+          &mapped);
+    ASSERT_EQ(mapped, 0);
     start();
     struct Case {
         const char* keys;
