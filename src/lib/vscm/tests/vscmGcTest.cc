@@ -123,6 +123,40 @@ TEST_F(vscm, CollectionKeepsWhatIsReachableAndMovesIt) {
     EXPECT_EQ(liveCells(), 6);   // only the global list
 }
 
+// Collections inside an evaluation move the young cells only: a survivor
+// is tenured and stays put, a young cell that only an old one holds is
+// found through it, and a full collection takes the tenured cells back
+// into the semispace, as if there had been no young collection.
+TEST_F(vscm, YoungCollectionsTenureSurvivorsUntilAFullOne) {
+    vscmGcVar old(vscmCons(vscmFlocons(11), nullptr));
+    vscmGcVar text(vscm_TypespecMake(qxStringVT, reinterpret_cast<qxWord>(qxStrCpy("kept"))));
+    int always = vscmGcAlwaysV;
+    vscmGcAlwaysV = 1;   // the evaluator's safe point collects now
+    vscm_GcInEval(0);
+    ASSERT_EQ(old->gc, vscmGcTenured);
+    EXPECT_EQ(text->gc, vscmGcTenured);
+    vscmSexp tenured = old;
+    old->b.sexp = vscmCons(vscmFlocons(12), nullptr);   // an old cell takes a new one
+    garbage(50);
+    vscm_GcInEval(0);
+    vscmGcAlwaysV = always;
+    EXPECT_EQ(old.v, tenured);                          // not moved again
+    ASSERT_EQ(old->b.sexp->gc, vscmGcTenured);          // found through the old cell
+    EXPECT_EQ(old->b.sexp->a.sexp->a.num, 12);
+    EXPECT_EQ(vscmMemUsed(), vscmHeapUsed(vscmCurrentHeapV) + vscmHeapUsed(vscm_TenuredHeapV));
+
+    vscmGc(0);
+    EXPECT_NE(old.v, tenured);
+    EXPECT_EQ(vscmHeapUsed(vscm_TenuredHeapV), 0);
+    for (vscmSexp x : {old.v, old->a.sexp, old->b.sexp, old->b.sexp->a.sexp, text.v}) {
+        EXPECT_EQ(x->gc, vscmGcCollected);
+        EXPECT_TRUE(vscmSexpInHeap(vscmCurrentHeapV, x));
+    }
+    EXPECT_EQ(old->a.sexp->a.num, 11);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text->b.word), "kept");
+    EXPECT_EQ(liveCells(), 5);
+}
+
 TEST_F(vscm, CopiesKeepSourcePositionAndKind) {
     vscmFilenameV = vscmMemStoreFilename("pos.ks");
     vscmLineNumberV = 33;
