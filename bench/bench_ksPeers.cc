@@ -56,21 +56,11 @@ struct Interp {
 
 const char* const sides[] = {"ours", "ours-flat", "peer", "lua", "tinyscheme", "guile", "guile-eval"};
 
-// The directory of this executable, where ksrun is built too.
-std::string binDir() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return ".";
-    exe[n] = '\0';
-    std::string path = exe;
-    return path.substr(0, path.rfind('/'));
-}
-
 Interp interp(const std::string& side) {
     // -nostate: no state files beside the benchmark programs.
-    if (side == "ours") return {"ours", KS, {binDir() + "/ksrun", "-nostate"}};
+    if (side == "ours") return {"ours", KS, {qxBenchExeDir() + "/ksrun", "-nostate"}};
     if (side == "ours-flat") {
-        return {"ours-flat", KS, {binDir() + "/ksrun", "-nostate", "+kestrel.flat_eval"}};
+        return {"ours-flat", KS, {qxBenchExeDir() + "/ksrun", "-nostate", "+kestrel.flat_eval"}};
     }
     if (side == "peer") return {"peer", TCL, {"tclsh8.6"}};
     if (side == "lua") return {"lua", LUA, {"lua5.4"}};

@@ -206,11 +206,14 @@ void pickAll(const Dist& d) {
     read = &d;
 }
 
-// A fresh installation directory.
+// A fresh installation directory, on a settled file system: what the run
+// before wrote (and the archive, the first time) is on the disk, so that
+// neither side's time holds the other's write-back.
 std::string freshDir(const Dist& d, const char* name) {
     std::string dir = d.root + "/" + name;
     fs::remove_all(dir);
     fs::create_directories(dir);
+    sync();
     return dir;
 }
 

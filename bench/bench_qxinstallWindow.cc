@@ -27,13 +27,6 @@ namespace {
 const int packagesV = 200, filesPerPackageV = 100, fileSizeV = 10 * 1024;
 std::string rootV;   // the distribution, made once
 
-std::string binDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 void removeRoot() {
     std::error_code ec;
     if (!rootV.empty()) fs::remove_all(rootV, ec);
@@ -94,7 +87,7 @@ void makeDistribution() {
         << ". " QX_SOURCE_DIR "/tests/e2e/window/drive.sh\n"
            "cd \"$1\"\n"
            "rm -rf inst cells.txt picked out.txt\n"
-           "QXINSTALL_TEST=1 " << binDir() << "qxinstall dist.tar > out.txt 2> /dev/null &\n"
+           "QXINSTALL_TEST=1 " << qxBenchExeDir() << "/qxinstall dist.tar > out.txt 2> /dev/null &\n"
            "p=$!\n"
            "wait_for test -f picked || exit 1\n"
            "type_into qxinstall root inst || exit 1\n"
@@ -118,7 +111,7 @@ void BM_windowOurs(benchmark::State& state) {
     makeDistribution();
     std::string start = rootV + "/start";
     for (auto _ : state) {
-        std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + binDir() + "qxxrun --wm --timeout 600 -- sh " +
+        std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + qxBenchExeDir() + "/qxxrun --wm --timeout 600 -- sh " +
                           rootV + "/drive.sh " + start + " > /dev/null 2>&1";
         int status = system(cmd.c_str());
         double took = readTime(start + "/t1") - readTime(start + "/t0");

@@ -8,6 +8,7 @@
 //     "update idletasks" (timed inside wish).
 
 #include "qxBench.h"
+#include "vcBenchUi.h"
 #include "vgBenchX.h"
 
 #include "vcBind.h"
@@ -47,25 +48,13 @@ struct Typing {
     vcBrastile shell{};
 
     Typing() {
-        static int argc0 = 1;
-        static char name0[] = "bench_vcCmdline";
-        static char* argv0[] = {name0, nullptr};
-        qxErrInit(&argc0, argv0);
-        qxExInit(&argc0, argv0);
-        vcBrastileV = &shell;
+        qxBenchStart("bench_vcCmdline");
         vscm_GcPrefSet("block_size", 256);
-        vscm_InitModules();
-        vscmMemEndStatic();
-        vcFacInit();
-        vgSizeInit();
-        vcEventInit();
-        vcRegionInit();
+        vcBenchStartShell("bench_vcCmdline", &shell);
         vcWinInit();
         vcCmdlineInit();
         int argc = 1;
-        static char name[] = "bench_vcCmdline";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
+        d = vcWinCreateDisplay(&argc, qxBenchStart("bench_vcCmdline"));
         shell.display = d;
         vscmSexp fn = vscmCar(vscmEnvlookup(vscmStringToSymbol("ins_char"), vcFacEnv(vcCmdlineFacV)));
         vcCmd* cmd = vcCmd_Create(vcCmdlineFacV, fn, nullptr, nullptr, 0);

@@ -9,18 +9,11 @@
 // when QX_BENCH_ON_X is not set.
 
 #include "qxBench.h"
+#include "vcBenchProc.h"
 #include "vgBenchX.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -76,82 +69,27 @@ for {set i 0} {$i < @N} {incr i} {
 exit 0
 )";
 
-// The script with each "@N" replaced by n.
-std::string withN(const char* text, int n) {
-    std::string s = text;
-    for (size_t at = s.find("@N"); at != std::string::npos; at = s.find("@N", at)) {
-        s.replace(at, 2, std::to_string(n));
-    }
-    return s;
-}
-
 std::string scratchDir() {
     static std::string dir;
     if (dir.empty()) {
-        char tmpl[] = "/tmp/benchDialogXXXXXX";
-        dir = mkdtemp(tmpl);
-        std::ofstream(dir + "/dialogs.ks") << withN(oursScript, 100);
-        std::ofstream(dir + "/none.ks") << withN(oursScript, 0);
-        std::ofstream(dir + "/dialogs.tcl") << withN(peerScript, 100);
-        std::ofstream(dir + "/none.tcl") << withN(peerScript, 0);
-        atexit([] { std::filesystem::remove_all(dir); });
+        dir = qxBenchScratchDir("benchDialog");
+        std::ofstream(dir + "/dialogs.ks") << vcBenchWithN(oursScript, 100);
+        std::ofstream(dir + "/none.ks") << vcBenchWithN(oursScript, 0);
+        std::ofstream(dir + "/dialogs.tcl") << vcBenchWithN(peerScript, 100);
+        std::ofstream(dir + "/none.tcl") << vcBenchWithN(peerScript, 0);
     }
     return dir;
 }
 
-double runOnce(const std::vector<std::string>& args) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("WDIR", scratchDir().c_str(), 1);
-        setenv("QX_LOGDIR", scratchDir().c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median5(const std::vector<std::string>& args) {
-    std::vector<double> t;
-    for (int i = 0; i < 5; i++) {
-        double s = runOnce(args);
-        if (s < 0) return -1;
-        t.push_back(s);
-    }
-    std::sort(t.begin(), t.end());
-    return t[2];
-}
-
-void runBench(benchmark::State& state, const std::vector<std::string>& dialogs,
-              const std::vector<std::string>& none) {
-    for (auto _ : state) {
-        double d = median5(dialogs), e = median5(none);
-        if (d < 0 || e < 0) {
-            state.SkipWithError("the program failed");
-            return;
-        }
-        state.SetIterationTime(std::max(d - e, 1e-6));
-    }
-}
-
 void BM_DialogOurs(benchmark::State& state) {
-    std::string z = qxBenchExeDir() + "/zbtest";
-    runBench(state, {z, "-nostate", scratchDir() + "/dialogs.ks"},
-             {z, "-nostate", scratchDir() + "/none.ks"});
+    std::string z = vgBenchSelfDir() + "zbtest";
+    vcBenchLessBase(state, {z, "-nostate", scratchDir() + "/dialogs.ks"},
+                    {z, "-nostate", scratchDir() + "/none.ks"}, scratchDir());
 }
 
 void BM_DialogPeer(benchmark::State& state) {
-    runBench(state, {"/usr/bin/wish8.6", scratchDir() + "/dialogs.tcl"},
-             {"/usr/bin/wish8.6", scratchDir() + "/none.tcl"});
+    vcBenchLessBase(state, {"/usr/bin/wish8.6", scratchDir() + "/dialogs.tcl"},
+                    {"/usr/bin/wish8.6", scratchDir() + "/none.tcl"}, scratchDir());
 }
 
 // Runs the benchmark again on an X server of its own.

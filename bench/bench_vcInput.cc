@@ -12,6 +12,7 @@
 //     program's output (tclsh, up across the iterations).
 
 #include "qxBench.h"
+#include "vcBenchUi.h"
 #include "vgBenchX.h"
 
 #include "vcFac.h"
@@ -183,15 +184,8 @@ void BM_KeysTk(benchmark::State& state) {
 struct Lines {
     vscmSexp count = nullptr;   // the script procedure
     Lines() {
-        static int argc = 1;
-        static char name[] = "bench_vcInput";
-        static char* argv[] = {name, nullptr};
-        qxErrInit(&argc, argv);
-        qxExInit(&argc, argv);
-        vscm_InitModules();
-        vscmMemEndStatic();
-        vscmGcAlwaysV = 0;
-        vcFacInit();
+        qxBenchStart("bench_vcInput");
+        vcBenchStartRegions();
         vcSysInit(vscmRegisterPackage("vcSys"));
         vscmParseLine("n := 0; function count(line) n = n + 1;", nullptr);
         count = vscmSymbolValue(vscmStringToSymbol("count"));

@@ -3,6 +3,7 @@
 // against the same calls from C into Lua 5.4.
 
 #include "qxBench.h"
+#include "vscmBench.h"
 
 #include "vcNotify.h"
 
@@ -61,17 +62,8 @@ QX_BENCH_PAIR("notify_native", nativeOurs, nativePeer);
  * Script callees: each is a procedure of one parameter that returns it;
  * the list passes an integer.
  */
-void startInterpreter() {
-    static bool started;
-    if (started) return;
-    started = true;
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vscmGcAlwaysV = 0;
-}
-
 void scriptOurs(benchmark::State& state) {
-    startInterpreter();
+    vscmBenchStart();
     vcNotify* list = vcNotifyCreate();
     vscmParseLine("function callee(x) x;", nullptr);
     vscmSexp proc = vscmSymbolValue(vscmStringToSymbol("callee"));

@@ -7,6 +7,7 @@
 // measured (at most one measurement per label).
 
 #include "qxBench.h"
+#include "vcBenchUi.h"
 #include "vgBenchX.h"
 
 #include "vcArrow.h"
@@ -87,20 +88,8 @@ Scene& scene() {
     static Scene* s = nullptr;
     if (s != nullptr) return *s;
     s = new Scene;
-    static int argc = 1;
-    static char name[] = "bench_vcPicklist";
-    static char* argv[] = {name, nullptr};
-    qxErrInit(&argc, argv);
-    qxExInit(&argc, argv);
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vscmGcAlwaysV = 0;
-    vcBrastileV = &s->shell;
-    vcFacInit();
-    vgSizeInit();
+    vcBenchStartShell("bench_vcPicklist", &s->shell);
     vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
-    vcEventInit();
-    vcRegionInit();
     vcWinInit();
     vcBindInit();
     vcCmdInit();
@@ -115,7 +104,8 @@ Scene& scene() {
     vcVScrollInit();
     vcScrollInit();
     vcPicklistInit();
-    s->d = vcWinCreateDisplay(&argc, argv);
+    int argc = 1;
+    s->d = vcWinCreateDisplay(&argc, qxBenchStart("bench_vcPicklist"));
     s->shell.display = s->d;
     vcFacility* fac = vcFacCreate("benchHolder", qxIntVT);
     for (const vscmCallbackRec& row : holderRows) vscmRegisterCallback(vcFacEnv(fac), &row);

@@ -232,13 +232,6 @@ const char* kTkTree =
     "puts [expr {[clock microseconds] - $t0}]\n"
     "exit 0\n";
 
-std::string selfDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 void treePeer(benchmark::State& state) {
     char tmpl[] = "/tmp/benchRegionXXXXXX";
     int fd = mkstemp(tmpl);
@@ -247,18 +240,8 @@ void treePeer(benchmark::State& state) {
         return;
     }
     close(fd);
-    std::string command = selfDir() + "qxxrun -- /usr/bin/wish8.6 " + tmpl + " 2>/dev/null";
-    for (auto _ : state) {
-        FILE* p = popen(command.c_str(), "r");
-        long micros = -1;
-        if (p == nullptr || fscanf(p, "%ld", &micros) != 1) micros = -1;
-        if (p != nullptr) pclose(p);
-        if (micros < 0) {
-            state.SkipWithError("wish failed");
-            break;
-        }
-        state.SetIterationTime(double(micros) / 1e6);
-    }
+    std::string command = qxBenchExeDir() + "/qxxrun -- /usr/bin/wish8.6 " + tmpl + " 2>/dev/null";
+    qxBenchSelfTimed(state, command);
     unlink(tmpl);
 }
 

@@ -8,6 +8,7 @@
 // reframes every row of the table, as the table's layout does.
 
 #include "qxBench.h"
+#include "vcBenchUi.h"
 #include "vgBenchX.h"
 
 #include "vcArrow.h"
@@ -69,20 +70,8 @@ Scene& scene() {
     static Scene* s = nullptr;
     if (s != nullptr) return *s;
     s = new Scene;
-    static int argc = 1;
-    static char name[] = "bench_vcScroll";
-    static char* argv[] = {name, nullptr};
-    qxErrInit(&argc, argv);
-    qxExInit(&argc, argv);
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vscmGcAlwaysV = 0;
-    vcBrastileV = &s->shell;
-    vcFacInit();
-    vgSizeInit();
+    vcBenchStartShell("bench_vcScroll", &s->shell);
     vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
-    vcEventInit();
-    vcRegionInit();
     vcWinInit();
     vcBindInit();
     vcCmdInit();
@@ -96,7 +85,8 @@ Scene& scene() {
     vcSliderInit();
     vcVScrollInit();
     vcScrollInit();
-    s->d = vcWinCreateDisplay(&argc, argv);
+    int argc = 1;
+    s->d = vcWinCreateDisplay(&argc, qxBenchStart("bench_vcScroll"));
     s->shell.display = s->d;
     // The Down key of the facility's script file.
     vscmSexp fn = vscmParseLine("func (s, e) { down (s, e); };", vcFacEnv(vcScrollFacV));

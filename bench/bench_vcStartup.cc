@@ -11,33 +11,19 @@
 
 #include "qxBench.h"
 #include "vcBenchProc.h"
+#include "vgBenchX.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string selfDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
 
 // The scratch folder of the run: the empty script and the exiting one.
 std::string scratchDir() {
     static std::string dir;
     if (dir.empty()) {
-        char tmpl[] = "/tmp/benchStartupXXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = qxBenchScratchDir("benchStartup");
         std::ofstream(dir + "/empty.ks") << "// nothing\n";
         std::ofstream(dir + "/exit.tcl") << "exit 0\n";
         std::ofstream(dir + "/window.ks")
@@ -48,7 +34,6 @@ std::string scratchDir() {
                "    vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoBindings);\n"
                "vcWin.CallOnRefresh (w, func (x) { vcWin.Destroy (x); });\n";
         std::ofstream(dir + "/label.tcl") << "pack [label .l -text Hello]\nafter idle exit\n";
-        atexit([] { std::filesystem::remove_all(dir); });
     }
     return dir;
 }
@@ -65,7 +50,7 @@ void runBench(benchmark::State& state, const std::vector<std::string>& args) {
 }
 
 void BM_StartOurs(benchmark::State& state) {
-    runBench(state, {selfDir() + "zbtest", "-nostate", scratchDir() + "/empty.ks"});
+    runBench(state, {vgBenchSelfDir() + "zbtest", "-nostate", scratchDir() + "/empty.ks"});
 }
 
 void BM_StartWish(benchmark::State& state) {
@@ -73,7 +58,7 @@ void BM_StartWish(benchmark::State& state) {
 }
 
 void BM_MappedOurs(benchmark::State& state) {
-    runBench(state, {selfDir() + "zbtest", "-nostate", scratchDir() + "/window.ks"});
+    runBench(state, {vgBenchSelfDir() + "zbtest", "-nostate", scratchDir() + "/window.ks"});
 }
 
 void BM_MappedWish(benchmark::State& state) {
@@ -82,31 +67,7 @@ void BM_MappedWish(benchmark::State& state) {
 
 // Start-up: the benchmark on a server of its own.
 struct Startup {
-    Startup() {
-        if (getenv("QX_BENCH_ON_X") != nullptr) return;
-        setenv("QX_BENCH_ON_X", "1", 1);
-        std::vector<std::string> run = {selfDir() + "qxxrun", "--"};
-        FILE* f = fopen("/proc/self/cmdline", "r");
-        if (f != nullptr) {
-            std::string arg;
-            for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
-                if (c != 0) {
-                    arg += char(c);
-                    continue;
-                }
-                run.push_back(arg);
-                arg.clear();
-            }
-            fclose(f);
-        }
-        run[2] = selfDir() + "bench_vcStartup";
-        std::vector<char*> v;
-        for (auto& a : run) v.push_back(a.data());
-        v.push_back(nullptr);
-        execv(v[0], v.data());
-        perror("bench_vcStartup: qxxrun");
-        exit(1);
-    }
+    Startup() { vgBenchOnOwnServer("bench_vcStartup", vgBenchArgs()); }
 } startup;
 
 }  // namespace

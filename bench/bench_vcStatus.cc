@@ -40,19 +40,14 @@ const char kText[] = "Status: 40 characters of a status line!!";
 static_assert(sizeof kText == 41, "a 40-character text");
 
 void start() {
-    if (!vcBenchStartRegions()) return;
-    static int argc = 1;
-    static char name[] = "bench_vcStatus";
-    static char* argv[] = {name, nullptr};
-    qxErrInit(&argc, argv);
-    qxExInit(&argc, argv);
-    vcBrastileV = &shellV;
+    if (!vcBenchStartShell("bench_vcStatus", &shellV)) return;
     vcWinInit();
     vcButtonInit();
     vcBorderInit();
     vcArrowInit();
     vcStatusInit();
-    displayV = vcWinCreateDisplay(&argc, argv);
+    int argc = 1;
+    displayV = vcWinCreateDisplay(&argc, qxBenchStart("bench_vcStatus"));
     shellV.display = displayV;
 }
 

@@ -3,32 +3,19 @@
 // 10,000 widgets and then running "update".  Each side's time is the
 // median of 5 runs less the median of 5 runs showing an empty window.
 //
-// The cells are labels "0" to "9999" on both sides.  The benchmark needs an X server of 3200x2000: it runs itself again under
-// qxxrun when QX_BENCH_ON_X is not set.
+// The cells are labels "0" to "9999" on both sides.  The benchmark needs an
+// X server of 3200x2000: it runs itself again under qxxrun when
+// QX_BENCH_ON_X is not set.
 
 #include "qxBench.h"
 #include "vcBenchProc.h"
+#include "vgBenchX.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string selfDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
-}
 
 const char* const oursScript = R"(
 plain := vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoBindings;
@@ -48,78 +35,32 @@ update
 exit 0
 )";
 
-// The script with each "@N" replaced by n.
-std::string withN(const char* text, int n) {
-    std::string s = text;
-    for (size_t at = s.find("@N"); at != std::string::npos; at = s.find("@N", at)) {
-        s.replace(at, 2, std::to_string(n));
-    }
-    return s;
-}
-
 std::string scratchDir() {
     static std::string dir;
     if (dir.empty()) {
-        char tmpl[] = "/tmp/benchTableXXXXXX";
-        dir = mkdtemp(tmpl);
-        std::ofstream(dir + "/grid.ks") << withN(oursScript, 100);
-        std::ofstream(dir + "/empty.ks") << withN(oursScript, 1);
-        std::ofstream(dir + "/grid.tcl") << withN(peerScript, 100);
-        std::ofstream(dir + "/empty.tcl") << withN(peerScript, 0);
-        atexit([] { std::filesystem::remove_all(dir); });
+        dir = qxBenchScratchDir("benchTable");
+        std::ofstream(dir + "/grid.ks") << vcBenchWithN(oursScript, 100);
+        std::ofstream(dir + "/empty.ks") << vcBenchWithN(oursScript, 1);
+        std::ofstream(dir + "/grid.tcl") << vcBenchWithN(peerScript, 100);
+        std::ofstream(dir + "/empty.tcl") << vcBenchWithN(peerScript, 0);
     }
     return dir;
 }
 
-void runBench(benchmark::State& state, const std::vector<std::string>& grid,
-              const std::vector<std::string>& empty) {
-    for (auto _ : state) {
-        double g = vcBenchMedian5(grid, scratchDir()), e = vcBenchMedian5(empty, scratchDir());
-        if (g < 0 || e < 0) {
-            state.SkipWithError("the program failed");
-            return;
-        }
-        state.SetIterationTime(std::max(g - e, 1e-6));
-    }
-}
-
 void BM_TableOurs(benchmark::State& state) {
-    std::string z = selfDir() + "zbtest";
-    runBench(state, {z, "-nostate", scratchDir() + "/grid.ks"},
-             {z, "-nostate", scratchDir() + "/empty.ks"});
+    std::string z = vgBenchSelfDir() + "zbtest";
+    vcBenchLessBase(state, {z, "-nostate", scratchDir() + "/grid.ks"},
+                    {z, "-nostate", scratchDir() + "/empty.ks"}, scratchDir());
 }
 
 void BM_TablePeer(benchmark::State& state) {
-    runBench(state, {"/usr/bin/wish8.6", scratchDir() + "/grid.tcl"},
-             {"/usr/bin/wish8.6", scratchDir() + "/empty.tcl"});
+    vcBenchLessBase(state, {"/usr/bin/wish8.6", scratchDir() + "/grid.tcl"},
+                    {"/usr/bin/wish8.6", scratchDir() + "/empty.tcl"}, scratchDir());
 }
 
+// Runs the benchmark again on an X server of its own.
 struct OnX {
-    OnX() {
-        if (getenv("QX_BENCH_ON_X") != nullptr) return;
-        setenv("QX_BENCH_ON_X", "1", 1);
-        std::vector<std::string> run = {selfDir() + "qxxrun", "--screen", "3200x2000x24", "--"};
-        FILE* f = fopen("/proc/self/cmdline", "r");
-        if (f != nullptr) {
-            std::string arg;
-            for (int c = fgetc(f); c != EOF; c = fgetc(f)) {
-                if (c != 0) {
-                    arg += char(c);
-                    continue;
-                }
-                run.push_back(arg);
-                arg.clear();
-            }
-            fclose(f);
-        }
-        run[4] = selfDir() + "bench_vcTable";
-        std::vector<char*> v;
-        for (auto& a : run) v.push_back(a.data());
-        v.push_back(nullptr);
-        execv(v[0], v.data());
-        perror("bench_vcTable: qxxrun");
-        exit(1);
-    }
+    OnX() { vgBenchOnOwnServer("bench_vcTable", vgBenchArgs(), "3200x2000x24"); }
 } onX;
 
 }  // namespace

@@ -13,6 +13,7 @@
 //     grow with the transcript.
 
 #include "qxBench.h"
+#include "vcBenchUi.h"
 #include "vgBenchX.h"
 
 #include "vcTxShell.h"
@@ -46,26 +47,14 @@ struct Shells {
     std::string all;
 
     Shells() {
-        static int argc0 = 1;
-        static char name0[] = "bench_vcTxShell";
-        static char* argv0[] = {name0, nullptr};
-        qxErrInit(&argc0, argv0);
-        qxExInit(&argc0, argv0);
-        vcBrastileV = &shell;
+        qxBenchStart("bench_vcTxShell");
         vscm_GcPrefSet("block_size", 256);
-        vscm_InitModules();
-        vscmMemEndStatic();
-        vcFacInit();
-        vgSizeInit();
-        vcEventInit();
-        vcRegionInit();
+        vcBenchStartShell("bench_vcTxShell", &shell);
         vcWinInit();
         vtxInit();
         vcTxShellInit();
         int argc = 1;
-        static char name[] = "bench_vcTxShell";
-        char* argv[] = {name, nullptr};
-        d = vcWinCreateDisplay(&argc, argv);
+        d = vcWinCreateDisplay(&argc, qxBenchStart("bench_vcTxShell"));
         shell.display = d;
         for (int i = 0; i < kLines; i++) {
             std::string l = "line " + std::to_string(i) + " ";

@@ -15,9 +15,6 @@
 #include "vcBenchProc.h"
 #include "vgBenchX.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -132,8 +129,7 @@ for {set p 0} {$p < 40} {incr p} {
 std::string scratchDir() {
     static std::string dir;
     if (dir.empty()) {
-        char tmpl[] = "/tmp/benchValueXXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = qxBenchScratchDir("benchValue");
         const struct {
             const char* name;
             const char* ours;
@@ -145,7 +141,6 @@ std::string scratchDir() {
             std::ofstream(dir + "/" + k.name + ".ks") << oursHead << k.ours << oursTail;
             std::ofstream(dir + "/" + k.name + ".tcl") << k.peer << peerTail;
         }
-        atexit([] { std::filesystem::remove_all(dir); });
     }
     return dir;
 }
@@ -157,15 +152,7 @@ void runKind(benchmark::State& state, bool ours, const char* kind) {
         if (ours) return {vgBenchSelfDir() + "zbtest", "-nostate", script + ".ks"};
         return {"/usr/bin/wish8.6", script + ".tcl"};
     };
-    for (auto _ : state) {
-        double full = vcBenchMedian5(command(kind), scratchDir()),
-               empty = vcBenchMedian5(command("empty"), scratchDir());
-        if (full < 0 || empty < 0) {
-            state.SkipWithError("the program failed");
-            return;
-        }
-        state.SetIterationTime(std::max(full - empty, 1e-6));
-    }
+    vcBenchLessBase(state, command(kind), command("empty"), scratchDir());
 }
 
 struct OnX {

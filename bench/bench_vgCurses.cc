@@ -43,7 +43,7 @@ struct Scene {
     vcBrastile shell{};
 
     Scene() {
-        w = vgBenchDisplay("bench_vgCurses", [](vgDWindow*, int, int, int, void*, int) {});
+        w = vgBenchDisplay("bench_vgCurses");
         d = w->display;
         shell.display = d;
         vcBrastileV = &shell;

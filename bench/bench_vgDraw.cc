@@ -45,13 +45,6 @@ const int kSegs = 100000;
 const int kRects = 10000;
 const int kSize = 600;
 
-void onInput(vgDWindow*, int, int, int, void*, int) {}
-void onConfigure(vgDWindow*, int, int, void*) {}
-void onExpose(vgDWindow*, const vgRect*, void*) {}
-void onPoint(vgDWindow*, int, int, void*) {}
-void onData(vgDWindow*, void*) {}
-void onDrop(vgDWindow*, const char*, int, int, void*) {}
-
 // One display and window for every benchmark, two contexts on it, the
 // segments in device and in X coordinates.
 struct Scene {
@@ -64,24 +57,8 @@ struct Scene {
     std::vector<XRectangle> rects;
 
     Scene() {
-        static int argc = 1;
-        static char name[] = "bench_vgDraw";
-        static char* argv[] = {name, nullptr};
-        qxErrInit(&argc, argv);
-        qxExInit(&argc, argv);
-        int dargc = 1;
-        d = vgDCreateDisplay(&dargc, argv, onInput, onConfigure, onExpose, onPoint, onData,
-                             onPoint, onData, onDrop, onData, onData);
-        vgSize* size = vgSizeAlloc();
-        size->idealWidth = kSize;
-        size->idealHeight = kSize;
-        size->set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
-        w = vgDCreateWindow(d, "bench", vgDWinNoDecoration, nullptr, nullptr, size, nullptr,
-                            nullptr, nullptr, nullptr);
-        vgSizeFree(size);
-        XEvent e;
-        vgDWaitForEvent(d, Expose, &e);
-        vgDProcessPending(d);
+        d = vgBenchOpen("bench_vgDraw");
+        w = vgBenchSquare(d, kSize);
         a = vgDCreateContext(w);
         b = vgDCreateContext(w);
         vgDColor(a, 1);
@@ -114,72 +91,55 @@ Scene& scene() {
     return s;
 }
 
-void count(benchmark::State& state, unsigned long start, int runs) {
-    state.counters["requests"] = double(NextRequest(scene().d->dpy) - start) / runs;
-}
-
-void BM_SegsOurs(benchmark::State& state) {
+// Per iteration: draw, then a round trip; the counter "requests" is the
+// X requests a run sent, less its round trip.
+template <class Draw>
+void drawCounted(benchmark::State& state, Draw draw) {
     Scene& s = scene();
     unsigned long start = NextRequest(s.d->dpy);
     int runs = 0;
     for (auto _ : state) {
-        for (const XSegment& g : s.device) vgDLine(s.a, g.x1, g.y1, g.x2, g.y2);
-        vgDBufferFlush();
+        draw(s);
         XSync(s.d->dpy, False);
         runs++;
     }
-    start += runs;   // the XSync round trips
-    count(state, start, runs);
+    state.counters["requests"] = double(NextRequest(s.d->dpy) - start - runs) / runs;
+}
+
+void BM_SegsOurs(benchmark::State& state) {
+    drawCounted(state, [](Scene& s) {
+        for (const XSegment& g : s.device) vgDLine(s.a, g.x1, g.y1, g.x2, g.y2);
+        vgDBufferFlush();
+    });
 }
 
 void BM_SegsBatched(benchmark::State& state) {
-    Scene& s = scene();
-    unsigned long start = NextRequest(s.d->dpy);
-    int runs = 0;
-    for (auto _ : state) {
+    drawCounted(state, [](Scene& s) {
         for (size_t i = 0; i < s.x.size(); i += 1024) {
             int n = int(std::min<size_t>(1024, s.x.size() - i));
             XDrawSegments(s.d->dpy, s.w->xid, s.gc, &s.x[i], n);
         }
-        XSync(s.d->dpy, False);
-        runs++;
-    }
-    start += runs;
-    count(state, start, runs);
+    });
 }
 
 void BM_SegsEach(benchmark::State& state) {
-    Scene& s = scene();
-    unsigned long start = NextRequest(s.d->dpy);
-    int runs = 0;
-    for (auto _ : state) {
+    drawCounted(state, [](Scene& s) {
         for (const XSegment& g : s.x) {
             XDrawLine(s.d->dpy, s.w->xid, s.gc, g.x1, g.y1, g.x2, g.y2);
             XFlush(s.d->dpy);
         }
-        XSync(s.d->dpy, False);
-        runs++;
-    }
-    start += runs;
-    count(state, start, runs);
+    });
 }
 
 void BM_SegsAlternate(benchmark::State& state) {
-    Scene& s = scene();
-    unsigned long start = NextRequest(s.d->dpy);
-    int runs = 0;
-    for (auto _ : state) {
+    drawCounted(state, [](Scene& s) {
         bool first = true;
         for (const XSegment& g : s.device) {
             vgDLine(first ? s.a : s.b, g.x1, g.y1, g.x2, g.y2);
             first = !first;
         }
         vgDBufferFlush();
-        XSync(s.d->dpy, False);
-        runs++;
-    }
-    start += runs;
-    count(state, start, runs);
+    });
 }
 
 void BM_FillOurs(benchmark::State& state) {

@@ -148,18 +148,25 @@ struct RawXt {
     }
 };
 
-void BM_KeysXt(benchmark::State& state) {
-    static RawXt x;
-    injector().aim(x.w);
+// Per iteration: types the pairs into window w and reads events with
+// next until every "a" came.
+template <class Next>
+void keysInto(benchmark::State& state, Window w, Next next) {
+    injector().aim(w);
     for (auto _ : state) {
         long count = 0;
         injector().type(kPairs);
         while (count < kPairs) {
             XEvent e;
-            XtAppNextEvent(x.app, &e);
+            next(&e);
             count += isKeyA(&e);
         }
     }
+}
+
+void BM_KeysXt(benchmark::State& state) {
+    static RawXt x;
+    keysInto(state, x.w, [](XEvent* e) { XtAppNextEvent(x.app, e); });
 }
 
 /*
@@ -176,16 +183,7 @@ struct RawXlib {
 
 void BM_KeysXlib(benchmark::State& state) {
     static RawXlib x;
-    injector().aim(x.w);
-    for (auto _ : state) {
-        long count = 0;
-        injector().type(kPairs);
-        while (count < kPairs) {
-            XEvent e;
-            XNextEvent(x.dpy, &e);
-            count += isKeyA(&e);
-        }
-    }
+    keysInto(state, x.w, [](XEvent* e) { XNextEvent(x.dpy, e); });
 }
 
 /*

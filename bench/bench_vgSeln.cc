@@ -109,7 +109,7 @@ void startOwner() {
  * Ours: the device display with one window, fetching.
  */
 struct Ours {
-    vgDDisplay* d = vgBenchDisplay("bench_vgSeln", [](vgDWindow*, int, int, int, void*, int) {})->display;
+    vgDDisplay* d = vgBenchDisplay("bench_vgSeln")->display;
 };
 
 Ours& ours() {

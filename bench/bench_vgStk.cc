@@ -23,11 +23,7 @@ namespace {
 
 // The generated fonts stand beside the benchmark program.
 std::string fontPath(const char* name) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? size_t(n) : 0);
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    return dir + name;
+    return qxBenchExeDir() + "/" + name;
 }
 
 vgStkFontRec* readFont(const char* name) {

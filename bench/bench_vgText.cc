@@ -45,7 +45,7 @@ struct Scene {
     std::vector<XPoint> polys;      // kPolys x 20 points, device coordinates
 
     Scene() {
-        w = vgBenchDisplay("bench_vgText", [](vgDWindow*, int, int, int, void*, int) {});
+        w = vgBenchDisplay("bench_vgText");
         d = w->display;
         c = vgDCreateContext(w);
         vgDColor(c, 0);

@@ -52,13 +52,6 @@ const int kLines = 1000000;
 const int kPolys = 10000;
 const int kSize = 600;
 
-void onInput(vgDWindow*, int, int, int, void*, int) {}
-void onConfigure(vgDWindow*, int, int, void*) {}
-void onExpose(vgDWindow*, const vgRect*, void*) {}
-void onPoint(vgDWindow*, int, int, void*) {}
-void onData(vgDWindow*, void*) {}
-void onDrop(vgDWindow*, const char*, int, int, void*) {}
-
 struct Seg {
     int32_t x1, y1, x2, y2;
 };
@@ -75,28 +68,12 @@ struct Scene {
     std::string dir, meta, plain;
 
     Scene() {
-        static int argc = 1;
-        static char name[] = "bench_vgUser";
-        static char* argv[] = {name, nullptr};
         std::string self = vgBenchSelfDir() + "bench_vgUser";
         vsSetexedir(self.c_str());
-        qxErrInit(&argc, argv);
-        qxExInit(&argc, argv);
         int sargc = 1;
-        vscmInit(&sargc, argv);
-        int dargc = 1;
-        d = vgDCreateDisplay(&dargc, argv, onInput, onConfigure, onExpose, onPoint, onData,
-                             onPoint, onData, onDrop, onData, onData);
-        vgSize* size = vgSizeAlloc();
-        size->idealWidth = kSize;
-        size->idealHeight = kSize;
-        size->set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
-        w = vgDCreateWindow(d, "bench", vgDWinNoDecoration, nullptr, nullptr, size, nullptr,
-                            nullptr, nullptr, nullptr);
-        vgSizeFree(size);
-        XEvent e;
-        vgDWaitForEvent(d, Expose, &e);
-        vgDProcessPending(d);
+        vscmInit(&sargc, qxBenchStart("bench_vgUser"));
+        d = vgBenchOpen("bench_vgUser");
+        w = vgBenchSquare(d, kSize);
         vgRect region = {0, 0, kSize - 1, kSize - 1};
         vgRect tenths = {0, 0, 10 * (kSize - 1), 10 * (kSize - 1)};
         v = vgUCreateViewport(w, &region, &tenths, vgUOneToOne);
@@ -263,6 +240,10 @@ void BM_ScriptWish(benchmark::State& state) {
     Scene& s = scene();
     std::string script = s.dir + "/lines.tcl";
     FILE* f = fopen(script.c_str(), "w");
+    if (f == nullptr) {
+        state.SkipWithError("no script file");
+        return;
+    }
     fprintf(f,
             "wm geometry . %dx%d+0+0\n"
             "canvas .c -width %d -height %d -highlightthickness 0\n"
@@ -278,18 +259,7 @@ void BM_ScriptWish(benchmark::State& state) {
             "exit\n",
             kSize, kSize, kSize, kSize, kScriptLines);
     fclose(f);
-    for (auto _ : state) {
-        std::string cmd = "/usr/bin/wish8.6 " + script;
-        FILE* p = popen(cmd.c_str(), "r");
-        long us = -1;
-        if (p == nullptr || fscanf(p, "%ld", &us) != 1) us = -1;
-        if (p != nullptr) pclose(p);
-        if (us < 0) {
-            state.SkipWithError("wish printed no time");
-            break;
-        }
-        state.SetIterationTime(us / 1e6);
-    }
+    qxBenchSelfTimed(state, "/usr/bin/wish8.6 " + script);
     unlink(script.c_str());
 }
 

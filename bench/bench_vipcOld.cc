@@ -13,6 +13,7 @@
 // nothing.
 
 #include "qxBench.h"
+#include "vscmBench.h"
 
 #include "vipcCntx.h"
 #include "vipcErr.h"
@@ -229,12 +230,7 @@ void scriptCalls(benchmark::State& state) {
         state.SkipWithError("the tools did not start");
         return;
     }
-    static bool started;
-    if (!started) {
-        started = true;
-        vscm_InitModules();
-        vscmMemEndStatic();
-        vscmGcAlwaysV = 0;
+    if (vscmBenchStart()) {
         vipcRegisterCallbacks(vscmRegisterPackage("vipc"));
         vscmParseLine("me := vitc.SrcCntxCreate(\"Cli\", \"B\");"
                       "dest := vitc.CntxCreate(-1, -1, 0, \"Echo\", \"A\", \"\", 0, 0);"

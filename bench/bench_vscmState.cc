@@ -10,6 +10,7 @@
 // ours at most 0.3 of peer.
 
 #include "qxBench.h"
+#include "vscmBench.h"
 
 #include "vscmDump.h"
 #include "vscmEval.h"
@@ -60,12 +61,7 @@ struct Fixture {
 Fixture* fixture;
 
 void start() {
-    static bool started;
-    if (started) return;
-    started = true;
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vscmGcAlwaysV = 0;
+    if (!vscmBenchStart()) return;
     fixture = new Fixture();
     vscmFilenameV = vscmMemStoreFilename(fixture->source.c_str());
     vscmLineNumberV = 1;

@@ -1,7 +1,10 @@
 // vcBenchProc.h -- what the benchmarks that time whole programs share: one
-// run of a program to its end in a scratch folder, and the median of five.
+// run of a program to its end in a scratch folder, the median of five,
+// that median less the one of a base run, and scripts sized by a number.
 
 #pragma once
+
+#include "qxBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,4 +49,28 @@ inline double vcBenchMedian5(const std::vector<std::string>& args, const std::st
     }
     std::sort(t.begin(), t.end());
     return t[2];
+}
+
+// Per iteration: the median of five runs of full less the median of five
+// runs of base (the same program showing next to nothing), at least a
+// microsecond.
+inline void vcBenchLessBase(benchmark::State& state, const std::vector<std::string>& full,
+                            const std::vector<std::string>& base, const std::string& dir) {
+    for (auto _ : state) {
+        double f = vcBenchMedian5(full, dir), b = vcBenchMedian5(base, dir);
+        if (f < 0 || b < 0) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        state.SetIterationTime(std::max(f - b, 1e-6));
+    }
+}
+
+// The script text with each "@N" replaced by n.
+inline std::string vcBenchWithN(const char* text, int n) {
+    std::string s = text;
+    for (size_t at = s.find("@N"); at != std::string::npos; at = s.find("@N", at)) {
+        s.replace(at, 2, std::to_string(n));
+    }
+    return s;
 }

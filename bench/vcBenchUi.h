@@ -1,16 +1,16 @@
 // vcBenchUi.h -- what the benchmarks of the framework's widgets share: the
 // interpreter with the facilities, events and regions, started once and
-// without a display.
+// without a display, and the same under a program's name with a shell.
 
 #pragma once
+
+#include "qxBench.h"
+#include "vscmBench.h"
 
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
-
-#include "vscmGc.h"
-#include "vscmInit.h"
-#include "vscmPrim.h"
+#include "vcZb.h"
 
 #include "vgSize.h"
 
@@ -20,12 +20,20 @@ inline bool vcBenchStartRegions() {
     static bool started;
     if (started) return false;
     started = true;
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vscmGcAlwaysV = 0;
+    vscmBenchStart();
     vcFacInit();
     vgSizeInit();
     vcEventInit();
     vcRegionInit();
+    return true;
+}
+
+// Starts the foundation for the program named, makes shell the shell
+// (its display still to open) and starts the interpreter and the region
+// core; later calls do nothing.  Results: true on the first call.
+inline bool vcBenchStartShell(const char* name, vcBrastile* shell) {
+    qxBenchStart(name);
+    if (!vcBenchStartRegions()) return false;
+    vcBrastileV = shell;
     return true;
 }

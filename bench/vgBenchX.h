@@ -10,9 +10,6 @@
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
 
-#include "qxErrReport.h"
-#include "qxEx.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -22,10 +19,8 @@
 
 // The directory of this program, with a trailing slash (build/bin/).
 inline std::string vgBenchSelfDir() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/') + 1);
+    std::string dir = qxBenchExeDir();
+    return dir.empty() ? dir : dir + "/";
 }
 
 // The program's arguments, read before main has them.
@@ -65,20 +60,37 @@ inline void vgBenchOnOwnServer(const char* name, const std::vector<std::string>&
     exit(1);
 }
 
-// A display with quiet handlers (input to the given one) and one mapped
-// 300x200 window, its first events served.
-inline vgDWindow* vgBenchDisplay(const char* name, vgDInputProc input) {
-    static int argc = 1;
-    static std::string program = name;
-    static char* argv[] = {program.data(), nullptr};
+// The foundation started for the program named and a display opened with
+// quiet handlers (input to the given one, when given).
+inline vgDDisplay* vgBenchOpen(const char* name, vgDInputProc input = nullptr) {
     auto none = [](vgDWindow*, void*) {};
     auto point = [](vgDWindow*, int, int, void*) {};
-    qxErrInit(&argc, argv);
-    qxExInit(&argc, argv);
-    vgDDisplay* d = vgDCreateDisplay(
-        &argc, argv, input, [](vgDWindow*, int, int, void*) {},
-        [](vgDWindow*, const vgRect*, void*) {}, point, none, point, none,
-        [](vgDWindow*, const char*, int, int, void*) {}, none, none);
+    if (input == nullptr) input = [](vgDWindow*, int, int, int, void*, int) {};
+    int argc = 1;
+    return vgDCreateDisplay(&argc, qxBenchStart(name), input, [](vgDWindow*, int, int, void*) {},
+                            [](vgDWindow*, const vgRect*, void*) {}, point, none, point, none,
+                            [](vgDWindow*, const char*, int, int, void*) {}, none, none);
+}
+
+// A window of side by side pixels without decoration, shown and exposed.
+inline vgDWindow* vgBenchSquare(vgDDisplay* d, int side) {
+    vgSize* size = vgSizeAlloc();
+    size->idealWidth = side;
+    size->idealHeight = side;
+    size->set = vgSizeIdealWidthSet | vgSizeIdealHeightSet;
+    vgDWindow* w = vgDCreateWindow(d, "bench", vgDWinNoDecoration, nullptr, nullptr, size, nullptr,
+                                   nullptr, nullptr, nullptr);
+    vgSizeFree(size);
+    XEvent e;
+    vgDWaitForEvent(d, Expose, &e);
+    vgDProcessPending(d);
+    return w;
+}
+
+// A display with quiet handlers (input to the given one, when given) and
+// one mapped 300x200 window, its first events served.
+inline vgDWindow* vgBenchDisplay(const char* name, vgDInputProc input = nullptr) {
+    vgDDisplay* d = vgBenchOpen(name, input);
     vgSize* size = vgSizeCreate(300, 200, 300, 200, 300, 200);
     vgDWindow* w = vgDCreateWindow(d, "bench", 0, nullptr, nullptr, size, nullptr, nullptr,
                                    nullptr, nullptr);
@@ -153,18 +165,7 @@ inline void vgBenchWish(benchmark::State& state, const std::string& data, const 
         fprintf(f, tclFormat, dataPath.c_str());
         fclose(f);
     }
-    for (auto _ : state) {
-        std::string cmd = "/usr/bin/wish8.6 " + script;
-        FILE* p = popen(cmd.c_str(), "r");
-        long us = -1;
-        if (p == nullptr || fscanf(p, "%ld", &us) != 1) us = -1;
-        if (p != nullptr) pclose(p);
-        if (us < 0) {
-            state.SkipWithError("wish printed no time");
-            break;
-        }
-        state.SetIterationTime(us / 1e6);
-    }
+    qxBenchSelfTimed(state, "/usr/bin/wish8.6 " + script);
     unlink(dataPath.c_str());
     unlink(script.c_str());
     rmdir(dir);

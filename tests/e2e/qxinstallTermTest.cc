@@ -478,6 +478,20 @@ TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
             << log;
         EXPECT_TRUE(fs::is_empty(start / "inst2"));
     }
+    {
+        // A shell that cannot be run: each command is reported as not
+        // started, with the reason, and not as a command that ran and failed.
+        fs::path bin = s.dir / "badbin";
+        put(bin / "sh", "#!/nonexistent/interpreter\n", fs::perms(0755));
+        Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1", "PATH=" + bin.string()});
+        installFirstEntry(t, "inst3");
+        ASSERT_EQ(t.waitExit(), 0) << t.screen();
+        EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
+        std::string log = slurp(start / "install.log");
+        EXPECT_EQ(count(log, " could not be started: No such file or directory\n"), 3) << log;
+        EXPECT_EQ(log.find("exit status"), std::string::npos) << log;
+        EXPECT_TRUE(fs::is_empty(start / "inst3"));
+    }
 }
 
 // A command's output reaches the log whole and in order at any pace: a

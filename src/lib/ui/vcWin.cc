@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -873,9 +874,10 @@ static void gcTimerProc(qxWord display) {
 static void bindingsTimerProc(qxWord window) {
     bindingsTimerV = nullptr;
     bindingsWindowV = nullptr;
-    auto* w = reinterpret_cast<vcWindow*>(window);
-    vcRef<vcWindow, vcWinCopy, vcWinFree> hold(w);
-    vcWinFree(w);   // the timer's reference; hold keeps it for the update
+    // The timer's reference, dropped once the update is done or failed.
+    std::unique_ptr<vcWindow, void (*)(vcWindow*)> held(reinterpret_cast<vcWindow*>(window),
+                                                          vcWinFree);
+    vcWindow* w = held.get();
     if ((w->stateA & vcWinDestroyedFlag) || w->bindings == nullptr) return;
     vcWinUpdateBindings(w, w->pointerX, w->pointerY);
     vgDFlushDisplay(w->display);

@@ -62,8 +62,8 @@ bool vscmIsPointerLike(const qxTypespec* ts) {
     const qxTypeBase* base = ts != nullptr ? ts->base : nullptr;
     if (base == nullptr) return false;
     if (base == &qxPointerNoAllocTB) return true;
-    return base->kind == qxTypeKindOwned && qxTypeIsDummyFree(base->freeValue) &&
-           base->copyValue == qxTypeReturnArg;
+    return base->kind == qxTypeKindOwned && base->copyValue == qxTypeReturnArg &&
+           qxTypeIsDummyFree(base->freeValue);
 }
 
 /*

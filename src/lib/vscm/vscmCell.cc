@@ -47,7 +47,8 @@ static inline uint16_t cellLine() {
  *     old cell was forwarded (its data then belongs to its copy).
  */
 // Stamps a cell taken from a heap as a fresh one of the type.
-static inline __attribute__((always_inline)) vscmSexp stampSexp(vscmSexp x, int type) {
+static inline __attribute__((always_inline)) vscmSexp stampSexp(vscmHeap* heap, vscmSexp x, int type) {
+    if (vscmOwnsData(type)) vscm_HeapNoteOwner(heap);
     x->gc = static_cast<uint8_t>(vscmIsStaticType(type) ? vscmGcStatic : vscmInitialGcStateV);
     x->type = static_cast<uint8_t>(type);
     x->line = cellLine();
@@ -59,15 +60,16 @@ static inline __attribute__((always_inline)) vscmSexp stampSexp(vscmSexp x, int 
 // an earlier cell to clean.
 static __attribute__((noinline)) vscmSexp makeSexpSlow(vscmHeap* heap, int type) {
     vscmSexp x = vscmHeapAlloc(heap);
-    if (vscmOwnsData(x->type)) vscmMemCleanSexp(x);
-    return stampSexp(x, type);
+    if (vscm_HeapCellMayOwn(heap->current, x)) vscmMemCleanSexp(x);
+    vscm_HeapFindDirty(heap->current);
+    return stampSexp(heap, x, type);
 }
 
 static inline __attribute__((always_inline)) vscmSexp makeSexp(int type) {
     vscmHeap* heap = vscmIsStaticType(type) ? vscmStaticHeapV : vscmCurrentHeapV;
     vscmBlock* b = heap->current;
-    if (__builtin_expect(b != nullptr && b->bump < b->limit && !vscmOwnsData(b->bump->type), 1)) {
-        return stampSexp(b->bump++, type);
+    if (__builtin_expect(b != nullptr && b->bump < b->clean, 1)) {
+        return stampSexp(heap, b->bump++, type);
     }
     return makeSexpSlow(heap, type);
 }

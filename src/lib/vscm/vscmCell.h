@@ -69,7 +69,9 @@ enum {
 enum {
     vscmGcCollected = 0,        // cell of a collected heap, live or dead
     vscmGcForwarded = 1,        // copied; word A holds the copy
-    vscmGcStatic = 2            // static: never moved, never freed by a collection
+    vscmGcStatic = 2,           // static: never moved, never freed by a collection
+    vscmGcTenured = 3           // survived a collection inside an evaluation: moved
+                                // again only by a full collection (vscmGc.h)
 };
 
 typedef struct vscmCell* vscmSexp;

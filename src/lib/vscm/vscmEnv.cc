@@ -108,6 +108,8 @@ static vscmSexp frameFind(vscmSexp frame, vscmSexp symbol) {
  *     Its value pair, or null when no frame binds the symbol (its global
  *     value then applies).
  * Side effects:
+ *     The holder of the value found (a value pair, or the symbol when no
+ *     frame binds it) passes to vscm_StrRead.
  *     A hook frame runs its get procedure, which may run scripts.
  *     Messages 5003 (a frame that is not a pair, or of no known kind),
  *     5004 (a value list shorter than its variable list) and 5005 (the
@@ -123,13 +125,15 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
         switch (head->type) {
         case vscmTypeTable: {
             qxWord pair = qxSymFetch(vscmTableOf(head), symbol);
-            if (pair != 0) return reinterpret_cast<vscmSexp>(pair);
-            continue;
+            if (pair == 0) continue;
+            vscm_StrRead(reinterpret_cast<vscmSexp>(pair));
+            return reinterpret_cast<vscmSexp>(pair);
         }
         case vscmTypeCons: {
             vscmSexp pair = frameFind(frame, symbol);
-            if (pair != nullptr) return pair;
-            continue;
+            if (pair == nullptr) continue;
+            vscm_StrRead(pair);
+            return pair;
         }
         default:
             break;
@@ -146,6 +150,7 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
         if (h->get(h->clientData, symbol->a.name, &value)) return vscmCons(value, hookCell);
     }
     if (rest != nullptr) vscmErr(env, KESTREL_BAD_ENV_END, vscm_Text(env));
+    vscm_StrRead(symbol);   // the caller reads the global value
     return nullptr;
 }
 
@@ -271,9 +276,9 @@ static bool isSymbolHolder(vscmSexp holder) {
  */
 vscmSexp vscmValue(vscmSexp address) {
     vscmSexp holder = checkAddress(address);
-    if (isPair(holder)) return holder->a.sexp;
-    if (isSymbolHolder(holder)) return holder->b.sexp;
-    vscmErr(address, KESTREL_BAD_ADDRESS, vscm_Text(holder));
+    if (!isPair(holder) && !isSymbolHolder(holder)) vscmErr(address, KESTREL_BAD_ADDRESS, vscm_Text(holder));
+    vscm_StrRead(holder);
+    return isPair(holder) ? holder->a.sexp : holder->b.sexp;
 }
 
 /*

@@ -18,6 +18,8 @@
 #pragma once
 
 #include "vscmCell.h"
+#include "vscmPrim.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
 
 #include "qxSym.h"
@@ -28,13 +30,15 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env);
  * vscm_EnvQuickFind --
  *     The lookup of vscmEnvlookup where it can run nothing: through
  *     variable and table frames only.
+ *     A table frame's value pair or the symbol found goes to
+ *     vscm_StrRead (a variable frame never holds a claimed string).
  * Results:
  *     1 with the value pair in *pair when a frame binds the symbol; 0 when
  *     none does (the global value applies); -1, with nothing done, on a hook
  *     frame (whose get procedure may run scripts) or a malformed
  *     environment, which vscmEnvlookup then takes on and reports.
  */
-inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
+__attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
     vscmSexp rest = env;
     for (; vscmTypeOf(rest) == vscmTypeCons; rest = rest->b.sexp) {
         vscmSexp frame = rest->a.sexp;
@@ -46,7 +50,7 @@ inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
             for (vscmSexp vars = head; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
                 if (vscmTypeOf(values) != vscmTypeCons) return -1;
                 if (vars->a.sexp == symbol) {
-                    *pair = values;
+                    *pair = values;   // never a claimed string's holder
                     return 1;
                 }
             }
@@ -56,10 +60,13 @@ inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair) {
         qxWord found = qxSymFetch(vscmTableOf(head), symbol);
         if (found != 0) {
             *pair = reinterpret_cast<vscmSexp>(found);
+            vscm_StrRead(*pair);
             return 1;
         }
     }
-    return rest == nullptr ? 0 : -1;
+    if (rest != nullptr) return -1;
+    vscm_StrRead(symbol);
+    return 0;
 }
 /*
  * vscm_SetvarQuick --
@@ -78,7 +85,7 @@ inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
         found->a.sexp = value;
         return true;
     case 0:
-        if (vscmIsUnbound(symbol)) return false;
+        if (symbol->b.sexp == vscmPrimV[vscmPrimUnbound]) return false;
         symbol->b.sexp = value;
         return true;
     default:

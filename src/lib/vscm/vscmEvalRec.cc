@@ -9,7 +9,9 @@
 #include "vscmEval.h"
 #include "vscmGc.h"
 #include "vscmMsg.h"
+#include "vscmNum.h"
 #include "vscmPkg.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
 
 #include "qxErr.h"
@@ -19,6 +21,11 @@
 #include <cstring>
 #include <pthread.h>
 #include <sys/resource.h>
+
+// Every variable access of the evaluator walks the frames: the walks are
+// taken inline wherever it reads or assigns a variable.
+__attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair);
+__attribute__((always_inline)) inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env);
 
 long vscmEvalCallsV;
 int vscmEvalDepthV;
@@ -120,12 +127,19 @@ __attribute__((noinline)) static void evalCheck(vscmSexp x) {
 
 // The value of a symbol: its innermost binding, else its global value.
 static inline vscmSexp lookup(vscmSexp symbol, vscmSexp env, vscmSexp at) {
-    if (env != nullptr) {
-        vscmSexp pair = vscmEnvlookup(symbol, env);
+    vscmSexp pair;
+    switch (vscm_EnvQuickFind(symbol, env, &pair)) {
+    case 1:
+        return pair->a.sexp;
+    case 0:
+        break;
+    default:   // a hook frame or a malformed environment
+        pair = vscmEnvlookup(symbol, env);
         if (pair != nullptr) return pair->a.sexp;
     }
     vscmSexp v = symbol->b.sexp;
     if (__builtin_expect(v == vscmPrimV[vscmPrimUnbound], 0)) errUnbound(at, symbol);
+    vscm_StrRead(symbol);
     return v;
 }
 
@@ -158,24 +172,55 @@ __attribute__((noinline, cold)) static void atomCheck(vscmSexp x) {
  * Results:
  *     True with the value in *out, else false with nothing done.
  */
-static inline bool quickValue(vscmSexp x, vscmSexp env, vscmSexp* out) {
+__attribute__((always_inline)) static inline bool quickValue(vscmSexp x, vscmSexp env, vscmSexp* out,
+                                                             vscmSexp* where = nullptr) {
     int type = vscmTypeOf(x);
     if (type != vscmTypeSymbol) {
         *out = x;
+        if (where != nullptr) *where = nullptr;
         return type != vscmTypeVector;
     }
     vscmSexp pair;
     switch (vscm_EnvQuickFind(x, env, &pair)) {
     case 1:
         *out = pair->a.sexp;
+        if (where != nullptr) *where = pair;
         return true;
     case 0:
         if (x->b.sexp == vscmPrimV[vscmPrimUnbound]) return false;
         *out = x->b.sexp;
+        if (where != nullptr) *where = nullptr;
         return true;
     default:
         return false;
     }
+}
+
+// The operator and operands of a procedure of two values applied to two
+// atoms, when they can be found without running anything (quickValue),
+// with the value pairs of the operands bound in frames (null for others)
+// when asked.
+__attribute__((always_inline)) static inline bool quickForm(vscmSexp x, vscmSexp env, vscmSexp* op, vscmSexp* left,
+                                                            vscmSexp* right, vscmSexp* leftPair = nullptr,
+                                                            vscmSexp* rightPair = nullptr) {
+    vscmSexp* el = vscmVectorElems(x);
+    *op = el[0];
+    return vscmVectorLength(x) == 3 && (vscmTypeOf(*op) != vscmTypeSymbol || quickValue(el[0], env, op)) &&
+           vscmTypeOf(*op) == vscmTypeSubr2 && quickValue(el[1], env, left, leftPair) &&
+           quickValue(el[2], env, right, rightPair);
+}
+
+// Applies such a form: it and its operands counted as three evaluations,
+// at the depth evalRec would give them.
+__attribute__((always_inline)) static inline vscmSexp applyQuick(vscmSexp x, vscmSexp op, vscmSexp left,
+                                                                 vscmSexp right) {
+    vscmEvalCallsV += 3;
+    vscmEvalStepsV += 3;
+    vscmEvalDepthV++;
+    if (__builtin_expect(vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+    vscmSexp v = vscmFnAs<vscmSubr2>(op)(left, right);
+    vscmEvalDepthV--;
+    return v;
 }
 
 /*
@@ -186,19 +231,9 @@ static inline bool quickValue(vscmSexp x, vscmSexp env, vscmSexp* out) {
  *     anything: counted as the same three evaluations, at the same depth.
  *     Every other form goes to evalRec.
  */
-static inline vscmSexp evalForm(vscmSexp x, vscmSexp env) {
-    vscmSexp* el = vscmVectorElems(x);
-    vscmSexp op = el[0], left, right;
-    if (vscmVectorLength(x) == 3 && (vscmTypeOf(op) != vscmTypeSymbol || quickValue(el[0], env, &op)) &&
-        vscmTypeOf(op) == vscmTypeSubr2 && quickValue(el[1], env, &left) && quickValue(el[2], env, &right)) {
-        vscmEvalCallsV += 3;
-        vscmEvalStepsV += 3;
-        vscmEvalDepthV++;
-        if (__builtin_expect(vscmEvalStepsV >= 1000, 0)) evalCheck(x);
-        vscmSexp v = vscmFnAs<vscmSubr2>(op)(left, right);
-        vscmEvalDepthV--;
-        return v;
-    }
+__attribute__((always_inline)) static inline vscmSexp evalForm(vscmSexp x, vscmSexp env) {
+    vscmSexp op, left, right;
+    if (quickForm(x, env, &op, &left, &right)) return applyQuick(x, op, left, right);
     return evalRec(x, env);
 }
 
@@ -210,19 +245,93 @@ static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
     return type == vscmTypeSymbol ? lookup(x, env, nullptr) : x;
 }
 
+static int sfSequence(vscmSexp* form, vscmSexp* env);
+static vscmSexp evalStatements(vscmSexp x, vscmSexp* env);
+static vscmSexp fsDefine(vscmSexp form, vscmSexp env);
+static vscmSexp fsAssign(vscmSexp form, vscmSexp env);
+
+/*
+ * runsNothing --
+ *     True when the native procedure of two values, applied to these
+ *     values, can run no script (and so no collection): "cons", and the
+ *     sum, difference and product of two flonums.
+ */
+static inline bool runsNothing(vscmSexp op, vscmSexp left, vscmSexp right) {
+    vscmFn fn = op->b.fn;
+    if (fn == vscmFnOf(vscmCons)) return true;
+    return (fn == vscmFnOf(vscmAdd) || fn == vscmFnOf(vscmSub) || fn == vscmFnOf(vscmMul)) &&
+           vscmTypeOf(left) == vscmTypeFlonum && vscmTypeOf(right) == vscmTypeFlonum;
+}
+
+/*
+ * assignForm --
+ *     "v = f(a, b)" with evalForm's quick case as its value: applied here.
+ *     When f applied to those values can run nothing, and v is a or b,
+ *     bound in a frame, the value pair found for the operand is assigned
+ *     without a second walk of the frames.  (The check of every 1000
+ *     steps calls the interrupt procedure: not then.)
+ * Results:
+ *     True with the value in *value when done; false with nothing done.
+ */
+__attribute__((always_inline)) static inline bool assignForm(vscmSexp symbol, vscmSexp form, vscmSexp* env,
+                                                             vscmSexp* value) {
+    if (vscmTypeOf(form) != vscmTypeVector) return false;
+    vscmSexp op, left, right, leftPair, rightPair;
+    if (!quickForm(form, *env, &op, &left, &right, &leftPair, &rightPair)) return false;
+    vscmSexp* el = vscmVectorElems(form);
+    vscmSexp pair = el[1] == symbol ? leftPair : el[2] == symbol ? rightPair : nullptr;
+    if (pair != nullptr && (vscmEvalStepsV + 3 >= 1000 || !runsNothing(op, left, right))) pair = nullptr;
+    vscmSexp v = applyQuick(form, op, left, right);
+    *value = v;
+    if (pair != nullptr && vscmTypeOf(pair->b.sexp) != vscmTypeTypespec) {
+        pair->a.sexp = v;
+    } else if (!vscm_SetvarQuick(symbol, v, *env)) {
+        vscmSetvar(symbol, v, *env);
+    }
+    return true;
+}
+
+/*
+ * storeStatement --
+ *     An assignment or a definition of two operands in statement place:
+ *     what fsAssign and fsDefine do, with the environment read from its
+ *     root after the value is found (no root of its own), and a variable
+ *     of variable or table frames assigned in place.
+ * Results:
+ *     The value, or the exit mark.
+ */
+__attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x, vscmSexp* env, bool assign) {
+    vscmSexp* el = vscmVectorElems(x);
+    vscmSexp v;
+    if (assign && vscmTypeOf(el[1]) == vscmTypeSymbol && assignForm(el[1], el[2], env, &v)) return v;
+    v = evalOperand(el[2], *env);
+    if (v == EXIT) return EXIT;
+    vscmSexp symbol = el[1];
+    if (!assign) {
+        vscmDefvar(symbol, v, *env);
+    } else if (vscmTypeOf(symbol) != vscmTypeSymbol || !vscm_SetvarQuick(symbol, v, *env)) {
+        vscmSetvar(symbol, v, *env);
+    }
+    return v;
+}
+
 /*
  * evalStatement --
  *     A statement of a sequence or a loop, in the environment *env (a root
- *     that a collection keeps current): an assignment or another form of a
- *     native routine that takes the form itself (its cell at the head, as
- *     the parser puts it) is handed the form without a frame of evalRec,
- *     and the statements of a sequence so placed are taken in turn, each
- *     counted as one evaluation at the depth evalRec would give it; other
- *     forms go to evalRec, atoms are settled as operands.  The loops that call it have a safe
- *     point of their own in every round.
+ *     that a collection keeps current): an assignment or a definition is
+ *     done here (storeStatement), another form of a native routine that
+ *     takes the form itself (its cell at the head, as the parser puts it)
+ *     is handed the form without a frame of evalRec, and the statements of
+ *     a sequence so placed are taken in turn, each counted as one
+ *     evaluation at the depth evalRec would give it; other forms go to
+ *     evalRec, atoms are settled as operands.  The loops that call it have
+ *     a safe point of their own in every round.
  */
-static int sfSequence(vscmSexp* form, vscmSexp* env);
-static vscmSexp evalStatements(vscmSexp x, vscmSexp* env);
+// An operand of v = string_append(v, ...) that vscm_StrAppendStatement has evaluated.
+static bool appendOperand(vscmSexp x, vscmSexp env, vscmSexp* value) {
+    *value = evalOperand(x, env);
+    return *value != EXIT;
+}
 
 static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
     if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
@@ -232,7 +341,19 @@ static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
             vscmEvalCallsV++;
             vscmEvalDepthV++;
             if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
-            vscmSexp v = type == vscmTypeFsubr ? vscmFnAs<vscmFsubr>(op)(x, *env) : evalStatements(x, env);
+            vscmSexp v;
+            int taken = type == vscmTypeFsubr && vscm_StrAppendForm(x) ? vscm_StrAppendStatement(x, *env, appendOperand) : 0;
+            if (taken != 0) {
+                vscmEvalCallsV += taken > 0 ? taken : 0;   // v = string_append(v, ...) done at once
+                vscmEvalStepsV += taken > 0 ? taken : 0;
+                v = taken < 0 ? EXIT : nullptr;
+            } else if (type != vscmTypeFsubr) {
+                v = evalStatements(x, env);
+            } else if (vscmVectorLength(x) == 3 && (op->b.fn == vscmFnOf(fsAssign) || op->b.fn == vscmFnOf(fsDefine))) {
+                v = storeStatement(x, env, op->b.fn == vscmFnOf(fsAssign));
+            } else {
+                v = vscmFnAs<vscmFsubr>(op)(x, *env);
+            }
             vscmEvalDepthV--;
             return v;
         }

@@ -64,6 +64,9 @@ static vscmFn returnFnV;
 
 static vscmSexp runNested(vscmSexp x, vscmSexp env);
 static int hCatch(int first);
+static int hIf(int first);
+static int hSequence(int first);
+static int hApplication(int first);
 static int catchExit();
 
 static const char* stackName(qxWord) {
@@ -96,9 +99,26 @@ static inline size_t frameSize(vscmSexp marker) {
     return isAppMarker(marker) ? sizeof(vscmAppStackFrame) : sizeof(vscmStackFrame);
 }
 
+/*
+ * Frames that are not call frames, given back by popPlain and taken again
+ * by pushFrame without the allocator's calls (a loop's round takes and
+ * gives back four), up to maxSpareFrames of them, and only while the free
+ * lists are in use: when they are off, every frame goes back to the
+ * allocator, where memory checkers see it.
+ */
+static vscmStackFrame* spareFramesV;
+static int spareFrameCountV;
+enum { maxSpareFrames = 32 };
+
 // Pushes a frame for a form evaluated in the environment register.
-static inline vscmStackFrame* pushFrame(vscmSexp marker, vscmSexp form) {
-    vscmStackFrame* f = static_cast<vscmStackFrame*>(qxMemFlAlloc(sizeof(vscmStackFrame), "StackFrame"));
+__attribute__((always_inline)) static inline vscmStackFrame* pushFrame(vscmSexp marker, vscmSexp form) {
+    vscmStackFrame* f = spareFramesV;
+    if (f != nullptr) {
+        spareFramesV = f->next;
+        spareFrameCountV--;
+    } else {
+        f = static_cast<vscmStackFrame*>(qxMemFlAlloc(sizeof(vscmStackFrame), "StackFrame"));
+    }
     f->next = top;
     f->marker = marker;
     f->form = form;
@@ -121,7 +141,21 @@ static inline void pushApp(vscmSexp form, int nargs) {
     a->argTail = nullptr;
     a->nargs = nargs;
     a->evaluated = -1;
+    a->holding = 0;
     top = &a->frame;
+}
+
+// Pops a frame that is not a call frame.
+__attribute__((always_inline)) static inline void popPlain() {
+    vscmStackFrame* f = top;
+    top = f->next;
+    if (__builtin_expect(spareFrameCountV < maxSpareFrames && qxMem_FlStateV == 0, 1)) {
+        f->next = spareFramesV;
+        spareFramesV = f;
+        spareFrameCountV++;
+        return;
+    }
+    qxMemFlFree(f, sizeof(vscmStackFrame));
 }
 
 static inline void popFrame() {
@@ -171,7 +205,7 @@ static inline vscmSexp* elems(vscmSexp form) {
 
 // The first entry of a form that needs the value of an operand first: the
 // operands counted, a frame pushed for the form, operand k to evaluate.
-static inline vscmStackFrame* enterFor(int min, int max, int k) {
+__attribute__((always_inline)) static inline vscmStackFrame* enterFor(int min, int max, int k) {
     vscmSexp x = exprV;
     formCount(x, min, max);
     vscmStackFrame* f = pushFrame(elems(x)[0], x);
@@ -242,7 +276,7 @@ static inline vscmSexp lookup(vscmSexp symbol) {
  *     1 with the value, 0 for a form or an unbound variable, -1 with
  *     nothing done for a hook frame or a malformed environment.
  */
-static inline int plainValue(vscmSexp x, vscmSexp* value) {
+__attribute__((always_inline)) static inline int plainValue(vscmSexp x, vscmSexp* value) {
     int type = vscmTypeOf(x);
     if (type == vscmTypeVector) return 0;
     if (type != vscmTypeSymbol) {
@@ -286,40 +320,17 @@ static inline int quickValue(vscmSexp x, vscmSexp* value) {
  *     The operands are looked up once more by the general way when one of
  *     them is unbound.
  */
-template <bool plainOnly = false>
-__attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs) {
-    vscmSexp* el = elems(x);
-    if (nargs > 4) return 0;
-    for (int i = 1; i <= nargs; i++) {
-        if (vscmTypeOf(el[i]) == vscmTypeVector) return 0;
-    }
-    vscmSexp proc;
-    if (plainOnly ? plainValue(el[0], &proc) != 1 : !quickValue(el[0], &proc)) return 0;
-    int type = vscmTypeOf(proc);
+// Whether quickCall applies proc, of type, to nargs arguments.
+__attribute__((always_inline)) static inline bool quickProcedure(vscmSexp proc, int type, int nargs) {
     if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
-        if (type - vscmTypeSubr0 != nargs || proc->b.fn == returnFnV) return 0;
-    } else if (type != vscmTypeLsubr) {
-        return 0;
+        return type - vscmTypeSubr0 == nargs && proc->b.fn != returnFnV;
     }
-    // Lookups through variable and table frames run nothing.  Variable
-    // hooks may run scripts, and so collect: from the first hook frame on,
-    // the values found are roots, and the operands are read from the
-    // element array, which the form's copy keeps (and the collector
-    // updates).
-    vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
-    int i = 0;
-    for (; i < nargs; i++) {
-        int found = plainValue(el[i + 1], &a[i]);
-        if (found == 0 || (plainOnly && found < 0)) return 0;
-        if (found < 0) break;
-    }
-    if (i < nargs) {
-        vscmGcGuard keep0(&a[0]), keep1(&a[1]), keep2(&a[2]), keep3(&a[3]);
-        for (; i < nargs; i++) {
-            if (!quickValue(el[i + 1], &a[i])) return 0;
-        }
-    }
-    stepsV += nargs;
+    return type == vscmTypeLsubr;
+}
+
+// Applies a subr or an lsubr to nargs arguments, into the expression
+// register.
+__attribute__((always_inline)) static inline void applyQuick(vscmSexp proc, int type, int nargs, const vscmSexp* a) {
     switch (type) {
     case vscmTypeSubr0: exprV = vscmFnAs<vscmSubr0>(proc)(); break;
     case vscmTypeSubr1: exprV = vscmFnAs<vscmSubr1>(proc)(a[0]); break;
@@ -333,6 +344,64 @@ __attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs
         break;
     }
     }
+}
+
+/*
+ * quickCallPlain --
+ *     quickCall where nothing but the procedure may run: the operator and
+ *     operands are found by plainValue alone (a hook frame goes the
+ *     general way), so the order of the lookups does not matter.  The
+ *     source position becomes the form's just before the call (that of the
+ *     cells it makes); nothing changes when the answer is 0.
+ */
+__attribute__((always_inline)) static inline int quickCallPlain(vscmSexp x, int nargs) {
+    vscmSexp* el = elems(x);
+    if (nargs > 4) return 0;
+    vscmSexp proc;
+    if (plainValue(el[0], &proc) != 1) return 0;
+    int type = vscmTypeOf(proc);
+    if (!quickProcedure(proc, type, nargs)) return 0;
+    vscmSexp a[4];
+    for (int i = 0; i < nargs; i++) {
+        if (plainValue(el[i + 1], &a[i]) != 1) return 0;
+    }
+    stepsV += nargs;
+    vscmFilenameV = x->file;
+    vscmLineNumberV = x->line;
+    applyQuick(proc, type, nargs, a);
+    return 1;
+}
+
+__attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs) {
+    vscmSexp* el = elems(x);
+    if (nargs > 4) return 0;
+    for (int i = 1; i <= nargs; i++) {
+        if (vscmTypeOf(el[i]) == vscmTypeVector) return 0;
+    }
+    vscmSexp proc;
+    if (!quickValue(el[0], &proc)) return 0;
+    int type = vscmTypeOf(proc);
+    if (!quickProcedure(proc, type, nargs)) return 0;
+    // Lookups through variable and table frames run nothing.  Variable
+    // hooks may run scripts, and so collect: from the first hook frame on,
+    // the values found are roots, and the operands are read from the
+    // element array, which the form's copy keeps (and the collector
+    // updates).
+    vscmSexp a[4] = {nullptr, nullptr, nullptr, nullptr};
+    int i = 0;
+    for (; i < nargs; i++) {
+        int found = plainValue(el[i + 1], &a[i]);
+        if (found == 0) return 0;
+        if (found < 0) break;
+    }
+    if (i < nargs) {
+        vscmGcGuard keep0(&a[0]), keep1(&a[1]), keep2(&a[2]), keep3(&a[3]);
+        for (; i < nargs; i++) {
+            if (!quickValue(el[i + 1], &a[i])) return 0;
+        }
+    }
+    stepsV += nargs;
+    applyQuick(proc, type, nargs, a);
     return 1;
 }
 
@@ -352,15 +421,7 @@ __attribute__((always_inline)) static inline int plainStep() {
     if (type == vscmTypeVector) {
         int n = vscmVectorLength(x);
         if (n == 0 || vscmTypeOf(elems(x)[0]) == vscmTypeSpecialForm) return 0;
-        vscmFileId file = vscmFilenameV;
-        int line = vscmLineNumberV;
-        vscmFilenameV = x->file;   // the position of the cells the call makes
-        vscmLineNumberV = x->line;
-        if (!quickCall<true>(x, n - 1)) {
-            vscmFilenameV = file;
-            vscmLineNumberV = line;
-            return 0;
-        }
+        if (!quickCallPlain(x, n - 1)) return 0;
         stepsV++;
         vscmEvalCallsV++;
         return 1;
@@ -376,6 +437,57 @@ __attribute__((always_inline)) static inline int plainStep() {
         vscmLineNumberV = x->line;
     }
     return 1;
+}
+
+// The permitted collection point and the check of every 1000 steps, where
+// the loop passes them before each step.
+__attribute__((always_inline)) static inline void betweenSteps() {
+    if (vscm_GcDue()) vscm_GcInRun();
+    if (__builtin_expect(stepsV > 1000, 0)) check();
+}
+
+__attribute__((always_inline)) static inline void setPosition(vscmSexp x) {
+    vscmFilenameV = x->file;
+    vscmLineNumberV = x->line;
+}
+
+/*
+ * stepForm --
+ *     The loop's step for a form in the expression register (its source
+ *     position set): a special form goes to its handler; a call of a
+ *     native procedure on constants and variables is applied at once
+ *     (quickCall); any other call pushes its frame and evaluates its head
+ *     first.
+ * Results:
+ *     1 when the expression register holds an expression to evaluate; 0
+ *     with a value (or the exit mark).
+ */
+__attribute__((always_inline)) static inline int stepForm(vscmSexp x) {
+    stepsV++;
+    vscmEvalCallsV++;
+    int n = vscmVectorLength(x);
+    if (__builtin_expect(n == 0, 0)) errNotApplicable(x, nullptr);
+    vscmSexp head = elems(x)[0];
+    if (vscmTypeOf(head) == vscmTypeSpecialForm) return handlerOf(head)(1);
+    if (quickCall(x, n - 1)) return 0;
+    // The lookups of quickCall may have collected: the form is read again
+    // from the register.
+    x = exprV;
+    pushApp(x, n - 1);
+    exprV = elems(x)[0];
+    // The head's next step as the loop takes it: a constant or a variable
+    // goes to the call's frame at once.
+    betweenSteps();
+    head = exprV;
+    int type = vscmTypeOf(head);
+    if (type == vscmTypeVector) return 1;
+    if (head != nullptr) setPosition(head);
+    if (type == vscmTypeSymbol) {
+        stepsV++;
+        exprV = lookup(head);
+    }
+    stepsV++;
+    return hApplication(0);
 }
 
 /*
@@ -404,21 +516,7 @@ vscmSexp vscmEvalStackLoop() {
         }
         int type = vscmTypeOf(x);
         if (type == vscmTypeVector) {
-            stepsV++;
-            vscmEvalCallsV++;
-            int n = vscmVectorLength(x);
-            if (__builtin_expect(n == 0, 0)) errNotApplicable(x, nullptr);
-            vscmSexp head = elems(x)[0];
-            if (vscmTypeOf(head) == vscmTypeSpecialForm) {
-                if (handlerOf(head)(1)) goto next;
-            } else if (!quickCall(x, n - 1)) {
-                // The lookups of quickCall may have collected: the form is
-                // read again from the register.
-                x = exprV;
-                pushApp(x, n - 1);
-                exprV = elems(x)[0];
-                goto next;
-            }
+            if (stepForm(x)) goto next;
         } else if (type == vscmTypeSymbol) {
             stepsV++;
             exprV = lookup(x);
@@ -434,8 +532,7 @@ vscmSexp vscmEvalStackLoop() {
         }
         return exprV;
     next:
-        if (vscm_GcDue()) vscmMaybeGc(0);
-        if (__builtin_expect(stepsV > 1000, 0)) check();
+        betweenSteps();
     }
 }
 
@@ -447,17 +544,22 @@ vscmSexp vscmEvalStackLoop() {
 
 // The procedure of a call: applicable, and taking the form's arguments.
 static inline void checkProcedure(vscmSexp proc, int nargs, vscmSexp form) {
-    if (__builtin_expect(!vscmIsFunction(proc), 0)) errNotApplicable(form, proc);
     int type = vscmTypeOf(proc);
     if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
         if (__builtin_expect(type - vscmTypeSubr0 != nargs, 0)) vscmCheckNargs(proc, nargs);
-    } else if (type != vscmTypeLsubr) {
-        vscmCheckNargs(proc, nargs);
+        return;
     }
+    if (__builtin_expect(!vscmIsFunction(proc), 0)) errNotApplicable(form, proc);
+    if (type != vscmTypeLsubr) vscmCheckNargs(proc, nargs);
 }
 
-// Adds an argument's value to the list of a call frame.
+// Adds an argument's value to a call frame: into its held words for a
+// subr, else to its list.
 static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
+    if (a->holding) {
+        a->held[a->evaluated++] = v;
+        return;
+    }
     vscmSexp cell = vscmCons(v, nullptr);
     if (a->argTail == nullptr) {
         a->argHead = cell;
@@ -469,11 +571,39 @@ static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
 }
 
 /*
+ * applyHeld --
+ *     The application of a subr whose arguments the top frame holds: the
+ *     frame is popped and the subr called, as vscm_ApplyNative would with
+ *     their list; "return" leaves its exit pending.
+ * Results:
+ *     0, the handler answer, with the value in the expression register.
+ */
+static int applyHeld(vscmAppStackFrame* a) {
+    vscmSexp proc = a->frame.work.sexp;
+    vscmSexp h0 = a->held[0], h1 = a->held[1], h2 = a->held[2], h3 = a->held[3];
+    popFrame();
+    switch (vscmTypeOf(proc)) {
+    case vscmTypeSubr0: exprV = vscmFnAs<vscmSubr0>(proc)(); break;
+    case vscmTypeSubr1:
+        if (proc->b.fn == returnFnV) {
+            vscmReturnValueV = h0;
+            return pendExit(vscmExReturn, h0);
+        }
+        exprV = vscmFnAs<vscmSubr1>(proc)(h0);
+        break;
+    case vscmTypeSubr2: exprV = vscmFnAs<vscmSubr2>(proc)(h0, h1); break;
+    case vscmTypeSubr3: exprV = vscmFnAs<vscmSubr3>(proc)(h0, h1, h2); break;
+    default: exprV = vscmFnAs<vscmSubr4>(proc)(h0, h1, h2, h3); break;
+    }
+    return 0;
+}
+
+/*
  * hApplication --
  *     The handler of *application*, re-entered with each value of a call:
  *     first the procedure, checked against the form's argument count, then
- *     the arguments, left to right, gathered into a list; then the
- *     application.
+ *     the arguments, left to right, held in the frame for a subr and
+ *     gathered into a list for any other procedure; then the application.
  */
 static int hApplication(int) {
     vscmAppStackFrame* a = reinterpret_cast<vscmAppStackFrame*>(top);
@@ -482,6 +612,8 @@ static int hApplication(int) {
         checkProcedure(v, a->nargs, a->frame.form);
         a->frame.work.sexp = v;
         a->evaluated = 0;
+        int type = vscmTypeOf(v);
+        a->holding = type >= vscmTypeSubr0 && type <= vscmTypeSubr4;
     } else {
         appendArg(a, v);
     }
@@ -493,6 +625,7 @@ static int hApplication(int) {
         stepsV++;
         appendArg(a, exprV);
     }
+    if (a->holding) return applyHeld(a);
     return vscmEvalStack_Apply(a->frame.work.sexp, a->argHead, 1);
 }
 
@@ -571,18 +704,117 @@ static int hQuote(int) {
     return 0;
 }
 
+// The next element of the walk frame f into the expression register; for
+// the last, f is popped first and the answer is 1.
+__attribute__((always_inline)) static inline int nextElement(vscmStackFrame* f) {
+    vscmSexp x = f->form;
+    int i = static_cast<int>(++f->work.word);
+    exprV = elems(x)[i];
+    if (i != vscmVectorLength(x) - 1) return 0;
+    popPlain();
+    return 1;
+}
+
+/*
+ * runLoop --
+ *     The steps that follow an "if" whose branch is a sequence ending in an
+ *     "if", as a while loop is after its rewriting, taken here in turn
+ *     rather than each through the loop: the sequence's frame, its
+ *     elements before the last (forms, each as the loop takes it, the
+ *     value passing to the frame), then the last in tail position, and
+ *     when that is an "if" whose plain test chooses a sequence again, the
+ *     same once more.  Counts, source positions, collection points and
+ *     checks are those of the loop, in its order.  Anything else (a
+ *     symbol or constant element, a form that leaves an expression to
+ *     evaluate, a test that is not plain) goes back to the loop in the
+ *     state the loop would be in; it goes on from there the general way.
+ *     Loops nested in loop bodies nest natively, at most maxLoopLevels
+ *     deep.
+ * Results:
+ *     The handler answer: 1 with an expression for the loop, 0 with a
+ *     value or the exit mark.
+ */
+static int loopLevelsV;
+enum { maxLoopLevels = 8 };
+
+// The first entry of an "if" form in the register: its frame pushed and
+// its test in the register; a plain test is taken at once (true), any
+// other left for the loop (false).
+__attribute__((always_inline)) static inline bool enterIf() {
+    enterFor(2, 3, 1);
+    if (!plainStep()) return false;
+    stepsV++;
+    return true;
+}
+
+// The value of an "if" form's test in the register, its frame on top: the
+// frame is popped and the branch chosen goes to the register.  True for
+// the first branch.
+__attribute__((always_inline)) static inline bool takeBranch() {
+    vscmSexp x = top->form;
+    popPlain();
+    vscmSexp* el = elems(x);
+    if (vscmIsFalse(exprV)) {
+        exprV = vscmVectorLength(x) == 4 ? el[3] : nullptr;
+        return false;
+    }
+    exprV = el[2];
+    return true;
+}
+
+struct LoopLevel {
+    LoopLevel() { loopLevelsV++; }
+    ~LoopLevel() { loopLevelsV--; }
+    LoopLevel(const LoopLevel&) = delete;
+    LoopLevel& operator=(const LoopLevel&) = delete;
+};
+
+// A special form of handler h with at least min elements.
+__attribute__((always_inline)) static inline bool isFormOf(vscmSexp x, vscmStackHandler h, int min) {
+    if (vscmTypeOf(x) != vscmTypeVector || vscmVectorLength(x) < min) return false;
+    vscmSexp head = elems(x)[0];
+    return vscmTypeOf(head) == vscmTypeSpecialForm && handlerOf(head) == h;
+}
+
+static int runLoop() {
+    LoopLevel level;
+    for (;;) {
+        // The expression register holds the branch chosen.
+        betweenSteps();
+        vscmSexp x = exprV;
+        if (!isFormOf(x, hSequence, 3)) return 1;
+        setPosition(x);
+        stepsV++;
+        vscmEvalCallsV++;
+        vscmStackFrame* f = pushFrame(elems(x)[0], x);
+        f->work.word = 1;
+        exprV = elems(x)[1];
+        for (;;) {
+            betweenSteps();
+            vscmSexp e = exprV;
+            if (vscmTypeOf(e) != vscmTypeVector) return 1;
+            setPosition(e);
+            if (stepForm(e)) return 1;
+            if (exprV == EXIT) return 0;
+            stepsV++;
+            if (nextElement(f)) break;
+        }
+        // The last element, in tail position.
+        betweenSteps();
+        x = exprV;
+        if (!isFormOf(x, hIf, 1)) return 1;
+        setPosition(x);
+        stepsV++;
+        vscmEvalCallsV++;
+        if (!enterIf() || !takeBranch()) return 1;
+    }
+}
+
 // "if" (test then [else]): the branch in tail position.
 static int hIf(int first) {
-    if (first) {
-        enterFor(2, 3, 1);
-        if (!plainStep()) return 1;   // a plain test is taken at once
-        stepsV++;
-    }
-    vscmSexp x = top->form;
-    popFrame();
-    vscmSexp* el = elems(x);
-    exprV = !vscmIsFalse(exprV) ? el[2] : vscmVectorLength(x) == 4 ? el[3] : nullptr;
-    return 1;
+    if (first && !enterIf()) return 1;
+    if (!takeBranch()) return 1;
+    return loopLevelsV < maxLoopLevels && isFormOf(exprV, hSequence, 3) ? runLoop() : 1;
 }
 
 /*
@@ -607,14 +839,10 @@ static int walk(int first, int mode) {
         return 1;
     }
     if (mode != walkAll && vscmIsFalse(exprV) == (mode == walkAnd)) {
-        popFrame();
+        popPlain();
         return 0;
     }
-    vscmStackFrame* f = top;
-    vscmSexp x = f->form;
-    int i = static_cast<int>(++f->work.word);
-    if (i == vscmVectorLength(x) - 1) popFrame();
-    exprV = elems(x)[i];
+    nextElement(top);
     return 1;
 }
 
@@ -632,7 +860,17 @@ static int hOr(int first) {
 
 // ":=" and "=" (symbol expr): the value of expr, defined or assigned.  A
 // plain value is taken at once, with the frame in place for its errors.
-static int setForm(int first, bool define) {
+__attribute__((always_inline)) static inline int setForm(int first, bool define) {
+    // v = string_append(v, ...) as a statement of a sequence (which drops its value) is done at once.
+    if (first && !define && top != nullptr && top->marker == vscmPrimV[vscmPrimSequence] && vscm_StrAppendForm(exprV)) {
+        int taken = vscm_StrAppendStatement(exprV, envV, nullptr);
+        stepsV += taken + (taken != 0);   // the call, its operands and the assignment's own step
+        vscmEvalCallsV += taken != 0;
+        if (taken != 0) {
+            exprV = nullptr;   // the value nothing uses
+            return 0;
+        }
+    }
     if (first) {
         enterFor(2, 2, 2);
         if (!plainStep()) return 1;
@@ -644,7 +882,7 @@ static int setForm(int first, bool define) {
     } else if (!vscmIsSymbol(symbol) || !vscm_SetvarQuick(symbol, exprV, envV)) {
         vscmSetvar(symbol, exprV, envV);
     }
-    popFrame();
+    popPlain();
     return 0;
 }
 
@@ -1024,6 +1262,17 @@ static int hUnwind(int) {
  */
 
 /*
+ * Entries of runs that ended, each still in its link of the saved stacks'
+ * list, kept for the next runs (a run from native code, as every callback
+ * of string_loop is, would otherwise make a stack cell and three pairs),
+ * up to maxSpare of them.  Their stack cells name no variable and their
+ * registers hold nothing.
+ */
+static vscmSexp spareV;
+static int spareCountV;
+enum { maxSpare = 64 };
+
+/*
  * endRun --
  *     The end of a run, however it ends: its frames are freed, the
  *     registers come back from its saved-stack entry (relocated by any
@@ -1032,14 +1281,23 @@ static int hUnwind(int) {
  */
 static void endRun(vscmStackFrame* const* outerTop) {
     while (top != nullptr) popFrame();
-    vscmSexp rest = vscmEvalStackSavedV->b.sexp;
-    vscmSexp entry = rest->a.sexp;
-    exprV = entry->b.sexp->a.sexp;
-    envV = entry->b.sexp->b.sexp;
+    vscmSexp link = vscmEvalStackSavedV->b.sexp;
+    vscmSexp entry = link->a.sexp;
+    vscmSexp registers = entry->b.sexp;
+    exprV = registers->a.sexp;
+    envV = registers->b.sexp;
     entry->a.sexp->b.word = 0;   // the stack cell outlives the variable it named
-    vscmEvalStackSavedV->b.sexp = rest->b.sexp;
+    vscmEvalStackSavedV->b.sexp = link->b.sexp;
     top = *outerTop;
     runsV--;
+    if (spareCountV < maxSpare) {
+        // Kept for the next run, holding nothing.
+        registers->a.sexp = nullptr;
+        registers->b.sexp = nullptr;
+        link->b.sexp = spareV;
+        spareV = link;
+        spareCountV++;
+    }
 }
 
 static inline bool isExitTag(long tag) {
@@ -1064,9 +1322,21 @@ static vscmSexp runNested(vscmSexp x, vscmSexp env) {
         vscmErr(x, KESTREL_MAX_STACK);
     }
     vscmStackFrame* outerTop = top;
-    vscmSexp cell = vscm_TypespecMake(vscmStackVT, reinterpret_cast<qxWord>(&outerTop));
-    vscmSexp entry = vscmCons(cell, vscmCons(exprV, envV));
-    vscmEvalStackSavedV->b.sexp = vscmCons(entry, vscmEvalStackSavedV->b.sexp);
+    if (spareV != nullptr) {
+        vscmSexp link = spareV;
+        spareV = link->b.sexp;
+        spareCountV--;
+        vscmSexp entry = link->a.sexp;
+        entry->a.sexp->b.word = reinterpret_cast<qxWord>(&outerTop);
+        entry->b.sexp->a.sexp = exprV;
+        entry->b.sexp->b.sexp = envV;
+        link->b.sexp = vscmEvalStackSavedV->b.sexp;
+        vscmEvalStackSavedV->b.sexp = link;
+    } else {
+        vscmSexp cell = vscm_TypespecMake(vscmStackVT, reinterpret_cast<qxWord>(&outerTop));
+        vscmSexp entry = vscmCons(cell, vscmCons(exprV, envV));
+        vscmEvalStackSavedV->b.sexp = vscmCons(entry, vscmEvalStackSavedV->b.sexp);
+    }
     top = nullptr;
     exprV = x;
     envV = env;
@@ -1141,6 +1411,9 @@ static void stackHook(qxWord datum, qxTypespec*, vscmGcRelocateProc relocate) {
             relocate(&f->work.sexp);
             relocate(&a->argHead);
             relocate(&a->argTail);
+            if (a->holding) {
+                for (int i = 0; i < a->evaluated; i++) relocate(&a->held[i]);
+            }
         } else if (handlerOf(f->marker) == hApply || handlerOf(f->marker) == hPackage) {
             relocate(&f->work.sexp);
         }
@@ -1159,12 +1432,17 @@ static inline void append(vscmSexp* head, vscmSexp* tail, vscmSexp x) {
 }
 
 // The list of a frame: (form environment), and for a call frame also the
-// procedure and the head and tail of its arguments.
+// procedure and the head and tail of its arguments (a list made of the
+// arguments a frame holds).
 static vscmSexp frameList(vscmStackFrame* f) {
     vscmSexp rest = nullptr;
     if (isAppMarker(f->marker)) {
         vscmAppStackFrame* a = reinterpret_cast<vscmAppStackFrame*>(f);
-        rest = vscmCons(f->work.sexp, vscmCons(a->argHead, vscmCons(a->argTail, nullptr)));
+        vscmSexp head = a->argHead, tail = a->argTail;
+        if (a->holding) {
+            for (int i = 0; i < a->evaluated; i++) append(&head, &tail, a->held[i]);
+        }
+        rest = vscmCons(f->work.sexp, vscmCons(head, vscmCons(tail, nullptr)));
     }
     return vscmCons(f->form, vscmCons(f->env, rest));
 }
@@ -1361,6 +1639,9 @@ void vscmEvalStackInit() {
     vscmGcSave(&exprV);
     vscmGcSave(&envV);
     vscmGcSave(&exitAt);
+    spareV = nullptr;
+    spareCountV = 0;
+    vscmGcSave(&spareV);
     vscmGcSave(&vscmReturnValueV);
     vscmMemGcHook(vscmStackVT, stackHook);
     vscmFlatOpsV = &stackEvalOps;

@@ -59,6 +59,8 @@ typedef struct vscmAppStackFrame {
     vscmSexp argTail;               // their last pair
     int32_t nargs;                  // arguments of the form
     int32_t evaluated;              // arguments evaluated; -1 before the procedure
+    int32_t holding;                // nonzero: the arguments are in held, not in a list
+    vscmSexp held[4];               // the evaluated arguments of a subr (up to four)
 } vscmAppStackFrame;
 
 // The handler of a special form or a marker of this evaluator.

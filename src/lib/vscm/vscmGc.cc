@@ -48,6 +48,30 @@ static int protectedCount;
 static int protectedCapacity;
 static qxSymTable* hookTable;       // typespec -> relocation hook
 static int shuttingDown;            // purging is disabled
+
+/*
+ * Collections at the safe points inside an evaluation (vscm_GcInEval in
+ * the recursive evaluator, vscm_GcInRun at the frame-stack evaluator's
+ * steps) may copy only the young cells, those of the current heap: the survivors go to the tenured heap (state vscmGcTenured),
+ * which such a collection scans, as it scans the static heap, but does not
+ * copy.  Long-lived data is thus copied once, not at every collection, and
+ * the young heap's blocks are the ones reused.  A full collection copies
+ * the tenured cells back into the current semispace, so that between
+ * evaluations the heaps are as a plain semispace collector leaves them, and
+ * dead tenured cells are reclaimed: every vscmGc, vscmMaybeGc and purify
+ * is one, and so is a collection at a safe point once the tenured cells
+ * have grown to tenureFactor times the cells live after the last full one,
+ * when storage outside the blocks brought it on, or when the last
+ * collection found most cells dead (youngOn).
+ */
+static int gcMinor;                 // the collection running copies young cells only
+static vscmHeap* gcTo;              // where the copies of the collection running go
+static uint8_t gcToState;           // and their collector state
+static uint8_t gcKeepTenured;       // tenured cells stay (gcMinor, as a cell state test)
+static long liveAfterFull;          // cells in use after the last full collection
+static long tenureFactor = 2;       // the tenured cells' growth that brings on a full one
+static long tenuredMoved;           // tenured cells a full collection has kept
+static int youngOn = 1;             // collections inside evaluations may be young ones
 int vscm_PurifyPendingV;           // "purify" was asked while collections were not allowed
 
 /*
@@ -286,9 +310,17 @@ static vscmSexp gcMove(vscmSexp x) {
     case vscmTypeComplex: case vscmTypeTypespec: case vscmTypeTable:
         // The copy takes over what the old cell owned: a forwarded cell is
         // never finalised.
-        y = vscmHeapAlloc(vscmCurrentHeapV);
-        if (vscmOwnsData(y->type)) gcCleanReused(y);
-        y->gc = static_cast<uint8_t>(vscmInitialGcStateV);
+    {
+        vscmHeap* to = gcTo;
+        y = vscmHeapAlloc(to);
+        if (vscmOwnsData(x->type)) {
+            if (vscm_HeapCellMayOwn(to->current, y)) gcCleanReused(y);
+            vscm_HeapNoteOwner(to);
+        } else if (vscm_HeapCellMayOwn(to->current, y)) {
+            gcCleanReused(y);
+        }
+        y->gc = gcToState;
+    }
         y->type = x->type;
         y->line = x->line;
         y->file = x->file;
@@ -312,15 +344,18 @@ static vscmSexp gcMove(vscmSexp x) {
     }
     }
     if (y->type == vscmTypeTypespec) vscm_TypespecMoved(x, y);   // a wrapper keeps its entry
+    tenuredMoved += x->gc == vscmGcTenured;
     x->gc = vscmGcForwarded;
     x->a.sexp = y;
     return y;
 }
 
-// The copy step: nil and static cells stay, forwarded cells give their copy.
+// The copy step: nil and static cells stay, forwarded cells give their
+// copy; tenured cells stay unless the collection is a full one.
 static inline vscmSexp gcCopy(vscmSexp x) {
     if (x == nullptr || x->gc == vscmGcStatic) return x;
     if (x->gc == vscmGcForwarded) return x->a.sexp;
+    if (x->gc == gcKeepTenured) return x;
     return gcMove(x);
 }
 
@@ -332,12 +367,15 @@ static inline vscmSexp gcCopy(vscmSexp x) {
  */
 static void gcRelocate(vscmSexp* address) {
     vscmSexp x = *address;
-    if (x != nullptr && x->gc == vscmGcCollected && vscmSexpInHeap(vscmCurrentHeapV, x)) return;
+    // (The copies of a young collection are tenured cells, which stay.)
+    if (!gcMinor && x != nullptr && x->gc == vscmGcCollected && vscmSexpInHeap(vscmCurrentHeapV, x)) return;
     *address = gcCopy(x);
 }
 
 static int gcRelocateTableValue(qxWord* value, const void*, qxWord, qxWord) {
-    *value = reinterpret_cast<qxWord>(gcCopy(reinterpret_cast<vscmSexp>(*value)));
+    vscmSexp x = reinterpret_cast<vscmSexp>(*value);
+    vscmSexp y = gcCopy(x);
+    if (y != x) *value = reinterpret_cast<qxWord>(y);   // a tenured table's entries mostly stay
     return 1;
 }
 
@@ -454,7 +492,12 @@ void vscm_GcTune(long cellsAfter) {
     vscmGcUsedBlocksV = used;
     int wanted = vscmWantedFctrV * used + vscmWantedMinV;
     int latitude = vscmLattitudeMinV + (vscmLattitudeFctrV > 0 ? used / vscmLattitudeFctrV : 0);
-    if (abs(vscmFreeBlocks() - wanted) > latitude) vscmHeapResizeFreeList(wanted);
+    // After a young collection the cells in use hold the dead tenured ones
+    // too, which the next full collection drops: the list then only grows,
+    // rather than being cut and grown again around every full collection.
+    if (abs(vscmFreeBlocks() - wanted) > latitude && !(gcMinor && vscmFreeBlocks() > wanted)) {
+        vscmHeapResizeFreeList(wanted);
+    }
     // Storage outside the blocks may grow by as much as the heap may
     // between two collections, and by 2 MB at least.
     long blockBytes = long(vscmBlockSizeV) * long(sizeof(vscmCell));
@@ -493,7 +536,9 @@ int vscmGc(int report) {
 
 // Finalises a dead cell of the from-space that owns native data.
 static void gcReleaseDead(vscmSexp cell) {
-    if (cell->gc == vscmGcCollected && vscmOwnsData(cell->type)) vscmMemCleanSexp(cell);
+    if ((cell->gc == vscmGcCollected || cell->gc == vscmGcTenured) && vscmOwnsData(cell->type)) {
+        vscmMemCleanSexp(cell);
+    }
 }
 
 /*
@@ -512,23 +557,56 @@ static void collect(int report) {
     double start = verbose ? gcSeconds() : 0.0;
 
     vscmHeap* from = vscmCurrentHeapV;
+    vscmHeap* tenured = vscm_TenuredHeapV;
+    long before = vscmMemUsed();
+    long tenuredCells = tenured == nullptr ? 0 : vscmHeapUsed(tenured);
+    tenuredMoved = 0;
+    // (A young collection flips too: the other semispace is empty, and the
+    // young cells leave the current one.)
     vscmSemiIndexV = 1 - vscmSemiIndexV;
     vscmCurrentHeapV = vscmSemiV[vscmSemiIndexV];
+    gcTo = gcMinor ? tenured : vscmCurrentHeapV;
+    gcToState = static_cast<uint8_t>(gcMinor ? vscmGcTenured : vscmInitialGcStateV);
+    gcKeepTenured = gcMinor ? vscmGcTenured : vscmGcStatic;   // (static cells stay anyway)
     int errjmpOk = vscmErrjmpOkV;
     int nointerrupt = vscmNointerruptV;
     vscmErrjmpOkV = 0;
     vscmNointerruptV = 1;
     gcScanHeap(vscmStaticHeapV);
     gcRelocateRoots();
-    gcScanHeap(vscmCurrentHeapV);
+    // Cheney's scan of the copies; a young collection's copies are tenured,
+    // and every tenured cell is scanned, for any may hold young cells.
+    gcScanHeap(gcMinor ? tenured : vscmCurrentHeapV);
     vscmErrjmpOkV = errjmpOk;
     vscmNointerruptV = nointerrupt;
     double seconds = verbose ? gcSeconds() - start : 0.0;
 
-    long before = verbose ? vscmHeapUsed(from) : 0;
-    if (vscm_GcBytesV > vscm_GcBytesLimitV) vscmHeapLoop(from, gcReleaseDead);
+    if (vscm_GcBytesV > vscm_GcBytesLimitV) {
+        vscm_HeapLoopOwners(from, gcReleaseDead);
+        if (!gcMinor && tenured != nullptr) vscm_HeapLoopOwners(tenured, gcReleaseDead);
+    }
     vscmHeapFreeAll(from);
-    long after = vscmHeapUsed(vscmCurrentHeapV);
+    if (!gcMinor && tenured != nullptr) vscmHeapFreeAll(tenured);
+    long after = vscmMemUsed();
+    if (!gcMinor) {
+        // A full collection that found the tenured cells mostly alive (a
+        // growing structure) was mostly wasted: the next one waits longer.
+        long tenuredBefore = tenured != nullptr ? tenuredCells : 0;
+        if (tenuredBefore > 0) {
+            tenureFactor = tenuredMoved * 4 >= tenuredBefore * 3 ? std::min(tenureFactor * 2, long(8)) : 2;
+        }
+        liveAfterFull = after;
+        // Young collections pay while much of what they copy lives on (a
+        // growing structure); where most cells die anyway, the tenured
+        // cells would mostly be garbage scanned again and again, and full
+        // collections, which touch the live cells only, do better.
+        youngOn = after * 2 >= before;
+    } else {
+        // Likewise when few young cells live on: what is promoted then is
+        // soon garbage too (the frames of a recursion, the values of a
+        // table being counted up).
+        youngOn = (after - tenuredCells) * 4 >= before - tenuredCells;
+    }
     if (verbose) vscmCumulativeGcCountV += before - after;
     if (report && verbose) vscm_Note(KESTREL_GC_REPORT, seconds, before, after, vscmFreeBlocks());
     vscmFilenameV = file;
@@ -536,6 +614,27 @@ static void collect(int report) {
     vscm_GcTune(after);
     gcRunDeferred();
 }
+
+/*
+ * youngWanted --
+ *     Tells whether the collection due may copy the young cells only.
+ *     Storage outside the blocks brings on a full one: the texts of dead
+ *     tenured strings are given back only by a full collection.
+ */
+static bool youngWanted() {
+    if (vscm_TenuredHeapV == nullptr) vscm_TenuredHeapV = vscmHeapCreate();
+    long floor = long(vscmWantedMinV > 0 ? vscmWantedMinV : 1) * vscmBlockSizeV;
+    return youngOn && vscm_GcBytesV <= vscm_GcBytesLimitV &&
+           vscmHeapUsed(vscm_TenuredHeapV) <= tenureFactor * std::max(liveAfterFull, floor);
+}
+
+// The mode of one collection; it ends with the collection, also when that fails.
+struct GcMode {
+    explicit GcMode(bool young) { gcMinor = young; }
+    ~GcMode() { gcMinor = 0; }
+    GcMode(const GcMode&) = delete;
+    GcMode& operator=(const GcMode&) = delete;
+};
 
 /*
  * vscm_GcInEval --
@@ -557,6 +656,7 @@ void vscm_GcInEval(int depth) {
         static unsigned skipped;
         if (depth > 64 && ++skipped % 61 != 0) return;
     }
+    GcMode mode(youngWanted());
     collect(0);
 }
 
@@ -576,6 +676,23 @@ int vscmMaybeGc(int x) {
     return vscmGc(1);
 }
 
+/*
+ * vscm_GcInRun --
+ *     vscmMaybeGc at a step of the frame-stack evaluator, where the
+ *     collection may be a young one (a purify waiting makes it full).
+ */
+void vscm_GcInRun() {
+    if (!vscmSafeToGcV || !vscm_GcDue()) return;
+    if (vscm_PurifyPendingV || vscmCurrentHeapV == nullptr || vscmCurrentHeapV == vscmStaticHeapV) {
+        vscmGc(1);
+        return;
+    }
+    GcMode mode(youngWanted());
+    collect(1);
+    vscmErrjmpOkV = 1;
+    vscmNointerruptV = 0;
+}
+
 static void purifySteps() {
     vscmFileId file = vscmFilenameV;
     int line = vscmLineNumberV;
@@ -587,6 +704,9 @@ static void purifySteps() {
     vscmNointerruptV = 1;
     vscmErrjmpOkV = 0;
     vscmInitialGcStateV = vscmGcStatic;
+    gcTo = vscmStaticHeapV;
+    gcToState = vscmGcStatic;
+    gcKeepTenured = vscmGcStatic;
 
     for (int i = 0; i < protectedCount; i++) gcRelocate(protectedList[i]);
     qxMemFree(protectedList);
@@ -670,14 +790,17 @@ void vscmAtTerminate(void (*proc)()) {
 void vscmTerminate() {
     for (int i = 0; i < terminateCount; i++) terminateProcs[i]();
     shuttingDown = 1;
-    vscmHeap* heaps[3] = {vscmSemiV[0], vscmSemiV[1], vscmStaticHeapV};
+    vscmHeap* heaps[4] = {vscmSemiV[0], vscmSemiV[1], vscmStaticHeapV, vscm_TenuredHeapV};
     for (vscmHeap* h : heaps) {
         if (h != nullptr) vscmHeapFreeAll(h);
     }
     vscm_PurgeUsed(nullptr, terminateTypespec);
     vscm_PurgeUsed(nullptr, vscmMemCleanSexp);
     for (vscmHeap* h : heaps) vscmHeapDestroy(h);
-    vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = nullptr;
+    vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = vscm_TenuredHeapV = nullptr;
+    liveAfterFull = 0;
+    tenureFactor = 2;
+    youngOn = 1;
     vscmHeapDestroyFreeList();
 
     vscm_PointerTableClear();

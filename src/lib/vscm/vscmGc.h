@@ -165,6 +165,9 @@ void vscmMemRelocateTs(qxTypespec* ts, qxWord* datum);
  */
 int vscmGc(int report);
 int vscmMaybeGc(int x);
+// vscmMaybeGc inside a run of the frame-stack evaluator: the collection
+// may copy the young cells only.
+void vscm_GcInRun();
 void vscmPurify();
 void vscmPurgeMemory();
 void vscmTerminate();

@@ -23,6 +23,7 @@ vscmHeap* vscmSemiV[2];
 vscmHeap* vscmStaticHeapV;
 vscmHeap* vscmCurrentHeapV;
 int vscmSemiIndexV;
+vscmHeap* vscm_TenuredHeapV;
 int vscmBlockSizeV = 512;
 
 static vscmBlock* freeHead;         // the free-block list
@@ -218,6 +219,8 @@ static vscmBlock* blockCarve(vscmChunk* c) {
     b->limit = vscmBlockCells(b) + (size - sizeof(vscmBlock)) / sizeof(vscmCell);
     b->bump = vscmBlockCells(b);
     b->high = b->bump;
+    b->owners = 0;
+    b->clean = b->limit;
     indexInsert(b);
     return b;
 }
@@ -386,6 +389,7 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     b->heap = heap;
     if (b->bump > b->high) b->high = b->bump;
     b->bump = vscmBlockCells(b);
+    vscm_HeapFindDirty(b);
     if (heap->current == nullptr) {
         heap->first = b;
     } else {
@@ -395,6 +399,17 @@ vscmSexp vscm_HeapAllocSlow(vscmHeap* heap) {
     heap->blocks++;
     if (vscm_FreeCountV <= vscmGcUsedBlocksV) vscm_GcWantedV = 1;
     return b->bump++;
+}
+
+void vscm_HeapFindDirty(vscmBlock* b) {
+    vscmCell* c = b->bump;
+    if (b->owners) {
+        while (c < b->high && !vscmOwnsData(c->type)) c++;
+        // From the first cell: none left that owns data (those that did
+        // were finalised as their storage was reused).
+        if (c >= b->high && b->bump == vscmBlockCells(b)) b->owners = 0;
+    }
+    b->clean = b->owners && c < b->high ? c : b->limit;
 }
 
 /*
@@ -427,16 +442,21 @@ void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
 // Calls proc on every cell from c up to the end of block b; with
 // usedOnly, only on the cells that own native data up to the end of the
 // cells ever allocated in it (the others are still zero: no type, no data,
-// not even touched).
+// not even touched), and not at all in a block where no such cell was
+// made.  A walk of a whole block that finalises its cells leaves none that
+// owns data (a forwarded cell's data is its copy's).
 static void loopCells(vscmCell* c, vscmBlock* b, void (*proc)(vscmSexp cell), bool usedOnly = false) {
     if (!usedOnly) {
         for (; c < b->limit; c++) proc(c);
         return;
     }
+    if (!b->owners) return;
+    bool whole = c == vscmBlockCells(b);
     vscmCell* end = b->bump > b->high ? b->bump : b->high;
     for (; c < end; c++) {
         if (vscmOwnsData(c->type)) proc(c);
     }
+    if (whole && proc == vscmMemCleanSexp) b->owners = 0;
 }
 
 /*
@@ -460,6 +480,13 @@ void vscm_PurgeUsed(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
     for (vscmBlock* b = freeHead; b != nullptr; b = b->next) loopCells(vscmBlockCells(b), b, proc, true);
 }
 
+void vscm_HeapLoopOwners(vscmHeap* heap, void (*proc)(vscmSexp cell)) {
+    for (vscmBlock* b = heap->first; b != nullptr; b = b->next) {
+        if (!b->owners) continue;
+        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) proc(c);
+    }
+}
+
 /*
  * vscmHeapUsed --
  *     Counts the heap's allocated cells.
@@ -471,8 +498,9 @@ long vscmHeapUsed(vscmHeap* heap) {
     return n;
 }
 
+// The cells in use: those of the current heap and the tenured ones.
 long vscmMemUsed() {
-    return vscmHeapUsed(vscmCurrentHeapV);
+    return vscmHeapUsed(vscmCurrentHeapV) + vscmHeapUsed(vscm_TenuredHeapV);
 }
 
 int vscmFreeBlocks() {
@@ -514,11 +542,12 @@ int vscmSexpInHeap(vscmHeap* heap, vscmSexp cell) {
 
 /*
  * vscmSexpIsValid --
- *     Tells whether a pointer is an allocated cell of the current heap or
- *     of the static heap.
+ *     Tells whether a pointer is an allocated cell of the current heap, of
+ *     the static heap or among the tenured cells.
  */
 int vscmSexpIsValid(vscmSexp x) {
-    return vscmSexpInHeap(vscmCurrentHeapV, x) || vscmSexpInHeap(vscmStaticHeapV, x);
+    return vscmSexpInHeap(vscmCurrentHeapV, x) || vscmSexpInHeap(vscmStaticHeapV, x) ||
+           vscmSexpInHeap(vscm_TenuredHeapV, x);
 }
 
 static void freePush(vscmBlock* b) {
@@ -529,8 +558,11 @@ static void freePush(vscmBlock* b) {
 }
 
 // Blocks the free-block list grows by at once, made and put at its head;
-// more than these are only reserved, behind the blocks it holds.
-static const int eagerBlocks = 1024;
+// more than these are only reserved, behind the blocks it holds.  (A big
+// heap grows its list by hundreds of blocks after a collection, many of
+// them not needed before the next one or the end of the run: made at once,
+// each would cost a page of memory for its header.)
+static const int eagerBlocks = 16;
 
 /*
  * vscmHeapResizeFreeList --

@@ -23,6 +23,8 @@ typedef struct vscmBlock {
     vscmCell* limit;            // end of the cell area
     vscmCell* bump;             // next free cell
     vscmCell* high;             // end of the cells ever allocated before this use
+    int owners;                 // a cell that owns native data may lie in it
+    vscmCell* clean;            // the cells from bump up to here own no native data
 } vscmBlock;
 
 // A heap.
@@ -42,6 +44,10 @@ extern vscmHeap* vscmSemiV[2];          // the semispaces
 extern vscmHeap* vscmStaticHeapV;
 extern vscmHeap* vscmCurrentHeapV;      // where new cells of non-static types go
 extern int vscmSemiIndexV;              // index of the current semispace
+// The cells that survived collections inside evaluations since the last
+// full collection (vscmGc.h); null until the first such collection.  They
+// are in use as much as those of the current heap.
+extern vscmHeap* vscm_TenuredHeapV;
 
 // Cells per block (preference "block_size").
 extern int vscmBlockSizeV;
@@ -55,6 +61,8 @@ void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell));
 void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell));
 // The same, skipping the cells never allocated (for finalisations).
 void vscm_PurgeUsed(vscmHeap* heap, void (*proc)(vscmSexp cell));
+// vscmHeapLoop over the blocks that may hold cells owning native data.
+void vscm_HeapLoopOwners(vscmHeap* heap, void (*proc)(vscmSexp cell));
 long vscmHeapUsed(vscmHeap* heap);
 long vscmMemUsed();
 int vscmFreeBlocks();
@@ -77,3 +85,23 @@ inline vscmSexp vscmHeapAlloc(vscmHeap* heap) {
     if (__builtin_expect(b != nullptr && b->bump < b->limit, 1)) return b->bump++;
     return vscm_HeapAllocSlow(heap);
 }
+
+// Notes that a cell of the heap's current block now owns native data, so
+// that the finalising walks look into that block (they skip the others).
+inline void vscm_HeapNoteOwner(vscmHeap* heap) {
+    heap->current->owners = 1;
+}
+
+// True when a cell just taken from the heap's current block may still hold
+// an earlier cell that owns native data.  Cells past the block's high mark
+// were never allocated and are zero: they are not even read, for a read
+// of a page never touched maps the shared zero page, and the write that
+// follows then faults a second time.
+inline bool vscm_HeapCellMayOwn(const vscmBlock* b, const vscmCell* cell) {
+    return cell < b->high && vscmOwnsData(cell->type);
+}
+
+// Sets the block's clean mark: the next cell from its bump pointer that may
+// own native data, or the block's end.  The cell constructors take cells
+// below the mark without looking at them.
+void vscm_HeapFindDirty(vscmBlock* b);

@@ -150,7 +150,11 @@ typedef struct TableArg {
  *     Message 4018 for anything but a string table cell or a table object
  *     (a table cell of another kind of keys, such as a package's, too).
  */
-static TableArg tableArg(qxWord word) {
+[[noreturn]] __attribute__((noinline, cold)) static void notTable(vscmSexp x) {
+    vscmErr(x, KESTREL_NOT_TABLE, vscm_Text(x));
+}
+
+static inline TableArg tableArg(qxWord word) {
     vscmSexp x = reinterpret_cast<vscmSexp>(word);
     if (vscmTypeOf(x) == vscmTypeTable && vscmTableOf(x) != nullptr && vscmTableOf(x)->hash == qxSymStHash) {
         return {vscmTableOf(x), true};
@@ -158,18 +162,22 @@ static TableArg tableArg(qxWord word) {
     if (vscmTypeOf(x) == vscmTypeTypespec && x->a.ptr == qxSymTableVT && x->b.word != 0) {
         return {reinterpret_cast<vscmSymTab*>(x->b.word)->table, false};
     }
-    vscmErr(x, KESTREL_NOT_TABLE, vscm_Text(x));
+    notTable(x);
 }
 
 // The text of a key of a string table: a string's own text, else the
 // printed form of the value, kept in *printed.
-static const char* keyText(vscmSexp key, std::string* printed) {
+__attribute__((noinline)) static const char* printedKey(vscmSexp key, std::string* printed) {
+    *printed = vscmSexpToString(key);
+    return printed->c_str();
+}
+
+static inline const char* keyText(vscmSexp key, std::string* printed) {
     if (vscmTypeOf(key) == vscmTypeTypespec && static_cast<const qxTypespec*>(key->a.ptr)->base == &qxStringTB) {
         const char* text = reinterpret_cast<const char*>(key->b.word);
         return text != nullptr ? text : "";
     }
-    *printed = vscmSexpToString(key);
-    return printed->c_str();
+    return printedKey(key, printed);
 }
 
 // A slot count asked by a script, clamped.

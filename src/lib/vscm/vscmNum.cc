@@ -21,6 +21,7 @@
 
 vscmOverloadProc vscmCheckOverloadProcV;
 vscmOverloadProc vscmCheckOverloadBoolProcV;
+int vscm_EqualTakesValuesV;
 
 void vscm_ErrValue(vscmSexp x, int number) {
     vscmErr(x, number, vscm_Text(x));
@@ -193,7 +194,7 @@ vscmSexp vscm_Overload(const char* op, vscmSexp left, vscmSexp right) {
  * ----------------------------------------------------------------------
  */
 
-vscmSexp vscmAdd(vscmSexp x, vscmSexp y) {
+__attribute__((noinline)) static vscmSexp mixedAdd(vscmSexp x, vscmSexp y) {
     vscmSexp a = x, b = y;
     switch (vscmMathCoerce(&a, &b)) {
     case vscmCoerceReal: return vscmFlocons(a->a.num + b->a.num);
@@ -202,7 +203,7 @@ vscmSexp vscmAdd(vscmSexp x, vscmSexp y) {
     }
 }
 
-vscmSexp vscmSub(vscmSexp x, vscmSexp y) {
+__attribute__((noinline)) static vscmSexp mixedSub(vscmSexp x, vscmSexp y) {
     vscmSexp a = x, b = y;
     switch (vscmMathCoerce(&a, &b)) {
     case vscmCoerceReal: return vscmFlocons(a->a.num - b->a.num);
@@ -211,7 +212,7 @@ vscmSexp vscmSub(vscmSexp x, vscmSexp y) {
     }
 }
 
-vscmSexp vscmMul(vscmSexp x, vscmSexp y) {
+__attribute__((noinline)) static vscmSexp mixedMul(vscmSexp x, vscmSexp y) {
     vscmSexp a = x, b = y;
     switch (vscmMathCoerce(&a, &b)) {
     case vscmCoerceReal: return vscmFlocons(a->a.num * b->a.num);
@@ -219,6 +220,24 @@ vscmSexp vscmMul(vscmSexp x, vscmSexp y) {
         return vscmComplexcons(re(a) * re(b) - im(a) * im(b), re(a) * im(b) + im(a) * re(b));
     default: return vscm_Overload("*", x, y);
     }
+}
+
+// Two flonums, the common case, are settled before the frame of the
+// other mixes is set up.
+static inline bool twoFlonums(vscmSexp x, vscmSexp y) {
+    return vscmTypeOf(x) == vscmTypeFlonum && vscmTypeOf(y) == vscmTypeFlonum;
+}
+
+vscmSexp vscmAdd(vscmSexp x, vscmSexp y) {
+    return twoFlonums(x, y) ? vscmFlocons(x->a.num + y->a.num) : mixedAdd(x, y);
+}
+
+vscmSexp vscmSub(vscmSexp x, vscmSexp y) {
+    return twoFlonums(x, y) ? vscmFlocons(x->a.num - y->a.num) : mixedSub(x, y);
+}
+
+vscmSexp vscmMul(vscmSexp x, vscmSexp y) {
+    return twoFlonums(x, y) ? vscmFlocons(x->a.num * y->a.num) : mixedMul(x, y);
 }
 
 /*
@@ -314,7 +333,7 @@ vscmSexp vscmNeg(vscmSexp x) {
 enum { cmpLt, cmpGt, cmpLe, cmpGe };
 
 // A real comparison, nil for complex operands, else the overload.
-static vscmSexp compare(int how, const char* op, vscmSexp x, vscmSexp y) {
+__attribute__((noinline)) static vscmSexp compare(int how, const char* op, vscmSexp x, vscmSexp y) {
     vscmSexp a = x, b = y;
     switch (vscmMathCoerce(&a, &b)) {
     case vscmCoerceReal: {
@@ -332,20 +351,19 @@ static vscmSexp compare(int how, const char* op, vscmSexp x, vscmSexp y) {
 }
 
 vscmSexp vscmLt(vscmSexp x, vscmSexp y) {
-    if (vscmTypeOf(x) == vscmTypeFlonum && vscmTypeOf(y) == vscmTypeFlonum) return vscmBool(x->a.num < y->a.num);
-    return compare(cmpLt, "<", x, y);
+    return twoFlonums(x, y) ? vscmBool(x->a.num < y->a.num) : compare(cmpLt, "<", x, y);
 }
 
 vscmSexp vscmGt(vscmSexp x, vscmSexp y) {
-    return compare(cmpGt, ">", x, y);
+    return twoFlonums(x, y) ? vscmBool(x->a.num > y->a.num) : compare(cmpGt, ">", x, y);
 }
 
 vscmSexp vscmLe(vscmSexp x, vscmSexp y) {
-    return compare(cmpLe, "<=", x, y);
+    return twoFlonums(x, y) ? vscmBool(x->a.num <= y->a.num) : compare(cmpLe, "<=", x, y);
 }
 
 vscmSexp vscmGe(vscmSexp x, vscmSexp y) {
-    return compare(cmpGe, ">=", x, y);
+    return twoFlonums(x, y) ? vscmBool(x->a.num >= y->a.num) : compare(cmpGe, ">=", x, y);
 }
 
 vscmSexp vscmNe(vscmSexp x, vscmSexp y) {
@@ -511,9 +529,20 @@ vscmSexp vscmEq(vscmSexp a, vscmSexp b) {
  * Results:
  *     TRUE or FALSE.
  */
+// The overload of "==" for two values, as a truth value; FALSE without one.
+static vscmSexp overloadedEqv(vscmSexp a, vscmSexp b) {
+    if (vscmCheckOverloadBoolProcV == nullptr) return vscmFalse();
+    vscmSexp answer = vscmCheckOverloadBoolProcV("==", a, b);
+    return vscmBool(!vscmIsFalse(answer));
+}
+
 vscmSexp vscmEqv(vscmSexp a, vscmSexp b) {
     if (a == b) return vscmTrue();
     int ta = vscmTypeOf(a), tb = vscmTypeOf(b);
+    // nil beside another value (the commonest comparison of a lookup's
+    // result) meets none of the rules below, nor an overload unless one
+    // takes such values.
+    if (ta == vscmTypeNil || tb == vscmTypeNil) return vscm_EqualTakesValuesV ? overloadedEqv(a, b) : vscmFalse();
     if (ta == vscmTypeFlonum && tb == vscmTypeFlonum) return vscmBool(a->a.num == b->a.num);
     if ((ta == vscmTypeFlonum && tb == vscmTypeTypespec) || (ta == vscmTypeTypespec && tb == vscmTypeFlonum)) {
         vscmSexp ts = ta == vscmTypeTypespec ? a : b;
@@ -532,9 +561,7 @@ vscmSexp vscmEqv(vscmSexp a, vscmSexp b) {
     if (ta == vscmTypeTypespec && tb == vscmTypeTypespec && a->a.ptr == b->a.ptr && a->b.word == b->b.word) {
         return vscmTrue();
     }
-    if (vscmCheckOverloadBoolProcV == nullptr) return vscmFalse();
-    vscmSexp answer = vscmCheckOverloadBoolProcV("==", a, b);
-    return vscmBool(!vscmIsFalse(answer));
+    return overloadedEqv(a, b);
 }
 
 // Structural equality, the cdrs of lists walked in a loop, the cars and

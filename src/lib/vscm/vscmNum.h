@@ -101,6 +101,10 @@ vscmSexp vscmIsComplex(vscmSexp x);
 typedef vscmSexp (*vscmOverloadProc)(const char* op, vscmSexp left, vscmSexp right);
 extern vscmOverloadProc vscmCheckOverloadProcV;
 extern vscmOverloadProc vscmCheckOverloadBoolProcV;
+// Nonzero while an overload of "==" has a side of type base vscmTB (script
+// values of any kind other than typespec cells): only then can one apply
+// to such a value, nil for one.  Kept by the overload module.
+extern int vscm_EqualTakesValuesV;
 
 // The overload of op for the two values, through vscmCheckOverloadProcV.
 vscmSexp vscm_Overload(const char* op, vscmSexp left, vscmSexp right);

@@ -79,6 +79,7 @@ static void overloadTerminate() {
     if (vscmOperatorTableV != nullptr) qxSymDestroy(vscmOperatorTableV, slotFree);
     vscmOperatorTableV = nullptr;
     tableGeneration++;
+    vscm_EqualTakesValuesV = 0;
     vscmCheckOverloadProcV = nullptr;
     vscmCheckOverloadBoolProcV = nullptr;
     vscmIndexOverloadProcV = nullptr;
@@ -127,6 +128,7 @@ vscmSexp vscmRegisterOverload2(const char* op,         // operator text, copied
         }
         *slot = proc;
         vscmGcSave(slot);
+        tableGeneration++;   // the last answers keep how to call the procedure
         return old;
     }
     OverloadKey* key = static_cast<OverloadKey*>(qxMemFlAlloc(sizeof(OverloadKey), "Overload hash entry"));
@@ -138,6 +140,8 @@ vscmSexp vscmRegisterOverload2(const char* op,         // operator text, copied
     vscmGcSave(slot);
     qxSymStore(vscmOperatorTableV, key, reinterpret_cast<qxWord>(slot));
     tableGeneration++;
+    bool takesValues = (left != nullptr && left->base == &vscmTB) || (right != nullptr && right->base == &vscmTB);
+    if (takesValues && strcmp(op, "==") == 0) vscm_EqualTakesValuesV = 1;
     return nullptr;
 }
 
@@ -162,9 +166,13 @@ vscmSexp vscmRegisterOverload(const char* op, vscmSexp callback) {
  * ----------------------------------------------------------------------
  */
 
+static inline qxTypespec* operandType(vscmSexp x) {
+    int type = vscmTypeOf(x);
+    return type == vscmTypeTypespec ? static_cast<qxTypespec*>(x->a.ptr) : vscmPrimTypes[type];
+}
+
 qxTypespec* vscmOperandType(vscmSexp x) {
-    if (vscmTypeOf(x) == vscmTypeTypespec) return static_cast<qxTypespec*>(x->a.ptr);
-    return vscmPrimTypes[vscmTypeOf(x)];
+    return operandType(x);
 }
 
 static bool isTextBase(const qxTypeBase* base) {
@@ -252,7 +260,7 @@ static inline const qxTypeBase* baseOf(const qxTypespec* ts) {
 
 static vscmSexp* findOverload(const char* op, vscmSexp left, vscmSexp right) {
     if (vscmOperatorTableV == nullptr) return nullptr;
-    OverloadKey want = {op, vscmOperandType(left), vscmOperandType(right)};
+    OverloadKey want = {op, operandType(left), operandType(right)};
     SearchCache* c = cacheEntry(op, want.left, want.right);
     if (c->left == want.left && c->right == want.right && c->generation == tableGeneration &&
         sameShortText(c->op, op) && c->leftBase == baseOf(want.left) && c->rightBase == baseOf(want.right)) {
@@ -277,28 +285,77 @@ static vscmSexp* findOverload(const char* op, vscmSexp left, vscmSexp right) {
     return search.found != 0 ? slotOf(search.found) : nullptr;
 }
 
+// The function of a native procedure that takes and gives script values
+// as they are (the table overloads of indexing), called with two or three
+// values: the typed call would convert nothing.  Null for any other.
+static vscmCallbackProc directOf(vscmSexp proc, bool third) {
+    if (vscmTypeOf(proc) != vscmTypeCallback) return nullptr;
+    const vscmCallbackRec* r = static_cast<const vscmCallbackRec*>(proc->b.ptr);
+    if (r->nargs == (third ? 3 : 2) && r->result == vscmVT && r->args[0] == vscmVT && r->args[1] == vscmVT &&
+        (!third || r->args[2] == vscmVT)) {
+        return r->fn;
+    }
+    return nullptr;
+}
+
+static inline vscmSexp callDirect(vscmCallbackProc fn, vscmSexp a, vscmSexp b, vscmSexp c) {
+    qxWord words[3] = {reinterpret_cast<qxWord>(a), reinterpret_cast<qxWord>(b), reinterpret_cast<qxWord>(c)};
+    fn(words);
+    return reinterpret_cast<vscmSexp>(qxTypeReturnDataV);
+}
+
 // Calls the overload's procedure in the global environment with two or
 // three script values; its value is a script value.
 static vscmSexp applyOverload(vscmSexp* slot, vscmSexp a, vscmSexp b, vscmSexp c, bool third) {
+    if (vscmCallbackProc fn = directOf(*slot, third)) return callDirect(fn, a, b, c);
     qxWord wa = reinterpret_cast<qxWord>(a), wb = reinterpret_cast<qxWord>(b), wc = reinterpret_cast<qxWord>(c);
-    // A native procedure that takes and gives script values as they are
-    // (the table overloads of indexing): the typed call would convert
-    // nothing, so its function is called at once.
-    if (vscmTypeOf(*slot) == vscmTypeCallback) {
-        const vscmCallbackRec* r = static_cast<const vscmCallbackRec*>((*slot)->b.ptr);
-        if (r->nargs == (third ? 3 : 2) && r->result == vscmVT && r->args[0] == vscmVT && r->args[1] == vscmVT &&
-            (!third || r->args[2] == vscmVT)) {
-            qxWord words[3] = {wa, wb, wc};
-            r->fn(words);
-            return reinterpret_cast<vscmSexp>(qxTypeReturnDataV);
-        }
-    }
     if (third) {
         vscmFuncall3(*slot, nullptr, vscmVT, vscmVT, &wa, vscmVT, &wb, vscmVT, &wc);
     } else {
         vscmFuncall2(*slot, nullptr, vscmVT, vscmVT, &wa, vscmVT, &wb);
     }
     return reinterpret_cast<vscmSexp>(qxTypeReturnDataV);
+}
+
+/*
+ * The last answer of each operator a script asks at every step: "[" and
+ * "]" of indexing, "==" of a comparison with a value of another kind (such
+ * as nil).  One program point mostly asks with the same operand typespecs
+ * again, so a hit is a few compares, then the procedure (or its native
+ * function) is called.  Valid while the table is unchanged, as the search
+ * cache.
+ */
+typedef struct LastAnswer {
+    unsigned generation;        // table generation of the answer; 0: none
+    const qxTypespec* left;
+    const qxTypespec* right;
+    const qxTypeBase* leftBase;
+    const qxTypeBase* rightBase;
+    vscmSexp* slot;             // null: no overload applies
+    vscmCallbackProc direct;    // the procedure's function to call at once, or null
+} LastAnswer;
+static LastAnswer lastFetch, lastStore;
+// "==" is asked with another pair at each comparison of a script: a few
+// answers, by the operand typespecs.
+static LastAnswer lastEqual[4];
+
+static inline LastAnswer* equalEntry(vscmSexp left, vscmSexp right) {
+    uintptr_t h = (reinterpret_cast<uintptr_t>(operandType(left)) >> 4) ^
+                  (reinterpret_cast<uintptr_t>(operandType(right)) >> 6);
+    return &lastEqual[h % 4];
+}
+
+__attribute__((always_inline)) static inline const LastAnswer* lastAnswer(LastAnswer* c, const char* op, vscmSexp left, vscmSexp right,
+                                           bool third) {
+    const qxTypespec* l = operandType(left);
+    const qxTypespec* r = operandType(right);
+    if (__builtin_expect(c->left == l && c->right == r && c->generation == tableGeneration &&
+                             c->leftBase == baseOf(l) && c->rightBase == baseOf(r), 1)) {
+        return c;
+    }
+    vscmSexp* slot = findOverload(op, left, right);
+    *c = {tableGeneration, l, r, baseOf(l), baseOf(r), slot, slot != nullptr ? directOf(*slot, third) : nullptr};
+    return c;
 }
 
 [[noreturn]] static void noOverload(const char* op, vscmSexp left, vscmSexp right) {
@@ -330,15 +387,28 @@ vscmSexp vscmCheckOverload2(const char* op, vscmSexp left, vscmSexp right, vscmS
 
 // The same, answering FALSE when no overload applies.
 vscmSexp vscmCheckOverloadBool(const char* op, vscmSexp left, vscmSexp right) {
-    vscmSexp* slot = findOverload(op, left, right);
+    vscmSexp* slot;
+    if (op[0] == '=' && op[1] == '=' && op[2] == '\0') {
+        const LastAnswer* c = lastAnswer(equalEntry(left, right), op, left, right, false);
+        if (c->direct != nullptr) return callDirect(c->direct, left, right, nullptr);
+        slot = c->slot;
+    } else {
+        slot = findOverload(op, left, right);
+    }
     if (slot == nullptr) return vscmFalse();
     return applyOverload(slot, left, right, nullptr, false);
 }
 
 // The evaluator's indexing: "[" fetches, "]" stores the value.
 static vscmSexp indexOverload(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
-    if (op[0] == ']' && op[1] == '\0') return vscmCheckOverload2(op, object, index, value);
-    return vscmCheckOverload(op, object, index);
+    bool store = op[0] == ']' && op[1] == '\0';
+    const LastAnswer* c = store                                  ? lastAnswer(&lastStore, op, object, index, true)
+                          : op[0] == '[' && op[1] == '\0'       ? lastAnswer(&lastFetch, op, object, index, false)
+                                                                 : nullptr;
+    if (c == nullptr) return vscmCheckOverload(op, object, index);
+    if (c->direct != nullptr) return callDirect(c->direct, object, index, value);
+    if (c->slot == nullptr) noOverload(op, object, index);
+    return applyOverload(c->slot, object, index, value, store);
 }
 
 /*

@@ -7,6 +7,7 @@
 #include "vscmCallback.h"
 #include "vscmChar.h"
 #include "vscmEnv.h"
+#include "vscmEvalRec.h"
 #include "vscmGc.h"
 #include "vscmMsg.h"
 #include "vscmNum.h"
@@ -20,6 +21,7 @@
 #include "qxStrBuf.h"
 #include "qxType.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -420,6 +422,280 @@ static vscmSexp strAppend(vscmSexp args) {
 }
 
 /*
+ * ----------------------------------------------------------------------
+ * Strings grown in place
+ * ----------------------------------------------------------------------
+ */
+
+vscmCell vscm_StrNoneV = {vscmGcStatic, vscmTypeNil, 0, 0, {nullptr}, {nullptr}};
+vscmSexp vscm_StrSoleV = &vscm_StrNoneV;
+vscmSexp vscm_StrSoleHolderV = &vscm_StrNoneV;
+vscmSexp vscm_StrAppendSymV;
+
+// The text of vscm_StrSoleV: its length and the bytes it has room for,
+// the terminator not counted.  Only that string's are kept: it is the one
+// an append changes.
+static size_t soleLengthV;
+static size_t soleRoomV;
+static bool soleRootedV;
+// The claimed string is the first operand of a statement whose other
+// operands are being evaluated: the statement holds it too, so nothing
+// else may grow it meanwhile (a claim made anew clears this).
+static bool soleBusyV;
+
+// The claimed string's variable was looked up: it is claimed no more.
+__attribute__((noinline, cold)) void vscm_StrGiveUp() {
+    vscm_StrSoleV = vscm_StrSoleHolderV = &vscm_StrNoneV;
+    soleBusyV = false;
+}
+
+// The interpreter ends: no string is claimed, and the roots go.
+static void soleForget() {
+    if (soleRootedV) {
+        vscm_GcRelease(&vscm_StrSoleV);
+        vscm_GcRelease(&vscm_StrSoleHolderV);
+    }
+    soleRootedV = false;
+    vscm_StrGiveUp();
+}
+
+// A new string that its variable alone holds, with its holder and its
+// text's length and room.
+static void soleClaim(vscmSexp s, vscmSexp holder, size_t length, size_t room) {
+    if (!soleRootedV) {
+        vscmGcSave(&vscm_StrSoleV);
+        vscmGcSave(&vscm_StrSoleHolderV);
+        soleRootedV = true;
+    }
+    vscm_StrSoleV = s;
+    vscm_StrSoleHolderV = holder;
+    soleLengthV = length;
+    soleRoomV = room;
+    soleBusyV = false;
+}
+
+/*
+ * soleSlot --
+ *     Where a variable's value lives if an append may keep its string
+ *     there: the value of a global, or the car of a table frame's value
+ *     pair that no hook holds.  A variable of a variable frame does not
+ *     qualify: its value pair is a cell of an ordinary list (the argument
+ *     list of the call, which "apply" takes from the caller; the
+ *     environment, which "current_package" gives to scripts), and car
+ *     reads the value without a lookup.
+ * Results:
+ *     The address of the value, with its holder (the symbol or the value
+ *     pair) in *holder; or null.  Nothing is run or looked up.
+ */
+static vscmSexp* soleSlot(vscmSexp symbol, vscmSexp env, vscmSexp* holder) {
+    vscmSexp rest = env;
+    for (; vscmTypeOf(rest) == vscmTypeCons; rest = rest->b.sexp) {
+        vscmSexp frame = rest->a.sexp;
+        if (vscmTypeOf(frame) != vscmTypeCons) return nullptr;
+        vscmSexp head = frame->a.sexp;
+        if (head == nullptr) continue;
+        if (head->type == vscmTypeCons) {
+            vscmSexp values = frame->b.sexp;
+            for (vscmSexp vars = head; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
+                if (vscmTypeOf(values) != vscmTypeCons || vars->a.sexp == symbol) return nullptr;
+            }
+            continue;
+        }
+        if (head->type != vscmTypeTable) return nullptr;
+        vscmSexp pair = reinterpret_cast<vscmSexp>(qxSymFetch(vscmTableOf(head), symbol));
+        if (pair == nullptr) continue;
+        if (vscmTypeOf(pair) != vscmTypeCons || vscmTypeOf(pair->b.sexp) == vscmTypeTypespec) return nullptr;
+        *holder = pair;
+        return &pair->a.sexp;
+    }
+    if (rest != nullptr || symbol->b.sexp == vscmPrimV[vscmPrimUnbound]) return nullptr;
+    *holder = symbol;
+    return &symbol->b.sexp;
+}
+
+// The value of an operand found without running anything: a cell other
+// than a form, or a bound variable of variable and table frames or a
+// global.  The lookup is a read (vscm_EnvQuickFind passes the holder to
+// vscm_StrRead).
+static bool operandValue(vscmSexp x, vscmSexp env, vscmSexp* value) {
+    *value = x;
+    if (vscmTypeOf(x) != vscmTypeSymbol) return vscmTypeOf(x) != vscmTypeVector;
+    vscmSexp pair;
+    int found = vscm_EnvQuickFind(x, env, &pair);
+    if (found == 1) *value = pair->a.sexp;
+    if (found == 0) *value = x->b.sexp;
+    return found == 1 || (found == 0 && *value != vscmPrimV[vscmPrimUnbound]);
+}
+
+// True when a string is the claimed one, still held by its holder alone,
+// and its text is as claimed.
+static bool soleText(vscmSexp s, vscmSexp holder) {
+    if (s != vscm_StrSoleV || holder != vscm_StrSoleHolderV || soleBusyV || s->a.ptr != qxStringVT) return false;
+    const char* text = vscmStrText(s);
+    return text != nullptr && text[soleLengthV] == '\0';
+}
+
+enum { appendOperandsMax = 8 };
+
+/*
+ * appendStore --
+ *     The append of a statement v = string_append(v, ...): the operands'
+ *     texts (measured, within VSCM_STRING_MAX) joined in v's own string
+ *     when sole, else in a new string, which then goes to v's slot (when
+ *     there is one), claimed.
+ * Results:
+ *     The string.
+ */
+static vscmSexp appendStore(const vscmSexp* values, const size_t* lengths, int n, size_t total, vscmSexp* slot,
+                            vscmSexp holder, bool sole) {
+    vscmSexp s = values[0];
+    char* text;
+    if (sole) {
+        text = const_cast<char*>(vscmStrText(s));
+        if (total > soleRoomV) {
+            size_t room = std::max(total, std::min(2 * soleRoomV, size_t(VSCM_STRING_MAX)));
+            char* bigger = qxStrAlloc(room + 1);
+            memcpy(bigger, text, soleLengthV);
+            qxStrFree(text);
+            text = bigger;
+            s->b.word = reinterpret_cast<qxWord>(text);
+            vscm_GcCountBytes(room + 1);
+            soleRoomV = room;
+        }
+        // The string reads as one made now, at the place the evaluator's
+        // new string would be made.
+        s->file = vscmFilenameV;
+        s->line = uint16_t(vscmLineNumberV);
+    } else {
+        text = qxStrAlloc(total + 1);
+        memcpy(text, vscmStrText(s), lengths[0]);
+    }
+    char* end = text + lengths[0];
+    for (int i = 1; i < n; i++) {
+        memcpy(end, vscmStrText(values[i]), lengths[i]);
+        end += lengths[i];
+    }
+    *end = '\0';
+    if (sole) {
+        soleLengthV = total;
+        return s;
+    }
+    // Allocation collects nothing: the slot is where it was.
+    vscmSexp result = vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(text), total + 1);
+    if (slot != nullptr) {
+        *slot = result;
+        soleClaim(result, holder, total, total);
+    }
+    return result;
+}
+
+/*
+ * appendEvaluated --
+ *     The statement when some operand must be evaluated: as the evaluator
+ *     does it, left to right, into an argument list (a root, as are the
+ *     environment and v's holder), at the depth of the call; then the
+ *     builtin's checks (4011, 4612) and the store.  The evaluations may
+ *     have read v (giving the claim up), assigned it, or moved it.
+ * Results:
+ *     2 (the call and its first operand, the evaluations not counted by
+ *     the evaluator), or -1 when an operand left an exit pending.
+ */
+static int appendEvaluated(vscmSexp symbol, const vscmSexp* ops, int n, vscmSexp* slot, vscmSexp holder,
+                           vscmSexp environment, vscm_StrOperandProc evaluate) {
+    vscmGcSlots<4> r;
+    vscmSexp& env = r.v[0];
+    vscmSexp& keep = r.v[1];
+    vscmSexp& args = r.v[2];
+    vscmSexp& tail = r.v[3];
+    env = environment;
+    keep = holder;
+    args = tail = vscmCons(*slot, nullptr);
+    bool mine = soleText(args->a.sexp, holder);
+    soleBusyV = mine;
+    vscmEvalDepthV++;
+    for (int i = 2; i <= n; i++) {
+        vscmSexp value;
+        if (!evaluate(ops[i], env, &value)) {
+            vscmEvalDepthV--;
+            return -1;
+        }
+        tail = tail->b.sexp = vscmCons(value, nullptr);
+    }
+    vscmEvalDepthV--;
+    vscmSexp values[appendOperandsMax];
+    int count = 0;
+    for (vscmSexp p = args; p != nullptr; p = p->b.sexp) values[count++] = p->a.sexp;
+    vscmSexp now;
+    slot = soleSlot(symbol, env, &now);
+    // Still claimed and marked busy by this statement: nothing looked v
+    // up, claimed another string or grew this one meanwhile.
+    bool sole = mine && soleBusyV && slot != nullptr && now == keep && *slot == values[0];
+    soleBusyV = false;
+    sole = sole && soleText(values[0], keep);
+    size_t lengths[appendOperandsMax];
+    size_t total = 0;
+    for (int i = 0; i < n; i++) {
+        const char* text = needText(values[i]);
+        lengths[i] = i == 0 && sole ? soleLengthV : strlen(text);
+        total += lengths[i];
+        if (total > VSCM_STRING_MAX) vscmErr(args, KESTREL_STRING_TOO_LONG);
+    }
+    if (slot == nullptr) {
+        // v is found elsewhere now (a hook, a variable frame): the store of "=".
+        vscmSetvar(symbol, appendStore(values, lengths, n, total, nullptr, nullptr, false), env);
+    } else {
+        appendStore(values, lengths, n, total, slot, now, sole);
+    }
+    return 2;
+}
+
+int vscm_StrAppendStatement(vscmSexp form, vscmSexp env, vscm_StrOperandProc evaluate) {
+    vscmSexp* el = vscmVectorElems(form);
+    vscmSexp symbol = el[1];
+    vscmSexp call = el[2];
+    vscmSexp* ops = vscmVectorElems(call);
+    int n = vscmVectorLength(call) - 1;   // operands
+    if (el[0] != vscmPrimV[vscmPrimAssign] || n < 1 || n > appendOperandsMax || ops[1] != symbol ||
+        !vscmIsSymbol(symbol)) {
+        return 0;
+    }
+    vscmSexp op;
+    if (!operandValue(ops[0], env, &op) || vscmTypeOf(op) != vscmTypeLsubr || op->b.fn != vscmFnOf(strAppend)) {
+        return 0;
+    }
+    vscmSexp holder;
+    vscmSexp* slot = soleSlot(symbol, env, &holder);
+    if (slot == nullptr) return 0;
+    for (int i = 2; i <= n; i++) {
+        if (vscmTypeOf(ops[i]) != vscmTypeVector) continue;
+        return evaluate == nullptr ? 0 : appendEvaluated(symbol, ops, n, slot, holder, env, evaluate);
+    }
+    vscmSexp values[appendOperandsMax];
+    values[0] = *slot;
+    for (int i = 1; i < n; i++) {
+        if (!operandValue(ops[i + 1], env, &values[i])) return 0;
+    }
+    // The operands are read: one that is v itself has given the claim up.
+    bool sole = soleText(values[0], holder);
+    size_t lengths[appendOperandsMax];
+    size_t total = 0;
+    for (int i = 0; i < n; i++) {
+        const char* text = vscmStrText(values[i]);
+        if (text == nullptr) return 0;   // the evaluator raises 4011
+        lengths[i] = i == 0 && sole ? soleLengthV : strlen(text);
+        total += lengths[i];
+        if (total > VSCM_STRING_MAX) return 0;   // and 4612
+    }
+    if (evaluate == nullptr) {
+        // The frame-stack evaluator's cells are made at the call's place.
+        vscmFilenameV = call->file;
+        vscmLineNumberV = call->line;
+    }
+    appendStore(values, lengths, n, total, slot, holder, sole);
+    return n + 1;
+}
+
+/*
  * strMake --
  *     "make_string" (n [, fill]): n bytes of the low 8 bits of fill, the
  *     blank by default.
@@ -611,4 +887,6 @@ void vscmStrInit() {
         {"substring", vscmTypeSubr3, vscmFnOf(strSubstring)},
     };
     for (const auto& b : builtins) vscmInitSubr(b.name, b.type, b.fn);
+    vscm_StrAppendSymV = vscmStringToSymbol("string_append");
+    vscmAtTerminate(soleForget);
 }

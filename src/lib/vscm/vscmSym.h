@@ -8,6 +8,7 @@
 #pragma once
 
 #include "vscmCell.h"
+#include "vscmStr.h"
 
 // The symbol table: name -> symbol cell; a missing name fetches as null.
 extern qxSymTable* vscmSymTableV;
@@ -29,6 +30,7 @@ inline bool vscmIsSymbol(vscmSexp x) {
 
 // A symbol's global value and whether it is unbound.
 inline vscmSexp vscmSymbolValue(vscmSexp symbol) {
+    vscm_StrRead(symbol);
     return symbol->b.sexp;
 }
 inline bool vscmIsUnbound(vscmSexp symbol) {

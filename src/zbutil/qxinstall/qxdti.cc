@@ -37,6 +37,7 @@
 #include <map>
 #include <set>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -780,7 +781,9 @@ static bool dtiAppendable(const char* name, const std::string& root) {
  * dtiAppendFile --
  *     Appends the piece to the target, neither opened through a link.  A
  *     write that fails (a full disk) cuts the target back to its old
- *     length, so it is left as it was.
+ *     length, so it is left as it was.  The file system refuses a write it
+ *     has no room for at once, and a network one at the close, so the copy
+ *     is not forced to the disk: a join is as durable as the extraction.
  * Results:
  *     0, or the errno of the failure.
  */
@@ -815,7 +818,6 @@ static int dtiAppendFile(const char* piece, const char* target) {
             if (put > 0) done += put;
         }
     }
-    if (why == 0 && fsync(out) != 0 && errno != EINVAL) why = errno;
     if (why != 0 && S_ISREG(so.st_mode)) {
         if (ftruncate(out, so.st_size) != 0) {}   // nothing more can be done
     }
@@ -960,7 +962,9 @@ static void dtiScriptDone(const std::string& path) {
  * dtiSpawn --
  *     Starts "sh -c command" (the shell found along PATH) in a process
  *     group of its own, its input from /dev/null, its output and error
- *     output to the two pipes.
+ *     output to the two pipes.  The child is started without copying the
+ *     installer's memory (posix_spawn), so a start costs the same however
+ *     large the installer has grown.
  * Results:
  *     The child's pid, or -1 with a message for the user in why.
  */
@@ -979,29 +983,33 @@ static pid_t dtiSpawn(const char* command, const std::string& script, int out[2]
         argv[1] = script.c_str();
         argv[2] = nullptr;
     }
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        why = strerror(errno);
+    // The child: the installer's own signals back to their defaults, none
+    // blocked; output and error output first, so that a pipe end that is
+    // descriptor 0 is taken before /dev/null replaces it.
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&files);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_adddup2(&files, out[1], 1);
+    posix_spawn_file_actions_adddup2(&files, err[1], 2);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    sigset_t dfl, none;
+    sigemptyset(&dfl);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) sigaddset(&dfl, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &dfl);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                        POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, shell, &files, &attr, const_cast<char* const*>(argv), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&files);
+    if (failed != 0) {
+        why = strerror(failed);
         return -1;
     }
-    if (pid == 0) {
-        setpgid(0, 0);
-        struct sigaction dfl;
-        memset(&dfl, 0, sizeof dfl);
-        dfl.sa_handler = SIG_DFL;
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) sigaction(sig, &dfl, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        int in = open("/dev/null", O_RDONLY);
-        if (in >= 0) dup2(in, 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        execv(shell, const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    setpgid(pid, pid);
     return pid;
 }
 

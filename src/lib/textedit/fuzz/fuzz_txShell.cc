@@ -13,17 +13,9 @@
 #include "vtxLine.h"
 #include "vtxPub.h"
 
-#include "vcEvent.h"
-#include "vcFac.h"
+#include "vcFuzzStart.h"
 #include "vcRegion.h"
-#include "vcZb.h"
 
-#include "vgSize.h"
-
-#include "vscmInit.h"
-#include "vscmPrim.h"
-
-#include "qxErrReport.h"
 #include "qxEx.h"
 
 #include <cstddef>
@@ -32,22 +24,8 @@
 #include <cstring>
 #include <string>
 
-static vcBrastile shellV;
-
 static void start() {
-    static int argc = 1;
-    static char name[] = "fuzz_txShell";
-    static char* argv[] = {name, nullptr};
-    qxErrInit(&argc, argv);
-    qxExInit(&argc, argv);
-    qxErrLogEnable(0);
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vcFacInit();
-    vcBrastileV = &shellV;
-    vgSizeInit();
-    vcEventInit();
-    vcRegionInit();
+    vcFuzzStart("fuzz_txShell");
     vtxInit();
     vcTxShellInit();
 }

@@ -8,6 +8,7 @@
 // the line index.
 
 #include "vtxBuf.h"
+#include "vtxFuzz.h"
 #include "vtxCmd.h"
 #include "vtxDpy.h"
 #include "vtxIndex.h"
@@ -16,7 +17,6 @@
 #include "vtxText.h"
 #include "vtxUndo.h"
 
-#include "qxErrReport.h"
 #include "qxStrBuf.h"
 
 #include <cstdint>
@@ -82,19 +82,13 @@ std::string text(Input& in, int most) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        qxErrLogEnable(0);
-        qxErrFileV = fopen("/dev/null", "w");
-    }
+    vtxFuzzQuiet();
     Input in{data, size};
-    vtx* e = vtx_BufCreate(nullptr);
-    e->rows = e->height = 1 + in.next() % 12;
-    e->max_lines = in.next() % 40;
-    vtx_UndoFree(e);
-    vtx_UndoInit(e, 8 + in.next() % 200);
-    vtx_LineSetVisible(e);
+    int rows = 1 + in.next() % 12;
+    int maxLines = in.next() % 40;
+    vtx* e = vtxFuzzBuffer(rows, 8 + in.next() % 200);
+    e->height = rows;
+    e->max_lines = maxLines;
     bool fresh = true;
     while (in.more()) {
         int op = in.next() % 32;

@@ -6,11 +6,11 @@
 // first records to a small ring, leave the text and empty the ring).
 
 #include "vtxBuf.h"
+#include "vtxFuzz.h"
 #include "vtxLine.h"
 #include "vtxText.h"
 #include "vtxUndo.h"
 
-#include "qxErrReport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -205,18 +205,10 @@ bool command(vtx* e, Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        qxErrLogEnable(0);
-        qxErrFileV = fopen("/dev/null", "w");
-    }
+    vtxFuzzQuiet();
     Input in{data, size};
-    vtx* e = vtx_BufCreate(nullptr);
-    e->rows = 1 + in.next() % 12;
-    vtx_UndoFree(e);
-    vtx_UndoInit(e, 8 + in.next() % 120);
-    vtx_LineSetVisible(e);
+    int rows = 1 + in.next() % 12;
+    vtx* e = vtxFuzzBuffer(rows, 8 + in.next() % 120);
     std::vector<std::string> before;   // the text before each command still undoable
     while (in.more()) {
         if (in.next() % 3 == 0) {

@@ -3,8 +3,8 @@
 // bytes, and a file holding NUL bytes is read only and never written.
 
 #include "vtxBuf.h"
+#include "vtxFuzz.h"
 
-#include "qxErrReport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +20,7 @@ static std::string fuzzDir() {
                            "/fuzzvtxfileXXXXXX";
         if (mkdtemp(tmpl.data()) == nullptr) abort();
         dir = tmpl;
-        qxErrLogEnable(0);
-        qxErrFileV = fopen("/dev/null", "w");   // the reader's reports
+        vtxFuzzQuiet();   // the reader's reports
     }
     return dir;
 }

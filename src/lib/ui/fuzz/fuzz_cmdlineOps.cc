@@ -6,18 +6,10 @@
 #include "vcCmdline.h"
 
 #include "vcEvent.h"
-#include "vcFac.h"
+#include "vcFuzzStart.h"
 #include "vcNotify.h"
 #include "vcRegion.h"
-#include "vcZb.h"
 
-#include "vgSize.h"
-
-#include "vscmGc.h"
-#include "vscmInit.h"
-#include "vscmPrim.h"
-
-#include "qxErrReport.h"
 #include "qxEx.h"
 
 #include <cstddef>
@@ -26,22 +18,8 @@
 #include <cstring>
 #include <string>
 
-static vcBrastile shellV;
-
 static void start() {
-    static int argc = 1;
-    static char name[] = "fuzz_cmdlineOps";
-    static char* argv[] = {name, nullptr};
-    qxErrInit(&argc, argv);
-    qxExInit(&argc, argv);
-    qxErrLogEnable(0);
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vcFacInit();
-    vcBrastileV = &shellV;
-    vgSizeInit();
-    vcEventInit();
-    vcRegionInit();
+    vcFuzzStart("fuzz_cmdlineOps");
     vcCmdlineInit();
 }
 

@@ -12,25 +12,18 @@
 #include "vcArray.h"
 #include "vcBind.h"
 #include "vcBorder.h"
-#include "vcEvent.h"
-#include "vcFac.h"
+#include "vcFuzzStart.h"
 #include "vcLabel.h"
 #include "vcMargin.h"
 #include "vcRegion.h"
 #include "vcScroll.h"
 #include "vcTable.h"
-#include "vcZb.h"
-
-#include "vgSize.h"
 
 #include "vscmCallback.h"
 #include "vscmGc.h"
-#include "vscmInit.h"
-#include "vscmPrim.h"
 #include "vscmStr.h"
 #include "vscmSym.h"
 
-#include "qxErrReport.h"
 #include "qxEx.h"
 
 #include <cstddef>
@@ -39,22 +32,8 @@
 #include <cstring>
 #include <string>
 
-static vcBrastile shellV;
-
 static void start() {
-    static int argc = 1;
-    static char name[] = "fuzz_picklistOps";
-    static char* argv[] = {name, nullptr};
-    qxErrInit(&argc, argv);
-    qxExInit(&argc, argv);
-    qxErrLogEnable(0);
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vcFacInit();
-    vcBrastileV = &shellV;
-    vgSizeInit();
-    vcEventInit();
-    vcRegionInit();
+    vcFuzzStart("fuzz_picklistOps");
     vcBindInit();
     vcBorderInit();
     vcLabelInit();

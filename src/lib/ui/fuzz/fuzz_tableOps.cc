@@ -7,43 +7,31 @@
 #include "vcTable.h"
 
 #include "vcArray.h"
+#include "vcBorder.h"
 #include "vcEvent.h"
-#include "vcFac.h"
+#include "vcFuzzStart.h"
 #include "vcRegion.h"
+#include "vcRubber.h"
+#include "vcSlider.h"
 #include "vcSteel.h"
-#include "vcZb.h"
 
 #include "vgSize.h"
 
-#include "vscmGc.h"
-#include "vscmInit.h"
-#include "vscmPrim.h"
-
-#include "qxErrReport.h"
 #include "qxEx.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-static vcBrastile shellV;
-
 static void start() {
-    static int argc = 1;
-    static char name[] = "fuzz_tableOps";
-    static char* argv[] = {name, nullptr};
-    qxErrInit(&argc, argv);
-    qxExInit(&argc, argv);
-    qxErrLogEnable(0);
-    vscm_InitModules();
-    vscmMemEndStatic();
-    vcFacInit();
-    vcBrastileV = &shellV;
-    vgSizeInit();
-    vcEventInit();
-    vcRegionInit();
+    vcFuzzStart("fuzz_tableOps");
     vcTableInit();
     vcSteelInit();
+    // An adjustable border, once placed, gets a slider around a bordered
+    // rubber.
+    vcRubberInit();
+    vcBorderInit();
+    vcSliderInit();
 }
 
 static void check(vcRegion* region) {
@@ -80,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qxExTry(qxExAll, [&] { t = vcRegionCopy(vcTableCreate("fuzz", int(rows), int(cols))); },
             [] { qxExDispose(); });
     if (t == nullptr) return 0;
-    shellV.ui = in.byte() & 1;
+    vcBrastileV->ui = in.byte() & 1;
     while (in.n > 0) {
         int op = in.byte() % 10;
         long a = in.number(), b = in.number(), c = in.number();

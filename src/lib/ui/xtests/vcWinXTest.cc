@@ -1101,17 +1101,21 @@ TEST_F(vcWinX, AWindowWithABindingsDisplayIsFramed) {
     EXPECT_EQ(vcRegionFac(w->bindings), vcShowBindFacV);
     EXPECT_FALSE(vcWinHasStatus(w));
     ASSERT_TRUE(pumpUntil([&] { return vcWinEverRefreshed(w) != 0; }));
-    // A key arms the bindings-display timer; it fires and clears its slot.
+    // A key arms the bindings-display timer, which holds the window; it
+    // fires, clears its slot and lets the window go.
+    int before = w->refCount;
     vcWinKey(w, 'q', 3, 3);
     int gc = 0, bindings = 0;
     vcWin_TimersArmed(&gc, &bindings);
     EXPECT_EQ(bindings, 1);
+    EXPECT_EQ(w->refCount, before + 1);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (bindings && std::chrono::steady_clock::now() < end) {
         vgDProcess(d);
         vcWin_TimersArmed(&gc, &bindings);
     }
     EXPECT_EQ(bindings, 0);
+    EXPECT_EQ(w->refCount, before);
     // A pop-up has none unless it asks for one.
     vcWindow* pop = vcWinCreatePopupAt(w, make("pop"), 0, 0, vcWinNoMenus | vcWinNoStatus);
     EXPECT_EQ(pop->bindings, nullptr);

@@ -52,6 +52,11 @@ vscmSexp tStacks() {
     return vscmEvalStack_StackList(vscmEvalStackSavedV);
 }
 
+// t_calls (): the evaluations counted so far (the timing note's calls).
+vscmSexp tCalls() {
+    return vscmFlocons(double(vscmEvalCallsV));
+}
+
 // t_call (f): applies f to no arguments from native code.
 vscmSexp tCall(vscmSexp f) {
     return vscmApply(f, nullptr);
@@ -63,6 +68,7 @@ void addTestBuiltins() {
     vscmInitSubr("t_frames_are", vscmTypeSubr1, vscmFnOf(tFramesAre));
     vscmInitSubr("t_stacks", vscmTypeSubr0, vscmFnOf(tStacks));
     vscmInitSubr("t_call", vscmTypeSubr1, vscmFnOf(tCall));
+    vscmInitSubr("t_calls", vscmTypeSubr0, vscmFnOf(tCalls));
 }
 
 // Starts an interpreter with the test builtins and the global "big", a
@@ -175,19 +181,21 @@ TEST(vscmEvalStack, DocumentedDifferences) {
 }
 
 TEST_F(vscmFlat, TruthOfIf) {
+    // Each test value is made just before its evaluation: a collection
+    // inside one evaluation moves cells that nothing here roots.
     struct {
-        vscmSexp test;
+        vscmSexp (*test)();
         double want;
     } cases[] = {
-        {falseYesNo(), 2},
-        {vscm_TypespecMake(qxTrueFalseVT, 0), 2},
-        {vscm_TypespecMake(qxOnOffVT, 1), 1},
-        {N(0), 1},
-        {nullptr, 1},
-        {vscmFalse(), 2},
+        {falseYesNo, 2},
+        {[] { return vscm_TypespecMake(qxTrueFalseVT, 0); }, 2},
+        {[] { return vscm_TypespecMake(qxOnOffVT, 1); }, 1},
+        {[] { return N(0); }, 1},
+        {[]() -> vscmSexp { return nullptr; }, 1},
+        {vscmFalse, 2},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Num(eval(V({K(vscmPrimIf), c.test, N(1), N(2)}))), c.want);
+        EXPECT_EQ(Num(eval(V({K(vscmPrimIf), c.test(), N(1), N(2)}))), c.want);
     }
     EXPECT_EQ(eval(V({K(vscmPrimIf), vscmFalse(), N(1)})), nullptr);
 }
@@ -409,6 +417,7 @@ TEST_F(vscmFlat, CollectionsInsideARun) {
         const char* want;
     } cases[] = {
         {"list(cons(1, 2), t_gc(), cons(3, 4));", "`((1 . 2) nil (3 . 4))"},
+        {"cons(cons(1, 2), t_gc());", "`((1 . 2))"},
         {"pair := func(a, b) list(a, b);; apply(pair, list(t_gc(), cons(5, 6)));", "`(nil (5 . 6))"},
         {"package pg(a) { a := cons(1, 2); t_gc(); } pg.a;", "`(1 . 2)"},
         {"function g(x) { t_gc(); return list(x, x); } g(cons(5, 6));", "`((5 . 6) (5 . 6))"},
@@ -496,6 +505,48 @@ TEST_F(vscmFlat, PlainValuesTakenAtOnce) {
 }
 
 /*
+ * A loop's rounds are taken without passing through the main loop while
+ * their steps are plain; what scripts see is what the general way gives:
+ * values, exits, the frames a native call sees, the evaluations counted,
+ * and the frames saved with an error.
+ */
+TEST_F(vscmFlat, LoopsSeeTheGeneralWay) {
+    const struct {
+        const char* script;
+        const char* want;
+    } cases[] = {
+        {"c := t_calls(); n := 0; s := 0; while (n < 5) { s += n; n += 1; } list(s, n, t_calls() - c);",
+         "`(10 5 43)"},
+        {"c := t_calls(); i := 0; t := 0; while (i < 3) { j := 0; while (j < 4) { t += j; j += 1; } i += 1; }"
+         " list(t, t_calls() - c);",
+         "`(18 117)"},
+        {"n := 0; f := nil; g := 0; while (n < 2) { f = cons(t_frames(), f); n += 1; g = t_frames() + 10 * n; }"
+         " list(f, g, t_frames());",
+         "`((4 4) 24 1)"},
+        {"c := t_calls(); n := 0; s := 0; while (TRUE) { n += 1; if (n > 5) break; if (n == 2) continue; s += n; }"
+         " list(n, s, t_calls() - c);",
+         "`(6 13 75)"},
+        {"n := 0; while (TRUE) { n += 1; break; n = 10; } n;", "1"},
+        {"function f() { k := 0; while (k < 10) { k += 1; if (k == 3) return k * 10; } -1; } list(f(), f());",
+         "`(30 30)"},
+        {"c := t_calls(); n := 0; while (n < 3) { n; n += 1; 7; } list(n, t_calls() - c);", "`(3 22)"},
+        {"c := t_calls(); g := func(a) a + 1;; n := 0; m := nil; while (n < 3) { n = g(n); m = cons(t_frames(), m); }"
+         " list(n, m, t_calls() - c);",
+         "`(3 (4 4 4) 37)"},
+        {"h := func(k) { acc := nil; while (k > 0) { acc = cons(k, acc); k -= 1; } acc; }; h(4);", "`(1 2 3 4)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vscmStackTestValue(c.script), c.want) << c.script;
+
+    // An error in a loop's body: the frames of the failing statement and
+    // of the body's sequence are saved.
+    EXPECT_EQ(vscmStackTestRun("n := 0;\nwhile (n < 3) {\n  n += 1;\n  if (n == 2) n = n + \"x\";\n}\n"), "error 4501");
+    vscmSexp frames = vscmDbgGetErrInfo()->b.sexp->a.sexp;
+    ASSERT_EQ(vscmIlength(frames), 2);
+    EXPECT_EQ(vscmVectorElems(vscmListIRef(frames, 0)->a.sexp)[0], K(vscmPrimAssign));
+    EXPECT_EQ(vscmVectorElems(vscmListIRef(frames, 1)->a.sexp)[0], K(vscmPrimSequence));
+}
+
+/*
  * The saved stacks as the debugger copies them: the current run's stack
  * first, then the stacks of the runs it is nested in; a call frame lists
  * its procedure and the arguments evaluated so far.
@@ -515,6 +566,13 @@ TEST_F(vscmFlat, SavedStacks) {
     EXPECT_EQ(Num(vscmListIRef(frame, 3)->a.sexp), 1);
     EXPECT_EQ(Num(vscmListIRef(frame, 4)->a.sexp), 1);   // the tail then
     EXPECT_EQ(stacks->b.sexp->a.sexp, nullptr);
+    // A subr's frame lists its arguments so far the same way.
+    v = eval(V({F("cons"), N(2), V({F("t_stacks")})}));
+    frame = v->b.sexp->a.sexp->a.sexp;
+    ASSERT_EQ(vscmIlength(frame), 5);
+    EXPECT_EQ(vscmListIRef(frame, 2), F("cons"));
+    EXPECT_STREQ(vscmSexpToString(vscmListIRef(frame, 3)), "`(2)");
+    EXPECT_STREQ(vscmSexpToString(vscmListIRef(frame, 4)), "`(2)");
     // Inside a procedure with a return, whose body runs in the same run
     // under a frame of its "catch" (not shown): the frames of ":=" and
     // "sequence", then the two calls (that of q turned into an

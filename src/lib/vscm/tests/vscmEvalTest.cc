@@ -5,6 +5,7 @@
 #include "vscmEvalTestUtil.h"
 
 #include "kestrelMsg.h"
+#include "vscmNum.h"
 #include "vscmPkg.h"
 
 #include "qxTestProbe.h"
@@ -484,4 +485,89 @@ TEST_F(vscmEvalTest, NativeCallsOnAtoms) {
     EXPECT_GE(collections, 2);
     vscmSexp unbound = V({F("t_sub"), S("a"), S("unbound_operand")});
     EXPECT_EQ(vscmTestErr([&] { vscmEval(unbound, env); }), KESTREL_UNBOUND);
+}
+
+// An assignment in statement place (not the last of a sequence) whose value
+// is a native procedure of two values on atoms: the variable as either
+// operand, neither, a global, a procedure that may run anything, a hook
+// frame in front; the value, where it is stored and the evaluation count
+// are those of the general way.
+namespace {
+
+// A collection here, as a script run by a hook or a native procedure may make.
+void collectHere() {
+    int always = vscmGcAlwaysV;
+    vscmGcAlwaysV = 1;
+    vscm_GcInEval(vscmEvalDepthV);
+    vscmGcAlwaysV = always;
+}
+
+}  // namespace
+
+TEST_F(vscmEvalTest, AssignmentsInStatementPlace) {
+    static int gets;
+    auto get = [](qxWord, const char*, vscmSexp*) {
+        gets++;
+        collectHere();
+        return 0;
+    };
+    // The sum, after a collection that moves the frames.
+    auto collectingAdd = [](vscmSexp x, vscmSexp y) {
+        double sum = Num(x) + Num(y);
+        collectHere();
+        return vscmFlocons(sum);
+    };
+    vscmInitSubr("n_collecting_add", vscmTypeSubr2, vscmFnOf(+collectingAdd));
+    // The number and list procedures themselves (this fixture starts no
+    // library).
+    vscmInitSubr("n_add", vscmTypeSubr2, vscmFnOf(vscmAdd));
+    vscmInitSubr("n_sub", vscmTypeSubr2, vscmFnOf(vscmSub));
+    vscmInitSubr("n_mul", vscmTypeSubr2, vscmFnOf(vscmMul));
+    vscmInitSubr("n_cons", vscmTypeSubr2, vscmFnOf(vscmCons));
+    struct Case {
+        const char* what;
+        const char* target;
+        std::function<vscmSexp()> value;
+        bool hooked;
+        double a, b, g;   // the variables afterwards
+    };
+    const Case cases[] = {
+        {"left operand", "a", [] { return V({F("n_add"), S("a"), N(1)}); }, false, 8, 2, 10},
+        {"right operand", "b", [] { return V({F("n_sub"), N(1), S("b")}); }, false, 7, -1, 10},
+        {"neither", "b", [] { return V({F("n_mul"), S("a"), S("a")}); }, false, 7, 49, 10},
+        {"global", "g", [] { return V({F("n_add"), S("g"), S("a")}); }, false, 7, 2, 17},
+        {"test procedure", "a", [] { return V({F("t_add"), S("a"), N(1)}); }, false, 8, 2, 10},
+        {"collecting procedure", "a", [] { return V({F("n_collecting_add"), S("a"), N(1)}); }, false, 8, 2, 10},
+        {"hook frame", "a", [] { return V({F("n_add"), S("a"), N(1)}); }, true, 8, 2, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gets = 0;
+        vscmDefvar(S("g"), N(10), nullptr);
+        vscmGcVar env(vscmExtendEnv(vscmCons(N(7), vscmCons(N(2), nullptr)),
+                                    vscmCons(S("a"), vscmCons(S("b"), nullptr)), nullptr));
+        if (c.hooked) env = vscmAddVariableHook(env, get, nullptr, 0, "collecting");
+        vscmGcVar tree(V({K(vscmPrimSequence), V({K(vscmPrimAssign), S(c.target), c.value()}), S(c.target)}));
+        long calls = vscmEvalCallsV;
+        int depth = vscmEvalDepthV;
+        vscmSexp v = vscmEvalRecRun(tree, env);   // counts on from calls
+        EXPECT_EQ(vscmEvalCallsV - calls, 5);   // the sequence, the statement, the value form and its operands
+        EXPECT_EQ(vscmEvalDepthV, depth);
+        EXPECT_EQ(Num(v), c.target[0] == 'a' ? c.a : c.target[0] == 'b' ? c.b : c.g);
+        EXPECT_EQ(Num(vscmEval(S("a"), env)), c.a);
+        EXPECT_EQ(Num(vscmEval(S("b"), env)), c.b);
+        EXPECT_EQ(Num(vscmEval(S("g"), nullptr)), c.g);
+        EXPECT_EQ(gets > 0, c.hooked);
+    }
+    // A pair built by cons is stored in the frame; an unbound target fails
+    // as before.
+    vscmGcVar env(vscmExtendEnv(vscmCons(N(1), nullptr), vscmCons(S("l"), nullptr), nullptr));
+    vscmEval(V({K(vscmPrimSequence), V({K(vscmPrimAssign), S("l"), V({F("n_cons"), N(0), S("l")})}), nullptr}), env);
+    vscmSexp l = vscmEval(S("l"), env);
+    ASSERT_EQ(vscmTypeOf(l), vscmTypeCons);
+    EXPECT_EQ(Num(l->a.sexp), 0);
+    EXPECT_EQ(Num(l->b.sexp), 1);
+    EXPECT_EQ(vscmEvalErr(V({K(vscmPrimSequence), V({K(vscmPrimAssign), S("nowhere"), V({F("n_add"), N(1), N(2)})}),
+                             nullptr})),
+              KESTREL_UNBOUND_SET);
 }

@@ -36,6 +36,7 @@ void deadCountedCell(vscmHeap* h) {
     c->type = vscmTypeTypespec;
     c->a.ptr = qxTypeTSCopy(vscmTestCountVT);
     c->b.word = reinterpret_cast<qxWord>(qxMemMalloc(16, "counted"));
+    vscm_HeapNoteOwner(h);   // as the cell constructors do
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // bytes 128 to 255, the constructors and string arrays.
 
 #include "vscmDataTestUtil.h"
+#include "vscmEvalStackTestUtil.h"
 
 #include "kestrelMsg.h"
 #include "vscmChar.h"
+#include "vscmEnv.h"
+#include "vscmGc.h"
 #include "vscmStr.h"
 
 #include "qxMem.h"
@@ -279,4 +282,39 @@ TEST_F(vscmData, StringConstructorsAndArrays) {
     char** converted = reinterpret_cast<char**>(vscmSexpToTypespecData(qxStrArrayVT, L({Str("c")})));
     EXPECT_STREQ(converted[0], "c");
     qxTypeStrArrayFree(converted);
+}
+
+// A global grown by "s = string_append(s, ...)" statements keeps growing
+// the one string while nothing reads it; native code that reads it (by its
+// symbol, by a lookup, through an address) and keeps it rooted across
+// later appends and collections holds the text it read.
+TEST(vscmStrGrow, NativeHoldersKeepTheirText) {
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "frame-stack evaluator" : "recursive evaluator");
+        vscmStackTestStart(flat);
+        vscmParseLine("s := \"\"; where := &s;"
+                      "function grow(n) { for (i := 0; i < n; i += 1) s = string_append(s, \"ab\"); return nil; }",
+                      nullptr);
+        vscmSexp symbol = vscmStringToSymbol("s");
+        vscmParseLine("grow(3);", nullptr);
+        vscmGcVar grown(symbol->b.sexp);   // seen, not read
+        vscmParseLine("grow(2);", nullptr);
+        EXPECT_EQ(symbol->b.sexp, grown.v);   // grown in place
+        EXPECT_STREQ(vscmStrText(grown), "ababababab");
+
+        vscmGcVar bySymbol(vscmSymbolValue(symbol));
+        vscmParseLine("grow(1);", nullptr);
+        EXPECT_NE(symbol->b.sexp, bySymbol.v);   // read: the append made a new string
+        vscmGcVar byLookup(vscmEnvlookup(symbol, nullptr) == nullptr ? symbol->b.sexp : nullptr);
+        vscmParseLine("grow(1);", nullptr);
+        vscmGcVar byAddress(vscmValue(vscmSymbolValue(vscmStringToSymbol("where"))));
+        vscmGc(1);
+        vscmParseLine("grow(2);", nullptr);
+        vscmGc(1);
+        EXPECT_STREQ(vscmStrText(bySymbol), "ababababab");
+        EXPECT_STREQ(vscmStrText(byLookup), "abababababab");
+        EXPECT_STREQ(vscmStrText(byAddress), "ababababababab");
+        EXPECT_STREQ(vscmStrText(symbol->b.sexp), "ababababababababab");
+        vscmStackTestStop();
+    }
 }
