@@ -259,10 +259,14 @@ TEST(qxinstallHostile, ResizedTerminalIsDrawnAgain) {
     ASSERT_TRUE(t.waitFor("Directory: ins")) << t.screen();
     t.resize(60, 20);
     ASSERT_TRUE(t.waitFor("Window must be at least 70x24 characters")) << t.screen();
-    t.type("zz");   // dropped while the screen is too small
+    // Dropped while the screen is too small.  Read before the enlargement:
+    // a resize the installer sees first is served first, and keys read
+    // after it are typed at the enlarged screen.
+    ASSERT_TRUE(t.typeRead("zz")) << t.screen();
     t.resize(100, 30);
     ASSERT_TRUE(t.waitFor(" Press RETURN for current directory.\n\n Directory: ins")) << t.screen();
     EXPECT_EQ(t.screen().find("Window must be"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find("inszz"), std::string::npos) << t.screen();
     answer(t, "t");
     ASSERT_TRUE(t.waitFor("Resizing")) << t.screen();
     keys(t, "Down");

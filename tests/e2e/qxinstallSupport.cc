@@ -125,6 +125,27 @@ void Term::type(const std::string& text) {
     tmux("send-keys -t " + session + " -l -- " + quote(text));
 }
 
+// The bytes a process has read so far ("rchar" of its I/O counts), or -1.
+static long bytesRead(int pid) {
+    if (pid < 0) return -1;
+    std::string io = slurp("/proc/" + std::to_string(pid) + "/io");
+    size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));
+}
+
+bool Term::typeRead(const std::string& text, double seconds) {
+    int pid = installerPid();
+    long before = bytesRead(pid);
+    if (before < 0) return false;
+    type(text);
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (bytesRead(pid) >= before + long(text.size())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 void Term::key(const std::string& name) {
     tmux("send-keys -t " + session + " " + name);
 }

@@ -47,6 +47,10 @@ public:
          const std::string& stdinFrom = {}, const std::string& shellPrefix = {});
     ~Term();
     void type(const std::string& text);     // literal text
+    // Types literal text and waits until the installer has read it (its
+    // count of bytes read has grown by the text's length): for keys that
+    // must arrive before a change of the terminal; false after the timeout.
+    bool typeRead(const std::string& text, double seconds = 15);
     void key(const std::string& name);      // a tmux key name: Enter, Space, Up, Down, C-c
     std::string screen();
     // Waits until the screen shows text; false after the timeout.

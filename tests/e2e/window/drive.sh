@@ -35,9 +35,17 @@ click() {
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-# type_into TITLE NAME TEXT: replaces an entry line's text.
+# focused TITLE: the window of that title has the keyboard focus.
+focused() {
+    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$(window "$1")" ]
+}
+
+# type_into TITLE NAME TEXT: replaces an entry line's text.  The keys go
+# where the focus is: the window manager moves it to the window clicked
+# (a window mapped later, a submenu's, took it), so they wait for that.
 type_into() {
     click "$1" "$2" || return 1
+    wait_for focused "$1" || return 1
     xdotool key End $(i=0; while [ $i -lt 200 ]; do printf 'BackSpace '; i=$((i + 1)); done)
     xdotool type --delay 2 "$3"
     xdotool key Return

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,22 +27,31 @@ struct DriveInput : ::testing::Test {
     }
     void TearDown() override { delete drive; }
 
-    // The input codes up to the next "level" marker.  Events sent by
-    // another client may still be on their way when the marker arrives on
-    // standard input: the driver's round trip puts them in its queue first.
-    std::vector<int> codes() {
+    // The input codes up to the next "level" marker, with at least want of
+    // them when they come within 5 s.  Events sent by another client may
+    // still be on their way when the marker arrives on standard input: the
+    // driver's round trip puts them in its queue first.  And the driver
+    // serves a ready marker before the X events already queued, so markers
+    // follow one another until the codes expected have come.
+    std::vector<int> codes(size_t want = 0) {
+        std::vector<int> out;
+        auto take = [&out](const std::vector<std::string>& lines) {
+            for (const auto& l : lines) {
+                int code;
+                if (sscanf(l.c_str(), "input A %d", &code) == 1 && code != 296) out.push_back(code);
+            }
+        };
         std::vector<std::string> lines;
         drive->send("sync");
         EXPECT_TRUE(drive->expect("synced", 5000, false, &lines));
-        drive->send("level");
-        std::vector<std::string> more;
-        EXPECT_TRUE(drive->expect("level 1", 5000, false, &more));
-        lines.insert(lines.end(), more.begin(), more.end());
-        std::vector<int> out;
-        for (const auto& l : lines) {
-            int code;
-            if (sscanf(l.c_str(), "input A %d", &code) == 1 && code != 296) out.push_back(code);
-        }
+        take(lines);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            std::vector<std::string> more;
+            drive->send("level");
+            EXPECT_TRUE(drive->expect("level 1", 5000, false, &more));
+            take(more);
+        } while (out.size() < want && std::chrono::steady_clock::now() < end);
         return out;
     }
 };
@@ -77,7 +87,7 @@ TEST_F(DriveInput, KeysGiveTheirCodes) {
     };
     for (const Case& c : cases) {
         vgRun({"xdotool", "key", c.keys});
-        std::vector<int> got = codes();
+        std::vector<int> got = codes(c.codes.size());
         // xdotool may press the modifiers in either order.
         std::vector<int> want = c.codes;
         std::sort(got.begin(), got.end());
@@ -89,7 +99,7 @@ TEST_F(DriveInput, KeysGiveTheirCodes) {
 TEST_F(DriveInput, ThreeQuickClicksAreOneClickThenDoubleClicks) {
     start();
     vgRun({"xdotool", "click", "--repeat", "3", "--delay", "60", "1"});
-    EXPECT_EQ(codes(), (std::vector<int>{291, 290, 291, 290, 303, 291, 290, 303}));
+    EXPECT_EQ(codes(8), (std::vector<int>{291, 290, 291, 290, 303, 291, 290, 303}));
     vgRun({"xdotool", "click", "4"});
     EXPECT_EQ(codes(), std::vector<int>{});
 }
@@ -102,7 +112,7 @@ TEST_F(DriveInput, MultiClickTimeoutComesFromOpenWindowsDefaults) {
     std::string id = std::to_string(drive->xid("A"));
     vgRun({vgBin("x11tool"), "click", id, "1", "100000", "20", "20"});
     vgRun({vgBin("x11tool"), "click", id, "1", "100450", "20", "20"});
-    EXPECT_EQ(codes(), (std::vector<int>{291, 290, 291, 290, 303}));
+    EXPECT_EQ(codes(5), (std::vector<int>{291, 290, 291, 290, 303}));
 }
 
 TEST_F(DriveInput, ClicksFurtherApartThanTheTimeoutAreSingle) {
@@ -110,5 +120,5 @@ TEST_F(DriveInput, ClicksFurtherApartThanTheTimeoutAreSingle) {
     std::string id = std::to_string(drive->xid("A"));
     vgRun({vgBin("x11tool"), "click", id, "1", "100000", "20", "20"});
     vgRun({vgBin("x11tool"), "click", id, "1", "100450", "20", "20"});
-    EXPECT_EQ(codes(), (std::vector<int>{291, 290, 291, 290}));
+    EXPECT_EQ(codes(4), (std::vector<int>{291, 290, 291, 290}));
 }
