@@ -325,7 +325,10 @@ __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x,
     vscmSexp* el = vscmVectorElems(x);
     vscmSexp v;
     if (assign && vscmTypeOf(el[1]) == vscmTypeSymbol && assignForm(el[1], el[2], env, &v)) return v;
-    if (assign && vscm_StrAppendForm(x) && appendStatement(x, *env, &v)) return v;
+    if (assign && vscm_StrAppendForm(x)) {
+        vscmSexp appended;   // apart from v, which stays in a register
+        if (appendStatement(x, *env, &appended)) return appended;
+    }
     v = evalOperand(el[2], *env);
     if (v == EXIT) return EXIT;
     vscmSexp symbol = el[1];
