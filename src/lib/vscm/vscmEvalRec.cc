@@ -23,8 +23,8 @@
 #include <sys/resource.h>
 
 // Every variable access of the evaluator walks the frames: the walks are
-// taken inline wherever it reads or assigns a variable.
-__attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair);
+// taken inline wherever it reads or assigns a variable (vscm_EnvQuickFind
+// is so declared in its header).
 __attribute__((always_inline)) inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env);
 
 long vscmEvalCallsV;
