@@ -23,8 +23,8 @@
 #include <sys/resource.h>
 
 // Every variable access of the evaluator walks the frames: the walks are
-// taken inline wherever it reads or assigns a variable.
-__attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vscmSexp env, vscmSexp* pair);
+// taken inline wherever it reads or assigns a variable (vscm_EnvQuickFind
+// is so declared in its header).
 __attribute__((always_inline)) inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env);
 
 long vscmEvalCallsV;
@@ -291,19 +291,44 @@ __attribute__((always_inline)) static inline bool assignForm(vscmSexp symbol, vs
     return true;
 }
 
+// An operand of v = string_append(v, ...) that vscm_StrAppendStatement has evaluated.
+static bool appendOperand(vscmSexp x, vscmSexp env, vscmSexp* value) {
+    *value = evalOperand(x, env);
+    return *value != EXIT;
+}
+
+// v = string_append(v, ...) when vscm_StrAppendStatement takes it, with
+// the evaluations it did not count counted: true with the value (nil, or
+// the exit mark) in *value; false when not taken.
+__attribute__((noinline)) static bool appendStatement(vscmSexp x, vscmSexp env, vscmSexp* value) {
+    int taken = vscm_StrAppendStatement(x, env, appendOperand);
+    if (taken == 0) return false;
+    vscmEvalCallsV += taken > 0 ? taken : 0;
+    vscmEvalStepsV += taken > 0 ? taken : 0;
+    *value = taken < 0 ? EXIT : nullptr;
+    return true;
+}
+
 /*
  * storeStatement --
  *     An assignment or a definition of two operands in statement place:
  *     what fsAssign and fsDefine do, with the environment read from its
  *     root after the value is found (no root of its own), and a variable
- *     of variable or table frames assigned in place.
+ *     of variable or table frames assigned in place.  v = string_append(v,
+ *     ...) goes to vscm_StrAppendStatement first (its value form is never
+ *     assignForm's).
  * Results:
- *     The value, or the exit mark.
+ *     The value (nil for a string_append statement so done), or the exit
+ *     mark.
  */
 __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x, vscmSexp* env, bool assign) {
     vscmSexp* el = vscmVectorElems(x);
     vscmSexp v;
     if (assign && vscmTypeOf(el[1]) == vscmTypeSymbol && assignForm(el[1], el[2], env, &v)) return v;
+    if (assign && vscm_StrAppendForm(x)) {
+        vscmSexp appended;   // apart from v, which stays in a register
+        if (appendStatement(x, *env, &appended)) return appended;
+    }
     v = evalOperand(el[2], *env);
     if (v == EXIT) return EXIT;
     vscmSexp symbol = el[1];
@@ -327,12 +352,6 @@ __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x,
  *     evalRec, atoms are settled as operands.  The loops that call it have
  *     a safe point of their own in every round.
  */
-// An operand of v = string_append(v, ...) that vscm_StrAppendStatement has evaluated.
-static bool appendOperand(vscmSexp x, vscmSexp env, vscmSexp* value) {
-    *value = evalOperand(x, env);
-    return *value != EXIT;
-}
-
 static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
     if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
         vscmSexp op = vscmVectorElems(x)[0];
@@ -342,12 +361,7 @@ static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
             vscmEvalDepthV++;
             if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
             vscmSexp v;
-            int taken = type == vscmTypeFsubr && vscm_StrAppendForm(x) ? vscm_StrAppendStatement(x, *env, appendOperand) : 0;
-            if (taken != 0) {
-                vscmEvalCallsV += taken > 0 ? taken : 0;   // v = string_append(v, ...) done at once
-                vscmEvalStepsV += taken > 0 ? taken : 0;
-                v = taken < 0 ? EXIT : nullptr;
-            } else if (type != vscmTypeFsubr) {
+            if (type != vscmTypeFsubr) {
                 v = evalStatements(x, env);
             } else if (vscmVectorLength(x) == 3 && (op->b.fn == vscmFnOf(fsAssign) || op->b.fn == vscmFnOf(fsDefine))) {
                 v = storeStatement(x, env, op->b.fn == vscmFnOf(fsAssign));
