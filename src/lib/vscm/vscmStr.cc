@@ -7,6 +7,7 @@
 #include "vscmCallback.h"
 #include "vscmChar.h"
 #include "vscmEnv.h"
+#include "vscmEval.h"
 #include "vscmEvalRec.h"
 #include "vscmGc.h"
 #include "vscmMsg.h"
@@ -354,16 +355,44 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
     vscmGcGuard root(&procedure);
     char* text = qxStrCpy(given);
     char* seps = qxStrCpy(givenSeps);
-    qxStrBuf* buf = qxStrBufCreate(64);
+    qxStrBuf* buf = nullptr;        // for the general way only
+    bool counted = false;           // the procedure's argument count checked
     auto release = [&] {
         qxStrBufDestroy(buf);
         qxStrFree(seps);
         qxStrFree(text);
     };
     qxExTry(qxExAll, [&] {
-        for (const char* p = qxStrBufTok(text, buf, seps); p != nullptr; p = qxStrBufTok(p, buf, seps)) {
-            qxWord token = reinterpret_cast<qxWord>(buf->text);
-            vscmFuncall1(procedure, nullptr, qxVoidVT, qxStringVT, &token);
+        const char* p = text;
+        for (;;) {
+            const char* start = p + strspn(p, seps);
+            if (*start == '\0') break;
+            size_t n = strcspn(start, seps);
+            p = start + n;
+            // A procedure given by name is looked up again for every call
+            // and a native one gets its typed call: both go the general
+            // way.  A script procedure is applied here at once, to the
+            // same argument list the general way would make.
+            int type = vscmTypeOf(procedure);
+            if (type == vscmTypeCallback || vscmIsSymbol(procedure)) {
+                if (buf == nullptr) buf = qxStrBufCreate(64);
+                qxStrBufClear(buf);
+                qxStrBufAppendN(buf, start, n);
+                qxStrBufAppendChar(buf, '\0');
+                qxWord token = reinterpret_cast<qxWord>(buf->text);
+                vscmFuncall1(procedure, nullptr, qxVoidVT, qxStringVT, &token);
+                continue;
+            }
+            if (!counted) {
+                vscmCheckNargs(procedure, 1);
+                counted = true;
+            }
+            char* copy = qxStrAlloc(n + 1);
+            memcpy(copy, start, n);
+            copy[n] = '\0';
+            vscmSexp cell = vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(copy), n + 1);
+            vscmApply(procedure, vscmCons(cell, nullptr));
+            qxTypeReturnDataV = 0;
         }
     }, [&] {
         release();

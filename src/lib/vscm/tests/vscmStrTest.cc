@@ -207,6 +207,15 @@ TEST_F(vscmData, Characters) {
     });
 }
 
+// acc := nil; string_loop(lambda (t) acc = cons(t, acc), text, seps); acc
+static vscmSexp collectTokens(const char* text, const char* seps) {
+    return Seq({Def("acc", nullptr),
+                Op("string_loop", {V({K(vscmPrimLambda), V({S("t")}),
+                                      V({K(vscmPrimAssign), S("acc"), Op("cons", {S("t"), S("acc")})})}),
+                                   Str(text), Str(seps)}),
+                S("acc")});
+}
+
 TEST_F(vscmData, TokensAndLoops) {
     vscmDataRun({
         {[] { return Seq({Def("tok", nullptr), Op("list", {Op("string_token", {Str("one two"), Addr("tok"), Str(" ")}), S("tok")})}); },
@@ -218,13 +227,25 @@ TEST_F(vscmData, TokensAndLoops) {
         {[] { return Op("string_token", {Str("a"), N(1), Str(" ")}); }, "E4021"},
         {[] { return Op("string_token", {N(1), Addr("tok"), Str(" ")}); }, "E4011"},
         {[] { return Op("string_token", {Str("a"), Addr("tok"), N(1)}); }, "E4011"},
-        // acc := nil; string_loop(lambda (t) acc = cons(t, acc), "a b,,c", " ,"); acc
+        {[] { return collectTokens("a b,,c", " ,"); }, "(\"c\" \"b\" \"a\")"},
+        {[] { return collectTokens("ab cd", ""); }, "(\"ab cd\")"},   // no separators at all
+        // A procedure given by name is looked up for every token: one that
+        // rebinds its own name hands the rest of the loop to the new one.
         {[] { return Seq({Def("acc", nullptr),
-                          Op("string_loop", {V({K(vscmPrimLambda), V({S("t")}),
-                                                V({K(vscmPrimAssign), S("acc"), Op("cons", {S("t"), S("acc")})})}),
-                                             Str("a b,,c"), Str(" ,")}),
+                          Def("step", V({K(vscmPrimLambda), V({S("t")}),
+                                         Seq({V({K(vscmPrimAssign), S("acc"), Op("cons", {S("t"), S("acc")})}),
+                                              V({K(vscmPrimAssign), S("step"),
+                                                 V({K(vscmPrimLambda), V({S("t")}),
+                                                    V({K(vscmPrimAssign), S("acc"),
+                                                       Op("cons", {Op("string_upper", {S("t")}), S("acc")})})})})})})),
+                          Op("string_loop", {Q(S("step")), Str("a b c"), Str(" ")}),
                           S("acc")}); },
-         "(\"c\" \"b\" \"a\")"},
+         "(\"C\" \"B\" \"a\")"},
+        // The argument count is checked at the first token, not before.
+        {[] { return Op("string_loop", {V({K(vscmPrimLambda), V({S("a"), S("b")}), S("a")}), Str("x"), Str(" ")}); },
+         "E4201"},
+        {[] { return Op("string_loop", {V({K(vscmPrimLambda), V({S("a"), S("b")}), S("a")}), Str(" ,"), Str(" ,")}); },
+         "nil"},
         {[] { return Op("string_loop", {F("car"), Str("a b"), Str(" ")}); }, "E4005"},   // car of a string
         {[] { return Op("string_loop", {F("car"), N(1), Str(" ")}); }, "E4011"},
         {[] { return Op("string_loop", {F("car"), Str("a"), nullptr}); }, "E4011"},
