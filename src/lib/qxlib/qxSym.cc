@@ -73,6 +73,12 @@ struct qxSym_Index {
     uint32_t mask;          // cells - 1, cells a power of two
     uint32_t used;
     SymIndexCell* cells;
+    // The last key looked up (the caller's pointer) and the entry found:
+    // a caller that fetches a key and then stores under it hashes it once.
+    // The entry's key is compared again on every use, for the caller's
+    // text may have changed in between.
+    const void* lastKey;
+    qxSymEntry* last;       // null once the entry may be gone
 };
 
 #define SYM_INDEX_USED 0x80000000u
@@ -206,6 +212,7 @@ static void symIndexErase(qxSym_Index* x, uint32_t i) {
     }
     x->cells[i] = SymIndexCell{0, nullptr, nullptr};
     x->used--;
+    x->last = nullptr;
 }
 
 static void symIndexDrop(qxSymTable* t) {
@@ -224,6 +231,8 @@ static void symIndexBuild(qxSymTable* t) {
     uint32_t cells = 64;
     while (cells < 2 * t->count) cells *= 2;
     symIndexAlloc(x, cells);
+    x->lastKey = nullptr;
+    x->last = nullptr;
     for (uint32_t i = 0; i < t->slotCount; i++) {
         for (qxSymEntry* e = t->slots[i]; e != nullptr; e = e->next) {
             symIndexPut(x, symMark(e->key), e);
@@ -242,9 +251,13 @@ static inline bool symIndexable(const qxSymTable* t) {
  *     The entry of key, through the index when there is one.
  */
 static inline qxSymEntry* symLookup(const qxSymTable* t, const void* key) {
-    if (t->index != nullptr) {
+    if (qxSym_Index* x = t->index; x != nullptr) {
+        if (key == x->lastKey && x->last != nullptr && symSameString(x->last->key, key)) return x->last;
         int64_t i = symIndexFind(t, symMark(key), key);
-        return i < 0 ? nullptr : t->index->cells[i].entry;
+        if (i < 0) return nullptr;
+        x->lastKey = key;
+        x->last = x->cells[i].entry;
+        return x->last;
     }
     return symFind(t, symSlot(t, key), key);
 }

@@ -446,3 +446,37 @@ TEST(qxSym, StringHashAgreesWithItsDefinition) {
         delete[] exact;
     }
 }
+
+TEST(qxSym, RepeatedLookupsOfOneBufferFollowItsText) {
+    // A caller looks keys up again and again through one buffer whose text
+    // changes; the entry it found last may be removed or re-keyed meanwhile.
+    qxSymTable* t = stringTable(7);
+    qxSymNotFoundValue(t, -1);
+    char key[32];
+    for (int i = 0; i < 2 * QX_SYM_INDEX_MIN; i++) {
+        snprintf(key, sizeof key, "w%d", i);
+        qxSymStore(t, key, i);
+    }
+    ASSERT_NE(t->index, nullptr);
+    strcpy(key, "w1");
+    EXPECT_EQ(qxSymFetch(t, key), 1);
+    EXPECT_EQ(qxSymFetch(t, key), 1);
+    strcpy(key, "w2");                          // same pointer, other text
+    EXPECT_EQ(qxSymFetch(t, key), 2);
+    strcpy(key, "nope");
+    EXPECT_EQ(qxSymFetch(t, key), -1);
+    EXPECT_EQ(qxSymFetchAddr(t, key), nullptr);
+    strcpy(key, "w3");
+    *qxSymFetchAddr(t, key) = 33;
+    EXPECT_EQ(qxSymFetch(t, key), 33);
+    EXPECT_EQ(qxSymRemove(t, "w3"), 33);        // the entry found last goes
+    EXPECT_EQ(qxSymFetch(t, key), -1);
+    EXPECT_EQ(qxSymFetchAddr(t, key), nullptr);
+    qxSymStore(t, "w3", 4);                     // and comes back as a new one
+    EXPECT_EQ(qxSymFetch(t, key), 4);
+    qxSymStore(t, key, 5);                      // its stored key replaced
+    EXPECT_EQ(qxSymFetch(t, key), 5);
+    qxSymClear(t, qxSymDummy);
+    EXPECT_EQ(qxSymFetch(t, key), -1);
+    qxSymDestroy(t, qxSymDummy);
+}
