@@ -53,20 +53,6 @@ void vscm_PointerTableClear() {
 }
 
 /*
- * vscmIsPointerLike --
- *     True for typespecs whose values are native objects the script does
- *     not own: the type base qxPointerNoAllocTB, or any kind-2 type base
- *     that neither frees nor copies.
- */
-bool vscmIsPointerLike(const qxTypespec* ts) {
-    const qxTypeBase* base = ts != nullptr ? ts->base : nullptr;
-    if (base == nullptr) return false;
-    if (base == &qxPointerNoAllocTB) return true;
-    return base->kind == qxTypeKindOwned && base->copyValue == qxTypeReturnArg &&
-           qxTypeIsDummyFree(base->freeValue);
-}
-
-/*
  * wrapperOf --
  *     The wrapper cell of a native object, re-checked: a valid cell of the
  *     current or the static heap, a typespec cell of that typespec holding

@@ -100,7 +100,16 @@ void vscmSexpConverter(qxTypespec* from, qxTypespec* to, qxWord* value);
 /*
  * The pointer table, for the cell layer and the collector.
  */
-bool vscmIsPointerLike(const qxTypespec* ts);
+// True for typespecs whose values are native objects the script does not
+// own: the type base qxPointerNoAllocTB, or any kind-2 type base that
+// neither frees nor copies.  (Asked of every typespec cell finalised.)
+inline bool vscmIsPointerLike(const qxTypespec* ts) {
+    const qxTypeBase* base = ts != nullptr ? ts->base : nullptr;
+    if (base == nullptr) return false;
+    if (base == &qxPointerNoAllocTB) return true;
+    return base->kind == qxTypeKindOwned && base->copyValue == qxTypeReturnArg &&
+           qxTypeIsDummyFree(base->freeValue);
+}
 // A typespec cell moved from one cell to another (collector, copy).
 void vscm_TypespecMoved(vscmSexp from, vscmSexp to);
 // A typespec cell being finalised: drops the entry that maps to it.
