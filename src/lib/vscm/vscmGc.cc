@@ -65,6 +65,7 @@ static int shuttingDown;            // purging is disabled
  * collection found most cells dead (youngOn).
  */
 static int gcMinor;                 // the collection running copies young cells only
+static int gcInEval;                // the collection running is one inside an evaluation
 static vscmHeap* gcTo;              // where the copies of the collection running go
 static uint8_t gcToState;           // and their collector state
 static uint8_t gcKeepTenured;       // tenured cells stay (gcMinor, as a cell state test)
@@ -72,6 +73,7 @@ static long liveAfterFull;          // cells in use after the last full collecti
 static long tenureFactor = 2;       // the tenured cells' growth that brings on a full one
 static long tenuredMoved;           // tenured cells a full collection has kept
 static int youngOn = 1;             // collections inside evaluations may be young ones
+static int promoteOn;               // young collections tenure the young blocks whole
 int vscm_PurifyPendingV;           // "purify" was asked while collections were not allowed
 
 /*
@@ -542,6 +544,42 @@ static void gcReleaseDead(vscmSexp cell) {
 }
 
 /*
+ * Where young collections keep finding nearly all young cells alive (a
+ * structure being built), copying them buys nearly nothing: it touches as
+ * many fresh pages as the young cells fill, and frees the young blocks
+ * only to fill them again.  A young collection then tenures the young
+ * blocks whole, cells in place, with no copy and no scan (nothing moves,
+ * so no reference changes); the few dead cells among them wait for the
+ * next full collection, which measures the survival again.  Under
+ * vscmGcAlwaysV every other such collection copies, so that moving
+ * collections keep being exercised.
+ */
+static bool promoteWanted() {
+    static unsigned count;
+    return promoteOn && (!vscmGcAlwaysV || ++count % 2 == 0);
+}
+
+// Tenures all the cells of a heap, in place.
+static void tenureWhole(vscmHeap* from, vscmHeap* tenured) {
+    for (vscmBlock* b = from->first; b != nullptr; b = b->next) {
+        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) {
+            if (c->gc == vscmGcCollected) c->gc = vscmGcTenured;
+        }
+    }
+    vscm_HeapTakeAll(tenured, from);
+}
+
+// A young collection that tenures the young blocks whole (see promoteWanted).
+static void promoteYoung(vscmHeap* from, vscmHeap* tenured, int report, vscmFileId file, int line) {
+    long cells = vscmMemUsed();
+    tenureWhole(from, tenured);
+    if (report && vscm_GcPref("verbose") != 0) vscm_Note(KESTREL_GC_REPORT, 0.0, cells, cells, vscmFreeBlocks());
+    vscmFilenameV = file;
+    vscmLineNumberV = line;
+    vscm_GcTune(cells);
+}
+
+/*
  * collect --
  *     The collection proper (vscmGc once it is allowed).  When storage
  *     outside the blocks brought it on, the dead cells of the from-space
@@ -565,6 +603,10 @@ static void collect(int report) {
     // young cells leave the current one.)
     vscmSemiIndexV = 1 - vscmSemiIndexV;
     vscmCurrentHeapV = vscmSemiV[vscmSemiIndexV];
+    if (gcMinor && promoteWanted()) {
+        promoteYoung(from, tenured, report, file, line);
+        return;
+    }
     gcTo = gcMinor ? tenured : vscmCurrentHeapV;
     gcToState = static_cast<uint8_t>(gcMinor ? vscmGcTenured : vscmInitialGcStateV);
     gcKeepTenured = gcMinor ? vscmGcTenured : vscmGcStatic;   // (static cells stay anyway)
@@ -601,12 +643,18 @@ static void collect(int report) {
         // cells would mostly be garbage scanned again and again, and full
         // collections, which touch the live cells only, do better.
         youngOn = after * 2 >= before;
+        promoteOn = after * 16 >= before * 15;
     } else {
         // Likewise when few young cells live on: what is promoted then is
         // soon garbage too (the frames of a recursion, the values of a
         // table being counted up).
         youngOn = (after - tenuredCells) * 4 >= before - tenuredCells;
+        promoteOn = (after - tenuredCells) * 16 >= (before - tenuredCells) * 15;
     }
+    // A full collection inside an evaluation whose young collections go on
+    // tenures its survivors, which are all alive, where they were copied:
+    // else the next young collection would copy them all a second time.
+    if (!gcMinor && gcInEval && youngOn && tenured != nullptr) tenureWhole(vscmCurrentHeapV, tenured);
     if (verbose) vscmCumulativeGcCountV += before - after;
     if (report && verbose) vscm_Note(KESTREL_GC_REPORT, seconds, before, after, vscmFreeBlocks());
     vscmFilenameV = file;
@@ -630,8 +678,11 @@ static bool youngWanted() {
 
 // The mode of one collection; it ends with the collection, also when that fails.
 struct GcMode {
-    explicit GcMode(bool young) { gcMinor = young; }
-    ~GcMode() { gcMinor = 0; }
+    explicit GcMode(bool young) {
+        gcMinor = young;
+        gcInEval = 1;
+    }
+    ~GcMode() { gcMinor = gcInEval = 0; }
     GcMode(const GcMode&) = delete;
     GcMode& operator=(const GcMode&) = delete;
 };
@@ -801,6 +852,7 @@ void vscmTerminate() {
     liveAfterFull = 0;
     tenureFactor = 2;
     youngOn = 1;
+    promoteOn = 0;
     vscmHeapDestroyFreeList();
 
     vscm_PointerTableClear();

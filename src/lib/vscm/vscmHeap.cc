@@ -428,6 +428,26 @@ void vscmHeapFreeAll(vscmHeap* heap) {
 }
 
 /*
+ * vscm_HeapTakeAll --
+ *     Appends all of from's blocks, cells unmoved, to to's blocks; from's
+ *     last block becomes to's current one (the rest of to's current block
+ *     stays unused) and from becomes empty.
+ */
+void vscm_HeapTakeAll(vscmHeap* to, vscmHeap* from) {
+    if (from->current == nullptr) return;
+    for (vscmBlock* b = from->first; b != nullptr; b = b->next) b->heap = to;
+    if (to->current == nullptr) {
+        to->first = from->first;
+    } else {
+        to->current->next = from->first;
+    }
+    to->current = from->current;
+    to->blocks += from->blocks;
+    from->first = from->current = nullptr;
+    from->blocks = 0;
+}
+
+/*
  * vscmHeapLoop --
  *     Calls proc on every allocated cell of the heap, in allocation order.
  *     The bump pointer and the block list are read again at each step, so

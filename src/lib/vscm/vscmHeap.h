@@ -57,6 +57,8 @@ vscmHeap* vscmHeapCreate();
 void vscmHeapDestroy(vscmHeap* heap);
 vscmSexp vscm_HeapAllocSlow(vscmHeap* heap);
 void vscmHeapFreeAll(vscmHeap* heap);
+// Moves all of from's blocks, cells in place, to the end of to's blocks.
+void vscm_HeapTakeAll(vscmHeap* to, vscmHeap* from);
 void vscmHeapLoop(vscmHeap* heap, void (*proc)(vscmSexp cell));
 void vscmPurge(vscmHeap* heap, void (*proc)(vscmSexp cell));
 // The same, skipping the cells never allocated (for finalisations).

@@ -157,6 +157,51 @@ TEST_F(vscm, YoungCollectionsTenureSurvivorsUntilAFullOne) {
     EXPECT_EQ(liveCells(), 5);
 }
 
+// A structure being built: young collections that find (nearly) all young
+// cells alive tenure the young blocks whole, in place; every other one
+// still copies under the "collect always" switch.  Either way the cells
+// stay sound through later collections, and a full one drops those of the
+// promoted cells that died.
+TEST_F(vscm, YoungBlocksThatLiveOnAreTenuredWhole) {
+    vscmGcVar spine(vscmTestList({11, 12, 13}));
+    vscmGc(0);
+    vscmGc(0);   // everything alive: young collections may tenure whole blocks
+    int always = vscmGcAlwaysV;
+    vscmGcAlwaysV = 1;
+    int inPlace = 0, moved = 0;
+    for (int round = 0; round < 4; round++) {
+        vscmSexp dead = vscmCons(nullptr, nullptr);
+        for (int i = 0; i < 100; i++) spine = vscmCons(vscmFlocons(1000 + 100 * round + i), spine);
+        vscmSexp head = spine;
+        vscm_GcInEval(0);
+        ASSERT_EQ(spine->gc, vscmGcTenured);
+        ASSERT_TRUE(vscmSexpInHeap(vscm_TenuredHeapV, spine));
+        if (spine.v == head) {
+            inPlace++;
+            EXPECT_TRUE(vscmSexpInHeap(vscm_TenuredHeapV, dead));   // kept until a full collection
+        } else {
+            moved++;
+        }
+        EXPECT_EQ(vscmHeapUsed(vscmCurrentHeapV), 0);
+    }
+    vscmGcAlwaysV = always;
+    EXPECT_GT(inPlace, 0);
+    EXPECT_GT(moved, 0);
+    // Every free block reused: none of the tenured ones may be among them.
+    garbage(vscmBlockSizeV * (vscmFreeBlocks() + 2));
+    auto check = [&] {
+        double want = 1399;
+        int n = 0;
+        for (vscmSexp x = spine; n < 400; x = x->b.sexp, n++, want--) ASSERT_EQ(x->a.sexp->a.num, want);
+    };
+    check();
+    vscmGc(0);
+    check();
+    EXPECT_EQ(vscmHeapUsed(vscm_TenuredHeapV), 0);
+    EXPECT_EQ(liveCells(), 3 * 2 + 400 * 2);
+    EXPECT_EQ(spine->gc, vscmGcCollected);
+}
+
 TEST_F(vscm, CopiesKeepSourcePositionAndKind) {
     vscmFilenameV = vscmMemStoreFilename("pos.ks");
     vscmLineNumberV = 33;
