@@ -27,6 +27,10 @@ inline void vcRegionTestInit(vcBrastile* shell) {
     Script("trace := nil; function note(x) trace = cons (x, trace); function noop(d, e) nil;");
 }
 
+// After vcRegionTestInit: the modules a scroll viewport stands on (bindings,
+// commands, the layout widgets, scroll bars), and the viewport.
+void vcViewportTestModules();
+
 // After vcRegionTestInit: the modules a pick list stands on, and the list.
 void vcPicklistTestModules();
 

@@ -130,19 +130,23 @@ std::string vcReportCapture::text() {
     return all;
 }
 
-void vcPicklistTestModules() {
+void vcViewportTestModules() {
     vcBindInit();
     vcCmdInit();
     vcCmdtableInit();
     vcSteelInit();
     vcRubberInit();
     vcButtonInit();
+    vcArrowInit();
     vcBorderInit();
     vcTableInit();
     vcSliderInit();
-    vcArrowInit();
     vcVScrollInit();
     vcScrollInit();
+}
+
+void vcPicklistTestModules() {
+    vcViewportTestModules();
     vcMarginInit();
     vcPicklistInit();
 }

@@ -12,6 +12,7 @@
 #include "vcCmd.h"
 #include "vcCmdtable.h"
 #include "vcRegion.h"
+#include "vcRegionFixture.h"
 #include "vcRubber.h"
 #include "vcScroll.h"
 #include "vcSlider.h"
@@ -38,18 +39,7 @@ struct vcBorderShapeX : vcUiX {
     void SetUp() override {
         start(&shellV, "vcBorderShapeXTest");
         shellV.ui = look;
-        vcBindInit();
-        vcCmdInit();
-        vcCmdtableInit();
-        vcSteelInit();
-        vcRubberInit();
-        vcButtonInit();
-        vcArrowInit();
-        vcBorderInit();
-        vcTableInit();
-        vcSliderInit();
-        vcVScrollInit();
-        vcScrollInit();
+        vcViewportTestModules();
         open();
     }
     // A vertical scroll bar's record, in a viewport onto a tall child.

@@ -110,18 +110,7 @@ struct vcScrollX : vcUiX {
     void SetUp() override {
         start(&shellV, "vcScrollXTest");
         pump = vcXPump::All;   // timers too: repeating buttons
-        vcBindInit();
-        vcCmdInit();
-        vcCmdtableInit();
-        vcSteelInit();
-        vcRubberInit();
-        vcButtonInit();
-        vcArrowInit();
-        vcBorderInit();
-        vcTableInit();
-        vcSliderInit();
-        vcVScrollInit();
-        vcScrollInit();
+        vcViewportTestModules();
         loadScript(vcButtonFacV, "vcButton.ks");
         loadScript(vcSliderFacV, "vcSlider.ks");
         loadScript(vcScrollFacV, "vcScroll.ks");
