@@ -109,13 +109,16 @@ enum { jumpBreak = 1, jumpContinue = 2, jumpReturn = 4 };
  *     list goes on.  A (catch TAG BODY) form contributes only its BODY.
  *     Unless enterWhile is set, nested while loops are not entered: their
  *     exits are their own.  The lists being walked wait on a stack of the
- *     walk's own, so that no nesting reaches the native stack.
+ *     walk's own, so that no nesting reaches the native stack; the stack
+ *     is kept from walk to walk (walks do not nest), so that a parse does
+ *     not allocate it per function.
  * Results:
  *     jumpBreak, jumpContinue and jumpReturn or-ed together.
  */
 static int jumpScan(vscmSexp form, bool enterWhile) {
     int flags = 0;
-    std::vector<vscmSexp> rests;   // the elements still to walk, per list
+    static std::vector<vscmSexp> rests;   // the elements still to walk, per list
+    rests.clear();
     auto enter = [&](vscmSexp x) {
         while (isCons(x)) {
             vscmSexp head = car(x);
