@@ -76,6 +76,29 @@ vscmSexp vscm_Reverse(vscmSexp list) {
     return done;
 }
 
+/*
+ * A list gathered in order is held, until it is complete, by its last
+ * pair, whose rest is the first pair (a ring): an item is added with one
+ * pair, and closing the ring gives the list without a walk over it.
+ */
+vscmSexp vscm_RingStart(vscmSexp item) {
+    vscmSexp pair = vscmCons(item, nullptr);
+    pair->b.sexp = pair;
+    return pair;
+}
+
+vscmSexp vscm_RingAdd(vscmSexp ring, vscmSexp item) {
+    vscmSexp pair = vscmCons(item, cdr(ring));
+    ring->b.sexp = pair;
+    return pair;
+}
+
+vscmSexp vscm_RingClose(vscmSexp ring) {
+    vscmSexp first = cdr(ring);
+    ring->b.sexp = nullptr;
+    return first;
+}
+
 // A parameter list in source order from the reversed one the grammar
 // gathers; a rest parameter's symbol stays itself.
 vscmSexp vscm_ParseParams(vscmSexp paramList) {
