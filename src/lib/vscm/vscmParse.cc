@@ -564,14 +564,15 @@ vscmSexp vscmParseFile(const char* path, vscmSexp location) {
  * Side effects:
  *     Message 5217 with the text read (at most 70 characters) when the
  *     input ends inside a string, a character literal or an open bracket;
- *     the buffer is then freed.
+ *     the buffer is then freed.  The stream is read without stdio's lock:
+ *     it is the caller's alone while a statement is read.
  */
 qxStrBuf* vscmParseGetNextStmt(FILE* stream, int* atEnd, int* lineCount) {
     qxStrBuf* text = qxStrBufCreate(256);
     int braces = 0, parens = 0, brackets = 0;
     bool inString = false, inChar = false, escape = false;
     for (;;) {
-        int c = getc(stream);
+        int c = getc_unlocked(stream);
         if (c == EOF) {
             *atEnd = 1;
             if (inString || inChar || braces != 0 || parens != 0 || brackets != 0) {
@@ -582,7 +583,7 @@ qxStrBuf* vscmParseGetNextStmt(FILE* stream, int* atEnd, int* lineCount) {
             return text;
         }
         if (c == '\r') {
-            int next = getc(stream);
+            int next = getc_unlocked(stream);
             if (next == '\n') {
                 c = next;
             } else if (next != EOF) {
@@ -591,10 +592,10 @@ qxStrBuf* vscmParseGetNextStmt(FILE* stream, int* atEnd, int* lineCount) {
         }
         bool quoted = inString || inChar;
         if (c == '/' && !quoted) {
-            int next = getc(stream);
+            int next = getc_unlocked(stream);
             if (next == '*') {
                 int prev = 0;
-                while ((c = getc(stream)) != EOF && !(prev == '*' && c == '/')) {
+                while ((c = getc_unlocked(stream)) != EOF && !(prev == '*' && c == '/')) {
                     if (c == '\n') (*lineCount)++;
                     prev = c;
                 }
