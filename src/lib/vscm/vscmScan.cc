@@ -844,28 +844,28 @@ static void unmatched(int c) {
 
 /*
  * scanQuoted --
- *     One step of the string or symbol-literal state: a byte, a backslash
- *     pair, or the closing quote, which makes the literal's cell.
+ *     The string or symbol-literal state: bytes and backslash pairs up to
+ *     the closing quote, which makes the literal's cell.
  * Results:
- *     The token at the closing quote, 0 at the end of the input, else -1.
+ *     The token at the closing quote; the end of the input inside the
+ *     literal ends the parse.
  */
 static int scanQuoted() {
-    int c = nextChar();
-    if (c == 0) unterminatedQuote();
-    if (c == '\\') {
-        int c2 = nextChar();
-        if (c2 == 0 || c2 == '\n') {
-            unmatched(c);
-            pushBack(c2);
-            return -1;
+    for (;;) {
+        int c = nextChar();
+        if (c == 0) unterminatedQuote();
+        if (c == '"') break;
+        if (c == '\\') {
+            int c2 = nextChar();
+            if (c2 == 0 || c2 == '\n') {
+                unmatched(c);
+                pushBack(c2);
+                continue;
+            }
+            qxStrBufAppendChar(literalBuf, c);
+            c = c2;
         }
         qxStrBufAppendChar(literalBuf, c);
-        qxStrBufAppendChar(literalBuf, c2);
-        return -1;
-    }
-    if (c != '"') {
-        qxStrBufAppendChar(literalBuf, c);
-        return -1;
     }
     textSet(literalBuf->text, literalBuf->length);
     qxStrBuf* decoded = qxStrCvtFromLiteralAlloc(literalBuf->text);

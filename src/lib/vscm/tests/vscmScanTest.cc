@@ -108,6 +108,8 @@ TEST_F(vscmScan, Tokens) {
         {"\"a\\nb\" \"\" \"x\\\"y\"", "\"a\\nb\" \"\" \"x\\\"y\""},
         {"#\"a b\" #\"\\\"\"", "s:a b s:\""},
         {"\"two\nlines\"", "\"two\\nlines\""},
+        // A backslash before a newline is no pair: it is dropped, the newline kept.
+        {"\"a\\\nb\" \"\\\\\"", "\"a\\nb\" \"\\\\\""},
         // Character literals.
         {"'a' '\\^a' '\\^A' '\\_a' '\\#\\f1' '\\^\\f1'", "c:97 c:1 c:1 c:609 c:320 c:384"},
         {"'\\leftup' '\\LEFTUP' '\\left' '\\101' '\\tab' '\\t' '\\n'", "c:290 c:290 c:280 c:65 c:306 c:9 c:10"},
