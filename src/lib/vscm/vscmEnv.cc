@@ -155,20 +155,6 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
 }
 
 /*
- * vscmExtendEnv --
- *     A new environment: the frame (params . args) in front of env.  A
- *     single symbol as params is bound to the whole argument list; a table
- *     cell with nil args makes a table frame.
- */
-vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env) {
-    if (vscmIsSymbol(params)) {
-        params = vscmCons(params, nullptr);
-        args = vscmCons(args, nullptr);
-    }
-    return vscmCons(vscmCons(params, args), env);
-}
-
-/*
  * ----------------------------------------------------------------------
  * Definition and assignment
  * ----------------------------------------------------------------------

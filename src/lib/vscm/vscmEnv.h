@@ -93,7 +93,52 @@ inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     }
 }
 
-vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env);
+/*
+ * vscm_DefvarQuick --
+ *     The definition of vscmDefvar in a well-formed variable frame (the
+ *     innermost): the variable's value pair set when the frame has it,
+ *     else the variable pushed on the frame.
+ * Results:
+ *     True when defined; false, with nothing done, for anything else (no
+ *     symbol, the global environment, a table or hook frame, a malformed
+ *     frame), which vscmDefvar then takes on and reports.
+ */
+inline bool vscm_DefvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
+    if (vscmTypeOf(symbol) != vscmTypeSymbol || vscmTypeOf(env) != vscmTypeCons) return false;
+    vscmSexp frame = env->a.sexp;
+    if (vscmTypeOf(frame) != vscmTypeCons) return false;
+    vscmSexp head = frame->a.sexp;
+    vscmSexp values = frame->b.sexp;
+    vscmSexp vars = head;
+    for (; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
+        if (vscmTypeOf(values) != vscmTypeCons) return false;
+        if (vars->a.sexp == symbol) {
+            values->a.sexp = value;
+            return true;
+        }
+    }
+    if (vars != nullptr) return false;
+    vscmSexp newVars = vscmCons(symbol, head);
+    vscmSexp newValues = vscmCons(value, frame->b.sexp);
+    frame->a.sexp = newVars;
+    frame->b.sexp = newValues;
+    return true;
+}
+
+/*
+ * vscmExtendEnv --
+ *     A new environment: the frame (params . args) in front of env.  A
+ *     single symbol as params is bound to the whole argument list; a table
+ *     cell with nil args makes a table frame.
+ */
+inline vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env) {
+    if (vscmIsSymbol(params)) {
+        params = vscmCons(params, nullptr);
+        args = vscmCons(args, nullptr);
+    }
+    return vscmCons(vscmCons(params, args), env);
+}
+
 vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env);
 vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env);
 vscmSexp vscmValue(vscmSexp address);

@@ -597,12 +597,15 @@ static vscmSexp evCheckArgTypes(vscmSexp args) {
  * ----------------------------------------------------------------------
  */
 
+[[noreturn]] __attribute__((noinline, cold)) static void noIndexOverload(const char* op, vscmSexp object,
+                                                                         vscmSexp index) {
+    std::string left = vscm_Text(object);
+    vscmErr(object, KESTREL_NO_OVERLOAD, op, left.c_str(), vscm_Text(index));
+}
+
 // Indexing by the overloads of "[" and "]"; message 4501 without one.
-static vscmSexp overloaded(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
-    if (vscmIndexOverloadProcV == nullptr) {
-        std::string left = vscm_Text(object);
-        vscmErr(object, KESTREL_NO_OVERLOAD, op, left.c_str(), vscm_Text(index));
-    }
+static inline vscmSexp overloaded(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
+    if (vscmIndexOverloadProcV == nullptr) noIndexOverload(op, object, index);
     return vscmIndexOverloadProcV(op, object, index, value);
 }
 

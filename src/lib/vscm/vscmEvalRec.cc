@@ -333,7 +333,7 @@ __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x,
     if (v == EXIT) return EXIT;
     vscmSexp symbol = el[1];
     if (!assign) {
-        vscmDefvar(symbol, v, *env);
+        if (!vscm_DefvarQuick(symbol, v, *env)) vscmDefvar(symbol, v, *env);
     } else if (vscmTypeOf(symbol) != vscmTypeSymbol || !vscm_SetvarQuick(symbol, v, *env)) {
         vscmSetvar(symbol, v, *env);
     }

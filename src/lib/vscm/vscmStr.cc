@@ -362,13 +362,19 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
         qxStrFree(seps);
         qxStrFree(text);
     };
+    // The separators as a set of bytes; the terminator ends every token.
+    bool isSep[256] = {true};
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(seps); *c != '\0'; c++) isSep[*c] = true;
+    auto sep = [&](const char* c) { return isSep[static_cast<unsigned char>(*c)]; };
     qxExTry(qxExAll, [&] {
         const char* p = text;
         for (;;) {
-            const char* start = p + strspn(p, seps);
+            const char* start = p;
+            while (*start != '\0' && sep(start)) start++;
             if (*start == '\0') break;
-            size_t n = strcspn(start, seps);
-            p = start + n;
+            p = start + 1;
+            while (!sep(p)) p++;
+            size_t n = size_t(p - start);
             // A procedure given by name is looked up again for every call
             // and a native one gets its typed call: both go the general
             // way.  A script procedure is applied here at once, to the

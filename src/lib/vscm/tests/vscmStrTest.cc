@@ -229,6 +229,8 @@ TEST_F(vscmData, TokensAndLoops) {
         {[] { return Op("string_token", {Str("a"), Addr("tok"), N(1)}); }, "E4011"},
         {[] { return collectTokens("a b,,c", " ,"); }, "(\"c\" \"b\" \"a\")"},
         {[] { return collectTokens("ab cd", ""); }, "(\"ab cd\")"},   // no separators at all
+        // Separators first and last, and bytes beyond ASCII among them.
+        {[] { return collectTokens(" \xe9\xe9" "a\xe9 b\xe9", "\xe9 "); }, "(\"b\" \"a\")"},
         // A procedure given by name is looked up for every token: one that
         // rebinds its own name hands the rest of the loop to the new one.
         {[] { return Seq({Def("acc", nullptr),
