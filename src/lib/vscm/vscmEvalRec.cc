@@ -1053,6 +1053,57 @@ static vscmSexp fsUnwind(vscmSexp form, vscmSexp environment) {
 }
 
 /*
+ * keepsNoEnv --
+ *     vscm_EvalKeepsNoEnv at a nesting depth.  A form keeps nothing when
+ *     its operator is a native procedure cell (which gets values only) or
+ *     a form that only evaluates its operands in the environment, and its
+ *     operands keep nothing; "quote" takes its operand as data.  Any other
+ *     operator may: a variable or a computed one (its value may be
+ *     "current_package" or "address" by the time it is called), "lambda",
+ *     "address", "package", "current_package", "load", "evalq", "apply",
+ *     the forms of other modules.  Deep nesting answers false.
+ */
+static bool keepsNoEnv(vscmSexp x, int depth) {
+    if (vscmTypeOf(x) != vscmTypeVector) return true;
+    if (depth > 64) return false;
+    int n = vscmVectorLength(x);
+    if (n == 0) return true;   // an error that ends the evaluation
+    vscmSexp* el = vscmVectorElems(x);
+    vscmSexp op = el[0];
+    switch (vscmTypeOf(op)) {
+    case vscmTypeSubr0: case vscmTypeSubr1: case vscmTypeSubr2: case vscmTypeSubr3: case vscmTypeSubr4:
+    case vscmTypeLsubr: case vscmTypeCallback:
+        break;
+    case vscmTypeSpecialForm:
+        if (op->b.fn != vscmFnOf(sfSequence) && op->b.fn != vscmFnOf(sfIf) && op->b.fn != vscmFnOf(sfAnd) &&
+            op->b.fn != vscmFnOf(sfOr)) {
+            return false;
+        }
+        break;
+    case vscmTypeFsubr: {
+        vscmFn fn = op->b.fn;
+        if (fn == vscmFnOf(fsQuote)) return true;
+        if (fn != vscmFnOf(fsDefine) && fn != vscmFnOf(fsAssign) && fn != vscmFnOf(fsWhile) &&
+            fn != vscmFnOf(fsCatch) && fn != vscmFnOf(fsCatchexc) && fn != vscmFnOf(fsUnwind) &&
+            fn != vscmFnOf(fsDeclare)) {
+            return false;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    for (int i = 1; i < n; i++) {
+        if (!keepsNoEnv(el[i], depth + 1)) return false;
+    }
+    return true;
+}
+
+bool vscm_EvalKeepsNoEnv(vscmSexp expr) {
+    return keepsNoEnv(expr, 0);
+}
+
+/*
  * ----------------------------------------------------------------------
  * Start-up
  * ----------------------------------------------------------------------

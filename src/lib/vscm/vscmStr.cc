@@ -353,6 +353,17 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
     const char* given = needText(s);
     const char* givenSeps = needText(separators);
     vscmGcGuard root(&procedure);
+    // A closure of one parameter whose body can keep no environment gets
+    // its frame made once and refilled for each token (its own definitions
+    // dropped, the token as the parameter's value), as long as each call
+    // runs in this evaluator: nothing can hold the frame after a call.
+    vscmGcVar frameEnv, frameValues;
+    bool refill = false;
+    if (vscmTypeOf(procedure) == vscmTypeClosure) {
+        vscmSexp params = procedure->b.sexp->a.sexp;
+        refill = vscmTypeOf(params) == vscmTypeCons && params->b.sexp == nullptr &&
+                 vscm_EvalKeepsNoEnv(procedure->b.sexp->b.sexp);
+    }
     char* text = qxStrCpy(given);
     char* seps = qxStrCpy(givenSeps);
     qxStrBuf* buf = nullptr;        // for the general way only
@@ -397,8 +408,24 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
             memcpy(copy, start, n);
             copy[n] = '\0';
             vscmSexp cell = vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(copy), n + 1);
-            vscmApply(procedure, vscmCons(cell, nullptr));
+            if (!refill) {
+                vscmApply(procedure, vscmCons(cell, nullptr));
+                qxTypeReturnDataV = 0;
+                continue;
+            }
+            if (frameEnv == nullptr) {
+                frameValues = vscmCons(cell, nullptr);
+                frameEnv = vscmExtendEnv(frameValues, procedure->b.sexp->a.sexp, procedure->a.sexp);
+            } else {
+                vscmSexp frame = frameEnv->a.sexp;
+                frame->a.sexp = procedure->b.sexp->a.sexp;
+                frame->b.sexp = frameValues;
+                frameValues->a.sexp = cell;
+                frameValues->b.sexp = nullptr;
+            }
+            vscm_ApplyInEnv(procedure, frameEnv);
             qxTypeReturnDataV = 0;
+            if (!vscmEvalRecursiveV) refill = false;
         }
     }, [&] {
         release();
