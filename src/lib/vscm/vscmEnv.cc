@@ -13,6 +13,8 @@
 #include "qxSym.h"
 #include "qxType.h"
 
+#include <initializer_list>
+
 static inline bool isPair(vscmSexp x) {
     return vscmTypeOf(x) == vscmTypeCons;
 }
@@ -152,6 +154,52 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
     if (rest != nullptr) vscmErr(env, KESTREL_BAD_ENV_END, vscm_Text(env));
     vscm_StrRead(symbol);   // the caller reads the global value
     return nullptr;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Spare pairs of a refilled frame
+ * ----------------------------------------------------------------------
+ */
+
+vscm_FrameSpares vscm_FrameSparesV;
+static bool sparesRootedV;
+
+void vscm_FrameSparesDrop() {
+    vscm_FrameSparesV = vscm_FrameSpares{};
+}
+
+static void sparesForget() {
+    if (sparesRootedV) {
+        vscm_FrameSpares& s = vscm_FrameSparesV;
+        for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscm_GcRelease(root);
+    }
+    sparesRootedV = false;
+    vscm_FrameSparesDrop();
+}
+
+// True when chain is a list of pairs that reaches end.
+static bool chainReaches(vscmSexp chain, vscmSexp end) {
+    for (int n = 0; chain != end; chain = chain->b.sexp, n++) {
+        if (vscmTypeOf(chain) != vscmTypeCons || n == 64) return false;
+    }
+    return true;
+}
+
+void vscm_FrameSparesTake(vscmSexp frame, vscmSexp varsEnd, vscmSexp valuesEnd) {
+    vscm_FrameSpares& s = vscm_FrameSparesV;
+    if (!sparesRootedV) {
+        for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscmGcSave(root);
+        vscmAtTerminate(sparesForget);
+        sparesRootedV = true;
+    }
+    vscmSexp vars = frame->a.sexp;
+    vscmSexp values = frame->b.sexp;
+    if (!chainReaches(vars, varsEnd) || !chainReaches(values, valuesEnd)) {
+        vscm_FrameSparesDrop();
+        return;
+    }
+    s = {frame, vars, varsEnd, values, valuesEnd};
 }
 
 /*

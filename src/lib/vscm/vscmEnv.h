@@ -94,6 +94,47 @@ inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
 }
 
 /*
+ * Spare pairs of one variable frame: those its earlier definitions pushed,
+ * which a caller that refills the frame (string_loop) knows no one else
+ * holds.  A definition pushed on that frame takes them before new ones.
+ * vars and values are chains of pairs ending at varsEnd and valuesEnd.
+ * The fields are collector roots (vscmEnvInit).
+ */
+typedef struct vscm_FrameSpares {
+    vscmSexp frame;
+    vscmSexp vars, varsEnd;
+    vscmSexp values, valuesEnd;
+} vscm_FrameSpares;
+extern vscm_FrameSpares vscm_FrameSparesV;
+
+// Makes the pairs that frame's definitions pushed in front of varsEnd
+// and valuesEnd its spare pairs, to be taken by its next definitions once
+// the caller has reset the frame to those ends; drops the spare pairs of
+// any other frame.  A frame that does not have that shape gets none.
+void vscm_FrameSparesTake(vscmSexp frame, vscmSexp varsEnd, vscmSexp valuesEnd);
+// Drops the spare pairs.
+void vscm_FrameSparesDrop();
+
+// The line stamp of a new cell, for a spare pair taken as a new one.
+inline uint16_t vscm_EnvLineStamp() {
+    int line = vscmLineNumberV;
+    return static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line);
+}
+
+// A pair (car . cdr): a spare one taken from *chain when one is left
+// before end, else a new one.
+inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain, vscmSexp end, vscmSexp car, vscmSexp cdr) {
+    vscmSexp x = *chain;
+    if (x == end) return vscmCons(car, cdr);
+    *chain = x->b.sexp;
+    x->line = vscm_EnvLineStamp();
+    x->file = vscmFilenameV;
+    x->a.sexp = car;
+    x->b.sexp = cdr;
+    return x;
+}
+
+/*
  * vscm_DefvarQuick --
  *     The definition of vscmDefvar in a well-formed variable frame (the
  *     innermost): the variable's value pair set when the frame has it,
@@ -118,8 +159,15 @@ inline bool vscm_DefvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
         }
     }
     if (vars != nullptr) return false;
-    vscmSexp newVars = vscmCons(symbol, head);
-    vscmSexp newValues = vscmCons(value, frame->b.sexp);
+    vscmSexp newVars, newValues;
+    vscm_FrameSpares& spare = vscm_FrameSparesV;
+    if (__builtin_expect(frame == spare.frame, 0)) {
+        newVars = vscm_EnvSpareCons(&spare.vars, spare.varsEnd, symbol, head);
+        newValues = vscm_EnvSpareCons(&spare.values, spare.valuesEnd, value, frame->b.sexp);
+    } else {
+        newVars = vscmCons(symbol, head);
+        newValues = vscmCons(value, frame->b.sexp);
+    }
     frame->a.sexp = newVars;
     frame->b.sexp = newValues;
     return true;

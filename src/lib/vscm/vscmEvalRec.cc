@@ -1094,7 +1094,7 @@ static bool keepsNoEnv(vscmSexp x, int depth) {
         return false;
     }
     for (int i = 1; i < n; i++) {
-        if (!keepsNoEnv(el[i], depth + 1)) return false;
+        if (vscmTypeOf(el[i]) == vscmTypeVector && !keepsNoEnv(el[i], depth + 1)) return false;
     }
     return true;
 }

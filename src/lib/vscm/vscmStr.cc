@@ -369,6 +369,7 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
     qxStrBuf* buf = nullptr;        // for the general way only
     bool counted = false;           // the procedure's argument count checked
     auto release = [&] {
+        if (frameEnv != nullptr && vscm_FrameSparesV.frame == frameEnv->a.sexp) vscm_FrameSparesDrop();
         qxStrBufDestroy(buf);
         qxStrFree(seps);
         qxStrFree(text);
@@ -417,7 +418,10 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
                 frameValues = vscmCons(cell, nullptr);
                 frameEnv = vscmExtendEnv(frameValues, procedure->b.sexp->a.sexp, procedure->a.sexp);
             } else {
+                // The pairs the last call's definitions pushed are spare:
+                // this call's definitions take them.
                 vscmSexp frame = frameEnv->a.sexp;
+                vscm_FrameSparesTake(frame, procedure->b.sexp->a.sexp, frameValues);
                 frame->a.sexp = procedure->b.sexp->a.sexp;
                 frame->b.sexp = frameValues;
                 frameValues->a.sexp = cell;
