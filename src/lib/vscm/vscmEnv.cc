@@ -163,43 +163,26 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
  */
 
 vscm_FrameSpares vscm_FrameSparesV;
-static bool sparesRootedV;
+bool vscm_FrameSparesRootedV;
 
 void vscm_FrameSparesDrop() {
     vscm_FrameSparesV = vscm_FrameSpares{};
 }
 
 static void sparesForget() {
-    if (sparesRootedV) {
+    if (vscm_FrameSparesRootedV) {
         vscm_FrameSpares& s = vscm_FrameSparesV;
         for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscm_GcRelease(root);
     }
-    sparesRootedV = false;
+    vscm_FrameSparesRootedV = false;
     vscm_FrameSparesDrop();
 }
 
-// True when chain is a list of pairs that reaches end.
-static bool chainReaches(vscmSexp chain, vscmSexp end) {
-    for (int n = 0; chain != end; chain = chain->b.sexp, n++) {
-        if (vscmTypeOf(chain) != vscmTypeCons || n == 64) return false;
-    }
-    return true;
-}
-
-void vscm_FrameSparesTake(vscmSexp frame, vscmSexp varsEnd, vscmSexp valuesEnd) {
+void vscm_FrameSparesRoot() {
     vscm_FrameSpares& s = vscm_FrameSparesV;
-    if (!sparesRootedV) {
-        for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscmGcSave(root);
-        vscmAtTerminate(sparesForget);
-        sparesRootedV = true;
-    }
-    vscmSexp vars = frame->a.sexp;
-    vscmSexp values = frame->b.sexp;
-    if (!chainReaches(vars, varsEnd) || !chainReaches(values, valuesEnd)) {
-        vscm_FrameSparesDrop();
-        return;
-    }
-    s = {frame, vars, varsEnd, values, valuesEnd};
+    for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscmGcSave(root);
+    vscmAtTerminate(sparesForget);
+    vscm_FrameSparesRootedV = true;
 }
 
 /*

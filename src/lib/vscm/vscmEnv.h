@@ -107,13 +107,34 @@ typedef struct vscm_FrameSpares {
 } vscm_FrameSpares;
 extern vscm_FrameSpares vscm_FrameSparesV;
 
+// Drops the spare pairs.
+void vscm_FrameSparesDrop();
+// Makes the fields roots (once).
+void vscm_FrameSparesRoot();
+extern bool vscm_FrameSparesRootedV;
+
+// True when chain is a list of pairs that reaches end.
+inline bool vscm_EnvChainReaches(vscmSexp chain, vscmSexp end) {
+    for (int n = 0; chain != end; chain = chain->b.sexp, n++) {
+        if (vscmTypeOf(chain) != vscmTypeCons || n == 64) return false;
+    }
+    return true;
+}
+
 // Makes the pairs that frame's definitions pushed in front of varsEnd
 // and valuesEnd its spare pairs, to be taken by its next definitions once
 // the caller has reset the frame to those ends; drops the spare pairs of
 // any other frame.  A frame that does not have that shape gets none.
-void vscm_FrameSparesTake(vscmSexp frame, vscmSexp varsEnd, vscmSexp valuesEnd);
-// Drops the spare pairs.
-void vscm_FrameSparesDrop();
+inline void vscm_FrameSparesTake(vscmSexp frame, vscmSexp varsEnd, vscmSexp valuesEnd) {
+    if (__builtin_expect(!vscm_FrameSparesRootedV, 0)) vscm_FrameSparesRoot();
+    vscmSexp vars = frame->a.sexp;
+    vscmSexp values = frame->b.sexp;
+    if (!vscm_EnvChainReaches(vars, varsEnd) || !vscm_EnvChainReaches(values, valuesEnd)) {
+        vscm_FrameSparesDrop();
+        return;
+    }
+    vscm_FrameSparesV = {frame, vars, varsEnd, values, valuesEnd};
+}
 
 // The line stamp of a new cell, for a spare pair taken as a new one.
 inline uint16_t vscm_EnvLineStamp() {
@@ -123,7 +144,7 @@ inline uint16_t vscm_EnvLineStamp() {
 
 // A pair (car . cdr): a spare one taken from *chain when one is left
 // before end, else a new one.
-inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain, vscmSexp end, vscmSexp car, vscmSexp cdr) {
+__attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain, vscmSexp end, vscmSexp car, vscmSexp cdr) {
     vscmSexp x = *chain;
     if (x == end) return vscmCons(car, cdr);
     *chain = x->b.sexp;
@@ -144,7 +165,7 @@ inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain, vscmSexp end, vscmSexp car, v
  *     symbol, the global environment, a table or hook frame, a malformed
  *     frame), which vscmDefvar then takes on and reports.
  */
-inline bool vscm_DefvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
+__attribute__((always_inline)) inline bool vscm_DefvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     if (vscmTypeOf(symbol) != vscmTypeSymbol || vscmTypeOf(env) != vscmTypeCons) return false;
     vscmSexp frame = env->a.sexp;
     if (vscmTypeOf(frame) != vscmTypeCons) return false;
