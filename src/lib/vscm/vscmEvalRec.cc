@@ -456,7 +456,13 @@ static vscmSexp evalRec(vscmSexp expr, vscmSexp environment) {
                 continue;
             }
             for (int i = 0; i < want; i++) {
-                a[i] = evalOperand(el[i + 1], env);
+                vscmSexp e = el[i + 1];
+                if (vscmTypeOf(e) == vscmTypeSymbol && vscmEvalStepsV < 999 && quickValue(e, env, &a[i])) {
+                    vscmEvalCallsV++;
+                    vscmEvalStepsV++;
+                    continue;
+                }
+                a[i] = evalOperand(e, env);
                 if (a[i] == EXIT) goto exit;
             }
             switch (want) {
