@@ -329,8 +329,13 @@ __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x,
         vscmSexp appended;   // apart from v, which stays in a register
         if (appendStatement(x, *env, &appended)) return appended;
     }
-    v = evalOperand(el[2], *env);
-    if (v == EXIT) return EXIT;
+    vscmSexp op, left, right;
+    if (!assign && vscmTypeOf(el[2]) == vscmTypeVector && quickForm(el[2], *env, &op, &left, &right)) {
+        v = applyQuick(el[2], op, left, right);
+    } else {
+        v = evalOperand(el[2], *env);
+        if (v == EXIT) return EXIT;
+    }
     vscmSexp symbol = el[1];
     if (!assign) {
         if (!vscm_DefvarQuick(symbol, v, *env)) vscmDefvar(symbol, v, *env);
@@ -608,7 +613,12 @@ static int sfIf(vscmSexp* form, vscmSexp* env) {
     vscmSexp x = *form;
     int n = formCount(x, 2, 3);
     vscmSexp* el = operands(x);
-    vscmSexp test = evalOperand(el[1], *env);
+    vscmSexp op, left, right, test;
+    if (vscmTypeOf(el[1]) == vscmTypeVector && quickForm(el[1], *env, &op, &left, &right)) {
+        test = applyQuick(el[1], op, left, right);
+    } else {
+        test = evalOperand(el[1], *env);
+    }
     if (test == EXIT) {
         *form = EXIT;
         return 0;
