@@ -608,17 +608,22 @@ static inline int formCount(vscmSexp form, int min, int max) {
     return given;
 }
 
+// The value of the test of an "if": the quick form of a procedure of two
+// values ("n == nil") applied in place.
+__attribute__((always_inline)) static inline vscmSexp testValue(vscmSexp x, vscmSexp env) {
+    vscmSexp op, left, right;
+    if (vscmTypeOf(x) == vscmTypeVector && quickForm(x, env, &op, &left, &right)) {
+        return applyQuick(x, op, left, right);
+    }
+    return evalOperand(x, env);
+}
+
 // "if" (test, then [, else]).
 static int sfIf(vscmSexp* form, vscmSexp* env) {
     vscmSexp x = *form;
     int n = formCount(x, 2, 3);
     vscmSexp* el = operands(x);
-    vscmSexp op, left, right, test;
-    if (vscmTypeOf(el[1]) == vscmTypeVector && quickForm(el[1], *env, &op, &left, &right)) {
-        test = applyQuick(el[1], op, left, right);
-    } else {
-        test = evalOperand(el[1], *env);
-    }
+    vscmSexp test = testValue(el[1], *env);
     if (test == EXIT) {
         *form = EXIT;
         return 0;
