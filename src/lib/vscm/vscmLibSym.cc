@@ -182,7 +182,6 @@ static inline const char* stringKey(vscmSexp key) {
     return nullptr;
 }
 
-
 // A slot count asked by a script, clamped.
 static uint32_t slotsOf(qxWord word) {
     if (word < 1) return 1;
@@ -292,14 +291,11 @@ static void fnFetch(qxWord* args) {
     qxTypeReturnDataV = lookup(args, qxSymFetch);
 }
 
-// The quick forms of Fetch and Store as overloads of indexing.
+// The quick form of Fetch as an overload of indexing (storeValue is
+// Store's).
 static vscmSexp quickFetch(vscmSexp table, vscmSexp key, vscmSexp) {
     qxWord args[2] = {reinterpret_cast<qxWord>(table), reinterpret_cast<qxWord>(key)};
     return reinterpret_cast<vscmSexp>(lookup(args, qxSymFetch));
-}
-
-static vscmSexp quickStore(vscmSexp table, vscmSexp key, vscmSexp value) {
-    return storeValue(table, key, value);
 }
 
 // "Remove" (table, key): removes the entry; its value, or nil.
@@ -392,5 +388,5 @@ void vscm_LibSymInit() {
         vscmRegisterOverload2("]", store, k[0], k[1]);
     }
     vscmRegisterIndexQuick(fnFetch, quickFetch);
-    vscmRegisterIndexQuick(fnStore, quickStore);
+    vscmRegisterIndexQuick(fnStore, storeValue);
 }
