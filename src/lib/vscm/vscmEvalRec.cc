@@ -13,6 +13,7 @@
 #include "vscmPkg.h"
 #include "vscmStr.h"
 #include "vscmSym.h"
+#include "vscmVector.h"
 
 #include "qxErr.h"
 #include "qxEx.h"
@@ -1120,8 +1121,30 @@ static bool keepsNoEnv(vscmSexp x, int depth) {
     return true;
 }
 
+// The last answer: for an expression (a root while kept) while no vector
+// has been stored into since.
+static vscmSexp keptExpr;
+static long keptStores;
+static bool keptAnswer;
+static bool keptRooted;
+
+static void keptForget() {
+    if (keptRooted) vscm_GcRelease(&keptExpr);
+    keptRooted = false;
+    keptExpr = nullptr;
+}
+
 bool vscm_EvalKeepsNoEnv(vscmSexp expr) {
-    return keepsNoEnv(expr, 0);
+    if (expr == keptExpr && keptStores == vscm_VectorStoresV && keptRooted) return keptAnswer;
+    if (!keptRooted) {
+        vscmGcSave(&keptExpr);
+        vscmAtTerminate(keptForget);
+        keptRooted = true;
+    }
+    keptAnswer = keepsNoEnv(expr, 0);
+    keptExpr = expr;
+    keptStores = vscm_VectorStoresV;
+    return keptAnswer;
 }
 
 /*

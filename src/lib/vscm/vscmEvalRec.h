@@ -61,7 +61,8 @@ vscmSexp vscmEvalRec(vscmSexp expr, vscmSexp env);
 
 // True when evaluating expr with this evaluator can hand its environment
 // (its frames and their value pairs) to nothing that outlives the
-// evaluation; false when it might, or when that is not known.
+// evaluation; false when it might, or when that is not known.  The answer
+// holds while no vector is stored into (vscm_VectorStoresV).
 bool vscm_EvalKeepsNoEnv(vscmSexp expr);
 
 // The recursive evaluator's entry: collections are held off while it

@@ -14,6 +14,7 @@
 #include "vscmNum.h"
 #include "vscmPrim.h"
 #include "vscmSym.h"
+#include "vscmVector.h"
 
 #include "qxCvt.h"
 #include "qxErr.h"
@@ -353,16 +354,16 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
     const char* given = needText(s);
     const char* givenSeps = needText(separators);
     vscmGcGuard root(&procedure);
-    // A closure of one parameter whose body can keep no environment gets
-    // its frame made once and refilled for each token (its own definitions
-    // dropped, the token as the parameter's value), as long as each call
-    // runs in this evaluator: nothing can hold the frame after a call.
+    // A closure of one parameter gets its frame made once and refilled for
+    // each token (its own definitions dropped, the token as the
+    // parameter's value) while its body can keep no environment and each
+    // call runs in this evaluator and stores into no vector (the body's
+    // code could change): nothing can hold the frame after such a call.
     vscmGcVar frameEnv, frameValues;
-    bool refill = false;
+    bool oneParameter = false;
     if (vscmTypeOf(procedure) == vscmTypeClosure) {
         vscmSexp params = procedure->b.sexp->a.sexp;
-        refill = vscmTypeOf(params) == vscmTypeCons && params->b.sexp == nullptr &&
-                 vscm_EvalKeepsNoEnv(procedure->b.sexp->b.sexp);
+        oneParameter = vscmTypeOf(params) == vscmTypeCons && params->b.sexp == nullptr;
     }
     char* text = qxStrCpy(given);
     char* seps = qxStrCpy(givenSeps);
@@ -409,12 +410,12 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
             memcpy(copy, start, n);
             copy[n] = '\0';
             vscmSexp cell = vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(copy), n + 1);
-            if (!refill) {
+            if (!oneParameter) {
                 vscmApply(procedure, vscmCons(cell, nullptr));
                 qxTypeReturnDataV = 0;
                 continue;
             }
-            if (frameEnv == nullptr) {
+            if (frameEnv == nullptr || !vscm_EvalKeepsNoEnv(procedure->b.sexp->b.sexp)) {
                 frameValues = vscmCons(cell, nullptr);
                 frameEnv = vscmExtendEnv(frameValues, procedure->b.sexp->a.sexp, procedure->a.sexp);
             } else {
@@ -427,9 +428,14 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
                 frameValues->a.sexp = cell;
                 frameValues->b.sexp = nullptr;
             }
+            long stores = vscm_VectorStoresV;
             vscm_ApplyInEnv(procedure, frameEnv);
             qxTypeReturnDataV = 0;
-            if (!vscmEvalRecursiveV) refill = false;
+            if (!vscmEvalRecursiveV || vscm_VectorStoresV != stores) {
+                // Not to be refilled, nor its pairs taken.
+                if (vscm_FrameSparesV.frame == frameEnv->a.sexp) vscm_FrameSparesDrop();
+                frameEnv = nullptr;
+            }
         }
     }, [&] {
         release();
