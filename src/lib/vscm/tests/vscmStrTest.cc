@@ -14,6 +14,7 @@
 #include "qxMem.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -214,6 +215,26 @@ static vscmSexp collectTokens(const char* text, const char* seps) {
                                       V({K(vscmPrimAssign), S("acc"), Op("cons", {S("t"), S("acc")})})}),
                                    Str(text), Str(seps)}),
                 S("acc")});
+}
+
+// string_loop calls a procedure that changes its own code at the second
+// call, from which on each call keeps a closure of its parameter: each
+// keeps its own token.
+TEST_F(vscmData, LoopProcedureChangingItsCode) {
+    vscmDataRun({
+        {[] {
+             vscmSexp keepIt = V({K(vscmPrimAssign), S("kept"),
+                                  Op("cons", {V({K(vscmPrimLambda), V({}), S("t")}), S("kept")})});
+             vscmSexp body = V({K(vscmPrimAnd), V({K(vscmPrimAssign), S("n"), Op("add", {S("n"), N(1)})}),
+                                V({K(vscmPrimOr), Op("lt", {S("n"), N(2)}),
+                                   Op("vector_set", {S("code"), N(3), S("keepIt")})}),
+                                N(1)});
+             return Seq({Def("n", N(0)), Def("kept", nullptr), Def("keepIt", Q(keepIt)), Def("code", Q(body)),
+                         Op("string_loop", {V({K(vscmPrimLambda), V({S("t")}), body}), Str("a b c"), Str(" ")}),
+                         Op("list", {V({Op("car", {S("kept")})}), V({Op("car", {Op("cdr", {S("kept")})})})})});
+         },
+         "(\"c\" \"b\")"},
+    });
 }
 
 TEST_F(vscmData, TokensAndLoops) {
