@@ -136,7 +136,8 @@ TEST_F(vscm, YoungCollectionsTenureSurvivorsUntilAFullOne) {
     ASSERT_EQ(old->gc, vscmGcTenured);
     EXPECT_EQ(text->gc, vscmGcTenured);
     vscmSexp tenured = old;
-    old->b.sexp = vscmCons(vscmFlocons(12), nullptr);   // an old cell takes a new one
+    vscm_GcWrite(old);                                  // an old cell takes a new one
+    old->b.sexp = vscmCons(vscmFlocons(12), nullptr);
     garbage(50);
     vscm_GcInEval(0);
     vscmGcAlwaysV = always;
