@@ -629,12 +629,18 @@ static void gcReleaseDead(vscmSexp cell) {
  * blocks whole, cells in place, with no copy and no scan (nothing moves,
  * so no reference changes); the few dead cells among them wait for the
  * next full collection, which measures the survival again.  Under
- * vscmGcAlwaysV every other such collection copies, so that moving
- * collections keep being exercised.
+ * vscmGcAlwaysV four in seven such collections copy, so that moving
+ * collections keep being exercised: in a pattern of period 7 (promote,
+ * copy, promote, copy, copy, promote, copy), not every other one, for a
+ * loop whose steps are even in number would then meet the same kind after
+ * each of its stores into old cells.
  */
 static bool promoteWanted() {
     static unsigned count;
-    return promoteOn && (!vscmGcAlwaysV || ++count % 2 == 0);
+    if (!promoteOn) return false;
+    if (!vscmGcAlwaysV) return true;
+    count = (count + 1) % 7;
+    return (0x25u >> count) & 1u;
 }
 
 // Tenures all the cells of a heap, in place.  The cells remembered by the
