@@ -548,7 +548,7 @@ void vscmMemRelocateTs(qxTypespec* ts, qxWord* datum) {
  *     Resizes the free-block list after a collection when it is far from
  *     wanted_fctr x U + wanted_min blocks, U being the blocks in use (after
  *     a collection inside an evaluation: U + a young room while young
- *     collections go on, else a larger least room for full ones).
+ *     collections copy, a larger least room while full ones run).
  * Side effects:
  *     Records U for vscmMaybeGc.
  */
@@ -557,14 +557,15 @@ void vscm_GcTune(long cellsAfter) {
     vscmGcUsedBlocksV = used;
     int wanted = vscmWantedFctrV * used + vscmWantedMinV;
     int byBytes = wanted;
-    bool young = gcInEval && youngOn;
+    bool young = gcInEval && youngOn && !promoteOn;
     if (young) {
-        // Young collections cost what lives on, not what is tenured: the
-        // young room grows with the heap only by half as much (its blocks
-        // stay in the caches and are faulted in once), U blocks being kept
-        // for a full collection.
+        // Young collections that copy cost what lives on, not what is
+        // tenured: the young room grows with the heap only by half as much
+        // (its blocks stay in the caches and are faulted in once), U
+        // blocks being kept for a full collection.  (Where young blocks are
+        // tenured whole, the room is as between evaluations.)
         wanted = used + std::max({vscmWantedMinV, gcYoungRoomBlocks, used / 2});
-    } else if (gcInEval) {
+    } else if (gcInEval && !youngOn) {
         // Full collections inside an evaluation copy what is live: with
         // little live, they come no more often than every
         // gcFullRoomBlocks blocks.
