@@ -84,9 +84,12 @@ static long tenuredMoved;           // tenured cells a full collection has kept
 static int youngOn = 1;             // collections inside evaluations may be young ones
 static int promoteOn;               // young collections tenure the young blocks whole
 // The blocks that may be taken between two collections inside an
-// evaluation, at least (besides wanted_min): young ones, and full ones.
+// evaluation: at least gcYoungRoomBlocks while young collections copy;
+// while full ones run, gcFullRoomFactor times the blocks in use, up to
+// gcFullRoomBlocks.
 static const int gcYoungRoomBlocks = 48;
 static const int gcFullRoomBlocks = 64;
+static const int gcFullRoomFactor = 8;
 int vscm_PurifyPendingV;           // "purify" was asked while collections were not allowed
 
 /*
@@ -566,10 +569,11 @@ void vscm_GcTune(long cellsAfter) {
         // tenured whole, the room is as between evaluations.)
         wanted = used + std::max({vscmWantedMinV, gcYoungRoomBlocks, used / 2});
     } else if (gcInEval && !youngOn) {
-        // Full collections inside an evaluation copy what is live: with
-        // little live, they come no more often than every
-        // gcFullRoomBlocks blocks.
-        wanted = vscmWantedFctrV * used + std::max(vscmWantedMinV, gcFullRoomBlocks);
+        // Full collections inside an evaluation copy what is live: the room
+        // for new cells is at least gcFullRoomFactor times that, as long as
+        // it stays within gcFullRoomBlocks (beyond, its blocks would fall
+        // out of the caches between two collections).
+        wanted = std::max(wanted, used + std::min(gcFullRoomFactor * used, gcFullRoomBlocks));
     }
     int latitude = vscmLattitudeMinV + (vscmLattitudeFctrV > 0 ? used / vscmLattitudeFctrV : 0);
     // After a young collection the cells in use hold the dead tenured ones
