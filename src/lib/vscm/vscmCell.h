@@ -70,8 +70,9 @@ enum {
     vscmGcCollected = 0,        // cell of a collected heap, live or dead
     vscmGcForwarded = 1,        // copied; word A holds the copy
     vscmGcStatic = 2,           // static: never moved, never freed by a collection
-    vscmGcTenured = 3           // survived a collection inside an evaluation: moved
+    vscmGcTenured = 3,          // survived a collection inside an evaluation: moved
                                 // again only by a full collection (vscmGc.h)
+    vscmGcRemembered = 4        // tenured, and given a cell since the last collection
 };
 
 typedef struct vscmCell* vscmSexp;
@@ -147,6 +148,21 @@ inline vscmFn vscmFnOf(Fn fn) {
 template <class Fn>
 inline Fn vscmFnAs(vscmSexp cell) {
     return reinterpret_cast<Fn>(cell->b.fn);
+}
+
+/*
+ * The write barrier.  A collection inside an evaluation may copy only the
+ * young cells, and it finds those that old cells hold through the old
+ * cells written since the last collection: code that stores a cell into
+ * word A or B of a cell that may have lived through a collection (any
+ * cell not made since the last call that can evaluate) calls
+ * vscm_GcWrite on the cell written to.  Symbols and other static cells
+ * need not (every collection scans them), nor do vectors, tables and
+ * typespec cells holding cells (a collection scans all old ones).
+ */
+void vscm_GcRemember(vscmSexp cell);
+inline void vscm_GcWrite(vscmSexp cell) {
+    if (__builtin_expect(cell->gc == vscmGcTenured, 0)) vscm_GcRemember(cell);
 }
 
 /*

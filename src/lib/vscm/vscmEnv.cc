@@ -232,12 +232,14 @@ vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     for (; isPair(vars); vars = vars->b.sexp, values = isPair(values) ? values->b.sexp : nullptr) {
         if (vars->a.sexp != symbol) continue;
         if (!isPair(values)) vscmErr(frame, KESTREL_SHORT_VALUES, vscm_Text(frame));
+        vscm_GcWrite(values);
         values->a.sexp = value;
         return symbol;
     }
     if (vars != nullptr) vscmErr(frame, KESTREL_BAD_VARIABLES, vscm_Text(frame));
     vscmSexp newVars = vscmCons(symbol, frame->a.sexp);
     vscmSexp newValues = vscmCons(value, frame->b.sexp);
+    vscm_GcWrite(frame);
     frame->a.sexp = newVars;
     frame->b.sexp = newValues;
     return symbol;
@@ -264,6 +266,7 @@ vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     } else if (vscmTypeOf(pair->b.sexp) == vscmTypeTypespec) {
         vscm_VarHookSet(pair->b.sexp, symbol, value);
     } else {
+        vscm_GcWrite(pair);
         pair->a.sexp = value;
     }
     return symbol;
@@ -308,6 +311,7 @@ vscmSexp vscmValue(vscmSexp address) {
 vscmSexp vscmSetValue(vscmSexp address, vscmSexp value) {
     vscmSexp holder = checkAddress(address);
     if (isPair(holder)) {
+        vscm_GcWrite(holder);
         holder->a.sexp = value;
     } else if (isSymbolHolder(holder)) {
         holder->b.sexp = value;

@@ -82,6 +82,7 @@ inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     switch (vscm_EnvQuickFind(symbol, env, &found)) {
     case 1:
         if (vscmTypeOf(found->b.sexp) == vscmTypeTypespec) return false;
+        vscm_GcWrite(found);
         found->a.sexp = value;
         return true;
     case 0:

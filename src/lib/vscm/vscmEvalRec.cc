@@ -285,6 +285,7 @@ __attribute__((always_inline)) static inline bool assignForm(vscmSexp symbol, vs
     vscmSexp v = applyQuick(form, op, left, right);
     *value = v;
     if (pair != nullptr && vscmTypeOf(pair->b.sexp) != vscmTypeTypespec) {
+        vscm_GcWrite(pair);
         pair->a.sexp = v;
     } else if (!vscm_SetvarQuick(symbol, v, *env)) {
         vscmSetvar(symbol, v, *env);
@@ -524,6 +525,7 @@ static vscmSexp evalRec(vscmSexp expr, vscmSexp environment) {
             if (tail == nullptr) {
                 args = cell;
             } else {
+                vscm_GcWrite(tail);
                 tail->b.sexp = cell;
             }
             tail = cell;

@@ -564,6 +564,7 @@ static inline void appendArg(vscmAppStackFrame* a, vscmSexp v) {
     if (a->argTail == nullptr) {
         a->argHead = cell;
     } else {
+        vscm_GcWrite(a->argTail);
         a->argTail->b.sexp = cell;
     }
     a->argTail = cell;
@@ -1287,6 +1288,7 @@ static void endRun(vscmStackFrame* const* outerTop) {
     exprV = registers->a.sexp;
     envV = registers->b.sexp;
     entry->a.sexp->b.word = 0;   // the stack cell outlives the variable it named
+    vscm_GcWrite(vscmEvalStackSavedV);
     vscmEvalStackSavedV->b.sexp = link->b.sexp;
     top = *outerTop;
     runsV--;
@@ -1294,6 +1296,7 @@ static void endRun(vscmStackFrame* const* outerTop) {
         // Kept for the next run, holding nothing.
         registers->a.sexp = nullptr;
         registers->b.sexp = nullptr;
+        vscm_GcWrite(link);
         link->b.sexp = spareV;
         spareV = link;
         spareCountV++;
@@ -1328,13 +1331,17 @@ static vscmSexp runNested(vscmSexp x, vscmSexp env) {
         spareCountV--;
         vscmSexp entry = link->a.sexp;
         entry->a.sexp->b.word = reinterpret_cast<qxWord>(&outerTop);
+        vscm_GcWrite(entry->b.sexp);
         entry->b.sexp->a.sexp = exprV;
         entry->b.sexp->b.sexp = envV;
+        vscm_GcWrite(link);
         link->b.sexp = vscmEvalStackSavedV->b.sexp;
+        vscm_GcWrite(vscmEvalStackSavedV);
         vscmEvalStackSavedV->b.sexp = link;
     } else {
         vscmSexp cell = vscm_TypespecMake(vscmStackVT, reinterpret_cast<qxWord>(&outerTop));
         vscmSexp entry = vscmCons(cell, vscmCons(exprV, envV));
+        vscm_GcWrite(vscmEvalStackSavedV);
         vscmEvalStackSavedV->b.sexp = vscmCons(entry, vscmEvalStackSavedV->b.sexp);
     }
     top = nullptr;
@@ -1426,6 +1433,7 @@ static inline void append(vscmSexp* head, vscmSexp* tail, vscmSexp x) {
     if (*tail == nullptr) {
         *head = cell;
     } else {
+        vscm_GcWrite(*tail);
         (*tail)->b.sexp = cell;
     }
     *tail = cell;

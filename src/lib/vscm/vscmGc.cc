@@ -63,17 +63,33 @@ static int shuttingDown;            // purging is disabled
  * have grown to tenureFactor times the cells live after the last full one,
  * when storage outside the blocks brought it on, or when the last
  * collection found most cells dead (youngOn).
+ *
+ * A young collection finds the young cells that tenured ones hold without
+ * scanning the tenured heap: the write barrier (vscm_GcWrite) remembers
+ * each tenured cell written since the last collection, and the tenured
+ * cells whose cells lie outside their words (vectors, tables, typespec
+ * cells of script values or with a relocation hook) are listed when they
+ * are tenured and scanned at every young collection.
  */
+static std::vector<vscmSexp> rememberedV;       // tenured cells written since the last collection
+static std::vector<vscmSexp> tenuredHoldersV;   // tenured cells holding cells outside their words
 static int gcMinor;                 // the collection running copies young cells only
 static int gcInEval;                // the collection running is one inside an evaluation
 static vscmHeap* gcTo;              // where the copies of the collection running go
 static uint8_t gcToState;           // and their collector state
-static uint8_t gcKeepTenured;       // tenured cells stay (gcMinor, as a cell state test)
+static uint8_t gcKeepFrom;          // cells of this state or above stay (tenured ones when gcMinor)
 static long liveAfterFull;          // cells in use after the last full collection
 static long tenureFactor = 2;       // the tenured cells' growth that brings on a full one
 static long tenuredMoved;           // tenured cells a full collection has kept
 static int youngOn = 1;             // collections inside evaluations may be young ones
 static int promoteOn;               // young collections tenure the young blocks whole
+// The blocks that may be taken between two collections inside an
+// evaluation: at least gcYoungRoomBlocks while young collections copy;
+// while full ones run, gcFullRoomFactor times the blocks in use, up to
+// gcFullRoomBlocks.
+static const int gcYoungRoomBlocks = 48;
+static const int gcFullRoomBlocks = 64;
+static const int gcFullRoomFactor = 8;
 int vscm_PurifyPendingV;           // "purify" was asked while collections were not allowed
 
 /*
@@ -238,6 +254,36 @@ static inline vscmGcHookProc hookOf(const qxTypespec* ts) {
 }
 
 /*
+ * vscm_GcRemember --
+ *     The write barrier's slow way: a tenured cell was written; the next
+ *     young collection scans it.
+ */
+void vscm_GcRemember(vscmSexp cell) {
+    cell->gc = vscmGcRemembered;
+    rememberedV.push_back(cell);
+}
+
+// True for a cell whose cells lie outside its two words, which the write
+// barrier does not see written.
+static bool holdsCellsElsewhere(vscmSexp x) {
+    switch (x->type) {
+    case vscmTypeVector: case vscmTypeTable:
+        return true;
+    case vscmTypeTypespec: {
+        const qxTypespec* ts = static_cast<const qxTypespec*>(x->a.ptr);
+        return ts != nullptr && (ts == vscmVT || hookOf(ts) != nullptr);
+    }
+    default:
+        return false;
+    }
+}
+
+// Notes a cell just tenured that the barrier cannot follow.
+static inline void noteTenured(vscmSexp x) {
+    if (vscmOwnsData(x->type) && holdsCellsElsewhere(x)) tenuredHoldersV.push_back(x);
+}
+
+/*
  * ----------------------------------------------------------------------
  * Copy and scan
  * ----------------------------------------------------------------------
@@ -318,17 +364,18 @@ static vscmSexp gcMove(vscmSexp x) {
         if (vscmOwnsData(x->type)) {
             if (vscm_HeapCellMayOwn(to->current, y)) gcCleanReused(y);
             vscm_HeapNoteOwner(to);
+            if (gcMinor && holdsCellsElsewhere(x)) tenuredHoldersV.push_back(y);
         } else if (vscm_HeapCellMayOwn(to->current, y)) {
             gcCleanReused(y);
         }
         y->gc = gcToState;
-    }
         y->type = x->type;
         y->line = x->line;
         y->file = x->file;
         y->a = x->a;
         y->b = x->b;
         break;
+    }
     case vscmTypeSymbol: case vscmTypeSubr0: case vscmTypeSubr1: case vscmTypeSubr2:
     case vscmTypeSubr3: case vscmTypeSubr4: case vscmTypeLsubr: case vscmTypeSpecialForm:
     case vscmTypeCallback: case vscmTypeFsubr:
@@ -346,7 +393,7 @@ static vscmSexp gcMove(vscmSexp x) {
     }
     }
     if (y->type == vscmTypeTypespec) vscm_TypespecMoved(x, y);   // a wrapper keeps its entry
-    tenuredMoved += x->gc == vscmGcTenured;
+    tenuredMoved += x->gc >= vscmGcTenured;
     x->gc = vscmGcForwarded;
     x->a.sexp = y;
     return y;
@@ -357,7 +404,7 @@ static vscmSexp gcMove(vscmSexp x) {
 static inline vscmSexp gcCopy(vscmSexp x) {
     if (x == nullptr || x->gc == vscmGcStatic) return x;
     if (x->gc == vscmGcForwarded) return x->a.sexp;
-    if (x->gc == gcKeepTenured) return x;
+    if (x->gc >= gcKeepFrom) return x;
     return gcMove(x);
 }
 
@@ -382,42 +429,55 @@ static int gcRelocateTableValue(qxWord* value, const void*, qxWord, qxWord) {
 }
 
 /*
- * gcScan --
- *     Replaces the cells that a cell of the current heap or the static heap
- *     refers to by their copies.
+ * gcVisitCell --
+ *     Calls slot on the address of every cell variable of a cell: its
+ *     words, a vector's elements; a table's values go to tableValue, a
+ *     hooked typespec's datum to its hook with hookSlot.
  */
-static void gcScan(vscmSexp x) {
+template <class Slot>
+static inline __attribute__((always_inline)) void gcVisitCell(vscmSexp x, Slot slot,
+                                                               int (*tableValue)(qxWord*, const void*, qxWord, qxWord),
+                                                               vscmGcRelocateProc hookSlot) {
     switch (x->type) {
     case vscmTypeCons: case vscmTypeClosure: case vscmTypeComplex:
-        x->a.sexp = gcCopy(x->a.sexp);
-        x->b.sexp = gcCopy(x->b.sexp);
+        slot(&x->a.sexp);
+        slot(&x->b.sexp);
         break;
     case vscmTypeSymbol:
-        x->b.sexp = gcCopy(x->b.sexp);
+        slot(&x->b.sexp);
         break;
     case vscmTypeAddress:
-        x->a.sexp = gcCopy(x->a.sexp);
+        slot(&x->a.sexp);
         break;
     case vscmTypeVector: {
         vscmSexp* elems = vscmVectorElems(x);
-        for (int i = 0, n = vscmVectorLength(x); i < n; i++) elems[i] = gcCopy(elems[i]);
+        for (int i = 0, n = vscmVectorLength(x); i < n; i++) slot(&elems[i]);
         break;
     }
     case vscmTypeTable:
-        qxSymLoopAddr(vscmTableOf(x), gcRelocateTableValue, 0, 0);
+        qxSymLoopAddr(vscmTableOf(x), tableValue, 0, 0);
         break;
     case vscmTypeTypespec: {
         qxTypespec* ts = static_cast<qxTypespec*>(x->a.ptr);
         if (ts == vscmVT) {
-            x->b.sexp = gcCopy(x->b.sexp);
+            slot(&x->b.sexp);
         } else if (vscmGcHookProc hook = hookOf(ts)) {
-            hook(x->b.word, ts, gcRelocate);
+            hook(x->b.word, ts, hookSlot);
         }
         break;
     }
     default:
         break;
     }
+}
+
+/*
+ * gcScanCell --
+ *     Replaces the cells that a cell of the current heap or the static heap
+ *     refers to by their copies.
+ */
+static inline __attribute__((always_inline)) void gcScanCell(vscmSexp x) {
+    gcVisitCell(x, [](vscmSexp* a) { *a = gcCopy(*a); }, gcRelocateTableValue, gcRelocate);
 }
 
 /*
@@ -428,8 +488,12 @@ static void gcScan(vscmSexp x) {
  */
 static void gcScanHeap(vscmHeap* heap) {
     for (vscmBlock* b = heap->first; b != nullptr; b = b->next) {
-        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) gcScan(c);
+        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) gcScanCell(c);
     }
+}
+
+static void gcScan(vscmSexp x) {
+    gcScanCell(x);
 }
 
 static int gcRelocateRoot(qxWord, const void* key, qxWord, qxWord) {
@@ -485,7 +549,9 @@ void vscmMemRelocateTs(qxTypespec* ts, qxWord* datum) {
 /*
  * vscm_GcTune --
  *     Resizes the free-block list after a collection when it is far from
- *     wanted_fctr x U + wanted_min blocks, U being the blocks in use.
+ *     wanted_fctr x U + wanted_min blocks, U being the blocks in use (after
+ *     a collection inside an evaluation: U + a young room while young
+ *     collections copy, a larger least room while full ones run).
  * Side effects:
  *     Records U for vscmMaybeGc.
  */
@@ -493,17 +559,34 @@ void vscm_GcTune(long cellsAfter) {
     int used = static_cast<int>((cellsAfter + vscmBlockSizeV - 1) / vscmBlockSizeV);
     vscmGcUsedBlocksV = used;
     int wanted = vscmWantedFctrV * used + vscmWantedMinV;
+    int byBytes = wanted;
+    bool young = gcInEval && youngOn && !promoteOn;
+    if (young) {
+        // Young collections that copy cost what lives on, not what is
+        // tenured: the young room grows with the heap only by half as much
+        // (its blocks stay in the caches and are faulted in once), U
+        // blocks being kept for a full collection.  (Where young blocks are
+        // tenured whole, the room is as between evaluations.)
+        wanted = used + std::max({vscmWantedMinV, gcYoungRoomBlocks, used / 2});
+    } else if (gcInEval && !youngOn) {
+        // Full collections inside an evaluation copy what is live: the room
+        // for new cells is at least gcFullRoomFactor times that, as long as
+        // it stays within gcFullRoomBlocks (beyond, its blocks would fall
+        // out of the caches between two collections).
+        wanted = std::max(wanted, used + std::min(gcFullRoomFactor * used, gcFullRoomBlocks));
+    }
     int latitude = vscmLattitudeMinV + (vscmLattitudeFctrV > 0 ? used / vscmLattitudeFctrV : 0);
     // After a young collection the cells in use hold the dead tenured ones
     // too, which the next full collection drops: the list then only grows,
     // rather than being cut and grown again around every full collection.
-    if (abs(vscmFreeBlocks() - wanted) > latitude && !(gcMinor && vscmFreeBlocks() > wanted)) {
+    if ((abs(vscmFreeBlocks() - wanted) > latitude && !(gcMinor && vscmFreeBlocks() > wanted)) ||
+        (young && vscmFreeBlocks() < wanted)) {
         vscmHeapResizeFreeList(wanted);
     }
     // Storage outside the blocks may grow by as much as the heap may
     // between two collections, and by 2 MB at least.
     long blockBytes = long(vscmBlockSizeV) * long(sizeof(vscmCell));
-    vscm_GcBytesLimitV = std::max(long(2) << 20, long(wanted) * blockBytes);
+    vscm_GcBytesLimitV = std::max(long(2) << 20, long(std::max(wanted, byBytes)) * blockBytes);
     vscm_GcBytesV = 0;
     vscm_GcWantedV = vscmFreeBlocks() <= used;
 }
@@ -538,7 +621,7 @@ int vscmGc(int report) {
 
 // Finalises a dead cell of the from-space that owns native data.
 static void gcReleaseDead(vscmSexp cell) {
-    if ((cell->gc == vscmGcCollected || cell->gc == vscmGcTenured) && vscmOwnsData(cell->type)) {
+    if ((cell->gc == vscmGcCollected || cell->gc >= vscmGcTenured) && vscmOwnsData(cell->type)) {
         vscmMemCleanSexp(cell);
     }
 }
@@ -551,28 +634,108 @@ static void gcReleaseDead(vscmSexp cell) {
  * blocks whole, cells in place, with no copy and no scan (nothing moves,
  * so no reference changes); the few dead cells among them wait for the
  * next full collection, which measures the survival again.  Under
- * vscmGcAlwaysV every other such collection copies, so that moving
- * collections keep being exercised.
+ * vscmGcAlwaysV four in seven such collections copy, so that moving
+ * collections keep being exercised: in a pattern of period 7 (promote,
+ * copy, promote, copy, copy, promote, copy), not every other one, for a
+ * loop whose steps are even in number would then meet the same kind after
+ * each of its stores into old cells.
  */
 static bool promoteWanted() {
     static unsigned count;
-    return promoteOn && (!vscmGcAlwaysV || ++count % 2 == 0);
+    if (!promoteOn) return false;
+    if (!vscmGcAlwaysV) return true;
+    count = (count + 1) % 7;
+    return (0x25u >> count) & 1u;
 }
 
-// Tenures all the cells of a heap, in place.
+// Tenures all the cells of a heap, in place.  The cells remembered by the
+// barrier held young cells, which are tenured now too.
 static void tenureWhole(vscmHeap* from, vscmHeap* tenured) {
     for (vscmBlock* b = from->first; b != nullptr; b = b->next) {
-        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) {
-            if (c->gc == vscmGcCollected) c->gc = vscmGcTenured;
+        vscmCell* end = b->bump;
+        if (b->owners) {
+            for (vscmCell* c = vscmBlockCells(b); c < end; c++) {
+                if (c->gc != vscmGcCollected) continue;
+                c->gc = vscmGcTenured;
+                noteTenured(c);
+            }
+        } else {
+            for (vscmCell* c = vscmBlockCells(b); c < end; c++) {
+                if (c->gc == vscmGcCollected) c->gc = vscmGcTenured;
+            }
         }
     }
     vscm_HeapTakeAll(tenured, from);
+    for (vscmSexp x : rememberedV) x->gc = vscmGcTenured;
+    rememberedV.clear();
+}
+
+/*
+ * gcScanYoungRefs --
+ *     The part of a young collection that finds the young cells held by
+ *     tenured ones: the cells the barrier remembered, which are scanned
+ *     and forgotten, and the tenured cells whose cells lie outside their
+ *     words.
+ */
+static void gcScanYoungRefs() {
+    for (size_t i = 0; i < rememberedV.size(); i++) {
+        vscmSexp x = rememberedV[i];
+        x->gc = vscmGcTenured;
+        gcScan(x);
+    }
+    rememberedV.clear();
+    // (The copies made meanwhile join the list; the scan from the mark
+    // scans them anyway.)
+    for (size_t i = 0, n = tenuredHoldersV.size(); i < n; i++) gcScan(tenuredHoldersV[i]);
+}
+
+// Scans the cells of a heap from a block's cell on (Cheney's scan of the
+// copies made into it).
+static void gcScanFrom(vscmHeap* heap, vscmBlock* b, vscmCell* c) {
+    if (b == nullptr) {
+        b = heap->first;
+        c = b != nullptr ? vscmBlockCells(b) : nullptr;
+    }
+    for (; b != nullptr; b = b->next, c = b != nullptr ? vscmBlockCells(b) : nullptr) {
+        for (; c < b->bump; c++) gcScanCell(c);
+    }
+}
+
+/*
+ * gcCheckTenured --
+ *     Under vscmGcAlwaysV, after a young collection: no tenured cell may
+ *     hold a cell that is neither tenured nor static (a store the write
+ *     barrier missed).  Aborts with the cells named.
+ */
+static vscmSexp gcCheckHolder;
+
+static void gcCheckCell(vscmSexp* address) {
+    vscmSexp x = *address;
+    if (x == nullptr || x->gc == vscmGcStatic || x->gc == vscmGcTenured) return;
+    fprintf(stderr, "Kestrelang collector: tenured cell %p of type %d holds cell %p of type %d, state %d\n",
+            static_cast<void*>(gcCheckHolder), gcCheckHolder->type, static_cast<void*>(x), x->type, x->gc);
+    abort();
+}
+
+static int gcCheckTableValue(qxWord* value, const void*, qxWord, qxWord) {
+    gcCheckCell(reinterpret_cast<vscmSexp*>(value));
+    return 1;
+}
+
+static void gcCheckTenured(vscmHeap* tenured) {
+    for (vscmBlock* b = tenured->first; b != nullptr; b = b->next) {
+        for (vscmCell* x = vscmBlockCells(b); x < b->bump; x++) {
+            gcCheckHolder = x;
+            gcVisitCell(x, gcCheckCell, gcCheckTableValue, gcCheckCell);
+        }
+    }
 }
 
 // A young collection that tenures the young blocks whole (see promoteWanted).
 static void promoteYoung(vscmHeap* from, vscmHeap* tenured, int report, vscmFileId file, int line) {
     long cells = vscmMemUsed();
     tenureWhole(from, tenured);
+    if (vscmGcAlwaysV) gcCheckTenured(tenured);
     if (report && vscm_GcPref("verbose") != 0) vscm_Note(KESTREL_GC_REPORT, 0.0, cells, cells, vscmFreeBlocks());
     vscmFilenameV = file;
     vscmLineNumberV = line;
@@ -609,16 +772,27 @@ static void collect(int report) {
     }
     gcTo = gcMinor ? tenured : vscmCurrentHeapV;
     gcToState = static_cast<uint8_t>(gcMinor ? vscmGcTenured : vscmInitialGcStateV);
-    gcKeepTenured = gcMinor ? vscmGcTenured : vscmGcStatic;   // (static cells stay anyway)
+    gcKeepFrom = gcMinor ? vscmGcTenured : 0xFF;
+    if (!gcMinor) {
+        // Every tenured cell is copied or dies.
+        rememberedV.clear();
+        tenuredHoldersV.clear();
+    }
+    // Where the copies of a young collection begin.
+    vscmBlock* mark = gcMinor ? tenured->current : nullptr;
+    vscmCell* markCell = mark != nullptr ? mark->bump : nullptr;
     int errjmpOk = vscmErrjmpOkV;
     int nointerrupt = vscmNointerruptV;
     vscmErrjmpOkV = 0;
     vscmNointerruptV = 1;
     gcScanHeap(vscmStaticHeapV);
     gcRelocateRoots();
-    // Cheney's scan of the copies; a young collection's copies are tenured,
-    // and every tenured cell is scanned, for any may hold young cells.
-    gcScanHeap(gcMinor ? tenured : vscmCurrentHeapV);
+    if (gcMinor) {
+        gcScanYoungRefs();
+        gcScanFrom(tenured, mark, markCell);
+    } else {
+        gcScanHeap(vscmCurrentHeapV);   // Cheney's scan of the copies
+    }
     vscmErrjmpOkV = errjmpOk;
     vscmNointerruptV = nointerrupt;
     double seconds = verbose ? gcSeconds() - start : 0.0;
@@ -629,6 +803,7 @@ static void collect(int report) {
     }
     vscmHeapFreeAll(from);
     if (!gcMinor && tenured != nullptr) vscmHeapFreeAll(tenured);
+    if (gcMinor && vscmGcAlwaysV) gcCheckTenured(tenured);
     long after = vscmMemUsed();
     if (!gcMinor) {
         // A full collection that found the tenured cells mostly alive (a
@@ -757,7 +932,7 @@ static void purifySteps() {
     vscmInitialGcStateV = vscmGcStatic;
     gcTo = vscmStaticHeapV;
     gcToState = vscmGcStatic;
-    gcKeepTenured = vscmGcStatic;
+    gcKeepFrom = 0xFF;
 
     for (int i = 0; i < protectedCount; i++) gcRelocate(protectedList[i]);
     qxMemFree(protectedList);
@@ -849,6 +1024,8 @@ void vscmTerminate() {
     vscm_PurgeUsed(nullptr, vscmMemCleanSexp);
     for (vscmHeap* h : heaps) vscmHeapDestroy(h);
     vscmSemiV[0] = vscmSemiV[1] = vscmStaticHeapV = vscmCurrentHeapV = vscm_TenuredHeapV = nullptr;
+    rememberedV.clear();
+    tenuredHoldersV.clear();
     liveAfterFull = 0;
     tenureFactor = 2;
     youngOn = 1;

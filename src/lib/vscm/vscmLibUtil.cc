@@ -137,10 +137,12 @@ static vscmSexp sortPairs(vscmSexp list, vscmSexp* proc) {
         if (tail.v == nullptr) {
             head = taken;
         } else {
+            vscm_GcWrite(tail);
             tail->b.sexp = taken;
         }
         tail = taken;
     }
+    vscm_GcWrite(tail);
     tail->b.sexp = first.v != nullptr ? first.v : second.v;
     return head;
 }

@@ -64,12 +64,14 @@ vscmSexp vscmCdr(vscmSexp x) {
 
 vscmSexp vscmSetcar(vscmSexp pair, vscmSexp value) {
     if (!isPair(pair)) notPair(pair);
+    vscm_GcWrite(pair);
     pair->a.sexp = value;
     return value;
 }
 
 vscmSexp vscmSetcdr(vscmSexp pair, vscmSexp value) {
     if (!isPair(pair)) notPair(pair);
+    vscm_GcWrite(pair);
     pair->b.sexp = value;
     return value;
 }
@@ -140,6 +142,7 @@ static vscmSexp relink(vscmSexp list, vscmSexp tail) {
     vscmSexp r = tail;
     while (list != nullptr) {
         vscmSexp next = list->b.sexp;
+        vscm_GcWrite(list);
         list->b.sexp = r;
         r = list;
         list = next;
@@ -230,7 +233,9 @@ vscmSexp vscmListIRef(vscmSexp list, int index) {
 }
 
 vscmSexp vscmListISet(vscmSexp list, int index, vscmSexp value) {
-    pairAt(list, index)->a.sexp = value;
+    vscmSexp pair = pairAt(list, index);
+    vscm_GcWrite(pair);
+    pair->a.sexp = value;
     return value;
 }
 

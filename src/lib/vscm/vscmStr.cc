@@ -655,6 +655,7 @@ static vscmSexp appendStore(const vscmSexp* values, const size_t* lengths, int n
     // Allocation collects nothing: the slot is where it was.
     vscmSexp result = vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(text), total + 1);
     if (slot != nullptr) {
+        vscm_GcWrite(holder);
         *slot = result;
         soleClaim(result, holder, total, total);
     }
@@ -691,6 +692,7 @@ static int appendEvaluated(vscmSexp symbol, const vscmSexp* ops, int n, vscmSexp
             vscmEvalDepthV--;
             return -1;
         }
+        vscm_GcWrite(tail);
         tail = tail->b.sexp = vscmCons(value, nullptr);
     }
     vscmEvalDepthV--;

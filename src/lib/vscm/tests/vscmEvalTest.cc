@@ -301,7 +301,7 @@ TEST_F(vscmEvalTest, Catchexc) {
     vscmGcVar keep(handler);
     auto tryForm = [&](vscmSexp spec, vscmSexp body) { return V({K(vscmPrimCatchexc), spec, body, keep.v}); };
     vscmSexp quotedFoo = V({K(vscmPrimQuote), S("foo")});
-    vscmSexp throwFoo = V({F("throw"), quotedFoo});
+    vscmGcVar throwFoo(V({F("throw"), quotedFoo}));   // kept across the evaluations below
     // FAILURE catches any failure; the handler sees the error and the tag.
     EXPECT_EQ(Num(eval(tryForm(S("FAILURE"), S("not_defined")))), qxExFailed);
     EXPECT_EQ(seen, KESTREL_UNBOUND);

@@ -136,7 +136,8 @@ TEST_F(vscm, YoungCollectionsTenureSurvivorsUntilAFullOne) {
     ASSERT_EQ(old->gc, vscmGcTenured);
     EXPECT_EQ(text->gc, vscmGcTenured);
     vscmSexp tenured = old;
-    old->b.sexp = vscmCons(vscmFlocons(12), nullptr);   // an old cell takes a new one
+    vscm_GcWrite(old);                                  // an old cell takes a new one
+    old->b.sexp = vscmCons(vscmFlocons(12), nullptr);
     garbage(50);
     vscm_GcInEval(0);
     vscmGcAlwaysV = always;
@@ -158,8 +159,8 @@ TEST_F(vscm, YoungCollectionsTenureSurvivorsUntilAFullOne) {
 }
 
 // A structure being built: young collections that find (nearly) all young
-// cells alive tenure the young blocks whole, in place; every other one
-// still copies under the "collect always" switch.  Either way the cells
+// cells alive tenure the young blocks whole, in place; some still copy
+// under the "collect always" switch.  Either way the cells
 // stay sound through later collections, and a full one drops those of the
 // promoted cells that died.
 TEST_F(vscm, YoungBlocksThatLiveOnAreTenuredWhole) {
