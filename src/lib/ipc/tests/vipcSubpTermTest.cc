@@ -176,7 +176,11 @@ TEST(vipcTty, RawModeGivesTheWholeModeBack) {
         int master, slave;
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
         dup2(slave, 0);
+        // Zeroed first: tcgetattr fills the fields, not the padding that
+        // the comparison below also reads.
         termios before, raw, after;
+        memset(&before, 0, sizeof before);
+        memset(&after, 0, sizeof after);
         tcgetattr(0, &before);
         if (vipcTtyRaw(0, 1) != 0) _exit(3);
         tcgetattr(0, &raw);
