@@ -350,8 +350,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string op = argv[1];
-    if (op == "convert" && argc == 4) return convert(argv[2], argv[3]);
-    if (op == "dnd-source") return dndSource(argc, argv);
+    // The display is closed before the end: XCloseDisplay waits until the
+    // server has read every request.  A client that just exits may be shut
+    // down by the server, once it sees the hang-up, before its last
+    // requests are read (a drag source's last answer would be lost).
+    if ((op == "convert" && argc == 4) || op == "dnd-source") {
+        int status = op == "convert" ? convert(argv[2], argv[3]) : dndSource(argc, argv);
+        XCloseDisplay(dpy);
+        return status;
+    }
     if (op == "own" && (argc == 4 || argc == 5)) {
         std::string mode = argc == 5 ? argv[4] : "";
         if (!mode.empty() && mode != "--format32" && mode != "--silent") return usage();
