@@ -76,3 +76,42 @@ function(qx_xtests name dir lib)
   gtest_discover_tests(${name}_xtests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QX_BIN_DIR=${QX_BIN_DIR}")
 endfunction()
+
+# The version sub-directory beside the scripts where the interpreter keeps
+# their state files (the library's compatible version).
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/lib/vslib/vsSearch.cc qx_version_line
+     REGEX "^const char qxCompatibleVersionV\\[\\] = \"[^\"]*\";")
+string(REGEX REPLACE ".*\"([^\"]*)\".*" "\\1" qx_version "${qx_version_line}")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/src/lib/vslib/vsSearch.cc)
+if(qx_version STREQUAL "")
+  set(QX_STATE_DIR ${QX_BIN_DIR})
+else()
+  set(QX_STATE_DIR ${QX_BIN_DIR}/${qx_version})
+endif()
+
+# qx_script_states(target script...) -- the target writes the state file of
+# each script (a path in QX_BIN_DIR) as the interpreter's load writes it,
+# again whenever the script or the interpreter changes, so that no program
+# writes (and announces) it at its first run.  ksrun loads the script with
+# "-writestate": the file is written once the script is parsed, before it is
+# evaluated, and the evaluation, which may need the framework's native
+# functions, is allowed to fail; the state file must be there afterwards.
+function(qx_script_states target)
+  set(states)
+  foreach(script IN LISTS ARGN)
+    get_filename_component(name ${script} NAME_WE)
+    set(state ${QX_STATE_DIR}/${name}.stl)
+    add_custom_command(OUTPUT ${state}
+                       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                               sh -c "\"$0\" -writestate \"$1\" > /dev/null 2>&1; test \"$2\" -nt \"$1\""
+                               $<TARGET_FILE:ksrun> ${script} ${state}
+                       DEPENDS ksrun ${script}
+                       WORKING_DIRECTORY ${QX_BIN_DIR}
+                       COMMENT "Writing the state file of ${name}.ks"
+                       VERBATIM)
+    list(APPEND states ${state})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${states})
+  add_dependencies(${target} kestrel_catalogue qxlib_catalogue)
+endfunction()

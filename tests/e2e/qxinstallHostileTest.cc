@@ -136,7 +136,8 @@ TEST(qxinstallHostile, NothingOutsideTheInstallationDirectoryChanges) {
 }
 
 // A full disk under the installation directory: the extraction and the
-// join fail with their reasons, and the joined target is left as it was.
+// join fail with their reasons, and the joined target is left as it was,
+// the control-Z that ends it (which the join writes over) included.
 TEST(qxinstallHostile, FullDiskLeavesTheJoinedTargetIntact) {
     Scratch s;
     fs::path start = s.dir / "start", src = s.dir / "src", inst = start / "inst";
@@ -149,6 +150,7 @@ TEST(qxinstallHostile, FullDiskLeavesTheJoinedTargetIntact) {
         ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
     } unmount{inst};
     std::string first(700 * 1024, 'a');
+    first.back() = '\x1a';
     put(src / "big.1", first);
     put(src / "big.2", std::string(700 * 1024, 'b'));
     archive(start, src, "big.1 big.2");

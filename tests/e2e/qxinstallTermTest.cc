@@ -20,8 +20,9 @@ void makeDistribution(const fs::path& start, bool commandFiles = true) {
     fs::path src = start.parent_path() / "src";
     fs::create_directories(start);
     for (auto [name, text] : {std::pair{"d/x/f", "f\n"}, {"top", "top\n"}, {"t/one", "1\n"},
-                              {"t/sub/two", "2\n"}, {"j/big.1", "A"}, {"j/big.2", "B"},
-                              {"j/big.3", "C"}, {"ft/one", "o\n"}, {"ft/sub/two", "w\n"},
+                              {"t/sub/two", "2\n"}, {"j/big.1", "A\x1a"},
+                              {"j/big.2", "\x1a" "B\x1a"}, {"j/big.3", "C"}, {"ft/one", "o\n"},
+                              {"ft/sub/two", "w\n"},
                               {"deep.txt", "deep\n"}, {"bdir/bfile", "bfile\n"}}) {
         put(src / name, text);
     }
@@ -101,7 +102,9 @@ TEST(qxinstallTerminal, FullInstallationFromTape) {
     EXPECT_EQ(tree(start / "inst"),
               (Names{"a.ran", "bfile", "deep.txt", "f", "global.ran", "j/", "j/big.1", "j/big.2",
                      "j/big.3", "one", "t/", "t/one", "t/sub/", "t/sub/two", "top", "two"}));
-    EXPECT_EQ(slurp(start / "inst/j/big.1"), "ABC");
+    // Each piece is written over the control-Z that ends the target; one
+    // inside a piece stays.
+    EXPECT_EQ(slurp(start / "inst/j/big.1"), "A\x1a" "BC");
     EXPECT_EQ(slurp(start / "inst/f"), "f\n");
     EXPECT_EQ(slurp(start / "install.log"),
               "\nExtracting files from tape.tar\n\n"

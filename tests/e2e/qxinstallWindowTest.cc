@@ -201,7 +201,10 @@ TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
 
 // Without the probe: a display gets the main window, and the run writes
 // nothing into the directory it starts in but its log (no state file of
-// its scripts there).
+// its scripts there).  Nor does it write the state files of the framework's
+// scripts beside the program (the build did): no report of that on the
+// error output, and no alert box (the reports made while the main window
+// is built open one before it).
 TEST(qxinstallWindow, ADisplayGetsTheMainWindowAndWritesOnlyTheLog) {
     Scratch s;
     fs::path cd = layOutSample(s.dir);
@@ -211,7 +214,8 @@ TEST(qxinstallWindow, ADisplayGetsTheMainWindowAndWritesOnlyTheLog) {
         quote(installer()) + " cdrom > ../out.txt 2> ../err.txt &\n"
         "p=$!\n"
         "for i in $(seq 1 300); do\n"
-        "  xwininfo -root -tree 2>/dev/null | grep '\"qxinstall\"' > ../win.txt && break\n"
+        "  xwininfo -root -tree > ../windows.txt 2>/dev/null\n"
+        "  grep '\"qxinstall\"' ../windows.txt > ../win.txt && break\n"
         "  sleep 0.1\n"
         "done\n"
         "kill $p; wait $p\n"
@@ -219,7 +223,11 @@ TEST(qxinstallWindow, ADisplayGetsTheMainWindowAndWritesOnlyTheLog) {
     int status = sh("ASAN_OPTIONS=detect_leaks=0 " + quote(binDir() + "/qxxrun") +
                     " --timeout 60 -- sh " + quote((s.dir / "drive.sh").string()) +
                     " > /dev/null 2>&1");
-    EXPECT_EQ(status, 0) << slurp(s.dir / "err.txt");
+    std::string err = slurp(s.dir / "err.txt");
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(err.find("Writing the state file"), std::string::npos) << err;
+    std::string windows = slurp(s.dir / "windows.txt");
+    EXPECT_EQ(windows.find("\"Alert\""), std::string::npos) << windows;
     // The terminal interface did not run: no menu on standard output.
     std::string out = slurp(s.dir / "out.txt");
     EXPECT_NE(out.find("NOTE: Recording program output in install.log"), std::string::npos) << out;

@@ -463,6 +463,52 @@ static void regHints(qxRegexp* r,   // the compiled program
     r->mustLength = int(len);
 }
 
+// Fills the 256 flags by character of the set of a bracket-expression node.
+static void regFillTable(unsigned char* table, const unsigned char* node) {   // ANYOF or ANYBUT
+    bool anyBut = node[0] == OP_ANYBUT;
+    memset(table, anyBut ? 1 : 0, 256);
+    for (const unsigned char* c = node + REG_HDR; *c != '\0'; c++) table[*c] = anyBut ? 0 : 1;
+    table[0] = 0;
+}
+
+/*
+ * regRunTables --
+ *     When the program's single branch is a bracket expression followed by
+ *     a repeated one and nothing else ("[A-Za-z_][A-Za-z0-9_]*", "[0-9]+"
+ *     spelled "[0-9][0-9]*", as words and numbers are scanned), a match has
+ *     no choice to go back to: it begins at the first character of the
+ *     first set (with one of the second after it for PLUS) and takes the
+ *     longest run of the second, in one pass.  The tables of both sets are
+ *     then added after the program bytes.
+ * Results:
+ *     The program, moved when the tables were added.
+ */
+static qxRegexp* regRunTables(qxRegexp* r,   // the compiled program
+                              size_t size)   // its program bytes
+{
+    r->run = nullptr;
+    r->runPlus = 0;
+    const unsigned char* branch = qxRegexpProgram(r) + 1;
+    const unsigned char* first = branch + REG_HDR;
+    const unsigned char* star = regNext(first);
+    if (regNext(branch)[0] != OP_END || (first[0] != OP_ANYOF && first[0] != OP_ANYBUT) ||
+        star == nullptr || (star[0] != OP_STAR && star[0] != OP_PLUS)) {
+        return r;
+    }
+    const unsigned char* operand = star + REG_HDR;
+    const unsigned char* end = regNext(star);
+    if (end == nullptr || end[0] != OP_END || (operand[0] != OP_ANYOF && operand[0] != OP_ANYBUT)) return r;
+    size_t firstAt = size_t(first - qxRegexpProgram(r)), operandAt = size_t(operand - qxRegexpProgram(r));
+    r = static_cast<qxRegexp*>(qxMemRealloc(r, sizeof(qxRegexp) + size + 512, "qxRegexpT"));
+    unsigned char* prog = qxRegexpProgram(r);
+    unsigned char* tables = prog + size;
+    regFillTable(tables, prog + firstAt);
+    regFillTable(tables + 256, prog + operandAt);
+    r->run = tables;
+    r->runPlus = prog[operandAt - REG_HDR] == OP_PLUS;
+    return r;
+}
+
 /*
  * qxRegexpCompile --
  *     Compiles a pattern.
@@ -494,6 +540,7 @@ qxRegexp* qxRegexpCompile(const char* pattern)   // the regular expression
         qxMemFree(r);
         qxExThrow(qxExTagV, qxExErrV);
     });
+    r = regRunTables(r, size);
     regHints(r, flags);
     return r;
 }
@@ -897,14 +944,6 @@ static int regTry(RegExec* ex,                // match state
     return 1;
 }
 
-// Fills the 256 flags by character of the set of a bracket-expression node.
-static void regFillTable(unsigned char* table, const unsigned char* node) {   // ANYOF or ANYBUT
-    bool anyBut = node[0] == OP_ANYBUT;
-    memset(table, anyBut ? 1 : 0, 256);
-    for (const unsigned char* c = node + REG_HDR; *c != '\0'; c++) table[*c] = anyBut ? 0 : 1;
-    table[0] = 0;
-}
-
 /*
  * regSetTable --
  *     The table of the characters a bracket-expression node (ANYOF or
@@ -959,50 +998,6 @@ static const unsigned char* regFirstSet(const unsigned char* prog)   // the prog
 }
 
 /*
- * regRunScan --
- *     When the program's single branch is a bracket expression followed by
- *     a repeated one and nothing else ("[A-Za-z_][A-Za-z0-9_]*", "[0-9]+"
- *     spelled "[0-9][0-9]*", as words and numbers are scanned), the tables
- *     of both sets.  Such a match has no choice to go back to: it begins at
- *     the first character of the first set (with one of the second after it
- *     for PLUS) and takes the longest run of the second, in one pass.  The
- *     tables of the last such program are kept, by its bytes.
- * Results:
- *     The kept tables, or null for any other program.
- */
-typedef struct RegRunScan {
-    unsigned char code[600];        // the program's bytes from the first set to the end node
-    size_t length;
-    bool plus;                      // the second set repeated once at least
-    unsigned char first[256];       // flags by character, 0 never set
-    unsigned char run[256];
-} RegRunScan;
-
-static const RegRunScan* regRunScan(const unsigned char* prog)   // the program
-{
-    static RegRunScan kept;
-    const unsigned char* branch = prog + 1;
-    const unsigned char* first = branch + REG_HDR;
-    const unsigned char* star = regNext(first);
-    if (regNext(branch) == nullptr || regNext(branch)[0] != OP_END || (first[0] != OP_ANYOF && first[0] != OP_ANYBUT) ||
-        star == nullptr || (star[0] != OP_STAR && star[0] != OP_PLUS)) {
-        return nullptr;
-    }
-    const unsigned char* operand = star + REG_HDR;
-    const unsigned char* end = regNext(star);
-    if (end == nullptr || end[0] != OP_END || (operand[0] != OP_ANYOF && operand[0] != OP_ANYBUT)) return nullptr;
-    size_t length = size_t(end - first) + REG_HDR;
-    if (length > sizeof kept.code) return nullptr;
-    if (kept.length == length && memcmp(kept.code, first, length) == 0) return &kept;
-    memcpy(kept.code, first, length);
-    kept.length = length;
-    kept.plus = star[0] == OP_PLUS;
-    regFillTable(kept.first, first);
-    regFillTable(kept.run, operand);
-    return &kept;
-}
-
-/*
  * qxRegexpExec --
  *     Looks for the leftmost match of a program in a text.
  * Results:
@@ -1020,24 +1015,23 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
     if (prog[0] != REG_MAGIC) regFail("corrupted program");
 
     // A set and a run of a set: one pass, no choices.
-    if (!program->anchored && program->start == '\0') {
-        if (const RegRunScan* scan = regRunScan(prog)) {
-            bool cleared = false;
-            for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s != '\0'; s++) {
-                if (!scan->first[*s]) continue;
-                if (!cleared) {
-                    memset(match, 0, sizeof *match);
-                    cleared = true;
-                }
-                const unsigned char* end = s + 1;
-                while (scan->run[*end]) end++;
-                if (scan->plus && end == s + 1) continue;
-                match->startp[0] = reinterpret_cast<const char*>(s);
-                match->endp[0] = reinterpret_cast<const char*>(end);
-                return 1;
+    if (const unsigned char* first = program->run) {
+        const unsigned char* run = first + 256;
+        bool cleared = false;
+        for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s != '\0'; s++) {
+            if (!first[*s]) continue;
+            if (!cleared) {
+                memset(match, 0, sizeof *match);
+                cleared = true;
             }
-            return 0;
+            const unsigned char* end = s + 1;
+            while (run[*end]) end++;
+            if (program->runPlus && end == s + 1) continue;
+            match->startp[0] = reinterpret_cast<const char*>(s);
+            match->endp[0] = reinterpret_cast<const char*>(end);
+            return 1;
         }
+        return 0;
     }
 
     // A literal every match contains: no literal, no match.  The literal

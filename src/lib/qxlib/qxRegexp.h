@@ -32,6 +32,11 @@ typedef struct qxRegexp {
     char anchored;          // 1: a match can only begin at the start of the text
     const char* must;       // literal every match contains (in the program), or null
     int mustLength;         // its length
+    char runPlus;           // with run: the second set is repeated once at least
+    // A set followed by a repeated set and nothing else: 256 flags by
+    // character for each set (first, then the run), kept in the same block
+    // after the program bytes; null for any other program.
+    const unsigned char* run;
 } qxRegexp;
 
 // The position of every slot after a match: where its text starts and

@@ -250,7 +250,7 @@ static inline bool symIndexable(const qxSymTable* t) {
  * symLookup --
  *     The entry of key, through the index when there is one.
  */
-static inline qxSymEntry* symLookup(const qxSymTable* t, const void* key) {
+__attribute__((always_inline)) static inline qxSymEntry* symLookup(const qxSymTable* t, const void* key) {
     if (qxSym_Index* x = t->index; x != nullptr) {
         if (key == x->lastKey && x->last != nullptr && symSameString(x->last->key, key)) return x->last;
         int64_t i = symIndexFind(t, symMark(key), key);

@@ -13,6 +13,7 @@
 #include "vcRegion.h"
 #include "vcScript.h"
 #include "vcWin.h"
+#include "vcZb.h"
 #include "vcoreMsg.h"
 
 #include "vscmCallback.h"
@@ -541,7 +542,9 @@ static const vscmCallbackRec cmdRows[] = {
  */
 
 // "quit": every window goes, so the loop ends and the program with it.
+// From here on no report opens a window (vcErrReport).
 static void quitCmd(vcWindow*, vcEvent*) {
+    if (vcBrastileV != nullptr) vcBrastileV->flags |= vcZbQuitting;
     vcWinForEachWindow(vcWinDestroy, nullptr);
 }
 

@@ -31,6 +31,7 @@
 #include "vscmPrint.h"
 #include "vscmSym.h"
 
+#include "qxErrReport.h"
 #include "qxEx.h"
 #include "qxExit.h"
 #include "qxMem.h"
@@ -673,13 +674,21 @@ struct Tracking {
  * reportSteps --
  *     Logs an error and shows it by its severity's action: in the status
  *     line of the window reported for (nowhere when it has none) for
- *     statusLine with a window and no stream, else in an alert box.
+ *     statusLine with a window and no stream, else in an alert box.  Once
+ *     the program quits, as the foundation library reports (qxErrReport).
  * Side effects:
  *     Fatal and Internal errors end the program; the reference to the
  *     error is consumed.
  */
 static void reportSteps(vcWindow* window, qxErrStream* stream, qxErr* error,
                         const Tracking& track) {
+    // Once "quit" has destroyed every window the program is ending: a box
+    // would be a window again and keep the loop going.  The report is made
+    // as without windows (the error log and the error output).
+    if (vcBrastileV != nullptr && (vcBrastileV->flags & vcZbQuitting)) {
+        qxErrReport(stream, error);
+        return;
+    }
     int severity = qxErrSeverity(error);
     if (severity == qxErrSevFatal || severity == qxErrSevInternal) qxErrFatal(error);   // logs it
     qxErrLog(error);

@@ -24,6 +24,7 @@ struct vgDDisplay;
 // Flags of the shell record.
 enum {
     vcZbFinished = 0x80,    // the first vcZbFinishInit has run
+    vcZbQuitting = 0x20,    // "quit" has destroyed every window: the program is ending
     vcZbFocusCursorFlag = 0x40  // the focus cursor is shown
 };
 
@@ -41,7 +42,7 @@ typedef struct vcBrastile {
     struct vcNotify* refreshNotifiers;      // run once, when the first windows are drawn
     struct vcNotify* terminateNotifiers;    // run at shut-down
     int refreshCount;               // windows shown but not yet drawn
-    uint8_t flags;                  // vcZbFinished, vcZbFocusCursorFlag
+    uint8_t flags;                  // vcZbFinished, vcZbFocusCursorFlag, vcZbQuitting
     int ui;                         // vcUiVT
     char* macroFile;                // the macro file of the command line (managed string), or null
     struct vcRegion* cmdline;       // the "Command Line" region, or null

@@ -13,6 +13,8 @@
 #include "qxSym.h"
 #include "qxType.h"
 
+#include <initializer_list>
+
 static inline bool isPair(vscmSexp x) {
     return vscmTypeOf(x) == vscmTypeCons;
 }
@@ -155,17 +157,32 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
 }
 
 /*
- * vscmExtendEnv --
- *     A new environment: the frame (params . args) in front of env.  A
- *     single symbol as params is bound to the whole argument list; a table
- *     cell with nil args makes a table frame.
+ * ----------------------------------------------------------------------
+ * Spare pairs of a refilled frame
+ * ----------------------------------------------------------------------
  */
-vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env) {
-    if (vscmIsSymbol(params)) {
-        params = vscmCons(params, nullptr);
-        args = vscmCons(args, nullptr);
+
+vscm_FrameSpares vscm_FrameSparesV;
+bool vscm_FrameSparesRootedV;
+
+void vscm_FrameSparesDrop() {
+    vscm_FrameSparesV = vscm_FrameSpares{};
+}
+
+static void sparesForget() {
+    if (vscm_FrameSparesRootedV) {
+        vscm_FrameSpares& s = vscm_FrameSparesV;
+        for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscm_GcRelease(root);
     }
-    return vscmCons(vscmCons(params, args), env);
+    vscm_FrameSparesRootedV = false;
+    vscm_FrameSparesDrop();
+}
+
+void vscm_FrameSparesRoot() {
+    vscm_FrameSpares& s = vscm_FrameSparesV;
+    for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscmGcSave(root);
+    vscmAtTerminate(sparesForget);
+    vscm_FrameSparesRootedV = true;
 }
 
 /*

@@ -94,7 +94,121 @@ inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     }
 }
 
-vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env);
+/*
+ * Spare pairs of one variable frame: those its earlier definitions pushed,
+ * which a caller that refills the frame (string_loop) knows no one else
+ * holds.  A definition pushed on that frame takes them before new ones.
+ * vars and values are chains of pairs ending at varsEnd and valuesEnd.
+ * The fields are collector roots (vscmEnvInit).
+ */
+typedef struct vscm_FrameSpares {
+    vscmSexp frame;
+    vscmSexp vars, varsEnd;
+    vscmSexp values, valuesEnd;
+} vscm_FrameSpares;
+extern vscm_FrameSpares vscm_FrameSparesV;
+
+// Drops the spare pairs.
+void vscm_FrameSparesDrop();
+// Makes the fields roots (once).
+void vscm_FrameSparesRoot();
+extern bool vscm_FrameSparesRootedV;
+
+// True when chain is a list of pairs that reaches end.
+inline bool vscm_EnvChainReaches(vscmSexp chain, vscmSexp end) {
+    for (int n = 0; chain != end; chain = chain->b.sexp, n++) {
+        if (vscmTypeOf(chain) != vscmTypeCons || n == 64) return false;
+    }
+    return true;
+}
+
+// Makes the pairs that frame's definitions pushed in front of varsEnd
+// and valuesEnd its spare pairs, to be taken by its next definitions once
+// the caller has reset the frame to those ends; drops the spare pairs of
+// any other frame.  A frame that does not have that shape gets none.
+inline void vscm_FrameSparesTake(vscmSexp frame, vscmSexp varsEnd, vscmSexp valuesEnd) {
+    if (__builtin_expect(!vscm_FrameSparesRootedV, 0)) vscm_FrameSparesRoot();
+    vscmSexp vars = frame->a.sexp;
+    vscmSexp values = frame->b.sexp;
+    if (!vscm_EnvChainReaches(vars, varsEnd) || !vscm_EnvChainReaches(values, valuesEnd)) {
+        vscm_FrameSparesDrop();
+        return;
+    }
+    vscm_FrameSparesV = {frame, vars, varsEnd, values, valuesEnd};
+}
+
+// The line stamp of a new cell, for a spare pair taken as a new one.
+inline uint16_t vscm_EnvLineStamp() {
+    int line = vscmLineNumberV;
+    return static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line);
+}
+
+// A pair (car . cdr): a spare one taken from *chain when one is left
+// before end, else a new one.
+__attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain, vscmSexp end, vscmSexp car, vscmSexp cdr) {
+    vscmSexp x = *chain;
+    if (x == end) return vscmCons(car, cdr);
+    *chain = x->b.sexp;
+    x->line = vscm_EnvLineStamp();
+    x->file = vscmFilenameV;
+    x->a.sexp = car;
+    x->b.sexp = cdr;
+    return x;
+}
+
+/*
+ * vscm_DefvarQuick --
+ *     The definition of vscmDefvar in a well-formed variable frame (the
+ *     innermost): the variable's value pair set when the frame has it,
+ *     else the variable pushed on the frame.
+ * Results:
+ *     True when defined; false, with nothing done, for anything else (no
+ *     symbol, the global environment, a table or hook frame, a malformed
+ *     frame), which vscmDefvar then takes on and reports.
+ */
+__attribute__((always_inline)) inline bool vscm_DefvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
+    if (vscmTypeOf(symbol) != vscmTypeSymbol || vscmTypeOf(env) != vscmTypeCons) return false;
+    vscmSexp frame = env->a.sexp;
+    if (vscmTypeOf(frame) != vscmTypeCons) return false;
+    vscmSexp head = frame->a.sexp;
+    vscmSexp values = frame->b.sexp;
+    vscmSexp vars = head;
+    for (; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
+        if (vscmTypeOf(values) != vscmTypeCons) return false;
+        if (vars->a.sexp == symbol) {
+            values->a.sexp = value;
+            return true;
+        }
+    }
+    if (vars != nullptr) return false;
+    vscmSexp newVars, newValues;
+    vscm_FrameSpares& spare = vscm_FrameSparesV;
+    if (__builtin_expect(frame == spare.frame, 0)) {
+        newVars = vscm_EnvSpareCons(&spare.vars, spare.varsEnd, symbol, head);
+        newValues = vscm_EnvSpareCons(&spare.values, spare.valuesEnd, value, frame->b.sexp);
+    } else {
+        newVars = vscmCons(symbol, head);
+        newValues = vscmCons(value, frame->b.sexp);
+    }
+    frame->a.sexp = newVars;
+    frame->b.sexp = newValues;
+    return true;
+}
+
+/*
+ * vscmExtendEnv --
+ *     A new environment: the frame (params . args) in front of env.  A
+ *     single symbol as params is bound to the whole argument list; a table
+ *     cell with nil args makes a table frame.
+ */
+inline vscmSexp vscmExtendEnv(vscmSexp args, vscmSexp params, vscmSexp env) {
+    if (vscmIsSymbol(params)) {
+        params = vscmCons(params, nullptr);
+        args = vscmCons(args, nullptr);
+    }
+    return vscmCons(vscmCons(params, args), env);
+}
+
 vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env);
 vscmSexp vscmSetvar(vscmSexp symbol, vscmSexp value, vscmSexp env);
 vscmSexp vscmValue(vscmSexp address);

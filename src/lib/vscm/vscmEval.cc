@@ -306,8 +306,8 @@ static void applySwitch(int list) {
 
 // Serves a requested switch when collections are allowed and no frame of
 // the frame-stack evaluator is active.
-static void serveSwitch() {
-    if (!switchRequested || !vscmSafeToGcV || vscmFlatOpsV == nullptr) return;
+static inline void serveSwitch() {
+    if (__builtin_expect(!switchRequested, 1) || !vscmSafeToGcV || vscmFlatOpsV == nullptr) return;
     if (vscmFlatOpsV->activeFrames() != 0) return;
     applySwitch(vscmEvalRecursiveV ? 1 : 0);
     vscmLastResultV = nullptr;
@@ -470,7 +470,14 @@ vscmSexp vscmApply(vscmSexp proc, vscmSexp args) {
         v = vscm_ApplyNative(proc, args);
     }
     vscmLastResultV = v;
-    vscmMaybeGc(0);
+    if (vscmSafeToGcV) vscmMaybeGc(0);   // (which does nothing otherwise)
+    return vscmLastResultV;
+}
+
+vscmSexp vscm_ApplyInEnv(vscmSexp closure, vscmSexp env) {
+    serveSwitch();
+    vscmLastResultV = runActive(closure->b.sexp->b.sexp, env);
+    if (vscmSafeToGcV) vscmMaybeGc(0);
     return vscmLastResultV;
 }
 
@@ -597,12 +604,15 @@ static vscmSexp evCheckArgTypes(vscmSexp args) {
  * ----------------------------------------------------------------------
  */
 
+[[noreturn]] __attribute__((noinline, cold)) static void noIndexOverload(const char* op, vscmSexp object,
+                                                                         vscmSexp index) {
+    std::string left = vscm_Text(object);
+    vscmErr(object, KESTREL_NO_OVERLOAD, op, left.c_str(), vscm_Text(index));
+}
+
 // Indexing by the overloads of "[" and "]"; message 4501 without one.
-static vscmSexp overloaded(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
-    if (vscmIndexOverloadProcV == nullptr) {
-        std::string left = vscm_Text(object);
-        vscmErr(object, KESTREL_NO_OVERLOAD, op, left.c_str(), vscm_Text(index));
-    }
+static inline vscmSexp overloaded(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
+    if (vscmIndexOverloadProcV == nullptr) noIndexOverload(op, object, index);
     return vscmIndexOverloadProcV(op, object, index, value);
 }
 

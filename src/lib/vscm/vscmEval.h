@@ -25,6 +25,9 @@ typedef struct qxMsgFileHandle qxMsgFileHandle;
 vscmSexp vscmEval(vscmSexp expr, vscmSexp env);
 vscmSexp vscmUnprotectedEval(vscmSexp expr, vscmSexp env);
 vscmSexp vscmApply(vscmSexp proc, vscmSexp args);
+// vscmApply of a closure whose frame the caller has made in front of the
+// closure's environment: env.
+vscmSexp vscm_ApplyInEnv(vscmSexp closure, vscmSexp env);
 // The application of a native procedure (subr, lsubr, callback) alone:
 // no switch, no collection; 4303 for any other value.
 vscmSexp vscm_ApplyNative(vscmSexp proc, vscmSexp args);

@@ -13,6 +13,7 @@
 #include "vscmPkg.h"
 #include "vscmStr.h"
 #include "vscmSym.h"
+#include "vscmVector.h"
 
 #include "qxErr.h"
 #include "qxEx.h"
@@ -330,11 +331,16 @@ __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x,
         vscmSexp appended;   // apart from v, which stays in a register
         if (appendStatement(x, *env, &appended)) return appended;
     }
-    v = evalOperand(el[2], *env);
-    if (v == EXIT) return EXIT;
+    vscmSexp op, left, right;
+    if (!assign && vscmTypeOf(el[2]) == vscmTypeVector && quickForm(el[2], *env, &op, &left, &right)) {
+        v = applyQuick(el[2], op, left, right);
+    } else {
+        v = evalOperand(el[2], *env);
+        if (v == EXIT) return EXIT;
+    }
     vscmSexp symbol = el[1];
     if (!assign) {
-        vscmDefvar(symbol, v, *env);
+        if (!vscm_DefvarQuick(symbol, v, *env)) vscmDefvar(symbol, v, *env);
     } else if (vscmTypeOf(symbol) != vscmTypeSymbol || !vscm_SetvarQuick(symbol, v, *env)) {
         vscmSetvar(symbol, v, *env);
     }
@@ -457,7 +463,13 @@ static vscmSexp evalRec(vscmSexp expr, vscmSexp environment) {
                 continue;
             }
             for (int i = 0; i < want; i++) {
-                a[i] = evalOperand(el[i + 1], env);
+                vscmSexp e = el[i + 1];
+                if (vscmTypeOf(e) == vscmTypeSymbol && vscmEvalStepsV < 999 && quickValue(e, env, &a[i])) {
+                    vscmEvalCallsV++;
+                    vscmEvalStepsV++;
+                    continue;
+                }
+                a[i] = evalOperand(e, env);
                 if (a[i] == EXIT) goto exit;
             }
             switch (want) {
@@ -599,12 +611,22 @@ static inline int formCount(vscmSexp form, int min, int max) {
     return given;
 }
 
+// The value of the test of an "if": the quick form of a procedure of two
+// values ("n == nil") applied in place.
+__attribute__((always_inline)) static inline vscmSexp testValue(vscmSexp x, vscmSexp env) {
+    vscmSexp op, left, right;
+    if (vscmTypeOf(x) == vscmTypeVector && quickForm(x, env, &op, &left, &right)) {
+        return applyQuick(x, op, left, right);
+    }
+    return evalOperand(x, env);
+}
+
 // "if" (test, then [, else]).
 static int sfIf(vscmSexp* form, vscmSexp* env) {
     vscmSexp x = *form;
     int n = formCount(x, 2, 3);
     vscmSexp* el = operands(x);
-    vscmSexp test = evalOperand(el[1], *env);
+    vscmSexp test = testValue(el[1], *env);
     if (test == EXIT) {
         *form = EXIT;
         return 0;
@@ -1052,6 +1074,79 @@ static vscmSexp fsUnwind(vscmSexp form, vscmSexp environment) {
     vscmEvalDepthV = depth;
     if (runHandler(el[2], env, caught, tag) == EXIT) return EXIT;
     qxExThrow(tag, caught);
+}
+
+/*
+ * keepsNoEnv --
+ *     vscm_EvalKeepsNoEnv at a nesting depth.  A form keeps nothing when
+ *     its operator is a native procedure cell (which gets values only) or
+ *     a form that only evaluates its operands in the environment, and its
+ *     operands keep nothing; "quote" takes its operand as data.  Any other
+ *     operator may: a variable or a computed one (its value may be
+ *     "current_package" or "address" by the time it is called), "lambda",
+ *     "address", "package", "current_package", "load", "evalq", "apply",
+ *     the forms of other modules.  Deep nesting answers false.
+ */
+static bool keepsNoEnv(vscmSexp x, int depth) {
+    if (vscmTypeOf(x) != vscmTypeVector) return true;
+    if (depth > 64) return false;
+    int n = vscmVectorLength(x);
+    if (n == 0) return true;   // an error that ends the evaluation
+    vscmSexp* el = vscmVectorElems(x);
+    vscmSexp op = el[0];
+    switch (vscmTypeOf(op)) {
+    case vscmTypeSubr0: case vscmTypeSubr1: case vscmTypeSubr2: case vscmTypeSubr3: case vscmTypeSubr4:
+    case vscmTypeLsubr: case vscmTypeCallback:
+        break;
+    case vscmTypeSpecialForm:
+        if (op->b.fn != vscmFnOf(sfSequence) && op->b.fn != vscmFnOf(sfIf) && op->b.fn != vscmFnOf(sfAnd) &&
+            op->b.fn != vscmFnOf(sfOr)) {
+            return false;
+        }
+        break;
+    case vscmTypeFsubr: {
+        vscmFn fn = op->b.fn;
+        if (fn == vscmFnOf(fsQuote)) return true;
+        if (fn != vscmFnOf(fsDefine) && fn != vscmFnOf(fsAssign) && fn != vscmFnOf(fsWhile) &&
+            fn != vscmFnOf(fsCatch) && fn != vscmFnOf(fsCatchexc) && fn != vscmFnOf(fsUnwind) &&
+            fn != vscmFnOf(fsDeclare)) {
+            return false;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    for (int i = 1; i < n; i++) {
+        if (vscmTypeOf(el[i]) == vscmTypeVector && !keepsNoEnv(el[i], depth + 1)) return false;
+    }
+    return true;
+}
+
+// The last answer: for an expression (a root while kept) while no vector
+// has been stored into since.
+static vscmSexp keptExpr;
+static long keptStores;
+static bool keptAnswer;
+static bool keptRooted;
+
+static void keptForget() {
+    if (keptRooted) vscm_GcRelease(&keptExpr);
+    keptRooted = false;
+    keptExpr = nullptr;
+}
+
+bool vscm_EvalKeepsNoEnv(vscmSexp expr) {
+    if (expr == keptExpr && keptStores == vscm_VectorStoresV && keptRooted) return keptAnswer;
+    if (!keptRooted) {
+        vscmGcSave(&keptExpr);
+        vscmAtTerminate(keptForget);
+        keptRooted = true;
+    }
+    keptAnswer = keepsNoEnv(expr, 0);
+    keptExpr = expr;
+    keptStores = vscm_VectorStoresV;
+    return keptAnswer;
 }
 
 /*

@@ -59,6 +59,12 @@ extern vscmSexp vscmReturnValueV;
 
 vscmSexp vscmEvalRec(vscmSexp expr, vscmSexp env);
 
+// True when evaluating expr with this evaluator can hand its environment
+// (its frames and their value pairs) to nothing that outlives the
+// evaluation; false when it might, or when that is not known.  The answer
+// holds while no vector is stored into (vscm_VectorStoresV).
+bool vscm_EvalKeepsNoEnv(vscmSexp expr);
+
 // The recursive evaluator's entry: collections are held off while it
 // runs; any exception passes on unchanged.
 vscmSexp vscmEvalRecRun(vscmSexp expr, vscmSexp env);

@@ -172,12 +172,14 @@ __attribute__((noinline)) static const char* printedKey(vscmSexp key, std::strin
     return printed->c_str();
 }
 
-static inline const char* keyText(vscmSexp key, std::string* printed) {
+// The text of a string key (a null text is empty), or null for a key of
+// another kind.
+static inline const char* stringKey(vscmSexp key) {
     if (vscmTypeOf(key) == vscmTypeTypespec && static_cast<const qxTypespec*>(key->a.ptr)->base == &qxStringTB) {
         const char* text = reinterpret_cast<const char*>(key->b.word);
         return text != nullptr ? text : "";
     }
-    return printedKey(key, printed);
+    return nullptr;
 }
 
 // A slot count asked by a script, clamped.
@@ -221,8 +223,25 @@ static void fnDynamic(qxWord* args) {
     qxSymDynamic(t.table, clampFactor(load, 0.5, 64.0), clampFactor(growth, 1.5, 8.0));
 }
 
+// A store into a string table.  A key already there keeps its stored copy
+// (an equal text): only the value changes, without a copy of the key and a
+// free of the old.
+static inline void storeText(qxSymTable* table, const char* text, qxWord value) {
+    if (qxWord* slot = qxSymFetchAddr(table, text)) {
+        *slot = value;
+    } else {
+        qxSymStore(table, text, value);
+    }
+}
+
+// The same under the printed form of a key that is no string.
+__attribute__((noinline)) static void storePrinted(qxSymTable* table, vscmSexp key, qxWord value) {
+    std::string printed;
+    storeText(table, printedKey(key, &printed), value);
+}
+
 /*
- * fnStore --
+ * storeValue, fnStore --
  *     "Store" (table, key, value): stores the value under the key.
  * Results:
  *     The value.
@@ -230,35 +249,38 @@ static void fnDynamic(qxWord* args) {
  *     Collections are held off while a table object compares keys, which
  *     may run an overload of "==".
  */
-static void fnStore(qxWord* args) {
-    TableArg t = tableArg(args[0]);
-    vscmSexp key = reinterpret_cast<vscmSexp>(args[1]);
-    qxWord value = args[2];
+static vscmSexp storeValue(vscmSexp table, vscmSexp key, vscmSexp item) {
+    TableArg t = tableArg(reinterpret_cast<qxWord>(table));
+    qxWord value = reinterpret_cast<qxWord>(item);
     if (t.strings) {
-        // A key already there keeps its stored copy (an equal text): only
-        // the value changes, without a copy of the key and a free of the old.
-        std::string printed;
-        const char* text = keyText(key, &printed);
-        if (qxWord* slot = qxSymFetchAddr(t.table, text)) {
-            *slot = value;
+        const char* text = stringKey(key);
+        if (text != nullptr) {
+            storeText(t.table, text, value);
         } else {
-            qxSymStore(t.table, text, value);
+            storePrinted(t.table, key, value);
         }
     } else {
         vscm_GcHold hold;
         qxSymStore(t.table, key, value);
     }
-    qxTypeReturnDataV = value;
+    return item;
+}
+
+static void fnStore(qxWord* args) {
+    storeValue(reinterpret_cast<vscmSexp>(args[0]), reinterpret_cast<vscmSexp>(args[1]),
+               reinterpret_cast<vscmSexp>(args[2]));
+    qxTypeReturnDataV = args[2];
 }
 
 // A lookup of the key of args[1] in the table of args[0] with a table
 // routine that takes a key (fetch or remove).
-static qxWord lookup(qxWord* args, qxWord (*op)(qxSymTable*, const void*)) {
+__attribute__((always_inline)) static inline qxWord lookup(qxWord* args, qxWord (*op)(qxSymTable*, const void*)) {
     TableArg t = tableArg(args[0]);
     vscmSexp key = reinterpret_cast<vscmSexp>(args[1]);
     if (t.strings) {
+        if (const char* text = stringKey(key)) return op(t.table, text);
         std::string printed;
-        return op(t.table, keyText(key, &printed));
+        return op(t.table, printedKey(key, &printed));
     }
     vscm_GcHold hold;
     return op(t.table, key);
@@ -267,6 +289,13 @@ static qxWord lookup(qxWord* args, qxWord (*op)(qxSymTable*, const void*)) {
 // "Fetch" (table, key): the value stored under the key, or nil.
 static void fnFetch(qxWord* args) {
     qxTypeReturnDataV = lookup(args, qxSymFetch);
+}
+
+// The quick form of Fetch as an overload of indexing (storeValue is
+// Store's).
+static vscmSexp quickFetch(vscmSexp table, vscmSexp key, vscmSexp) {
+    qxWord args[2] = {reinterpret_cast<qxWord>(table), reinterpret_cast<qxWord>(key)};
+    return reinterpret_cast<vscmSexp>(lookup(args, qxSymFetch));
 }
 
 // "Remove" (table, key): removes the entry; its value, or nil.
@@ -358,4 +387,6 @@ void vscm_LibSymInit() {
         vscmRegisterOverload2("[", fetch, k[0], k[1]);
         vscmRegisterOverload2("]", store, k[0], k[1]);
     }
+    vscmRegisterIndexQuick(fnFetch, quickFetch);
+    vscmRegisterIndexQuick(fnStore, storeValue);
 }

@@ -333,6 +333,7 @@ typedef struct LastAnswer {
     const qxTypeBase* rightBase;
     vscmSexp* slot;             // null: no overload applies
     vscmCallbackProc direct;    // the procedure's function to call at once, or null
+    vscmIndexQuickProc quick;   // its quick form (indexing only), or null
 } LastAnswer;
 static LastAnswer lastFetch, lastStore;
 // "==" is asked with another pair at each comparison of a script: a few
@@ -345,16 +346,53 @@ static inline LastAnswer* equalEntry(vscmSexp left, vscmSexp right) {
     return &lastEqual[h % 4];
 }
 
-__attribute__((always_inline)) static inline const LastAnswer* lastAnswer(LastAnswer* c, const char* op, vscmSexp left, vscmSexp right,
-                                           bool third) {
+/*
+ * The quick forms of native indexing overloads, by the callback function
+ * they stand for.  The functions are the program's own, so the pairs stay
+ * valid across restarts of the interpreter.
+ */
+static struct {
+    vscmCallbackProc fn;
+    vscmIndexQuickProc quick;
+} quickForms[8];
+static int quickCount;
+
+void vscmRegisterIndexQuick(vscmCallbackProc fn, vscmIndexQuickProc quick) {
+    int i = 0;
+    while (i < quickCount && quickForms[i].fn != fn) i++;
+    if (i == quickCount) {
+        if (quickCount == int(sizeof quickForms / sizeof quickForms[0])) {
+            qxExThrow2(qxExPreCond, VSCM_MSG_FILE, qxErrSevError, "vscmRegisterIndexQuick: too many quick forms");
+        }
+        quickCount++;
+    }
+    quickForms[i] = {fn, quick};
+    tableGeneration++;   // the last answers keep the quick form
+}
+
+static vscmIndexQuickProc quickOf(vscmCallbackProc direct) {
+    for (int i = 0; direct != nullptr && i < quickCount; i++) {
+        if (quickForms[i].fn == direct) return quickForms[i].quick;
+    }
+    return nullptr;
+}
+
+// True when the answer kept in c is for these operands.
+__attribute__((always_inline)) static inline bool answerHolds(const LastAnswer* c, vscmSexp left, vscmSexp right) {
     const qxTypespec* l = operandType(left);
     const qxTypespec* r = operandType(right);
-    if (__builtin_expect(c->left == l && c->right == r && c->generation == tableGeneration &&
-                             c->leftBase == baseOf(l) && c->rightBase == baseOf(r), 1)) {
-        return c;
-    }
+    return c->left == l && c->right == r && c->generation == tableGeneration && c->leftBase == baseOf(l) &&
+           c->rightBase == baseOf(r);
+}
+
+__attribute__((always_inline)) static inline const LastAnswer* lastAnswer(LastAnswer* c, const char* op, vscmSexp left, vscmSexp right,
+                                           bool third) {
+    if (__builtin_expect(answerHolds(c, left, right), 1)) return c;
+    const qxTypespec* l = operandType(left);
+    const qxTypespec* r = operandType(right);
     vscmSexp* slot = findOverload(op, left, right);
-    *c = {tableGeneration, l, r, baseOf(l), baseOf(r), slot, slot != nullptr ? directOf(*slot, third) : nullptr};
+    vscmCallbackProc direct = slot != nullptr ? directOf(*slot, third) : nullptr;
+    *c = {tableGeneration, l, r, baseOf(l), baseOf(r), slot, direct, quickOf(direct)};
     return c;
 }
 
@@ -399,16 +437,29 @@ vscmSexp vscmCheckOverloadBool(const char* op, vscmSexp left, vscmSexp right) {
     return applyOverload(slot, left, right, nullptr, false);
 }
 
-// The evaluator's indexing: "[" fetches, "]" stores the value.
-static vscmSexp indexOverload(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
+// The evaluator's indexing when the last answer does not hold or has no
+// quick form.
+__attribute__((noinline)) static vscmSexp indexAsk(const char* op, vscmSexp object, vscmSexp index,
+                                                   vscmSexp value) {
     bool store = op[0] == ']' && op[1] == '\0';
     const LastAnswer* c = store                                  ? lastAnswer(&lastStore, op, object, index, true)
                           : op[0] == '[' && op[1] == '\0'       ? lastAnswer(&lastFetch, op, object, index, false)
                                                                  : nullptr;
     if (c == nullptr) return vscmCheckOverload(op, object, index);
+    if (c->quick != nullptr) return c->quick(object, index, value);
     if (c->direct != nullptr) return callDirect(c->direct, object, index, value);
     if (c->slot == nullptr) noOverload(op, object, index);
     return applyOverload(c->slot, object, index, value, store);
+}
+
+// The evaluator's indexing: "[" fetches, "]" stores the value.  The
+// overload of the last answer is called at once in its quick form.
+static vscmSexp indexOverload(const char* op, vscmSexp object, vscmSexp index, vscmSexp value) {
+    LastAnswer* c = op[0] == '[' ? &lastFetch : op[0] == ']' ? &lastStore : nullptr;
+    if (c != nullptr && op[1] == '\0' && answerHolds(c, object, index) && c->quick != nullptr) {
+        return c->quick(object, index, value);
+    }
+    return indexAsk(op, object, index, value);
 }
 
 /*

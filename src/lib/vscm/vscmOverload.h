@@ -34,6 +34,16 @@ vscmSexp vscmCheckOverload(const char* op, vscmSexp left, vscmSexp right);
 vscmSexp vscmCheckOverload2(const char* op, vscmSexp left, vscmSexp right, vscmSexp third);
 vscmSexp vscmCheckOverloadBool(const char* op, vscmSexp left, vscmSexp right);
 
+/*
+ * The quick form of a native overload of indexing: the callback's own
+ * function taking its operands as script values, without the typed call.
+ * Registered for the callback function fn, it is called in its place by
+ * the evaluator's indexing whenever that callback is the overload that
+ * applies (value is nil for a fetch).
+ */
+typedef vscmSexp (*vscmIndexQuickProc)(vscmSexp object, vscmSexp index, vscmSexp value);
+void vscmRegisterIndexQuick(void (*fn)(qxWord* args), vscmIndexQuickProc quick);
+
 // The typespec an operand is looked up by.
 qxTypespec* vscmOperandType(vscmSexp x);
 

@@ -76,6 +76,29 @@ vscmSexp vscm_Reverse(vscmSexp list) {
     return done;
 }
 
+/*
+ * A list gathered in order is held, until it is complete, by its last
+ * pair, whose rest is the first pair (a ring): an item is added with one
+ * pair, and closing the ring gives the list without a walk over it.
+ */
+vscmSexp vscm_RingStart(vscmSexp item) {
+    vscmSexp pair = vscmCons(item, nullptr);
+    pair->b.sexp = pair;
+    return pair;
+}
+
+vscmSexp vscm_RingAdd(vscmSexp ring, vscmSexp item) {
+    vscmSexp pair = vscmCons(item, cdr(ring));
+    ring->b.sexp = pair;
+    return pair;
+}
+
+vscmSexp vscm_RingClose(vscmSexp ring) {
+    vscmSexp first = cdr(ring);
+    ring->b.sexp = nullptr;
+    return first;
+}
+
 // A parameter list in source order from the reversed one the grammar
 // gathers; a rest parameter's symbol stays itself.
 vscmSexp vscm_ParseParams(vscmSexp paramList) {
@@ -109,13 +132,16 @@ enum { jumpBreak = 1, jumpContinue = 2, jumpReturn = 4 };
  *     list goes on.  A (catch TAG BODY) form contributes only its BODY.
  *     Unless enterWhile is set, nested while loops are not entered: their
  *     exits are their own.  The lists being walked wait on a stack of the
- *     walk's own, so that no nesting reaches the native stack.
+ *     walk's own, so that no nesting reaches the native stack; the stack
+ *     is kept from walk to walk (walks do not nest), so that a parse does
+ *     not allocate it per function.
  * Results:
  *     jumpBreak, jumpContinue and jumpReturn or-ed together.
  */
 static int jumpScan(vscmSexp form, bool enterWhile) {
     int flags = 0;
-    std::vector<vscmSexp> rests;   // the elements still to walk, per list
+    static std::vector<vscmSexp> rests;   // the elements still to walk, per list
+    rests.clear();
     auto enter = [&](vscmSexp x) {
         while (isCons(x)) {
             vscmSexp head = car(x);
@@ -538,14 +564,15 @@ vscmSexp vscmParseFile(const char* path, vscmSexp location) {
  * Side effects:
  *     Message 5217 with the text read (at most 70 characters) when the
  *     input ends inside a string, a character literal or an open bracket;
- *     the buffer is then freed.
+ *     the buffer is then freed.  The stream is read without stdio's lock:
+ *     it is the caller's alone while a statement is read.
  */
 qxStrBuf* vscmParseGetNextStmt(FILE* stream, int* atEnd, int* lineCount) {
     qxStrBuf* text = qxStrBufCreate(256);
     int braces = 0, parens = 0, brackets = 0;
     bool inString = false, inChar = false, escape = false;
     for (;;) {
-        int c = getc(stream);
+        int c = getc_unlocked(stream);
         if (c == EOF) {
             *atEnd = 1;
             if (inString || inChar || braces != 0 || parens != 0 || brackets != 0) {
@@ -556,7 +583,7 @@ qxStrBuf* vscmParseGetNextStmt(FILE* stream, int* atEnd, int* lineCount) {
             return text;
         }
         if (c == '\r') {
-            int next = getc(stream);
+            int next = getc_unlocked(stream);
             if (next == '\n') {
                 c = next;
             } else if (next != EOF) {
@@ -565,10 +592,10 @@ qxStrBuf* vscmParseGetNextStmt(FILE* stream, int* atEnd, int* lineCount) {
         }
         bool quoted = inString || inChar;
         if (c == '/' && !quoted) {
-            int next = getc(stream);
+            int next = getc_unlocked(stream);
             if (next == '*') {
                 int prev = 0;
-                while ((c = getc(stream)) != EOF && !(prev == '*' && c == '/')) {
+                while ((c = getc_unlocked(stream)) != EOF && !(prev == '*' && c == '/')) {
                     if (c == '\n') (*lineCount)++;
                     prev = c;
                 }

@@ -70,7 +70,9 @@ enum {
     ccDigit = 2,        // 0-9
     ccOctal = 4,        // 0-7
     ccHex = 8,          // 0-9 A-F a-f
-    ccBlank = 16        // space, tab, form feed, newline: skipped
+    ccBlank = 16,       // space, tab, form feed, newline: skipped
+    ccSingle = 32,      // a token of its own
+    ccPairStart = 64    // may start a two-byte operator
 };
 
 struct CharClasses {
@@ -85,6 +87,8 @@ struct CharClasses {
             c['a' + i] |= ccHex;
         }
         c[' '] = c['\t'] = c['\f'] = c['\n'] = ccBlank;
+        for (const char* p = ";{},`:=()[].&!~-+*/%<>^|?$@"; *p != '\0'; p++) c[int(*p)] |= ccSingle;
+        for (const char* p = "+-*/%&|<>=!:"; *p != '\0'; p++) c[int(*p)] |= ccPairStart;
     }
 };
 static constexpr CharClasses classes;
@@ -104,10 +108,12 @@ static inline int lowerAscii(int c) {
  */
 
 static const char* srcText;         // string source, or null
-static size_t srcIndex;             // next byte of the string
+static const unsigned char* srcNext;    // next unread byte of the string or the block
+static const unsigned char* srcLimit;   // end of the unread bytes
 static FILE* srcFile;               // file source; null is standard input
 static bool srcIsString;
-static bool srcEnded;               // the end has been read: later reads give 0 too
+static bool srcEnded;               // nothing lies beyond srcLimit: later reads give 0
+static unsigned char* blockBuf;     // the block last read from the file source
 static char* pushBuf;               // the push-back stack
 static int pushCount;
 static int textLen;                 // bytes in vscmScanTextV
@@ -118,23 +124,40 @@ static int literalLine;             // the line where the quoted literal being r
 static void scanRelease(qxWord) {
     qxMemFree(vscmScanTextV);
     qxMemFree(pushBuf);
+    qxMemFree(blockBuf);
     qxStrBufDestroy(literalBuf);
     vscmScanTextV = nullptr;
     pushBuf = nullptr;
+    blockBuf = nullptr;
     literalBuf = nullptr;
+    srcNext = srcLimit = nullptr;
 }
 
 /*
  * vscm_ScanInit --
- *     Allocates the token text, the push-back stack and the literal buffer
- *     the first time it is called; their release is an exit handler.
+ *     Allocates the token text, the push-back stack, the file block and the
+ *     literal buffer the first time it is called; their release is an exit
+ *     handler.
  */
 void vscm_ScanInit() {
     if (vscmScanTextV != nullptr) return;
     vscmScanTextV = static_cast<char*>(qxMemCalloc(1, VSCM_SCAN_BUFSIZE, "vscmScanText"));
     pushBuf = static_cast<char*>(qxMemMalloc(VSCM_SCAN_BUFSIZE, "vscmScanPushBack"));
+    blockBuf = static_cast<unsigned char*>(qxMemMalloc(VSCM_SCAN_BLOCK, "vscmScanBlock"));
     literalBuf = qxStrBufCreate(256);
     qxOnExitAdd(scanRelease, 0);
+}
+
+// Sets the unread bytes to a string's (nothing follows them) or to none
+// of a file's yet.
+static void sourceStart(const char* text, FILE* stream) {
+    srcIsString = text != nullptr;
+    srcText = text;
+    srcFile = stream;
+    srcNext = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+    srcLimit = srcNext + strlen(reinterpret_cast<const char*>(srcNext));
+    srcEnded = srcIsString;
+    pushCount = 0;
 }
 
 /*
@@ -146,38 +169,49 @@ void vscm_ScanInit() {
 void vscm_ScanReset() {
     vscm_ScanInit();
     vscmScanBginV = vscmScanNormal;
-    pushCount = 0;
     textLen = 0;
     vscmScanTextV[0] = '\0';
-    srcText = nullptr;
-    srcIndex = 0;
-    srcFile = nullptr;
-    srcIsString = false;
-    srcEnded = false;
+    sourceStart(nullptr, nullptr);
     yylval = nullptr;
 }
 
 void vscm_ScanSetString(const char* text) {
     vscm_ScanInit();
-    srcIsString = true;
-    srcText = text != nullptr ? text : "";
-    srcIndex = 0;
-    srcFile = nullptr;
-    srcEnded = false;
-    pushCount = 0;
+    sourceStart(text != nullptr ? text : "", nullptr);
 }
 
 void vscm_ScanSetFile(FILE* stream) {
     vscm_ScanInit();
-    srcIsString = false;
-    srcText = nullptr;
-    srcFile = stream;
-    srcEnded = false;
-    pushCount = 0;
+    sourceStart(nullptr, stream);
 }
 
 int vscm_ScanIsString() {
     return srcIsString ? 1 : 0;
+}
+
+/*
+ * nextBlock --
+ *     Reads the next block of the file source once the unread bytes are
+ *     used up.  A byte 0 ends the input as the end of the file does: the
+ *     block is cut there and nothing more is read.
+ * Results:
+ *     The first byte of the block, consumed; 0 at the end of the input.
+ */
+static int nextBlock() {
+    if (srcEnded) return 0;
+    size_t n = fread(blockBuf, 1, VSCM_SCAN_BLOCK, srcFile != nullptr ? srcFile : stdin);
+    if (const void* zero = memchr(blockBuf, 0, n)) {
+        n = size_t(static_cast<const unsigned char*>(zero) - blockBuf);
+        srcEnded = true;
+    }
+    if (n == 0) {
+        srcEnded = true;
+        srcNext = srcLimit = blockBuf;
+        return 0;
+    }
+    srcNext = blockBuf + 1;
+    srcLimit = blockBuf + n;
+    return blockBuf[0];
 }
 
 /*
@@ -189,25 +223,14 @@ int vscm_ScanIsString() {
  * Side effects:
  *     A newline read counts a line.
  */
-static int nextChar() {
+static inline int nextChar() {
     int c;
     if (pushCount > 0) {
         c = static_cast<unsigned char>(pushBuf[--pushCount]);
-    } else if (srcEnded) {
+    } else if (srcNext < srcLimit) {
+        c = *srcNext++;
+    } else if ((c = nextBlock()) == 0) {
         return 0;
-    } else if (srcIsString) {
-        c = static_cast<unsigned char>(srcText[srcIndex]);
-        if (c == 0) {
-            srcEnded = true;
-            return 0;
-        }
-        srcIndex++;
-    } else {
-        c = getc(srcFile != nullptr ? srcFile : stdin);
-        if (c == EOF || c == 0) {
-            srcEnded = true;
-            return 0;
-        }
     }
     if (c == '\n') vscmLineNumberV++;
     return c;
@@ -244,7 +267,8 @@ static void pushBackText(const char* text, int from, int n) {
  */
 int vscm_ScanColumn() {
     if (!srcIsString || srcText == nullptr) return 0;
-    size_t end = srcIndex >= size_t(pushCount) ? srcIndex - size_t(pushCount) : 0;
+    size_t read = size_t(reinterpret_cast<const char*>(srcNext) - srcText);
+    size_t end = read >= size_t(pushCount) ? read - size_t(pushCount) : 0;
     int col = 0;
     for (size_t i = 0; i < end; i++) {
         char c = srcText[i];
@@ -603,10 +627,11 @@ static int scanNumber(int c) {
  * ----------------------------------------------------------------------
  */
 
-static const struct {
+struct Keyword {
     const char* word;
     int token;
-} keywords[] = {
+};
+static constexpr Keyword keywords[] = {
     {"apply", vscmTokApply},       {"break", vscmTokBreak},
     {"catch", vscmTokCatch},       {"cleanup", vscmTokCleanup},
     {"continue", vscmTokContinue}, {"declare", vscmTokDeclare},
@@ -618,32 +643,85 @@ static const struct {
     {"return", vscmTokReturn},     {"struct", vscmTokStruct},
     {"unwind_protect", vscmTokUnwindProtect}, {"while", vscmTokWhile}};
 
-// The two-byte operators: first byte, second byte, token.
-static const struct {
-    char first, second;
-    int token;
-} pairs[] = {
-    {'+', '=', vscmTokAddEq}, {'+', '+', vscmTokInc},  {'-', '=', vscmTokSubEq},
-    {'-', '-', vscmTokDec},   {'*', '=', vscmTokMulEq}, {'/', '=', vscmTokDivEq},
-    {'%', '=', vscmTokModEq}, {'&', '&', vscmTokAnd},  {'|', '|', vscmTokOr},
-    {'<', '-', vscmTokArrow}, {'<', '=', vscmTokLe},   {'>', '=', vscmTokGe},
-    {'=', '=', vscmTokEq},    {'!', '=', vscmTokNe},   {':', '=', vscmTokDefine}};
+constexpr int keywordMaxLen = 14;
 
-// The single bytes that are tokens of their own.
-static bool isSingleToken(int c) {
-    return c != 0 && strchr(";{},`:=()[].&!~-+*/%<>^|?$@", c) != nullptr;
+/*
+ * No two keywords share both their first letter and their length, so that
+ * pair picks the one keyword an identifier can be: the table holds its
+ * index plus one, 0 where there is none.
+ */
+struct KeywordIndex {
+    unsigned char at[26][keywordMaxLen + 1];
+    bool unique;
+    constexpr KeywordIndex() : at(), unique(true) {
+        int i = 0;
+        for (const Keyword& k : keywords) {
+            int n = 0;
+            while (k.word[n] != '\0') n++;
+            unsigned char& slot = at[k.word[0] - 'a'][n];
+            if (slot != 0) unique = false;
+            slot = static_cast<unsigned char>(++i);
+        }
+    }
+};
+static constexpr KeywordIndex keywordIndex;
+static_assert(keywordIndex.unique, "keywords are told apart by first letter and length");
+
+// The keyword token of an identifier's text, else 0.
+static inline int keywordToken(const char* text, int n) {
+    unsigned first = unsigned(static_cast<unsigned char>(text[0]) - 'a');
+    if (n > keywordMaxLen || first >= 26) return 0;
+    int i = keywordIndex.at[first][n];
+    if (i == 0 || memcmp(keywords[i - 1].word, text, size_t(n)) != 0) return 0;
+    return keywords[i - 1].token;
 }
 
-// An identifier or keyword starting at c.
+// The token of a two-byte operator, else 0.
+static int pairToken(int c, int c2) {
+    switch (c) {
+    case '+': return c2 == '=' ? vscmTokAddEq : c2 == '+' ? vscmTokInc : 0;
+    case '-': return c2 == '=' ? vscmTokSubEq : c2 == '-' ? vscmTokDec : 0;
+    case '*': return c2 == '=' ? vscmTokMulEq : 0;
+    case '/': return c2 == '=' ? vscmTokDivEq : 0;
+    case '%': return c2 == '=' ? vscmTokModEq : 0;
+    case '&': return c2 == '&' ? vscmTokAnd : 0;
+    case '|': return c2 == '|' ? vscmTokOr : 0;
+    case '<': return c2 == '-' ? vscmTokArrow : c2 == '=' ? vscmTokLe : 0;
+    case '>': return c2 == '=' ? vscmTokGe : 0;
+    case '=': return c2 == '=' ? vscmTokEq : 0;
+    case '!': return c2 == '=' ? vscmTokNe : 0;
+    case ':': return c2 == '=' ? vscmTokDefine : 0;
+    default: return 0;
+    }
+}
+
+/*
+ * scanIdentifier --
+ *     An identifier or keyword starting at c.  A name that ends inside the
+ *     unread bytes, with no push-back pending, is taken from them at once;
+ *     the byte after it stays unread.
+ */
 static int scanIdentifier(int c) {
     textClear();
     textAdd(c);
-    int d;
-    while (is(d = nextChar(), ccLetter | ccDigit)) textAdd(d);
-    pushBack(d);
-    for (const auto& k : keywords) {
-        if (strcmp(k.word, vscmScanTextV) == 0) return k.token;
+    const unsigned char* end = srcNext;
+    bool inBlock = false;
+    if (pushCount == 0) {
+        while (end < srcLimit && is(*end, ccLetter | ccDigit)) end++;
+        inBlock = end < srcLimit && end - srcNext < VSCM_SCAN_BUFSIZE - 1 - textLen;
     }
+    if (inBlock) {
+        size_t n = size_t(end - srcNext);
+        memcpy(vscmScanTextV + textLen, srcNext, n);
+        textLen += int(n);
+        vscmScanTextV[textLen] = '\0';
+        srcNext = end;
+    } else {
+        int d;
+        while (is(d = nextChar(), ccLetter | ccDigit)) textAdd(d);
+        pushBack(d);
+    }
+    if (int token = keywordToken(vscmScanTextV, textLen)) return token;
     yylval = vscmStringToSymbol(vscmScanTextV);
     return vscmTokSymbol;
 }
@@ -675,15 +753,16 @@ static void skipLineComment() {
  *     One token of the normal state.
  * Results:
  *     The token, or -1 when the state changed (a literal begins) or a
- *     blank or comment was skipped.
+ *     comment was skipped.
  */
 static int scanNormal() {
-    int c = nextChar();
+    int c;
+    while (is(c = nextChar(), ccBlank)) {
+    }
     if (c == 0) {
         textClear();
         return 0;
     }
-    if (is(c, ccBlank)) return -1;
     if (is(c, ccLetter)) return scanIdentifier(c);
     if (is(c, ccDigit)) return scanNumber(c);
     int c2;
@@ -727,17 +806,17 @@ static int scanNormal() {
         break;
     }
     char text[3] = {static_cast<char>(c), 0, 0};
-    c2 = nextChar();
-    for (const auto& p : pairs) {
-        if (p.first == c && p.second == c2) {
+    if (is(c, ccPairStart)) {
+        c2 = nextChar();
+        if (int token = pairToken(c, c2)) {
             text[1] = static_cast<char>(c2);
             textSet(text, 2);
-            return p.token;
+            return token;
         }
+        pushBack(c2);
     }
-    pushBack(c2);
     textSet(text, 1);
-    if (isSingleToken(c)) return c;
+    if (is(c, ccSingle)) return c;
     scanError(KESTREL_SCAN_CHAR_BAD);
 }
 
@@ -765,28 +844,28 @@ static void unmatched(int c) {
 
 /*
  * scanQuoted --
- *     One step of the string or symbol-literal state: a byte, a backslash
- *     pair, or the closing quote, which makes the literal's cell.
+ *     The string or symbol-literal state: bytes and backslash pairs up to
+ *     the closing quote, which makes the literal's cell.
  * Results:
- *     The token at the closing quote, 0 at the end of the input, else -1.
+ *     The token at the closing quote; the end of the input inside the
+ *     literal ends the parse.
  */
 static int scanQuoted() {
-    int c = nextChar();
-    if (c == 0) unterminatedQuote();
-    if (c == '\\') {
-        int c2 = nextChar();
-        if (c2 == 0 || c2 == '\n') {
-            unmatched(c);
-            pushBack(c2);
-            return -1;
+    for (;;) {
+        int c = nextChar();
+        if (c == 0) unterminatedQuote();
+        if (c == '"') break;
+        if (c == '\\') {
+            int c2 = nextChar();
+            if (c2 == 0 || c2 == '\n') {
+                unmatched(c);
+                pushBack(c2);
+                continue;
+            }
+            qxStrBufAppendChar(literalBuf, c);
+            c = c2;
         }
         qxStrBufAppendChar(literalBuf, c);
-        qxStrBufAppendChar(literalBuf, c2);
-        return -1;
-    }
-    if (c != '"') {
-        qxStrBufAppendChar(literalBuf, c);
-        return -1;
     }
     textSet(literalBuf->text, literalBuf->length);
     qxStrBuf* decoded = qxStrCvtFromLiteralAlloc(literalBuf->text);

@@ -69,6 +69,9 @@ enum {
 // most one byte less.
 #define VSCM_SCAN_BUFSIZE 512
 
+// A file source is read in blocks of this many bytes.
+#define VSCM_SCAN_BLOCK 65536
+
 extern int vscmScanBginV;           // the start state
 extern char* vscmScanTextV;         // text of the token just matched
 extern vscmSexp yylval;             // cell of the last symbol or constant token, else nil

@@ -14,6 +14,7 @@
 #include "vscmNum.h"
 #include "vscmPrim.h"
 #include "vscmSym.h"
+#include "vscmVector.h"
 
 #include "qxCvt.h"
 #include "qxErr.h"
@@ -353,22 +354,40 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
     const char* given = needText(s);
     const char* givenSeps = needText(separators);
     vscmGcGuard root(&procedure);
+    // A closure of one parameter gets its frame made once and refilled for
+    // each token (its own definitions dropped, the token as the
+    // parameter's value) while its body can keep no environment and each
+    // call runs in this evaluator and stores into no vector (the body's
+    // code could change): nothing can hold the frame after such a call.
+    vscmGcVar frameEnv, frameValues;
+    bool oneParameter = false;
+    if (vscmTypeOf(procedure) == vscmTypeClosure) {
+        vscmSexp params = procedure->b.sexp->a.sexp;
+        oneParameter = vscmTypeOf(params) == vscmTypeCons && params->b.sexp == nullptr;
+    }
     char* text = qxStrCpy(given);
     char* seps = qxStrCpy(givenSeps);
     qxStrBuf* buf = nullptr;        // for the general way only
     bool counted = false;           // the procedure's argument count checked
     auto release = [&] {
+        if (frameEnv != nullptr && vscm_FrameSparesV.frame == frameEnv->a.sexp) vscm_FrameSparesDrop();
         qxStrBufDestroy(buf);
         qxStrFree(seps);
         qxStrFree(text);
     };
+    // The separators as a set of bytes; the terminator ends every token.
+    bool isSep[256] = {true};
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(seps); *c != '\0'; c++) isSep[*c] = true;
+    auto sep = [&](const char* c) { return isSep[static_cast<unsigned char>(*c)]; };
     qxExTry(qxExAll, [&] {
         const char* p = text;
         for (;;) {
-            const char* start = p + strspn(p, seps);
+            const char* start = p;
+            while (*start != '\0' && sep(start)) start++;
             if (*start == '\0') break;
-            size_t n = strcspn(start, seps);
-            p = start + n;
+            p = start + 1;
+            while (!sep(p)) p++;
+            size_t n = size_t(p - start);
             // A procedure given by name is looked up again for every call
             // and a native one gets its typed call: both go the general
             // way.  A script procedure is applied here at once, to the
@@ -391,8 +410,32 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
             memcpy(copy, start, n);
             copy[n] = '\0';
             vscmSexp cell = vscm_TypespecMakeSized(qxStringVT, reinterpret_cast<qxWord>(copy), n + 1);
-            vscmApply(procedure, vscmCons(cell, nullptr));
+            if (!oneParameter) {
+                vscmApply(procedure, vscmCons(cell, nullptr));
+                qxTypeReturnDataV = 0;
+                continue;
+            }
+            if (frameEnv == nullptr || !vscm_EvalKeepsNoEnv(procedure->b.sexp->b.sexp)) {
+                frameValues = vscmCons(cell, nullptr);
+                frameEnv = vscmExtendEnv(frameValues, procedure->b.sexp->a.sexp, procedure->a.sexp);
+            } else {
+                // The pairs the last call's definitions pushed are spare:
+                // this call's definitions take them.
+                vscmSexp frame = frameEnv->a.sexp;
+                vscm_FrameSparesTake(frame, procedure->b.sexp->a.sexp, frameValues);
+                frame->a.sexp = procedure->b.sexp->a.sexp;
+                frame->b.sexp = frameValues;
+                frameValues->a.sexp = cell;
+                frameValues->b.sexp = nullptr;
+            }
+            long stores = vscm_VectorStoresV;
+            vscm_ApplyInEnv(procedure, frameEnv);
             qxTypeReturnDataV = 0;
+            if (!vscmEvalRecursiveV || vscm_VectorStoresV != stores) {
+                // Not to be refilled, nor its pairs taken.
+                if (vscm_FrameSparesV.frame == frameEnv->a.sexp) vscm_FrameSparesDrop();
+                frameEnv = nullptr;
+            }
         }
     }, [&] {
         release();

@@ -48,8 +48,11 @@ vscmSexp vscmVectorRef(vscmSexp v, vscmSexp index) {
     return *slotOf(v, index);
 }
 
+long vscm_VectorStoresV;
+
 vscmSexp vscmVectorSet(vscmSexp v, vscmSexp index, vscmSexp value) {
     *slotOf(v, index) = value;
+    vscm_VectorStoresV++;
     return value;
 }
 
@@ -59,6 +62,7 @@ vscmSexp vscmVectorIRef(vscmSexp v, int index) {
 
 vscmSexp vscmVectorISet(vscmSexp v, int index, vscmSexp value) {
     *slotAt(v, index) = value;
+    vscm_VectorStoresV++;
     return value;
 }
 

@@ -25,6 +25,8 @@ inline int vscmIsVector(vscmSexp x) {
  * return the value stored.
  */
 vscmSexp vscmVectorRef(vscmSexp v, vscmSexp index);
+// Stores into vectors made so far (the evaluator's code is vectors too).
+extern long vscm_VectorStoresV;
 vscmSexp vscmVectorSet(vscmSexp v, vscmSexp index, vscmSexp value);
 vscmSexp vscmVectorIRef(vscmSexp v, int index);
 vscmSexp vscmVectorISet(vscmSexp v, int index, vscmSexp value);

@@ -16,12 +16,16 @@
 
 #define VS_DIR_ROWS 500   // rows of a new listing; doubled as needed
 
-// One entry of a listing.
+// One entry of a listing.  The kind is known from the read: the directory
+// tells it for plain files and directories, and links and entries of unknown
+// kind are examined then (the kind follows links).  The time and size are
+// examined when first asked for (rowExamine).
 typedef struct vsDirRow {
     char* name;               // owned
-    struct timespec mtime;    // modification time
-    long size;                // bytes
+    struct timespec mtime;    // modification time, once examined
+    long size;                // bytes, once examined
     int kind;                 // vsKindDir, vsKindFile, or -1 when not examined
+    bool examined;            // mtime and size hold the entry's
 } vsDirRow;
 
 // The listing of one directory.
@@ -93,21 +97,58 @@ static vsDirCache* listingRead(const std::string& dir) {
         size_t len = strlen(name);
         row->name = static_cast<char*>(qxMemMalloc(len + 1, "vsDirCache"));
         memcpy(row->name, name, len + 1);
-        struct stat st;
-        if (fstatat(fd, name, &st, 0) == 0) {
-            row->mtime = st.st_mtim;
-            row->size = long(st.st_size);
-            row->kind = S_ISDIR(st.st_mode) ? vsKindDir : vsKindFile;
-        } else {
-            row->mtime = {0, 0};
-            row->size = 0;
-            row->kind = -1;
+        row->mtime = {0, 0};
+        row->size = 0;
+        row->examined = false;
+        switch (e->d_type) {
+        case DT_DIR: row->kind = vsKindDir; break;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            struct stat st;
+            row->examined = fstatat(fd, name, &st, 0) == 0;
+            if (row->examined) {
+                row->mtime = st.st_mtim;
+                row->size = long(st.st_size);
+                row->kind = S_ISDIR(st.st_mode) ? vsKindDir : vsKindFile;
+            } else {
+                row->kind = -1;
+            }
+            break;
+        }
+        default: row->kind = vsKindFile; break;
         }
     }
     closedir(d);
     std::sort(c->rows, c->rows + c->count,
               [](const vsDirRow& a, const vsDirRow& b) { return strcmp(a.name, b.name) < 0; });
     return c;
+}
+
+/*
+ * rowExamine --
+ *     Gives a row of the listing of dir its time and size, examining the
+ *     entry when that has not been done.
+ * Results:
+ *     False when the entry cannot be examined any more (it was removed
+ *     since the listing was read); the row is then one that could not be
+ *     examined (kind -1, no time, no size).
+ * Side effects:
+ *     May stat the entry; the row keeps what it found.
+ */
+static bool rowExamine(const std::string& dir,   // the listing's directory, ending in "/"
+                       vsDirRow* row)            // row of that listing
+{
+    if (row->examined || row->kind < 0) return row->kind >= 0;
+    struct stat st;
+    std::string path = dir + row->name;
+    if (stat(path.c_str(), &st) != 0) {
+        row->kind = -1;
+        return false;
+    }
+    row->mtime = st.st_mtim;
+    row->size = long(st.st_size);
+    row->examined = true;
+    return true;
 }
 
 /*
@@ -263,9 +304,11 @@ int vsDirForEachFile(const char* dir,       // directory (or file)
     if (c == nullptr) return vsNotFound;
     int passed = 0;
     for (int i = 0; i < c->count; i++) {
-        const vsDirRow& row = c->rows[i];
+        vsDirRow& row = c->rows[i];
         if (!kindWanted(row.kind, kind)) continue;
         if (pattern != nullptr && !qxStrMat(pattern, row.name)) continue;
+        // An entry removed since the read is one that could not be examined.
+        if (!countOnly && !rowExamine(abs, &row) && !kindWanted(row.kind, kind)) continue;
         passed++;
         if (countOnly) continue;
         long t = row.kind < 0 ? 0 : vs_LocalSeconds(row.mtime.tv_sec);

@@ -2,8 +2,10 @@
 // them.
 //
 // A directory is read once into a listing sorted by name ("." and ".."
-// left out), with each entry's modification time, size and kind; the
-// listing is read again when the directory's modification time changes.
+// left out), with each entry's kind (a link counts as what it names); an
+// entry's modification time and size are examined when first asked for and
+// kept.  The listing is read again when the directory's modification time
+// changes.
 // The cache is a purge routine of the allocator: it is dropped when memory
 // runs short.
 

@@ -43,6 +43,8 @@
 #include <unistd.h>
 #include <vector>
 
+#define DTI_CTRL_Z 26   // the old end-of-file mark a join writes over
+
 qxDlistList* InstallFiles;
 qxDlistList* Commands;
 qxSymTable* SymTab;
@@ -778,10 +780,30 @@ static bool dtiAppendable(const char* name, const std::string& root) {
 }
 
 /*
+ * dtiWriteAt --
+ *     Writes all of buf at offset at of fd.
+ * Results:
+ *     0, or the errno of the failure (ENOSPC for a write that stored nothing).
+ */
+static int dtiWriteAt(int fd, const char* buf, size_t len, off_t at) {
+    for (size_t done = 0; done < len;) {
+        ssize_t put = pwrite(fd, buf + done, len - done, at + off_t(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? errno : ENOSPC;
+        done += size_t(put);
+    }
+    return 0;
+}
+
+/*
  * dtiAppendFile --
- *     Appends the piece to the target, neither opened through a link.  A
- *     write that fails (a full disk) cuts the target back to its old
- *     length, so it is left as it was.  The file system refuses a write it
+ *     Appends the piece to the target, neither opened through a link, as
+ *     files are appended everywhere in the framework: when the target ends
+ *     in a control-Z (an old end-of-file mark) the piece is written over
+ *     it.  The piece's first byte, the one that replaces the control-Z, is
+ *     written last, once the rest is stored: a write that fails (a full
+ *     disk) cuts the target back to its old length, so it is left as it
+ *     was, the control-Z included.  The file system refuses a write it
  *     has no room for at once, and a network one at the close, so the copy
  *     is not forced to the disk: a join is as durable as the extraction.
  * Results:
@@ -790,7 +812,7 @@ static bool dtiAppendable(const char* name, const std::string& root) {
 static int dtiAppendFile(const char* piece, const char* target) {
     int in = open(piece, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return errno;
-    int out = open(target, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int out = open(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (out < 0) {
         int why = errno;
         close(in);
@@ -803,6 +825,17 @@ static int dtiAppendFile(const char* piece, const char* target) {
     } else if (!S_ISREG(si.st_mode) || !S_ISREG(so.st_mode)) {
         why = EINVAL;
     }
+    off_t at = so.st_size;   // where the piece goes
+    if (why == 0 && so.st_size > 0) {
+        char last = 0;
+        ssize_t got = pread(out, &last, 1, so.st_size - 1);
+        if (got < 0) why = errno;
+        if (got == 1 && last == DTI_CTRL_Z) at--;
+    }
+    bool overMark = at < so.st_size;
+    char first = 0;           // the piece's first byte, held back over a control-Z
+    bool held = false;
+    off_t next = overMark ? at + 1 : at;
     char buf[65536];
     while (why == 0) {
         if (qxStopSignalV != 0) why = EINTR;   // cut back below, then the installer ends
@@ -811,15 +844,21 @@ static int dtiAppendFile(const char* piece, const char* target) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) why = errno;
         if (got <= 0) break;
-        for (ssize_t done = 0; why == 0 && done < got;) {
-            ssize_t put = write(out, buf + done, size_t(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) why = put < 0 ? errno : ENOSPC;
-            if (put > 0) done += put;
+        const char* data = buf;
+        if (overMark && !held) {
+            first = *data++;
+            held = true;
         }
+        size_t len = size_t(got) - size_t(data - buf);
+        why = dtiWriteAt(out, data, len, next);
+        next += off_t(len);
     }
+    if (why == 0 && held) why = dtiWriteAt(out, &first, 1, at);
     if (why != 0 && S_ISREG(so.st_mode)) {
-        if (ftruncate(out, so.st_size) != 0) {}   // nothing more can be done
+        // Nothing more can be done when these fail.
+        if (ftruncate(out, so.st_size) != 0) {}
+        const char mark = DTI_CTRL_Z;
+        if (held && dtiWriteAt(out, &mark, 1, at) != 0) {}
     }
     close(in);
     if (close(out) != 0 && why == 0) why = errno;

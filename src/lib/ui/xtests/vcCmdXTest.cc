@@ -21,6 +21,7 @@
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
 
+#include "vscmCallback.h"
 #include "vscmParse.h"
 #include "vscmPrim.h"
 #include "vscmPrint.h"
@@ -33,6 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -111,6 +114,31 @@ QX_PROBE(closeRequest) {
     return runToEnd(shell);
 }
 
+// A repeating script timer whose procedure runs "quit" and then fails: the
+// failure comes once every window is gone.  The program must still end
+// (an alarm ends one that does not); the error log is printed at the end.
+QX_PROBE(timerFailsAfterQuit) {
+    alarm(20);
+    vcBrastile* shell = startShell();
+    windowV = makeWindow(shell, "printf(\"ready\\n\");"
+                                "vcZb.Timer (zb, 1, func() {"
+                                "  vcWin.RunCmdline (win, \"quit\", vcEvent.Create (0, 0, 0, \"quit\", win,"
+                                "                    vcWin.OwnerRegion (win), nil));"
+                                "  undefined_after_quit (); },"
+                                "  TRUE);");
+    qxWord word = reinterpret_cast<qxWord>(windowV);
+    vscmRegisterVariable("win", vcWindowVT, &word, nullptr);
+    int status = runToEnd(shell);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().extension() != ".err") continue;
+        std::ifstream log(entry.path());
+        std::stringstream text;
+        text << log.rdbuf();
+        printf("log: %s", text.str().c_str());
+    }
+    return status;
+}
+
 }  // namespace
 
 // SIGTERM and SIGINT with a window up run "quit": every window goes, the
@@ -133,6 +161,18 @@ TEST(vcCmdQuit, TheCloseRequestClosesTheWindow) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ready\nterminated\n");
     EXPECT_EQ(r.err, "");
+}
+
+// A failure reported once "quit" has destroyed every window opens no alert
+// box (which would keep the loop, and the program, going): it goes to the
+// error log and standard error, and the program ends.
+TEST(vcCmdQuit, AFailureAfterQuitGoesToTheErrorLogAndTheProgramEnds) {
+    qxTestProbeResult r = qxRunProbe("timerFailsAfterQuit");
+    ASSERT_EQ(r.status, 0) << "signal " << r.signal << "\n" << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("ready\nterminated\nlog: ", 0), 0u) << r.out;
+    std::string log = r.out.substr(r.out.find("log: "));
+    EXPECT_NE(log.find("undefined_after_quit"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("undefined_after_quit"), std::string::npos) << r.err;
 }
 
 namespace {

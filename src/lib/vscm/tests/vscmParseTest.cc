@@ -177,6 +177,12 @@ TEST_F(vscmParseTree, DeepNestingParses) {
     int depth = 0;
     for (vscmSexp v = tree; vscmTypeOf(v) == vscmTypeVector; v = vscmVectorElems(v)[2]) depth++;
     EXPECT_EQ(depth, levels);
+    // A syntax error at the bottom of the grown stacks is reported as
+    // anywhere else, and the next parse starts afresh.
+    std::string unfinished = deep.substr(0, deep.size() - 2) + ";";
+    EXPECT_EQ(vscmTestErrText([&] { vscm_ParseString(unfinished.c_str()); }), KESTREL_PARSE_ERROR);
+    EXPECT_NE(vscmTestLastError().find("syntax error - `;'"), std::string::npos) << vscmTestLastError();
+    EXPECT_EQ(vscmTestTree("(((b)));"), "b");
     // A return under the nested loops still gives the function its catch,
     // and the loops none of their own.
     std::string loops = "function f() ";

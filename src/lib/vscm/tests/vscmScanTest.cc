@@ -9,15 +9,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-// The tokens of a source, one word each: s:NAME for a symbol, the number
-// (%.17g) or c:VALUE (character) or the printed form of a constant, the
-// text of any other token.
-std::string tokens(const char* source) {
-    vscmParseReset();
-    vscm_ScanSetString(source);
+// The tokens of the current source, one word each: s:NAME for a symbol,
+// the number (%.17g) or c:VALUE (character) or the printed form of a
+// constant, the text of any other token; with lines, each followed by
+// @LINE, the line count after it.
+std::string scanAll(bool lines) {
     std::string out;
     for (int t; (t = vscmScanToken()) != 0;) {
         if (!out.empty()) out += ' ';
@@ -35,7 +35,31 @@ std::string tokens(const char* source) {
         } else {
             out += vscmScanTextV;
         }
+        if (lines) out += "@" + std::to_string(vscmLineNumberV);
     }
+    if (lines) out += " end@" + std::to_string(vscmLineNumberV);
+    // Every read after the end gives the end again.
+    if (vscmScanToken() != 0) out += " more after the end";
+    return out;
+}
+
+std::string tokens(const char* source, bool lines = false) {
+    vscmParseReset();
+    vscm_ScanSetString(source);
+    std::string out = scanAll(lines);
+    vscmParseReset();
+    return out;
+}
+
+// The tokens of a source read from a file.
+std::string fileTokens(const std::string& source, bool lines = false) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(tmpfile(), fclose);
+    if (file == nullptr) return "no temporary file";
+    fwrite(source.data(), 1, source.size(), file.get());
+    rewind(file.get());
+    vscmParseReset();
+    vscm_ScanSetFile(file.get());
+    std::string out = scanAll(lines);
     vscmParseReset();
     return out;
 }
@@ -62,6 +86,10 @@ TEST_F(vscmScan, Tokens) {
         {"18446744073709551615", "1.8446744073709552e+19"},
         // Identifiers and keywords.
         {"iffy if( while_ _x9", "s:iffy if ( s:while_ s:_x9"},
+        // Names of a keyword's first letter and length, prefixes and
+        // extensions of keywords, capitals.
+        {"fox wbile retuRn i funct function1 unwind_protecx unwind_protect_ If",
+         "s:fox s:wbile s:retuRn s:i s:funct s:function1 s:unwind_protecx s:unwind_protect_ s:If"},
         {"apply break catch cleanup continue declare else exception for foreach",
          "apply break catch cleanup continue declare else exception for foreach"},
         {"if let func function iterator package return struct unwind_protect while",
@@ -80,6 +108,8 @@ TEST_F(vscmScan, Tokens) {
         {"\"a\\nb\" \"\" \"x\\\"y\"", "\"a\\nb\" \"\" \"x\\\"y\""},
         {"#\"a b\" #\"\\\"\"", "s:a b s:\""},
         {"\"two\nlines\"", "\"two\\nlines\""},
+        // A backslash before a newline is no pair: it is dropped, the newline kept.
+        {"\"a\\\nb\" \"\\\\\"", "\"a\\nb\" \"\\\\\""},
         // Character literals.
         {"'a' '\\^a' '\\^A' '\\_a' '\\#\\f1' '\\^\\f1'", "c:97 c:1 c:1 c:609 c:320 c:384"},
         {"'\\leftup' '\\LEFTUP' '\\left' '\\101' '\\tab' '\\t' '\\n'", "c:290 c:290 c:280 c:65 c:306 c:9 c:10"},
@@ -181,6 +211,30 @@ TEST_F(vscmScan, UnclosedStringIsReported) {
     EXPECT_NE(vscmTestLastError().find("- `#\"ab'"), std::string::npos) << vscmTestLastError();
     EXPECT_EQ(vscmTestScanError("\"ends in a backslash\\"), KESTREL_SCAN_STRING_OPEN);
     EXPECT_EQ(tokens("\"def\""), "\"def\"");
+}
+
+TEST_F(vscmScan, FileReadInBlocks) {
+    // A file is read in blocks: every kind of token is placed so that a
+    // block ends at each of its bytes in turn, and the file must scan as
+    // the same text does as a string, lines included.
+    static const char* const pieces[] = {
+        "function", "name_9", "0x1F", "1.5e+3k", "09.5", "+=", "/* c\n */", "// x\n", "\"a\\\"b\n\"",
+        "#\"s y\"", "'\\leftup'", "\n\n"};
+    for (const char* piece : pieces) {
+        for (size_t k = 0; k <= strlen(piece); k++) {
+            std::string text = "a\n" + std::string(VSCM_SCAN_BLOCK - 2 - k, ' ') + piece + " z\n";
+            ASSERT_EQ(fileTokens(text, true), tokens(text.c_str(), true)) << piece << " cut after " << k;
+        }
+    }
+    // A line longer than a block, and a name longer than a token may be.
+    std::string longLine = "a // " + std::string(VSCM_SCAN_BLOCK + 10, 'c') + "\nb\nc";
+    EXPECT_EQ(fileTokens(longLine, true), "s:a@0 s:b@1 s:c@2 end@2");
+    std::string longName = std::string(VSCM_SCAN_BLOCK - 300, ' ') + std::string(600, 'n');
+    EXPECT_EQ(vscmTestErrText([&] { fileTokens(longName); }), KESTREL_PARSE_ERROR);
+    EXPECT_NE(vscmTestLastError().find(vscmTestMessage(KESTREL_SCAN_TOO_LONG)), std::string::npos);
+    // A byte 0 ends the input, in the first block or a later one.
+    EXPECT_EQ(fileTokens(std::string("a b\0c d", 7)), "s:a s:b");
+    EXPECT_EQ(fileTokens(std::string(VSCM_SCAN_BLOCK + 5, ' ') + std::string("x\0y", 3)), "s:x");
 }
 
 }  // namespace

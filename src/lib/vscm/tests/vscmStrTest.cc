@@ -14,6 +14,7 @@
 #include "qxMem.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -216,6 +217,26 @@ static vscmSexp collectTokens(const char* text, const char* seps) {
                 S("acc")});
 }
 
+// string_loop calls a procedure that changes its own code at the second
+// call, from which on each call keeps a closure of its parameter: each
+// keeps its own token.
+TEST_F(vscmData, LoopProcedureChangingItsCode) {
+    vscmDataRun({
+        {[] {
+             vscmSexp keepIt = V({K(vscmPrimAssign), S("kept"),
+                                  Op("cons", {V({K(vscmPrimLambda), V({}), S("t")}), S("kept")})});
+             vscmSexp body = V({K(vscmPrimAnd), V({K(vscmPrimAssign), S("n"), Op("add", {S("n"), N(1)})}),
+                                V({K(vscmPrimOr), Op("lt", {S("n"), N(2)}),
+                                   Op("vector_set", {S("code"), N(3), S("keepIt")})}),
+                                N(1)});
+             return Seq({Def("n", N(0)), Def("kept", nullptr), Def("keepIt", Q(keepIt)), Def("code", Q(body)),
+                         Op("string_loop", {V({K(vscmPrimLambda), V({S("t")}), body}), Str("a b c"), Str(" ")}),
+                         Op("list", {V({Op("car", {S("kept")})}), V({Op("car", {Op("cdr", {S("kept")})})})})});
+         },
+         "(\"c\" \"b\")"},
+    });
+}
+
 TEST_F(vscmData, TokensAndLoops) {
     vscmDataRun({
         {[] { return Seq({Def("tok", nullptr), Op("list", {Op("string_token", {Str("one two"), Addr("tok"), Str(" ")}), S("tok")})}); },
@@ -229,6 +250,8 @@ TEST_F(vscmData, TokensAndLoops) {
         {[] { return Op("string_token", {Str("a"), Addr("tok"), N(1)}); }, "E4011"},
         {[] { return collectTokens("a b,,c", " ,"); }, "(\"c\" \"b\" \"a\")"},
         {[] { return collectTokens("ab cd", ""); }, "(\"ab cd\")"},   // no separators at all
+        // Separators first and last, and bytes beyond ASCII among them.
+        {[] { return collectTokens(" \xe9\xe9" "a\xe9 b\xe9", "\xe9 "); }, "(\"b\" \"a\")"},
         // A procedure given by name is looked up for every token: one that
         // rebinds its own name hands the rest of the loop to the new one.
         {[] { return Seq({Def("acc", nullptr),

@@ -148,6 +148,9 @@ struct Entry {
     long time, size;
     int kind;
     bool operator==(const Entry&) const = default;
+    friend void PrintTo(const Entry& e, std::ostream* os) {
+        *os << e.dir << e.name << " time " << e.time << " size " << e.size << " kind " << e.kind;
+    }
 };
 
 static int collectEntry(qxWord arg, const char* dir, const char* name, long time, long size,
@@ -195,4 +198,66 @@ TEST(vsDir, ExistsFromListing) {
     EXPECT_EQ(vs_WDIRExists2((dir / "zz").c_str(), vsKindAny, nullptr), 0);
     EXPECT_EQ(vs_WDIRExists2((dir / "none/a.c").c_str(), vsKindAny, nullptr), 0);
     EXPECT_EQ(vs_WDIRExists2((dir.path + "/").c_str(), vsKindAny, nullptr), 0);
+}
+
+// Links count as what they name (a dangling one could not be examined), and
+// an entry's time and size are those of the entry when first asked for; an
+// entry removed after the listing was read is one that could not be
+// examined.
+TEST(vsDir, LinksAndEntriesGoneSinceTheRead) {
+    SmallDir dir;
+    vsTestWrite(dir / "f", "123");
+    symlink("d.c", (dir / "l-dir").c_str());
+    symlink("f", (dir / "l-file").c_str());
+    symlink("nowhere", (dir / "l-gone").c_str());
+    struct Case {
+        const char* pattern;
+        int kind;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"l-*", vsKindDir, dir.paths({"l-dir"})},
+        {"l-*", vsKindFile, dir.paths({"l-file"})},
+        {"l-*", vsKindAny, dir.paths({"l-dir", "l-file", "l-gone"})},
+        {"*", vsKindDir, dir.paths({"d.c", "l-dir"})},
+        {"*", vsKindFile, dir.paths({"a.c", "b.c", "c.h", "e", "f", "l-file"})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loop(dir / c.pattern, c.kind), c.want) << c.pattern << " " << c.kind;
+    EXPECT_EQ(vs_WDIRExists2((dir / "l-dir").c_str(), vsKindDir, nullptr), 1);
+    EXPECT_EQ(vs_WDIRExists2((dir / "l-gone").c_str(), vsKindAny, nullptr), 1);
+    EXPECT_EQ(vs_WDIRExists2((dir / "l-gone").c_str(), vsKindFile, nullptr), 0);
+
+    std::vector<Entry> got;
+    EXPECT_EQ(vsDirForEachFile(dir.path.c_str(), "l-*", vsKindAny, collectEntry, qxWord(&got)), 3);
+    std::string d = dir.path + "/";
+    EXPECT_EQ(got, (std::vector<Entry>{{d, "l-dir", vsFtime((dir / "d.c").c_str()), got[0].size, vsKindDir},
+                                       {d, "l-file", vsFtime((dir / "f").c_str()), 3, vsKindFile},
+                                       {d, "l-gone", 0, 0, -1}}));
+
+    // Once the listing is read, the walk's first call removes one file and
+    // grows another behind the cache's back.
+    struct Change {
+        std::string gone, grown;
+        std::vector<Entry> seen;
+    } change{dir / "b.c", dir / "c.h", {}};
+    vsDirEntryProc walk = [](qxWord arg, const char* d, const char* name, long time, long size,
+                             int kind) {
+        auto* ch = reinterpret_cast<Change*>(arg);
+        if (ch->seen.empty()) {
+            unlink(ch->gone.c_str());
+            vsTestWrite(ch->grown, "1234567");
+        }
+        ch->seen.push_back({d, name, time, size, kind});
+        return 1;
+    };
+    EXPECT_EQ(vsDirForEachFile(dir.path.c_str(), "?.?", vsKindFile, walk, qxWord(&change)), 2);
+    ASSERT_EQ(change.seen.size(), 2u);
+    EXPECT_EQ(change.seen[0].name, "a.c");
+    EXPECT_EQ(change.seen[1].name, "c.h");
+    EXPECT_EQ(change.seen[1].size, 7);
+    change.seen.clear();
+    change.gone = dir / "f";
+    EXPECT_EQ(vsDirForEachFile(dir.path.c_str(), "?", vsKindAny, walk, qxWord(&change)), 2);
+    EXPECT_EQ(change.seen, (std::vector<Entry>{{d, "e", vsFtime((dir / "e").c_str()), 1, vsKindFile},
+                                               {d, "f", 0, 0, -1}}));
 }
