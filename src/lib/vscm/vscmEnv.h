@@ -149,6 +149,7 @@ __attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain
     vscmSexp x = *chain;
     if (x == end) return vscmCons(car, cdr);
     *chain = x->b.sexp;
+    vscm_GcWrite(x);
     x->line = vscm_EnvLineStamp();
     x->file = vscmFilenameV;
     x->a.sexp = car;
@@ -176,6 +177,7 @@ __attribute__((always_inline)) inline bool vscm_DefvarQuick(vscmSexp symbol, vsc
     for (; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, values = values->b.sexp) {
         if (vscmTypeOf(values) != vscmTypeCons) return false;
         if (vars->a.sexp == symbol) {
+            vscm_GcWrite(values);
             values->a.sexp = value;
             return true;
         }
@@ -190,6 +192,7 @@ __attribute__((always_inline)) inline bool vscm_DefvarQuick(vscmSexp symbol, vsc
         newVars = vscmCons(symbol, head);
         newValues = vscmCons(value, frame->b.sexp);
     }
+    vscm_GcWrite(frame);
     frame->a.sexp = newVars;
     frame->b.sexp = newValues;
     return true;
