@@ -427,6 +427,7 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
                 vscm_GcWrite(frameValues);
                 frame->a.sexp = procedure->b.sexp->a.sexp;
                 frame->b.sexp = frameValues;
+                vscm_GcWrite(frameValues);
                 frameValues->a.sexp = cell;
                 frameValues->b.sexp = nullptr;
             }
