@@ -152,7 +152,6 @@ __attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain
     vscm_GcWrite(x);
     x->line = vscm_EnvLineStamp();
     x->file = vscmFilenameV;
-    vscm_GcWrite(x);
     x->a.sexp = car;
     x->b.sexp = cdr;
     return x;
