@@ -149,9 +149,9 @@ __attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain
     vscmSexp x = *chain;
     if (x == end) return vscmCons(car, cdr);
     *chain = x->b.sexp;
+    vscm_GcWrite(x);
     x->line = vscm_EnvLineStamp();
     x->file = vscmFilenameV;
-    vscm_GcWrite(x);
     x->a.sexp = car;
     x->b.sexp = cdr;
     return x;

@@ -242,6 +242,9 @@ void vscmUnPurifyObject(vscmSexp* address) {
 void vscmMemGcHook(qxTypespec* ts, vscmGcHookProc hook) {
     if (hookTable == nullptr) hookTable = qxSymCreate(11, qxSymPtrHash, qxSymPtrCmp, qxSymReturn, qxSymDummy);
     qxSymStore(hookTable, ts, reinterpret_cast<qxWord>(hook));
+    // Tenured cells of the type are not listed as holders of cells: the
+    // next collection inside an evaluation is a full one.
+    if (vscm_TenuredHeapV != nullptr && vscmHeapUsed(vscm_TenuredHeapV) > 0) youngOn = 0;
 }
 
 void vscmMemGcUnhook(qxTypespec* ts) {

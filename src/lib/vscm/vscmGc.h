@@ -96,7 +96,9 @@ struct vscmGcVar {
  * last collection outgrow the live heap; and while vscmGcAlwaysV is set,
  * at every step (every 61st in a deep recursion).  The cells an evaluation holds in its native frames are roots
  * through a chain of frames, each a few cell slots at a stable address.
- * A hold (vscm_GcHold) keeps such collections off.
+ * A hold (vscm_GcHold) keeps such collections off.  Such a collection may
+ * copy only the young cells; it learns of those held by older cells from
+ * the write barrier (vscm_GcWrite, vscmCell.h).
  */
 extern int vscm_GcWantedV;
 extern int vscm_GcHoldV;

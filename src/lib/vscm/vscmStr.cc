@@ -423,10 +423,9 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
                 // this call's definitions take them.
                 vscmSexp frame = frameEnv->a.sexp;
                 vscm_FrameSparesTake(frame, procedure->b.sexp->a.sexp, frameValues);
-                vscm_GcWrite(frame);
-                vscm_GcWrite(frameValues);
                 frame->a.sexp = procedure->b.sexp->a.sexp;
                 frame->b.sexp = frameValues;
+                vscm_GcWrite(frameValues);
                 frameValues->a.sexp = cell;
                 frameValues->b.sexp = nullptr;
             }
