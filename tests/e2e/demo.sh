@@ -24,6 +24,10 @@ if [ "$mode" = "--xvfb" ]; then
     # The probe (loaded as "brastile.ks" from the start directory) tells
     # the driver where the rows, entry lines and buttons are.
     cp "$root/tests/e2e/window/probe.ks" "$cdrom/brastile.ks"
+    # Its state file written beforehand, as the build writes those of the
+    # framework's own scripts, so that the run announces none.  (Outside
+    # the framework the probe cannot run: only the file is wanted.)
+    (cd "$cdrom" && "$root/build/bin/ksrun" -writestate brastile.ks > /dev/null 2>&1 || true)
     cat > "$scratch/drive.sh" <<SCRIPT
 . "$root/tests/e2e/window/drive.sh"
 cd "$cdrom"
