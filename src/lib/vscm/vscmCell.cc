@@ -29,12 +29,6 @@ int vscmInitialGcStateV;
  * ----------------------------------------------------------------------
  */
 
-// The line stamped on a new cell: the current line, within 16 bits.
-static inline uint16_t cellLine() {
-    int line = vscmLineNumberV;
-    return static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line);
-}
-
 /*
  * vscmMakeSexp --
  *     A fresh cell of the type: from the static heap for the static types,
@@ -51,7 +45,7 @@ static inline __attribute__((always_inline)) vscmSexp stampSexp(vscmHeap* heap, 
     if (vscmOwnsData(type)) vscm_HeapNoteOwner(heap);
     x->gc = static_cast<uint8_t>(vscmIsStaticType(type) ? vscmGcStatic : vscmInitialGcStateV);
     x->type = static_cast<uint8_t>(type);
-    x->line = cellLine();
+    x->line = vscm_CellLine();
     x->file = vscmFilenameV;
     return x;
 }

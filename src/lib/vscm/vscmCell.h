@@ -117,6 +117,12 @@ typedef uint32_t vscmFileId;
 extern vscmFileId vscmFilenameV;
 extern int vscmLineNumberV;
 
+// The line stamped on a new cell: the current line, within 16 bits.
+inline uint16_t vscm_CellLine() {
+    int line = vscmLineNumberV;
+    return static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line);
+}
+
 // The collector state of new cells of non-static types: vscmGcCollected
 // while running, vscmGcStatic while start-up or purify fills the static heap.
 extern int vscmInitialGcStateV;

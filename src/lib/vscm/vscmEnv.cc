@@ -13,7 +13,7 @@
 #include "qxSym.h"
 #include "qxType.h"
 
-#include <initializer_list>
+#include <array>
 
 static inline bool isPair(vscmSexp x) {
     return vscmTypeOf(x) == vscmTypeCons;
@@ -169,18 +169,22 @@ void vscm_FrameSparesDrop() {
     vscm_FrameSparesV = vscm_FrameSpares{};
 }
 
+// The fields of the spare pairs, each a collector root while rooted.
+static std::array<vscmSexp*, 5> spareRoots() {
+    vscm_FrameSpares& s = vscm_FrameSparesV;
+    return {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd};
+}
+
 static void sparesForget() {
     if (vscm_FrameSparesRootedV) {
-        vscm_FrameSpares& s = vscm_FrameSparesV;
-        for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscm_GcRelease(root);
+        for (vscmSexp* root : spareRoots()) vscm_GcRelease(root);
     }
     vscm_FrameSparesRootedV = false;
     vscm_FrameSparesDrop();
 }
 
 void vscm_FrameSparesRoot() {
-    vscm_FrameSpares& s = vscm_FrameSparesV;
-    for (vscmSexp* root : {&s.frame, &s.vars, &s.varsEnd, &s.values, &s.valuesEnd}) vscmGcSave(root);
+    for (vscmSexp* root : spareRoots()) vscmGcSave(root);
     vscmAtTerminate(sparesForget);
     vscm_FrameSparesRootedV = true;
 }

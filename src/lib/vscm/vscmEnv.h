@@ -99,7 +99,8 @@ inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
  * which a caller that refills the frame (string_loop) knows no one else
  * holds.  A definition pushed on that frame takes them before new ones.
  * vars and values are chains of pairs ending at varsEnd and valuesEnd.
- * The fields are collector roots (vscmEnvInit).
+ * The fields are collector roots from their first use
+ * (vscm_FrameSparesRoot).
  */
 typedef struct vscm_FrameSpares {
     vscmSexp frame;
@@ -137,12 +138,6 @@ inline void vscm_FrameSparesTake(vscmSexp frame, vscmSexp varsEnd, vscmSexp valu
     vscm_FrameSparesV = {frame, vars, varsEnd, values, valuesEnd};
 }
 
-// The line stamp of a new cell, for a spare pair taken as a new one.
-inline uint16_t vscm_EnvLineStamp() {
-    int line = vscmLineNumberV;
-    return static_cast<uint16_t>(line < 0 ? 0 : line > 0xFFFF ? 0xFFFF : line);
-}
-
 // A pair (car . cdr): a spare one taken from *chain when one is left
 // before end, else a new one.
 __attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain, vscmSexp end, vscmSexp car, vscmSexp cdr) {
@@ -150,7 +145,7 @@ __attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain
     if (x == end) return vscmCons(car, cdr);
     *chain = x->b.sexp;
     vscm_GcWrite(x);
-    x->line = vscm_EnvLineStamp();
+    x->line = vscm_CellLine();   // stamped as a new pair
     x->file = vscmFilenameV;
     x->a.sexp = car;
     x->b.sexp = cdr;
