@@ -61,6 +61,7 @@ SCRIPT
     (cd "$scratch/installed" && find . -mindepth 1 | sort | sed 's/^/    /')
     echo "Screenshots: $scratch/before-install.png, $scratch/after-install.png"
     echo "The log is $cdrom/install.log; the scratch folder $scratch can be removed."
+exit "$status"
     exit 0
 fi
 
@@ -114,3 +115,4 @@ if [ -d "$scratch/installed" ]; then
     (cd "$scratch/installed" && find . -mindepth 1 | sort | sed 's/^/    /')
 fi
 echo "The log is $cdrom/install.log; the scratch folder $scratch can be removed."
+exit "$status"

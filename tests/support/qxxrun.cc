@@ -61,12 +61,14 @@ void forwardSignal(int sig) {
 
 /*
  * spawn --
- *     Starts argv in a child with the descriptor keep left open (-1: none).
+ *     Starts argv in a child with the descriptor keep left open (-1: none)
+ *     and, when errFd is not -1, its standard error on errFd.
  * Results:
  *     The child's pid, or -1 with errno set.
  */
 pid_t spawn(const std::vector<std::string>& args,  // program and arguments
-            int keep)                               // descriptor the child keeps
+            int keep,                               // descriptor the child keeps
+            int errFd = -1)                         // the child's standard error
 {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -77,6 +79,7 @@ pid_t spawn(const std::vector<std::string>& args,  // program and arguments
         signal(SIGTERM, SIG_DFL);
         signal(SIGHUP, SIG_DFL);
         if (keep >= 0) fcntl(keep, F_SETFD, 0);
+        if (errFd >= 0 && dup2(errFd, 2) < 0) _exit(kExecFailed);
         execvp(argv[0], argv.data());
         fprintf(stderr, "qxxrun: cannot run %s: %s\n", argv[0], strerror(errno));
         _exit(kExecFailed);
@@ -108,12 +111,16 @@ void stop(pid_t pid) {
 /*
  * startServer --
  *     Starts Xvfb with -displayfd and reads the display number it chose.
+ *     The server's own messages (a line for every display number it finds
+ *     taken, keyboard warnings) go to errFd, so that a run shows them only
+ *     when the server fails.
  * Results:
  *     The display name (":N"), or "" when the server did not come up within
  *     the time limit; *pid is the server's pid (0 when none runs).
  */
 std::string startServer(const std::string& screen,  // WxHxD of screen 0
                         int timeoutSecs,            // how long to wait
+                        int errFd,                  // the server's standard error
                         pid_t* pid)                 // out: the server's pid
 {
     int fds[2];
@@ -123,7 +130,7 @@ std::string startServer(const std::string& screen,  // WxHxD of screen 0
                                      screen, "-nolisten", "tcp", "-noreset"};
     if (gBlack1) args.insert(args.end(), {"-blackpixel", "1", "-whitepixel", "0"});
     if (!gDpi.empty()) args.insert(args.end(), {"-dpi", gDpi});
-    *pid = spawn(args, fds[1]);
+    *pid = spawn(args, fds[1], errFd);
     close(fds[1]);
     if (*pid < 0) {
         close(fds[0]);
@@ -249,8 +256,14 @@ int main(int argc, char** argv) {
     sigaction(SIGHUP, &sa, nullptr);
 
     pid_t server = 0, wmPid = 0;
-    std::string display = startServer(screen, timeoutSecs, &server);
+    FILE* serverLog = tmpfile();
+    std::string display = startServer(screen, timeoutSecs, serverLog ? fileno(serverLog) : -1, &server);
     if (display.empty()) {
+        if (serverLog) {
+            rewind(serverLog);
+            char line[512];
+            while (fgets(line, sizeof line, serverLog)) fputs(line, stderr);
+        }
         fprintf(stderr, "qxxrun: Xvfb did not start within %d s\n", timeoutSecs);
         stop(server);
         return kSetupFailed;

@@ -20,6 +20,6 @@ wait_line() {
         [ "$(grep -cx "$1" out)" -ge "$want" ] && return 0
         sleep 0.1
     done
-    echo "no line \"$1\"" >&2
+    echo "no line \"$1\"" >&2; cat out >&2
     return 1
 }

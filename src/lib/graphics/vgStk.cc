@@ -96,6 +96,16 @@ static vgStkFontRec* stkLoad(int index) {   // font index, 0..12
 }
 
 /*
+ * vgStkPrefs --
+ *     Makes the font options of the preference database "stroke" known
+ *     now, so that a program's command line and ini files, read at its
+ *     start, can name other font files.
+ */
+void vgStkPrefs() {
+    stkSetUp();
+}
+
+/*
  * vgStkLib --
  *     The font of an index, read on its first use.
  * Results:

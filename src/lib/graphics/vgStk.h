@@ -76,6 +76,7 @@ extern qxTypespec vgStkTS;
 #define vgStkVT (&vgStkTS)
 
 // The library.
+void vgStkPrefs();
 vgStkFontRec* vgStkLib(int index);
 vgStkFontRec* vgStkReloadLib(int index);
 int vgStkGetFont(const vgStkFontRec* font);

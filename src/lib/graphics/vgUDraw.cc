@@ -195,6 +195,12 @@ void vgUArrow(vgUViewport* v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
             arrowHead(v, head);
         }
     }
+    // With two heads the shaft runs from the head's base to the tail's
+    // (a dash pattern starts at the head).
+    if (ends == vgArrowPoint12) {
+        std::swap(sx1, sx2);
+        std::swap(sy1, sy2);
+    }
     if (v->plotting) {
         if (!recording(v)) return;
         toUser(v, &sx1, &sy1);

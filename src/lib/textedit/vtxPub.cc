@@ -26,6 +26,7 @@
 #include "vscmCallback.h"
 #include "vscmPrim.h"
 #include "vscmGc.h"
+#include "vscmStr.h"
 #include "vscmSym.h"
 #include "vscmType.h"
 
@@ -627,10 +628,9 @@ static void sSelectSpan(vtx* e, long n, unsigned long c1, unsigned long c2) {
 }
 static void sSelectWord(vtx* e) { vtxSelectWord(e); }
 static int sHasSelection(vtx* e) { return vtxHasSelection(e); }
-static char* sGetSelection(vtx* e) {
-    char* s = vtxGetSelection(e);
-    return s != nullptr ? s : qxStrCpy("");
-}
+// A new string, or nil without one (no selection, no such line).
+static vscmSexp stringOrNil(char* s) { return s != nullptr ? vscmStrconsNoAlloc(s) : nullptr; }
+static vscmSexp sGetSelection(vtx* e) { return stringOrNil(vtxGetSelection(e)); }
 static void sClearSelection(vtx* e) { vtxClearSelection(e); }
 static long sGetTopLine(vtx* e) { return std::max(vtxGetTopLine(e), 1L); }
 static long sGetVisibleLines(vtx* e) { return vtxGetVisibleLines(e); }
@@ -639,10 +639,7 @@ static long sCursorCol(vtx* e) { return e->cursor_col; }
 static long sAnchorLine(vtx* e) { return e->anchor_number; }
 static long sAnchorCol(vtx* e) { return e->anchor_col; }
 static long sNumLines(vtx* e) { return e->line_count; }
-static char* sGetLine(vtx* e, long n) {
-    char* s = vtxGetLine(e, n);
-    return s != nullptr ? s : qxStrCpy("");
-}
+static vscmSexp sGetLine(vtx* e, long n) { return stringOrNil(vtxGetLine(e, n)); }
 static long sIsVisible(vtx* e, long n) { return vtxIsVisible(e, n); }
 static int sIsWithinBounds(vtx* e, vcEvent* ev) { return vtxIsWithinBounds(e, ev); }
 static int sIsReadOnly(vtx* e) { return vtxIsReadOnly(e); }
@@ -758,7 +755,7 @@ static const vscmCallbackRec callbacks[] = {
     E1(sSelectWord, "SelectWord", qxVoidVT),
     E1(sHasSelection, "HasSelection", qxTrueFalseVT),
     E1(sHasSelection, "IsAnchorDown", qxTrueFalseVT),
-    E1(sGetSelection, "GetSelection", qxStringVT),
+    E1(sGetSelection, "GetSelection", vscmVT),
     E1(sClearSelection, "ClearSelection", qxVoidVT),
     E1(sGetTopLine, "GetTopLine", qxPositiveIntVT),
     E1(sGetVisibleLines, "GetVisibleLines", qxUnsignedIntVT),
@@ -769,7 +766,7 @@ static const vscmCallbackRec callbacks[] = {
     E1(sAnchorLine, "GetAnchorLine", qxUnsignedIntVT),
     E1(sAnchorCol, "GetAnchorCol", qxUnsignedIntVT),
     E1(sNumLines, "NumLines", qxIntVT),
-    E2(sGetLine, "GetLine", qxStringVT, qxIntVT),
+    E2(sGetLine, "GetLine", vscmVT, qxIntVT),
     E2(sIsVisible, "IsVisible", qxIntVT, qxIntVT),
     E2(sIsWithinBounds, "IsWithinBounds", qxTrueFalseVT, vcEventVT),
     E1(sIsReadOnly, "IsReadOnly", qxTrueFalseVT),

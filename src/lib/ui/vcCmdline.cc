@@ -444,7 +444,8 @@ const char* vcCmdlineHistoryNext(const char* buffer, int size, int used, int* re
 /*
  * vcCmdline_Recall --
  *     prev_line (older 1) and next_line (older 0): the recalled entry
- *     replaces the line whole, as Set takes it; none empties the line.
+ *     replaces the line, at most max_size - 1 bytes of it (one less than
+ *     Set takes); none empties the line.
  */
 void vcCmdline_Recall(vcCmdline* obj, int older) {
     dropSelection(obj);
@@ -454,7 +455,12 @@ void vcCmdline_Recall(vcCmdline* obj, int older) {
         older ? vcCmdlineHistoryPrev(obj->history, obj->history_size, obj->history_used, &obj->recall)
               : vcCmdlineHistoryNext(obj->history, obj->history_size, obj->history_used, &obj->recall);
     if (readOnly(obj)) return;
-    vcCmdline_Set(obj, entry != nullptr ? entry : "");
+    if (entry == nullptr) {
+        vcCmdline_Set(obj, "");
+        return;
+    }
+    std::string shown(entry, strnlen(entry, static_cast<size_t>(obj->max_size - 1)));
+    vcCmdline_Set(obj, shown.c_str());
 }
 
 /*

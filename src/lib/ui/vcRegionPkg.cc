@@ -24,6 +24,8 @@
 #include "qxEx.h"
 #include "qxStrBuf.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 // A script truth value.
@@ -174,6 +176,10 @@ static vscmSexp rHasBeenReframed(vcRegion* r) {
     vcRegion_Check(r, "vcRegionHasBeenReframed");
     return vscmBool(vcRegionHasBeenReframed(r));
 }
+static void rStoreCutBuffer(vcRegion* r, const char* text) {
+    size_t length = strlen(text);
+    vcRegionStoreCutBuffer(r, text, length > size_t(INT32_MAX) ? INT32_MAX : int(length));
+}
 
 static vscmSexp rWindow(vcRegion* r) {
     vcWindow* w = vcRegionWindow(r);
@@ -289,6 +295,7 @@ static const vscmCallbackRec regionCallbacks[] = {
     {vcScriptFn<rCreate1>, "Create1", vcRegionVT, 4, {qxStringVT, vcFacilityVT, vscmVT, vscmVT}},
     {vcScriptFn<rFindFac>, "FindFac", vscmVT, 2, {vcRegionVT, vcFacilityVT}},
     {vcScriptFn<rHasBeenReframed>, "HasBeenReframed", vscmVT, 1, {vcRegionVT}},
+    {vcScriptFn<rStoreCutBuffer>, "StoreCutBuffer", qxVoidVT, 2, {vcRegionVT, qxStringVT}},
     {vcScriptFn<vcRegionPrefClear>, "PrefClear", qxVoidVT, 1, {vcRegionVT}},
     {vcScriptFn<rWindow>, "Window", vscmVT, 1, {vcRegionVT}},
     {vcScriptFn<rBackground>, "Background", qxIntVT, 3, {vcRegionVT, vgAllColorVT, vscmVT}},

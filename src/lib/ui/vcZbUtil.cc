@@ -27,6 +27,7 @@
 #include "vgDDisplay.h"
 #include "vgDInput.h"
 #include "vgDTimer.h"
+#include "vgStk.h"
 
 #include "vscmCallback.h"
 #include "vscmEval.h"
@@ -241,6 +242,7 @@ void vcZbAddPrefs(vcBrastile* shell) {
     };
     qxPrefDB* db = vcFacPreferences(shell->fac);
     qxPrefAddRows(db, prefs, VCORE_MSG_FILE);
+    vgStkPrefs();   // the stroke font files, chosen on the command line or in ini files
     qxPrefParse(nullptr, shell->argcPtr, shell->argv);
     shell->ui = int(qxPrefVal(db, "UI"));
     if (qxPrefVal(db, "focus_cursor") != 0) {

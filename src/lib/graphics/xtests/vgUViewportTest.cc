@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -365,6 +366,35 @@ TEST_F(Viewport, ColourZeroSuppressesEveryShapeButBoxes) {
         vgUBox(v, &r);
     });
     EXPECT_EQ(body, "C 0\nb 1 2 3 4\n");
+}
+
+// An arrow's shaft runs from the tail to the head's base; with two heads
+// from the head's base to the tail's.
+TEST_F(Viewport, ArrowShaftDirection) {
+    struct Case {
+        int ends;
+        bool fromTail;
+    } cases[] = {{vgArrowPoint2, true}, {vgArrowPoint12, false}};
+    for (const Case& k : cases) {
+        std::string body = plot([&] {
+            vgUColor(v, 1);
+            vgUArrowSetWidth(v, 100);
+            vgUArrowSetLength(v, 200);
+            vgUArrow(v, 0, 500, 2000, 500, k.ends);
+        });
+        size_t at = body.find("\nl ");
+        ASSERT_NE(at, std::string::npos) << body;
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ASSERT_EQ(sscanf(body.c_str() + at + 1, "l %d %d %d %d", &x1, &y1, &x2, &y2), 4) << body;
+        if (k.fromTail) {
+            EXPECT_EQ(x1, 0) << body;
+            EXPECT_LT(x1, x2) << body;
+        } else {
+            EXPECT_GT(x1, x2) << body;
+            EXPECT_GT(x2, 0) << body;
+        }
+        EXPECT_LT(x2 > x1 ? x2 : x1, 2000) << body;
+    }
 }
 
 TEST_F(Viewport, ShapeRecordsAndPolygonLines) {

@@ -284,19 +284,23 @@ TEST_F(vcCmdlineT, ANotifierThatClosesTheRegionIsSafe) {
     EXPECT_TRUE(vcRegionDestroyed(s));
 }
 
-// A recalled entry comes back whole, up to max_size bytes.
-TEST_F(vcCmdlineT, RecallGivesTheWholeEntry) {
+// A recalled entry holds at most max_size - 1 bytes: one of max_size
+// bytes comes back one byte shorter.
+TEST_F(vcCmdlineT, RecallGivesAtMostOneByteLessThanMaxSize) {
     vcRegion* r = line("", 4, 32);
     vcCmdlineSaveHistory(r, "abcd");
     vcCmdlineSaveHistory(r, "toolong");
+    vcCmdlineSaveHistory(r, "ab");
     command(r, "prev_line");
-    EXPECT_STREQ(vcCmdlineGet(r), "tool");
+    EXPECT_STREQ(vcCmdlineGet(r), "ab");
     command(r, "prev_line");
-    EXPECT_STREQ(vcCmdlineGet(r), "abcd");
+    EXPECT_STREQ(vcCmdlineGet(r), "too");
+    command(r, "prev_line");
+    EXPECT_STREQ(vcCmdlineGet(r), "abc");
     command(r, "prev_line");
     EXPECT_STREQ(vcCmdlineGet(r), "");
     command(r, "next_line");
-    EXPECT_STREQ(vcCmdlineGet(r), "abcd");
+    EXPECT_STREQ(vcCmdlineGet(r), "abc");
 }
 
 struct Updates {

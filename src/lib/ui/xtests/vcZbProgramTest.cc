@@ -46,6 +46,25 @@ TEST(zbtest, UsageNeedsNoDisplay) {
     }
 }
 
+// The stroke font files are options from the start: the usage lists them
+// and a file named on the command line is the one the fonts are read from.
+TEST(zbtest, StrokeFontFilesAreOptions) {
+    Scratch s;
+    qxTestProbeResult usage = qxRunCommand({zbtest(), "-nostate", "-usage"}, {}, s.opts({"DISPLAY"}));
+    EXPECT_EQ(usage.status, 0) << usage.err;
+    for (const char* name : {"fixed", "roman", "gothic", "kanji", "plot"}) {
+        EXPECT_NE(usage.out.find(std::string("\n-stroke.") + name + " "), std::string::npos) << name;
+    }
+    std::ofstream(s.dir / "font.ks") << "db := qxPref.Create (\"stroke\");\n"
+                                        "printf (\"%s %s\\n\", qxPref.Val (db, \"gothic\"),"
+                                        " qxPref.Val (db, \"roman\"));\n";
+    qxTestProbeResult run = qxRunCommand(
+        {zbtest(), "-nostate", "-stroke.gothic", "nosuch.stk", (s.dir / "font.ks").string()}, {},
+        s.opts());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "nosuch.stk roman.stk\n");
+}
+
 TEST(zbtest, APlainRunSaysNothing) {
     Scratch s;
     qxTestProbeResult r =
