@@ -251,21 +251,27 @@ TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
               0);
     put(start / "w.zbicf", "MENU \"Waiting\"\nENTRY \"Package A\"\nFILES a.txt #1\nNOT_FLAT\n");
     fs::path flag = s.dir / "flag";
-    const std::string installRefused = "qxinstall->Alert|vcore-E-1057: Command install is disabled.";
-    const std::string clearRefused = "qxinstall->Alert|vcore-E-1057: Command clear is disabled.";
     put(start / "w.zbiff",
         "#!/bin/sh\necho waiting\nwhile [ ! -f " + quote(flag.string()) +
             " ]; do sleep 0.1; done\necho flagged\n",
         fs::perms(0755));
+    // The body's buttons are greyed while the chain runs: clicks on them
+    // do nothing and open no box.  The last click, on the row, is served
+    // after them, so once the row shows it the two were served too.
     int status = runWindow(start, "tape.tar",
         installEntry("Package A") +
         "wait_for has_line transcript.txt waiting || exit 1\n"
+        "wait_for cell qxinstall install disabled || exit 1\n"
+        "wait_for cell qxinstall clear disabled || exit 1\n"
         "click qxinstall install || exit 1\n"
         "click qxinstall clear || exit 1\n"
-        "wait_for has_line alerts.txt " + quote(clearRefused) + " || exit 1\n"
         "touch " + quote(flag.string()) + "\n"
         "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        "wait_for cell qxinstall install enabled || exit 1\n"
+        "wait_for cell qxinstall clear enabled || exit 1\n"
         "wait_for cell qxinstall 'Package A' set || exit 1\n"
+        "click qxinstall 'Package A' || exit 1\n"
+        "wait_for cell qxinstall 'Package A' unset || exit 1\n"
         "kill $p\n"
         "wait_for test -s status.txt || exit 1\n",
         "export QXINSTALL_TEST=1");
@@ -275,12 +281,7 @@ TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
               "\nExtracting files from tape.tar\n\na.txt\nwaiting\nflagged\n"
               "Installation Completed Successfully\n");
     EXPECT_EQ(slurp(start / "inst/a.txt"), "a\n");
-    // The two refusals, and nothing else, in one box of the main window.
-    EXPECT_EQ(alerts(start), installRefused + "\n" + clearRefused + "\n");
-    EXPECT_NE(errorLogs(start).find("vcore: Error 1057: Command install is disabled.\n"
-                                    "vcore: Error 1057: Command clear is disabled.\n"),
-              std::string::npos)
-        << errorLogs(start);
+    expectNoReports(start);
 }
 
 // Member names that a shell would expand, csh's "!" and a newline among
