@@ -19,6 +19,7 @@
 //     cancel ID
 //     hook on|off                     the before-blocking hook prints "hook"
 //     pause MS                        blocks without serving events
+//     hold FILE                       says "holding", blocks until FILE exists, says "held"
 //     throw TEXT                      the command fails with TEXT
 //     level                           prints "level N" (the loop's nesting)
 //     info NAME                       prints "info NAME XID mapped|hidden"
@@ -558,6 +559,14 @@ static void command(const std::string& line) {
         int ms = 0;
         in >> ms;
         usleep(static_cast<useconds_t>(ms) * 1000);
+    } else if (verb == "hold") {
+        // Blocks without serving events until the file exists (60 s at
+        // most), so that a test can queue events while nothing reads them.
+        std::string file;
+        in >> file;
+        say("holding");
+        for (int i = 0; i < 6000 && access(file.c_str(), F_OK) != 0; i++) usleep(10000);
+        say("held");
     } else if (verb == "throw") {
         std::string text;
         std::getline(in >> std::ws, text);

@@ -44,21 +44,39 @@ TEST_F(DriveA, CloseRequestArrivesAsCode515AtTheCentreAndEndsTheRun) {
     EXPECT_EQ(drive.wait(), 0);
 }
 
+// The driver reads nothing while it holds: the events sent meanwhile are
+// all queued when it goes on, however slowly the senders ran.
+struct Held {
+    vgDrive& drive;
+    std::string dir = vgTempDir(), file = dir + "/go";
+    explicit Held(vgDrive& d) : drive(d) {
+        drive.send("hold " + file);
+        EXPECT_TRUE(drive.expect("holding"));
+    }
+    void release() {
+        std::ofstream(file) << "go\n";
+        EXPECT_TRUE(drive.expect("held"));
+    }
+    ~Held() { vgRun({"rm", "-rf", dir}); }
+};
+
 TEST_F(DriveA, QueuedExposuresGiveOneUnionExpose) {
-    drive.send("pause 2500");
+    Held held(drive);
     vgRun({vgBin("x11tool"), "expose", id(), "10", "20", "30", "40"});
     vgRun({vgBin("x11tool"), "expose", id(), "100", "150", "50", "30"});
     vgRun({vgBin("x11tool"), "expose", id(), "0", "0", "1", "1"});
+    held.release();
     EXPECT_EQ(drive.next(), "expose A 0 20 149 199");
     expectQuiet();
 }
 
 TEST_F(DriveA, ExposuresAndAResizeGiveOneConfigureAndOneExpose) {
-    drive.send("pause 2500");
+    Held held(drive);
     vgRun({vgBin("x11tool"), "expose", id(), "10", "20", "30", "40"});
     vgRun({vgBin("x11tool"), "expose", id(), "100", "150", "50", "30"});
     vgRun({vgBin("x11tool"), "expose", id(), "0", "0", "1", "1"});
     vgRun({"xdotool", "windowsize", id(), "320", "240"});
+    held.release();
     EXPECT_EQ(drive.next(), "configure A 320 240");
     EXPECT_EQ(drive.next(), "expose A 0 0 319 239");
     expectQuiet();

@@ -187,7 +187,18 @@ static void failOnce(qxWord) {
     qxExThrow2(qxExFailed, "test", qxErrSevError, "a callback failed");
 }
 // The failure opened an alert box: it is named and goes with the window.
+// On a busy machine the box may come later than this timer: it then waits
+// for the box, looking again every 10 ms.
 static void closeWindow(qxWord) {
+    int windows = 0;
+    vcWinForEachWindow([](vcWindow*, void* count) {
+        ++*static_cast<int*>(count);
+        return 1;
+    }, &windows);
+    if (windows == 0) {
+        vgDTimerRegister(vgDWindowDisplay(loopWindowV), 10, closeWindow, 0, 0);
+        return;
+    }
     vcWinForEachWindow([](vcWindow* w, void*) {
         printf("window %s\n", vcWinName(w));
         return 1;

@@ -10,6 +10,7 @@
 
 #include "qxTestProbe.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
@@ -360,10 +361,13 @@ TEST_F(vscmEvalTest, EvalqAndPackages) {
 }
 
 TEST_F(vscmEvalTest, TailCallsDoNotGrowTheStack) {
-    // loop(n, deepest) { if (n < 1) t_depth() else loop(n - 1) }, 100,000 deep.
+    // loop(n, deepest) { if (n < 1) t_depth() else loop(n - 1) }, 100,000
+    // deep; 10,000 when every step collects (each collection checks the
+    // whole heap), which a growing stack would show as plainly.
+    int n = getenv("QX_VSCM_GCALWAYS") != nullptr ? 10000 : 100000;
     eval(Defun("loop", {S("n")},
                V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), V({F("t_depth")}), V({S("loop"), V({F("t_sub"), S("n"), N(1)})})})));
-    vscmSexp depth = eval(V({S("loop"), N(100000)}));
+    vscmSexp depth = eval(V({S("loop"), N(n)}));
     EXPECT_LT(Num(depth), 5);
     // The same through "sequence", "||" and "&&" in tail position.
     eval(Defun("loop2", {S("n")},
@@ -372,7 +376,7 @@ TEST_F(vscmEvalTest, TailCallsDoNotGrowTheStack) {
                      V({K(vscmPrimAnd), vscmTrue(),
                         V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), V({F("t_depth")}),
                            V({S("loop2"), V({F("t_sub"), S("n"), N(1)})})})})})})));
-    depth = eval(V({S("loop2"), N(100000)}));
+    depth = eval(V({S("loop2"), N(n)}));
     EXPECT_LT(Num(depth), 10);
 }
 
