@@ -129,11 +129,13 @@ bool stepUntil(Done done) {
 std::vector<std::string> receivedV;
 int failedReadsV;
 
-// Reads one record from the channel it is given; a failure closes it.
+// Reads what has arrived of one record from the channel it is given; a
+// failure closes it.
 void readHandler(qxWord data) {
     vipcChan* chan = reinterpret_cast<vipcChan*>(data);
     char buf[4096];
     int n = vipcIsockRead(chan, buf, sizeof buf, FlgRECORD);
+    if (n == vipcFrameMORE) return;
     if (n < 0) {
         failedReadsV++;
         vipcErrClear(0);
