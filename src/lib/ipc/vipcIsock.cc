@@ -728,9 +728,9 @@ void vipcIsockAccept(qxWord listener)   // the listening channel
     if (!vipcIsockHostAllowed(a->peer.sin_addr.s_addr)) {
         char peer[INET_ADDRSTRLEN];
         inet_ntop(AF_INET, &a->peer.sin_addr, peer, sizeof peer);
+        vipcIsockRefusedFn(peer);
         vipcEndpntClose(e);
         vipcChanDestroy(chan);
-        vipcIsockRefusedFn(peer);
         return;
     }
     vipc_AcceptingV.push_back({chan, lc->hndlr != nullptr ? lc->hndlr->fn : nullptr});

@@ -7,6 +7,7 @@
 #include "vipcCntx.h"
 #include "vipcErr.h"
 #include "vipcTestErr.h"
+#include "vipcTestRaw.h"
 #include "vipcEvent.h"
 #include "vipcFrame.h"
 #include "vipcIsock.h"
@@ -47,55 +48,6 @@ bool hostIsLoopback() {
     GTEST_SKIP() << "this host's name does not resolve into 127.0.0.0/8, and these "    \
                     "tests use the loopback interface only"
 
-
-std::string frame(const std::string& body) {
-    uint32_t net = htonl(uint32_t(body.size()));
-    return std::string(reinterpret_cast<const char*>(&net), 4) + body;
-}
-
-std::string handshakeRecord(vipcCntx* c) {
-    uint32_t pos = 4;
-    std::string record(4 + vipcXchangeCntxLen(c), '\0');
-    memcpy(record.data(), "5.20", 4);
-    vipcXchangeCntx(c, record.data(), &pos);
-    return record;
-}
-
-// A raw stream peer.
-struct Raw {
-    int fd = -1;
-    ~Raw() {
-        if (fd >= 0) close(fd);
-    }
-    bool connectTo(int port) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        struct sockaddr_in sin = {};
-        sin.sin_family = AF_INET;
-        sin.sin_port = htons(uint16_t(port));
-        sin.sin_addr.s_addr = loopback;
-        return connect(fd, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin) == 0;
-    }
-    void send(const std::string& bytes) {
-        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-    }
-    // One framed record, or "" at the end.
-    std::string record() {
-        uint32_t net;
-        if (!readAll(&net, 4)) return "";
-        std::string body(ntohl(net), '\0');
-        return readAll(body.data(), body.size()) ? body : "";
-    }
-    bool readAll(void* into, size_t n) {
-        char* p = static_cast<char*>(into);
-        while (n > 0) {
-            ssize_t got = recv(fd, p, n, 0);
-            if (got <= 0) return false;
-            p += got;
-            n -= size_t(got);
-        }
-        return true;
-    }
-};
 
 // A channel server on a port the system chooses, with a test handler.
 struct Server {
