@@ -964,7 +964,9 @@ int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
  * vipcIsockRead --
  *     With FlgRECORD on a stream, what has arrived of one framed record,
  *     never waiting (see vipcFrameGather); otherwise what one receive
- *     brings, at most size bytes.  No NUL is added.
+ *     brings, at most size bytes.  No NUL is added.  A datagram from a
+ *     host that may not connect (vipcIsockHostAllowed) is dropped and
+ *     reported, and the read gives vipcFrameMORE, as if nothing had come.
  * Results:
  *     The bytes read; vipcFrameMORE while a record is not complete; or -1
  *     with an error (1094 bad arguments, 1096 failed, 1098 too long, 1204
@@ -982,7 +984,10 @@ int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags) {
         return vipcFrameGather(chan, buffer, size, &vipc_IsockErrs);
     }
     ssize_t got;
-    while ((got = recv(fd, buffer, size_t(size), 0)) < 0 && errno == EINTR) {}
+    struct sockaddr_in from = {};
+    socklen_t fromLen = sizeof from;
+    while ((got = recvfrom(fd, buffer, size_t(size), 0, reinterpret_cast<struct sockaddr*>(&from),
+                           &fromLen)) < 0 && errno == EINTR) {}
     if (got < 0) {
         vipcErrAdd(VIPC_ISOCK_RECV, 1);
         return -1;
@@ -990,6 +995,13 @@ int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags) {
     if (got == 0 && stream) {
         vipcErrAdd(VIPC_PEER_CLOSED, 0);
         return -1;
+    }
+    // A datagram from a host that may not connect is dropped unread.
+    if (!stream && from.sin_family == AF_INET && !vipcIsockHostAllowed(from.sin_addr.s_addr)) {
+        char peer[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &from.sin_addr, peer, sizeof peer);
+        vipcIsockRefusedFn(peer);
+        return vipcFrameMORE;
     }
     return int(got);
 }

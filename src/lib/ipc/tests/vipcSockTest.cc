@@ -395,3 +395,46 @@ TEST(vipcSock, RefusedConnectLeavesNoChannel) {
               nullptr);
     EXPECT_EQ(pending(), std::vector<int>{1080});
 }
+
+namespace {
+
+std::vector<std::string> refusedV;
+void noteRefused(const char* peer) { refusedV.push_back(peer); }
+
+}  // namespace
+
+// Datagrams from a host that may not connect are dropped unread and
+// reported; the read then gives "nothing yet", as for a record not whole.
+TEST(vipcSock, DatagramsFromUnlistedHostsAreDropped) {
+    REQUIRE_LOOPBACK();
+    setenv("VIPC_HOSTS", "127.0.0.1", 1);
+    vipcIsockRefusedProc saved = vipcIsockRefusedFn;
+    vipcIsockRefusedFn = noteRefused;
+    refusedV.clear();
+    vipcChan* chan = vitcIsockOpen("reply", "*", 5, ModeSERVER, 0, 0, 0, 0, IsockDGRAM,
+                                   readHandler, 0, FlgCHAN_ARG);
+    ASSERT_NE(chan, nullptr) << vipcErrGetStr();
+    struct sockaddr_in to = static_cast<vipcIsockAddr*>(chan->endpnt->addr)->local;
+    to.sin_addr.s_addr = loopback;
+    const char* froms[] = {"127.0.0.2", "127.0.0.1"};
+    const int expected[] = {vipcFrameMORE, 5};
+    for (int i = 0; i < 2; i++) {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        struct sockaddr_in from = {};
+        from.sin_family = AF_INET;
+        inet_aton(froms[i], &from.sin_addr);
+        if (bind(fd, reinterpret_cast<struct sockaddr*>(&from), sizeof from) != 0) {
+            close(fd);
+            GTEST_SKIP() << "cannot bind " << froms[i];
+        }
+        ASSERT_EQ(sendto(fd, "hello", 5, 0, reinterpret_cast<struct sockaddr*>(&to), sizeof to), 5);
+        ASSERT_EQ(vipcChanWait(chan, ModeREAD, 10), 0);
+        char buf[64];
+        EXPECT_EQ(vipcIsockRead(chan, buf, sizeof buf, 0), expected[i]) << froms[i];
+        close(fd);
+    }
+    EXPECT_EQ(refusedV, std::vector<std::string>{"127.0.0.2"});
+    vipcIsockClose(chan);
+    vipcIsockRefusedFn = saved;
+    unsetenv("VIPC_HOSTS");
+}
