@@ -6,9 +6,15 @@
 // a socketpair echo of the same frames (counters p50 and p99 in
 // microseconds).  Sends: one-way DIRECT sends of 100 bytes, closed by one
 // call, against a plain framed TCP stream closed by a one-byte answer.  A
-// MULTI|SINGLE call through vnsd is shown beside.
+// MULTI|SINGLE call through vnsd is shown beside.  Many replies: one
+// MULTI|MANY call answered by 50 tools (ipcdrive processes, each answering
+// one line), timed to its 50th reply, against Tk 8.6's send to 50 wish
+// interpreters on one X server, each answering one line (timed inside the
+// calling wish).  The benchmark runs itself again on an X server of its own
+// (qxxrun) when it finds none.
 
 #include "qxBench.h"
+#include "vgBenchX.h"
 
 #include "qxEx.h"
 #include "vipcErr.h"
@@ -19,8 +25,10 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -253,6 +261,162 @@ void ourStream(benchmark::State& state) {
     }
 }
 
+/*
+ * ----------------------------------------------------------------------
+ * Many replies: 50 tools answering one call, 50 wish interpreters
+ * ----------------------------------------------------------------------
+ */
+
+const int kAnswering = 50;
+
+// A child process with its standard input and output on pipes.
+struct Child {
+    pid_t pid = -1;
+    int in = -1;
+    FILE* out = nullptr;
+};
+
+std::vector<Child> answeringV;
+
+Child spawn(const std::vector<std::string>& argv) {
+    int toChild[2], fromChild[2];
+    Child c;
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[1]);
+        close(fromChild[0]);
+        std::vector<char*> v;
+        for (const std::string& a : argv) v.push_back(const_cast<char*>(a.c_str()));
+        v.push_back(nullptr);
+        execvp(v[0], v.data());
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    c.in = toChild[1];
+    c.out = fdopen(fromChild[0], "r");
+    return c;
+}
+
+// Reads lines of the child until one starts with the prefix.
+bool childSays(Child& c, const char* prefix) {
+    char line[512];
+    while (c.out != nullptr && fgets(line, sizeof line, c.out) != nullptr) {
+        if (strncmp(line, prefix, strlen(prefix)) == 0) return true;
+    }
+    return false;
+}
+
+void reapAll(std::vector<Child>& children) {
+    for (Child& c : children) {
+        if (c.in >= 0) close(c.in);
+        if (c.pid > 0) kill(c.pid, SIGTERM);
+    }
+    for (Child& c : children) {
+        if (c.pid > 0) waitpid(c.pid, nullptr, 0);
+        if (c.out != nullptr) fclose(c.out);
+    }
+    children.clear();
+}
+
+// The 50 tools that answer "Query" with one line, once vnsd runs.
+bool startAnswering() {
+    if (!answeringV.empty()) return true;
+    std::string drive = qxBenchExeDir() + "/ipcdrive";
+    for (int i = 0; i < kAnswering; i++) {
+        Child c = spawn({drive});
+        std::string cmd = "tool Query R" + std::to_string(i) + "\nregister Query one-line\n";
+        if (c.pid < 0 || !writeAll(c.in, cmd.data(), cmd.size())) return false;
+        answeringV.push_back(c);
+    }
+    for (Child& c : answeringV) {
+        if (!childSays(c, "registered")) return false;
+    }
+    return true;
+}
+
+struct Gathered {
+    int count;
+    std::chrono::steady_clock::time_point last;
+};
+
+void countReply(const char*, vipcCntx*, vipcCntx*, int, int, qxWord, qxWord data) {
+    Gathered* g = reinterpret_cast<Gathered*>(data);
+    g->count++;
+    g->last = std::chrono::steady_clock::now();
+}
+
+void ourManyReplies(benchmark::State& state) {
+    if (!startTools() || !startAnswering()) {
+        state.SkipWithError("the tools did not start");
+        return;
+    }
+    vipcCntx* dest = vitcCntxCreate(-1, -1, 0, "Query", "*", "", 0, 0);
+    double whole = 0;
+    for (int warm = 0; warm < 2; warm++) {   // the name server's connections made
+        Gathered g = {0, {}};
+        vipcMsgDestroy(vitcCall("Query", selfV, dest, 0, DTypeSTR, qxWord("q"), countReply,
+                                qxWord(&g), FlgMULTI | FlgMANY));
+    }
+    for (auto _ : state) {
+        Gathered g = {0, {}};
+        auto t0 = std::chrono::steady_clock::now();
+        vipcMsg* first = vitcCall("Query", selfV, dest, 0, DTypeSTR, qxWord("q"), countReply,
+                                  qxWord(&g), FlgMULTI | FlgMANY);
+        whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        vipcMsgDestroy(first);
+        if (g.count != kAnswering) {
+            state.SkipWithError(("replies were lost: " + std::to_string(g.count)).c_str());
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(g.last - t0).count());
+    }
+    // With the wait for a further reply that ends every MANY call.
+    state.counters["whole_call_s"] = whole / double(state.iterations());
+    vipcCntxDestroy(dest);
+}
+
+// Tk 8.6: 50 wish interpreters answering "q" with one line; each
+// iteration a calling wish sends to all of them in turn, after one round
+// to warm up, and prints the microseconds of the timed round.
+void tkSendMany(benchmark::State& state) {
+    std::string dir = qxBenchScratchDir("bench_vipcTool");
+    std::ofstream(dir + "/answer.tcl") << "wm withdraw .\n"
+                                          "tk appname [lindex $argv 0]\n"
+                                          "proc q {} {return \"one-line\"}\n"
+                                          "puts ready\nflush stdout\n";
+    std::string names;
+    std::vector<Child> wishes;
+    for (int i = 0; i < kAnswering; i++) {
+        std::string name = "answer" + std::to_string(i);
+        wishes.push_back(spawn({"wish", dir + "/answer.tcl", name}));
+        names += " " + name;
+    }
+    for (Child& c : wishes) {
+        if (!childSays(c, "ready")) {
+            state.SkipWithError("the wish interpreters did not start");
+            reapAll(wishes);
+            return;
+        }
+    }
+    std::ofstream(dir + "/call.tcl") << "wm withdraw .\n"
+                                        "set names {" << names << "}\n"
+                                        "foreach n $names {send $n q}\n"
+                                        "set t0 [clock microseconds]\n"
+                                        "foreach n $names {lappend got [send $n q]}\n"
+                                        "set t [expr {[clock microseconds] - $t0}]\n"
+                                        "if {[llength $got] == " << kAnswering << "} {puts $t}\n"
+                                        "exit\n";
+    qxBenchSelfTimed(state, "wish " + dir + "/call.tcl");
+    reapAll(wishes);
+}
+
+BENCHMARK(ourManyReplies)->Name("MULTI|MANY call answered by 50 tools/ours")->Iterations(10)->UseManualTime();
+BENCHMARK(tkSendMany)->Name("MULTI|MANY call answered by 50 tools/peer")->Iterations(10)->UseManualTime();
+
 BENCHMARK(ourDirect)->Name("DIRECT call 16 bytes/ours")->Arg(16)->Iterations(10000)->UseRealTime();
 BENCHMARK(tcpEcho)->Name("DIRECT call 16 bytes/peer")->Arg(16)->Iterations(10000)->UseRealTime();
 BENCHMARK(pairEcho)->Name("DIRECT call 16 bytes/socketpair")->Arg(16)->Iterations(10000)->UseRealTime();
@@ -263,9 +427,10 @@ BENCHMARK(ourStream)->Name("100,000 sends of 100 bytes/ours")->Iterations(3)->Us
 BENCHMARK(plainStream)->Name("100,000 sends of 100 bytes/peer")->Iterations(3)->UseRealTime();
 BENCHMARK(ourMulti)->Name("MULTI|SINGLE call via vnsd/ours")->Arg(16)->Iterations(1000)->UseRealTime();
 
-// Ends the responder and vnsd when the run is over.
+// Ends the responders and vnsd when the run is over.
 struct Reaper {
     ~Reaper() {
+        reapAll(answeringV);
         for (pid_t p : {responderV, vnsdPidV}) {
             if (p > 0) {
                 kill(p, SIGTERM);
@@ -274,5 +439,11 @@ struct Reaper {
         }
     }
 } reaperV;
+
+// Start-up: the benchmark on an X server of its own, for the wish
+// interpreters.
+struct Startup {
+    Startup() { vgBenchOnOwnServer("bench_vipcTool", vgBenchArgs()); }
+} startup;
 
 }   // namespace

@@ -7,6 +7,7 @@
 #include "qxMem.h"
 #include "vipcBuff.h"
 #include "vipcFifo.h"
+#include "vipcFrame.h"
 #include "vipcIsock.h"
 #include "vipcName.h"
 #include "vipcPseudo.h"
@@ -191,6 +192,7 @@ void vipcChanDestroy(vipcChan* chan) {
     if (chan == nullptr || --chan->refCount > 0) return;
     vipcChanDestroyMatchLst(chan);
     vipcBufferDestroy(chan);
+    vipcFrameDrop(chan);
     vipcCntxDestroy(chan->cntx);
     vipcEndpntDestroy(chan->endpnt);
     vipcHndlrDestroy(chan->hndlr);
@@ -349,6 +351,7 @@ void vipcChan_Release(vipcChan* chan) {
         chan->hndlr->inputId = 0;
     }
     vipcBufferDestroy(chan);
+    vipcFrameDrop(chan);
     vipcChanUnlink(&vipcChanLst, chan);
     vipcEndpntClose(chan->endpnt);
     vipcChanDestroy(chan);

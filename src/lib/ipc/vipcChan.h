@@ -45,6 +45,7 @@ typedef struct vipcChan {
     vipcHndlr* hndlr;           // owned, may be null; its input id is the watch
     int32_t refCount;
     qxDlistList* matchLst;      // contexts (not owned) bound to this channel
+    struct vipcFrameIn* in;     // the record being gathered on a stream, or null
 } vipcChan;
 
 extern vipcChan* vipcChanLst;

@@ -20,6 +20,8 @@ void vipcEventEnvXt(XtAppContext context) {
     vipcEventStep = vipcEvXtStep;
     vipcEventAdd = vipcEvXtAdd;
     vipcEventDel = vipcEvXtDel;
+    vipcEventTimerAdd = vipcEvXtTimerAdd;
+    vipcEventTimerDel = vipcEvXtTimerDel;
 }
 
 /*
@@ -68,6 +70,47 @@ void vipcEvXtWrapperFunc(XtPointer wrapper, int* source, XtInputId* id) {
         vipcEvXtGenProc generator = vipcEvXtEventGenerator;
         qxExCallbackFromC([&] { generator(wrapper, source, id); });
     }
+}
+
+// An X Toolkit time-out; its id is the record itself.
+typedef struct vipcEvXtTimer {
+    vipcHndlrProc fn;
+    qxWord data;
+    XtIntervalId id;
+} vipcEvXtTimer;
+
+// The Toolkit's time-out callback: the handler, then the event generator.
+static void evXtTimerFunc(XtPointer record, XtIntervalId*) {
+    vipcEvXtTimer* t = static_cast<vipcEvXtTimer*>(record);
+    vipcHndlrProc fn = t->fn;
+    qxWord data = t->data;
+    qxMemFree(t);
+    qxExCallbackFromC([&] { fn(data); });
+    if (!qxIsDummyProc(vipcEvXtEventGenerator)) {
+        vipcEvXtGenProc generator = vipcEvXtEventGenerator;
+        qxExCallbackFromC([&] { generator(nullptr, nullptr, nullptr); });
+    }
+}
+
+/*
+ * vipcEvXtTimerAdd, vipcEvXtTimerDel --
+ *     One-shot timers as time-outs of the application context.
+ */
+qxWord vipcEvXtTimerAdd(long ms, vipcHndlrProc fn, qxWord data) {
+    if (fn == nullptr || vipcEvXtAppContextV == nullptr) return 0;
+    vipcEvXtTimer* t = static_cast<vipcEvXtTimer*>(
+        qxMemCalloc(1, sizeof(vipcEvXtTimer), "Ipc Xt Timer"));
+    t->fn = fn;
+    t->data = data;
+    t->id = XtAppAddTimeOut(vipcEvXtAppContextV, ms < 0 ? 0 : (unsigned long)ms, evXtTimerFunc, t);
+    return qxWord(t);
+}
+
+void vipcEvXtTimerDel(qxWord id) {
+    vipcEvXtTimer* t = reinterpret_cast<vipcEvXtTimer*>(id);
+    if (t == nullptr) return;
+    XtRemoveTimeOut(t->id);
+    qxMemFree(t);
 }
 
 /*

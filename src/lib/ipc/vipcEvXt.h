@@ -31,6 +31,8 @@ void vipcEventEnvXt(XtAppContext context);
 
 qxWord vipcEvXtAdd(int fd, int cond, vipcHndlrProc fn, qxWord data);
 int vipcEvXtDel(qxWord inputId);
+qxWord vipcEvXtTimerAdd(long ms, vipcHndlrProc fn, qxWord data);
+void vipcEvXtTimerDel(qxWord id);
 void vipcEvXtLoop();
 void vipcEvXtStep(struct timeval* ignored);
 void vipcEvXtWrapperFunc(XtPointer wrapper, int* source, XtInputId* id);

@@ -29,6 +29,8 @@ vipcEventLoopProc vipcEventLoop = vipcEvSaLoop;
 vipcEventStepProc vipcEventStep = vipcEvSaStep;
 vipcEventAddProc vipcEventAdd = vipcEvSaAdd;
 vipcEventDelProc vipcEventDel = vipcEvSaDel;
+vipcEventTimerAddProc vipcEventTimerAdd = vipcEvSaTimerAdd;
+vipcEventTimerDelProc vipcEventTimerDel = vipcEvSaTimerDel;
 
 vipcEvent* vipcEventLst;
 vipcTimer* vipcTimerLst;
@@ -38,6 +40,8 @@ void vipcEventEnvSa() {
     vipcEventStep = vipcEvSaStep;
     vipcEventAdd = vipcEvSaAdd;
     vipcEventDel = vipcEvSaDel;
+    vipcEventTimerAdd = vipcEvSaTimerAdd;
+    vipcEventTimerDel = vipcEvSaTimerDel;
 }
 
 /*
@@ -345,6 +349,20 @@ int vipcTimerDel(vipcTimer* t) {
     return 0;
 }
 
+/*
+ * vipcEvSaTimerAdd, vipcEvSaTimerDel --
+ *     The standalone environment's one-shot timers in milliseconds: a timer
+ *     of the list, and its deletion (a timer that has run is gone already).
+ */
+qxWord vipcEvSaTimerAdd(long ms, vipcHndlrProc fn, qxWord data) {
+    if (ms < 0) ms = 0;
+    return qxWord(vipcTimerAdd(ms / 1000, (ms % 1000) * 1000, fn, data));
+}
+
+void vipcEvSaTimerDel(qxWord id) {
+    if (id != 0) vipcTimerDel(reinterpret_cast<vipcTimer*>(id));
+}
+
 // Frees the timer whose handler has run, also when the handler threw.
 struct TimerRun {
     vipcTimer* t;
@@ -422,10 +440,21 @@ static short evPollEvents(int cond) {
     return cond == ModeREAD ? POLLIN : cond == ModeWRITE ? POLLOUT : POLLPRI;
 }
 
+// Whether a descriptor is still ready for the condition, asked without
+// waiting: a handler that ran before may have consumed what the wait saw.
+static bool evStillReady(int fd, int cond, short ready) {
+    pollfd p = {fd, evPollEvents(cond), 0};
+    int got;
+    while ((got = poll(&p, 1, 0)) < 0 && errno == EINTR) {}
+    return got > 0 && (p.revents & ready) != 0;
+}
+
 /*
  * evDispatch --
  *     Calls the handler of every watch that the wait found ready, from the
- *     highest descriptor down, exception before read before write.
+ *     highest descriptor down, exception before read before write.  Once a
+ *     handler has run, a watch is called only while its descriptor is still
+ *     ready, so that no handler meets a read that would block.
  */
 static void evDispatch(const pollfd* fds, size_t n) {
     for (size_t i = 0; i < n; i++) {
@@ -433,13 +462,16 @@ static void evDispatch(const pollfd* fds, size_t n) {
     }
     static const short ready[3] = {short(POLLIN | POLLHUP | POLLERR),
                                    short(POLLOUT | POLLHUP | POLLERR), POLLPRI};
+    bool ran = false;
     for (size_t i = 0; i < n; i++) {
         const pollfd& p = fds[i];
         if (p.revents == 0) continue;
         for (int cond : {ModeEXCEPT, ModeREAD, ModeWRITE}) {
             if (!(p.events & evPollEvents(cond)) || !(p.revents & ready[cond])) continue;
             vipcEvent* e = evFind(p.fd, cond);
-            if (e != nullptr) e->hndlr->fn(e->hndlr->data);
+            if (e == nullptr || (ran && !evStillReady(p.fd, cond, ready[cond]))) continue;
+            ran = true;
+            e->hndlr->fn(e->hndlr->data);
         }
     }
 }

@@ -56,6 +56,14 @@ extern vipcEventStepProc vipcEventStep;
 extern vipcEventAddProc vipcEventAdd;
 extern vipcEventDelProc vipcEventDel;
 
+// One-shot timers of the event environment: the standalone timer list, or
+// the X Toolkit's time-outs once it serves the descriptors.  Add gives an id
+// (0 on failure) that delete takes back before the timer has run.
+typedef qxWord (*vipcEventTimerAddProc)(long ms, vipcHndlrProc fn, qxWord data);
+typedef void (*vipcEventTimerDelProc)(qxWord id);
+extern vipcEventTimerAddProc vipcEventTimerAdd;
+extern vipcEventTimerDelProc vipcEventTimerDel;
+
 extern vipcEvent* vipcEventLst;
 extern vipcTimer* vipcTimerLst;
 
@@ -66,6 +74,8 @@ qxWord vipcEvSaAdd(int fd, int cond, vipcHndlrProc fn, qxWord data);
 int vipcEvSaDel(qxWord inputId);
 void vipcEvSaLoop();
 void vipcEvSaStep(struct timeval* longest);   // NULL: no limit; {0, 0}: poll
+qxWord vipcEvSaTimerAdd(long ms, vipcHndlrProc fn, qxWord data);
+void vipcEvSaTimerDel(qxWord id);
 
 struct vipcChan;
 qxWord vipcEventAddChan(struct vipcChan* chan, int cond, vipcHndlrProc fn, qxWord data);

@@ -304,11 +304,12 @@ static void fifoGone(vipcChan* chan) {
 
 /*
  * vipcFifoRead --
- *     With FlgRECORD one framed record (see vipcFrameRead), else what one
- *     read brings, at most size bytes.  When the writer has gone the
- *     channel is closed.
+ *     With FlgRECORD what has arrived of one framed record, never waiting
+ *     (see vipcFrameGather), else what one read brings, at most size bytes.
+ *     When the writer has gone the channel is closed.
  * Results:
- *     The bytes read, or -1 with an error (1294 bad arguments, 1295 failed,
+ *     The bytes read, vipcFrameMORE while a record is not complete, or -1
+ *     with an error (1294 bad arguments, 1295 failed,
  *     1296 a record longer than size, dropped; 1204 the writer has gone or
  *     stalled, the channel closed).
  */
@@ -319,8 +320,9 @@ int vipcFifoRead(vipcChan* chan, char* buffer, int size, int flags) {
     }
     if (size == 0) return 0;
     if (flags & FlgRECORD) {
-        int n = vipcFrameRead(chan->endpnt->fd, buffer, size, 0, &vipc_FifoErrs);
-        if (n < 0 && vipcErrV != nullptr && vipcErrV->number == VIPC_PEER_CLOSED) {
+        int n = vipcFrameGather(chan, buffer, size, &vipc_FifoErrs);
+        if (n < 0 && n != vipcFrameMORE && vipcErrV != nullptr &&
+            vipcErrV->number == VIPC_PEER_CLOSED) {
             fifoGone(chan);
         }
         return n;

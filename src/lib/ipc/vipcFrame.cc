@@ -3,7 +3,10 @@
 
 #include "vipcFrame.h"
 
+#include "qxMem.h"
+#include "vipcChan.h"
 #include "vipcErr.h"
+#include "vipcEvent.h"
 #include "vipcMsg.h"
 
 #include <arpa/inet.h>
@@ -161,5 +164,193 @@ int vipcFrameRead(int fd,                      // a stream socket, FIFO or termi
     }
     how = readFull(fd, buffer, length, &d);
     if (how <= 0) return readFailed(how, errs);
+    return int(length);
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Gathering records without blocking
+ * ----------------------------------------------------------------------
+ */
+
+// The record being gathered on one stream channel.
+typedef struct vipcFrameIn {
+    unsigned char head[4];      // the length word as it arrives
+    uint32_t headHave;
+    int sized;                  // the length is known
+    uint32_t length;            // the record's length
+    uint32_t have;              // bytes of the record read
+    char* body;                 // the record, or null while one too long is dropped
+    int late;                   // the time-out passed before the record was whole
+    int whole;                  // the time-out was started for a whole handshake
+    qxWord timer;               // the running time-out, 0 when none
+    unsigned long long taken;   // bytes the stream has given
+} vipcFrameIn;
+
+static vipcFrameIn* frameIn(vipcChan* chan) {
+    if (chan->in == nullptr) {
+        chan->in = static_cast<vipcFrameIn*>(qxMemCalloc(1, sizeof(vipcFrameIn), "Ipc Record In"));
+    }
+    return chan->in;
+}
+
+static void frameStopTimer(vipcFrameIn* in) {
+    if (in->timer != 0) vipcEventTimerDel(in->timer);
+    in->timer = 0;
+}
+
+// Makes ready for the next record; the byte count stays.
+static void frameReset(vipcFrameIn* in) {
+    frameStopTimer(in);
+    qxMemFree(in->body);
+    unsigned long long taken = in->taken;
+    memset(in, 0, sizeof *in);
+    in->taken = taken;
+}
+
+/*
+ * frameLate --
+ *     The time-out of a record: marks it late and runs the channel's input
+ *     handler, whose read then reports the stalled peer.
+ */
+static void frameLate(qxWord word) {
+    vipcChan* chan = reinterpret_cast<vipcChan*>(word);
+    if (chan->in == nullptr) return;
+    chan->in->timer = 0;
+    chan->in->late = 1;
+    if (chan->hndlr != nullptr && chan->hndlr->fn != nullptr) chan->hndlr->fn(chan->hndlr->data);
+}
+
+static void frameStartTimer(vipcChan* chan, vipcFrameIn* in) {
+    if (in->timer != 0) return;
+    long ms = vipcTimeOutHandshakeV > 0 ? long(vipcTimeOutHandshakeV) * 1000 : 0;
+    in->timer = vipcEventTimerAdd(ms, frameLate, qxWord(chan));
+}
+
+void vipcFrameArm(vipcChan* chan) {
+    if (chan == nullptr) return;
+    vipcFrameIn* in = frameIn(chan);
+    in->whole = 1;
+    frameStartTimer(chan, in);
+}
+
+unsigned long long vipcFrameTaken(vipcChan* chan) {
+    return chan != nullptr && chan->in != nullptr ? chan->in->taken : 0;
+}
+
+void vipcFrameDrop(vipcChan* chan) {
+    if (chan == nullptr || chan->in == nullptr) return;
+    frameReset(chan->in);
+    qxMemFree(chan->in);
+    chan->in = nullptr;
+}
+
+/*
+ * readNow --
+ *     Reads at most n bytes without blocking: a socket with MSG_DONTWAIT,
+ *     any other descriptor only when poll finds it readable (or at its end).
+ * Results:
+ *     The bytes read, 0 at the end, -1 with errno (EAGAIN: nothing there).
+ */
+static ssize_t readNow(int fd, char* dest, size_t n, bool socket) {
+    for (;;) {
+        ssize_t got;
+        if (socket) {
+            got = recv(fd, dest, n, MSG_DONTWAIT);
+        } else {
+            struct pollfd p = {fd, POLLIN, 0};
+            int ready = poll(&p, 1, 0);
+            if (ready == 0) {
+                errno = EAGAIN;
+                return -1;
+            }
+            got = ready < 0 ? -1 : read(fd, dest, n);
+        }
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+/*
+ * vipcFrameGather --
+ *     Reads what has arrived of the channel's current record, without
+ *     blocking and without reading past the record's end.  A record longer
+ *     than size is read and dropped as it arrives, so that the stream stays
+ *     in step.
+ * Results:
+ *     The record's length with the record in buffer; vipcFrameMORE while it
+ *     is not complete (no error); -1 with an error as vipcFrameRead gives
+ *     (1204 for a peer that closed, errs->tooLong once a record too long has
+ *     been dropped, errs->readErr); vipcFrameLATE with the read error and
+ *     1204 once the time-out has passed.
+ * Side effects:
+ *     Starts the record's time-out with its first byte and stops it when
+ *     the record is complete or the read fails.
+ */
+int vipcFrameGather(vipcChan* chan,               // a stream channel
+                    char* buffer,                 // room for size bytes
+                    int size,                     // the longest record taken
+                    const vipcFrameErrs* errs)    // the numbers of the end point's kind
+{
+    vipcFrameIn* in = frameIn(chan);
+    if (in->late) {
+        frameReset(in);
+        return readFailed(ReadLATE, errs);
+    }
+    int fd = chan->endpnt->fd;
+    bool socket = chan->endpnt->type == EndpntISOCK;
+    for (;;) {
+        char* into;
+        size_t want;
+        char scrap[4096];
+        if (in->headHave < 4) {
+            into = reinterpret_cast<char*>(in->head) + in->headHave;
+            want = 4 - in->headHave;
+        } else {
+            if (!in->sized) {
+                uint32_t net;
+                memcpy(&net, in->head, 4);
+                in->length = ntohl(net);
+                in->sized = 1;
+                if (size >= 0 && in->length <= uint32_t(size) && in->length > 0) {
+                    in->body = static_cast<char*>(qxMemMalloc(in->length, "Ipc Record"));
+                }
+            }
+            if (in->have == in->length) break;
+            want = in->length - in->have;
+            if (in->body != nullptr) {
+                into = in->body + in->have;
+            } else {
+                into = scrap;
+                if (want > sizeof scrap) want = sizeof scrap;
+            }
+        }
+        ssize_t got = readNow(fd, into, want, socket);
+        if (got > 0) {
+            in->taken += (unsigned long long)got;
+            if (in->headHave < 4) {
+                in->headHave += uint32_t(got);
+            } else {
+                in->have += uint32_t(got);
+            }
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (in->headHave > 0) frameStartTimer(chan, in);
+            return vipcFrameMORE;
+        }
+        int how = got == 0 || errno == EIO ? ReadCLOSED : ReadERROR;   // EIO: a terminal's end
+        int keep = errno;
+        frameReset(in);
+        errno = keep;
+        return readFailed(how, errs);
+    }
+    bool fits = in->body != nullptr || in->length == 0;
+    uint32_t length = in->length;
+    if (in->body != nullptr) memcpy(buffer, in->body, length);
+    frameReset(in);
+    if (!fits) {
+        vipcErrAdd(errs->tooLong, 0);
+        return -1;
+    }
     return int(length);
 }

@@ -11,22 +11,28 @@
 #include "vipcMsg.h"
 #include "vipcWire.h"
 
+#include "qxErrReport.h"
 #include "qxMem.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sstream>
+#include <string>
 #include <sys/uio.h>
 #include <ctime>
 #include <unistd.h>
+#include <vector>
 
 static int vipc_HostKept;             // vipc_HostAddr holds this host's address
 static uint32_t vipc_HostAddr;        // this host's Internet address, network order
@@ -317,6 +323,9 @@ vipcCntx* vitcCntxInt;
 
 static const vipcFrameErrs vipc_IsockErrs = {VIPC_ISOCK_RECV, VIPC_ISOCK_TOOLONG};
 
+static int handshakeOffer(vipcChan* chan);
+static int handshakeAnswer(vipcChan* chan, const char* record, int length);
+
 static vipcIsockAddr* isockAddr(vipcChan* chan) {
     return static_cast<vipcIsockAddr*>(chan->endpnt->addr);
 }
@@ -470,7 +479,9 @@ vipcChan* vitcIsockOpen(const char* tid,      // the peer's tool id
     }
     if (mode == ModeCLIENT) {
         chan->version = version == vipcOldVERSION ? vipcOldVERSION : chan->version;
-        if (vipcIsockHandshake(1, chan) != 0) {
+        int shaken = (flags & IsockANSWER_LATER) != 0 ? handshakeOffer(chan)
+                                                      : vipcIsockHandshake(1, chan);
+        if (shaken != 0) {
             vipcErrAdd(VIPC_HS_FAILED, 0);
             vipcEndpntClose(chan->endpnt);
             vipcChanDestroy(chan);
@@ -479,7 +490,7 @@ vipcChan* vitcIsockOpen(const char* tid,      // the peer's tool id
         vipcChanLink(&vipcChanLst, chan);
     }
     if (fn != nullptr) {
-        qxWord arg = flags == FlgCHAN_ARG ? qxWord(chan) : data;
+        qxWord arg = (flags & ~IsockANSWER_LATER) == FlgCHAN_ARG ? qxWord(chan) : data;
         if (vipcEventAddChan(chan, ModeREAD, fn, arg) == 0) {
             vipcErrAdd(VIPC_ISOCK_OPENWATCH, 0);
             if (mode == ModeCLIENT) vipcChanUnlink(&vipcChanLst, chan);
@@ -492,14 +503,200 @@ vipcChan* vitcIsockOpen(const char* tid,      // the peer's tool id
 }
 
 /*
+ * ----------------------------------------------------------------------
+ * Who may connect
+ * ----------------------------------------------------------------------
+ */
+
+// The hosts VIPC_HOSTS lets in, parsed from the value seen last.
+static std::string vipc_HostsText;
+static int vipc_HostsSet;             // vipc_HostsText holds a parsed value
+static int vipc_HostsAll;             // "+": every host
+static std::vector<uint32_t> vipc_HostsAddrs;   // network order
+static std::vector<uint32_t> vipc_LocalAddrs;   // this host's interface addresses
+static int vipc_LocalKept;
+
+// Every IPv4 address of a host name or dotted number.
+static void hostAddrs(const char* host, std::vector<uint32_t>* out) {
+    struct in_addr dotted;
+    if (inet_aton(host, &dotted) != 0) {
+        out->push_back(dotted.s_addr);
+        return;
+    }
+    struct addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    struct addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0) return;
+    for (struct addrinfo* f = found; f != nullptr; f = f->ai_next) {
+        out->push_back(reinterpret_cast<struct sockaddr_in*>(f->ai_addr)->sin_addr.s_addr);
+    }
+    freeaddrinfo(found);
+}
+
+static bool listed(const std::vector<uint32_t>& addrs, uint32_t addr) {
+    return std::find(addrs.begin(), addrs.end(), addr) != addrs.end();
+}
+
+/*
+ * vipcIsockHostAllowed --
+ *     Whether a peer at the address may connect.  Without VIPC_HOSTS only
+ *     this host may: loopback, the address of this host's name and the
+ *     addresses of its interfaces.  VIPC_HOSTS, when set, is the whole list
+ *     instead: host names or dotted addresses separated by blanks, "+"
+ *     alone letting every host in.
+ * Results:
+ *     1 when allowed, else 0.
+ */
+int vipcIsockHostAllowed(uint32_t addr)   // network order
+{
+    const char* hosts = getenv("VIPC_HOSTS");
+    if (hosts != nullptr) {
+        if (!vipc_HostsSet || vipc_HostsText != hosts) {
+            vipc_HostsText = hosts;
+            vipc_HostsSet = 1;
+            vipc_HostsAll = 0;
+            vipc_HostsAddrs.clear();
+            std::istringstream words(vipc_HostsText);
+            std::string word;
+            while (words >> word) {
+                if (word == "+") {
+                    vipc_HostsAll = 1;
+                } else {
+                    hostAddrs(word.c_str(), &vipc_HostsAddrs);
+                }
+            }
+        }
+        return vipc_HostsAll || listed(vipc_HostsAddrs, addr) ? 1 : 0;
+    }
+    if ((ntohl(addr) >> 24) == 127) return 1;
+    const uint32_t* own = vipcIsockHnmToInet(nullptr);
+    vipcErrClear(0);
+    if (own != nullptr && *own == addr) return 1;
+    if (!vipc_LocalKept) {
+        struct ifaddrs* list = nullptr;
+        if (getifaddrs(&list) == 0) {
+            for (struct ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+                if (i->ifa_addr != nullptr && i->ifa_addr->sa_family == AF_INET) {
+                    vipc_LocalAddrs.push_back(
+                        reinterpret_cast<struct sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+                }
+            }
+            freeifaddrs(list);
+        }
+        vipc_LocalKept = 1;
+    }
+    return listed(vipc_LocalAddrs, addr) ? 1 : 0;
+}
+
+// Reports a refused connection in the program's error log.
+static void refusedToErrLog(const char* peer) {
+    qxErr* keep = vipcErrV;
+    vipcErrV = nullptr;
+    vipcErrAddVa(VIPC_ISOCK_REFUSED, peer);
+    qxErr* error = vipcErrGet();
+    vipcErrV = keep;
+    qxErrLog(error);
+    qxErrDestroy(error);
+}
+
+vipcIsockRefusedProc vipcIsockRefusedFn = refusedToErrLog;
+
+/*
+ * ----------------------------------------------------------------------
+ * Accepting
+ * ----------------------------------------------------------------------
+ */
+
+// An accepted connection whose handshake has not arrived yet.
+typedef struct vipc_Accepting {
+    vipcChan* chan;             // not yet in vipcChanLst; its handler reads the handshake
+    vipcHndlrProc fn;           // the listener's handler, for the messages after it
+} vipc_Accepting;
+
+static std::vector<vipc_Accepting> vipc_AcceptingV;
+
+
+// Forgets an accepted connection whose handshake has ended, one way or another.
+static vipcHndlrProc acceptingDone(vipcChan* chan) {
+    vipcHndlrProc fn = nullptr;
+    for (auto at = vipc_AcceptingV.begin(); at != vipc_AcceptingV.end(); ++at) {
+        if (at->chan == chan) {
+            fn = at->fn;
+            vipc_AcceptingV.erase(at);
+            break;
+        }
+    }
+    return fn;
+}
+
+/*
+ * vipcIsockHandshakeInput --
+ *     The input handler of an accepted connection until its handshake is
+ *     done: gathers the peer's handshake record without waiting; once it is
+ *     whole, answers, links the channel at the head of vipcChanLst and
+ *     watches it with the listener's handler.  A peer that closes, sends a
+ *     record that cannot be read or does not finish within the handshake
+ *     time-out (counted from the accept) is dropped.
+ */
+void vipcIsockHandshakeInput(qxWord word)   // the accepted channel
+{
+    vipcChan* chan = reinterpret_cast<vipcChan*>(word);
+    char record[4096];
+    int length = vipcFrameGather(chan, record, sizeof record, &vipc_IsockErrs);
+    if (length == vipcFrameMORE) return;
+    vipcHndlrProc fn = acceptingDone(chan);
+    if (length < 0 || handshakeAnswer(chan, record, length) != 0) {
+        vipcErrAdd(length == vipcFrameLATE ? VIPC_HS_TIMEOUT : VIPC_HS_READ, 0);
+        vipcErrAdd(VIPC_HS_FAILED, 0);
+        vipcLog(3, "Dropped a connection whose handshake failed: %s\n", vipcErrGetStr());
+        vipcChan_Release(chan);
+        return;
+    }
+    vipcChanLink(&vipcChanLst, chan);
+    if (fn == nullptr || vipcEventAddChan(chan, ModeREAD, fn, qxWord(chan)) == 0) {
+        vipcErrAdd(VIPC_ISOCK_ACCEPTWATCH, 0);
+        vipcChan_Release(chan);
+    }
+}
+
+/*
+ * vipcIsockHandshaking --
+ *     The accepted connections whose handshake has not arrived yet, so that
+ *     a wait outside the event loop can serve them (see
+ *     vipcIsockHandshakeInput).
+ * Results:
+ *     Their count; the first max of them in chans.
+ */
+int vipcIsockHandshaking(vipcChan** chans, int max) {
+    int n = 0;
+    for (const vipc_Accepting& a : vipc_AcceptingV) {
+        if (n < max) chans[n] = a.chan;
+        n++;
+    }
+    return n;
+}
+
+// Drops every accepted connection whose handshake has not arrived.
+void vipcIsockDropHandshaking() {
+    while (!vipc_AcceptingV.empty()) {
+        vipcChan* chan = vipc_AcceptingV.back().chan;
+        vipc_AcceptingV.pop_back();
+        vipcChan_Release(chan);
+    }
+}
+
+/*
  * vipcIsockAccept --
  *     The input function of a listening stream channel: accepts one
- *     connection into a channel of its own, runs the handshake as the
- *     accepting side, and only then links the channel at the head of
- *     vipcChanLst and watches it with the listener's handler function.
+ *     connection into a channel of its own.  A peer whose host may not
+ *     connect (vipcIsockHostAllowed) is closed at once and reported once.
+ *     The handshake is then read as it arrives, without holding up the
+ *     loop (vipcIsockHandshakeInput); only after it is the channel linked
+ *     at the head of vipcChanLst and watched with the listener's handler.
  * Side effects:
- *     A failure (1103, 1105, 1220, 1104) leaves no channel and no
- *     descriptor behind.
+ *     A failure (1103, 1105, 1104) leaves no channel and no descriptor
+ *     behind.
  */
 void vipcIsockAccept(qxWord listener)   // the listening channel
 {
@@ -528,20 +725,24 @@ void vipcIsockAccept(qxWord listener)   // the listening channel
     a->state = IsockCONNECTED;
     len = sizeof a->peer;
     getpeername(fd, reinterpret_cast<struct sockaddr*>(&a->peer), &len);
-    if (vipcIsockHandshake(0, chan) != 0) {
-        vipcErrAdd(VIPC_HS_FAILED, 0);
+    if (!vipcIsockHostAllowed(a->peer.sin_addr.s_addr)) {
+        char peer[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &a->peer.sin_addr, peer, sizeof peer);
+        vipcIsockRefusedFn(peer);
         vipcEndpntClose(e);
         vipcChanDestroy(chan);
         return;
     }
-    vipcChanLink(&vipcChanLst, chan);
-    vipcHndlrProc fn = lc->hndlr != nullptr ? lc->hndlr->fn : nullptr;
-    if (fn == nullptr || vipcEventAddChan(chan, ModeREAD, fn, qxWord(chan)) == 0) {
+    vipc_AcceptingV.push_back({chan, lc->hndlr != nullptr ? lc->hndlr->fn : nullptr});
+    chan->hndlr = vipcHndlrCreate(vipcIsockHandshakeInput, qxWord(chan));
+    chan->hndlr->inputId = vipcEventAdd(fd, ModeREAD, vipcIsockHandshakeInput, qxWord(chan));
+    if (chan->hndlr->inputId == 0) {
+        acceptingDone(chan);
         vipcErrAdd(VIPC_ISOCK_ACCEPTWATCH, 0);
-        vipcChanUnlink(&vipcChanLst, chan);
-        vipcEndpntClose(e);
-        vipcChanDestroy(chan);
+        vipcChan_Release(chan);
+        return;
     }
+    vipcFrameArm(chan);
 }
 
 /*
@@ -614,25 +815,34 @@ static void handshakeTake(vipcCntx* to, const vipcCntx* from) {
 /*
  * serveListenersUntilAnswer --
  *     While a connecting handshake waits for its answer, accepts the
- *     connections that arrive at this process's listening channels: a peer
- *     connecting to this process at the same moment would otherwise wait
- *     for it as it waits for the peer, until both handshakes time out.
+ *     connections that arrive at this process's listening channels and
+ *     serves the handshakes of those accepted: a peer connecting to this
+ *     process at the same moment would otherwise wait for it as it waits
+ *     for the peer, until both handshakes time out.
  *     Returns when the answer is there, or after the handshake time-out
  *     (the read then fails as usual).
  */
 static void serveListenersUntilAnswer(vipcChan* chan) {
     time_t end = time(nullptr) + vipcTimeOutHandshakeV;
     for (;;) {
-        struct pollfd p[9];
-        vipcChan* listeners[9];
+        enum { Most = 24 };
+        struct pollfd p[Most];
+        vipcChan* served[Most];
         int n = 0;
         p[n++] = {chan->endpnt->fd, POLLIN, 0};
         for (vipcChan* l = vipcChanServerLst; l != nullptr && n < 9; l = l->next) {
             if (l->endpnt != nullptr && l->endpnt->type == EndpntISOCK && l->endpnt->addr != nullptr &&
                 isockAddr(l)->state == IsockACCEPTING && l->hndlr != nullptr) {
-                listeners[n] = l;
+                served[n] = l;
                 p[n++] = {l->endpnt->fd, POLLIN, 0};
             }
+        }
+        int listeners = n;
+        vipcChan* accepting[Most];
+        int k = vipcIsockHandshaking(accepting, Most - n);
+        for (int i = 0; i < k && n < Most; i++) {
+            served[n] = accepting[i];
+            p[n++] = {accepting[i]->endpnt->fd, POLLIN, 0};
         }
         if (n == 1) return;
         long left = long(end - time(nullptr));
@@ -640,47 +850,26 @@ static void serveListenersUntilAnswer(vipcChan* chan) {
         int ready = poll(p, nfds_t(n), int(left * 1000));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0 || (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return;
-        for (int i = 1; i < n; i++) {
-            if ((p[i].revents & POLLIN) != 0) vipcIsockAccept(qxWord(listeners[i]));
+        for (int i = n - 1; i >= listeners; i--) {
+            if (p[i].revents != 0) vipcIsockHandshakeInput(qxWord(served[i]));
         }
+        for (int i = 1; i < listeners; i++) {
+            if ((p[i].revents & POLLIN) != 0) vipcIsockAccept(qxWord(served[i]));
+        }
+        vipcErrClear(0);
     }
 }
 
 /*
- * vipcIsockHandshake --
- *     Exchanges contexts on a new stream connection: the connecting side
- *     (role 1) sends vitcCntxInt (vipcCntxDflt to a peer of the earlier
- *     protocol, version 501) with the channel's channel id, then reads the
- *     answer; the accepting side (role 0) reads first and answers with the
- *     channel's context as it was, or, when the peer spoke the earlier
- *     protocol, marks the channel 501 and answers with vipcCntxDflt.  Either side's channel context then
- *     holds the peer's identity.  The whole received record must arrive
- *     within vipcTimeOutHandshakeV seconds.
+ * handshakeTakeRecord --
+ *     Takes the peer's handshake record into the channel: its context
+ *     overwrites the channel's; on the accepting side (role 0) the answer
+ *     follows, with the channel's context as it was, or, when the peer
+ *     spoke the earlier protocol, the channel marked 501 and vipcCntxDflt.
  * Results:
- *     0, or -1 with an error (1207 to 1210).  Datagram channels succeed at
- *     once.
+ *     0, or -1 with an error (1207, 1210).
  */
-int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
-                       vipcChan* chan)    // the new channel
-{
-    if (chan == nullptr || chan->endpnt == nullptr || chan->cntx == nullptr) return -1;
-    if (isockAddr(chan)->kind == IsockDGRAM) return 0;
-    if (role == 1) {
-        vipcCntx* mine = chan->version == vipcOldVERSION ? vipcCntxDflt : vitcCntxInt;
-        vipcCntx* own = mine != nullptr ? vipcCntxCopy(mine)
-                                        : vitcCntxCreate(0, 0, 0, "*", "*", "", 0, 0);
-        own->cid = chan->cntx->cid;
-        int sent = handshakeSend(chan, own);
-        vipcCntxDestroy(own);
-        if (sent != 0) return -1;
-        serveListenersUntilAnswer(chan);
-    }
-    char record[4096];
-    int length = vipcFrameRead(chan->endpnt->fd, record, sizeof record, 1, &vipc_IsockErrs);
-    if (length < 0) {
-        vipcErrAdd(length == vipcFrameLATE ? VIPC_HS_TIMEOUT : VIPC_HS_READ, 0);
-        return -1;
-    }
+static int handshakeTakeRecord(int role, vipcChan* chan, const char* record, int length) {
     vipcCntx* peer = vipcIsockHandshakeCntx(record, length);
     if (peer == nullptr) return -1;
     bool old = length < 4 || memcmp(record, vipc_HsTag, 4) != 0;
@@ -703,6 +892,68 @@ int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
     return rc;
 }
 
+// The connecting side's record: vitcCntxInt (vipcCntxDflt to a peer of the
+// earlier protocol) with the channel's channel id.
+static int handshakeOffer(vipcChan* chan) {
+    vipcCntx* mine = chan->version == vipcOldVERSION ? vipcCntxDflt : vitcCntxInt;
+    vipcCntx* own = mine != nullptr ? vipcCntxCopy(mine)
+                                    : vitcCntxCreate(0, 0, 0, "*", "*", "", 0, 0);
+    own->cid = chan->cntx->cid;
+    int sent = handshakeSend(chan, own);
+    vipcCntxDestroy(own);
+    return sent;
+}
+
+/*
+ * vipcIsockTakeAnswer --
+ *     Takes the answer to a handshake offered without waiting (a client
+ *     opened with IsockANSWER_LATER): the peer's context overwrites the
+ *     channel's.
+ * Results:
+ *     0, or -1 with error 1210.
+ */
+int vipcIsockTakeAnswer(vipcChan* chan, const char* record, int length) {
+    return handshakeTakeRecord(1, chan, record, length);
+}
+
+// The accepting side's end of the handshake, once the record is whole.
+static int handshakeAnswer(vipcChan* chan, const char* record, int length) {
+    return handshakeTakeRecord(0, chan, record, length);
+}
+
+/*
+ * vipcIsockHandshake --
+ *     Exchanges contexts on a new stream connection: the connecting side
+ *     (role 1) sends vitcCntxInt (vipcCntxDflt to a peer of the earlier
+ *     protocol, version 501) with the channel's channel id, then waits for
+ *     the answer; the accepting side (role 0) waits for the peer's record
+ *     and answers (see handshakeTakeRecord).  Either side's channel context
+ *     then holds the peer's identity.  The whole received record must
+ *     arrive within vipcTimeOutHandshakeV seconds.  Connections that the
+ *     loop accepts do not wait here: vipcIsockAccept reads their record as
+ *     it arrives.
+ * Results:
+ *     0, or -1 with an error (1207 to 1210).  Datagram channels succeed at
+ *     once.
+ */
+int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
+                       vipcChan* chan)    // the new channel
+{
+    if (chan == nullptr || chan->endpnt == nullptr || chan->cntx == nullptr) return -1;
+    if (isockAddr(chan)->kind == IsockDGRAM) return 0;
+    if (role == 1) {
+        if (handshakeOffer(chan) != 0) return -1;
+        serveListenersUntilAnswer(chan);
+    }
+    char record[4096];
+    int length = vipcFrameRead(chan->endpnt->fd, record, sizeof record, 1, &vipc_IsockErrs);
+    if (length < 0) {
+        vipcErrAdd(length == vipcFrameLATE ? VIPC_HS_TIMEOUT : VIPC_HS_READ, 0);
+        return -1;
+    }
+    return handshakeTakeRecord(role, chan, record, length);
+}
+
 /*
  * ----------------------------------------------------------------------
  * Reading and writing
@@ -711,12 +962,15 @@ int vipcIsockHandshake(int role,          // 1 connecting, 0 accepting
 
 /*
  * vipcIsockRead --
- *     With FlgRECORD on a stream, one framed record (see vipcFrameRead);
- *     otherwise what one receive brings, at most size bytes.  No NUL is
- *     added.
+ *     With FlgRECORD on a stream, what has arrived of one framed record,
+ *     never waiting (see vipcFrameGather); otherwise what one receive
+ *     brings, at most size bytes.  No NUL is added.  A datagram from a
+ *     host that may not connect (vipcIsockHostAllowed) is dropped and
+ *     reported, and the read gives vipcFrameMORE, as if nothing had come.
  * Results:
- *     The bytes read, or -1 with an error (1094 bad arguments, 1096 failed,
- *     1098 too long, 1204 the peer has closed or stalled).
+ *     The bytes read; vipcFrameMORE while a record is not complete; or -1
+ *     with an error (1094 bad arguments, 1096 failed, 1098 too long, 1204
+ *     the peer has closed or stalled).
  */
 int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags) {
     if (chan == nullptr || chan->endpnt == nullptr || chan->endpnt->addr == nullptr ||
@@ -727,10 +981,13 @@ int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags) {
     int fd = chan->endpnt->fd;
     bool stream = isockAddr(chan)->kind == IsockSTREAM;
     if (stream && (flags & FlgRECORD) != 0) {
-        return vipcFrameRead(fd, buffer, size, 0, &vipc_IsockErrs);
+        return vipcFrameGather(chan, buffer, size, &vipc_IsockErrs);
     }
     ssize_t got;
-    while ((got = recv(fd, buffer, size_t(size), 0)) < 0 && errno == EINTR) {}
+    struct sockaddr_in from = {};
+    socklen_t fromLen = sizeof from;
+    while ((got = recvfrom(fd, buffer, size_t(size), 0, reinterpret_cast<struct sockaddr*>(&from),
+                           &fromLen)) < 0 && errno == EINTR) {}
     if (got < 0) {
         vipcErrAdd(VIPC_ISOCK_RECV, 1);
         return -1;
@@ -738,6 +995,13 @@ int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags) {
     if (got == 0 && stream) {
         vipcErrAdd(VIPC_PEER_CLOSED, 0);
         return -1;
+    }
+    // A datagram from a host that may not connect is dropped unread.
+    if (!stream && from.sin_family == AF_INET && !vipcIsockHostAllowed(from.sin_addr.s_addr)) {
+        char peer[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &from.sin_addr, peer, sizeof peer);
+        vipcIsockRefusedFn(peer);
+        return vipcFrameMORE;
     }
     return int(got);
 }

@@ -27,6 +27,12 @@ typedef struct vipcIsockAddr {
 // A call's write waits until the channel's output has drained.
 enum { FlgCALL = 0x10 };
 
+// vitcIsockOpen: a client offers its handshake and returns without waiting
+// for the answer, which its input handler takes later (vipcIsockTakeAnswer):
+// the bytes on the wire are the same, and a peer that is slow to answer
+// holds nobody up.
+enum { IsockANSWER_LATER = 0x1000000 };
+
 // The context this process shows in a handshake on a new connection; the
 // tool layer's start-up fills it.
 extern vipcCntx* vitcCntxInt;
@@ -40,9 +46,13 @@ vipcChan* vitcIsockOpen(const char* tid, const char* name, int cid, int mode, in
 vipcEndpnt* vipcIsockCreate(int mode, int localPort, uint32_t localAddr, int peerPort,
                             uint32_t peerAddr, int kind);
 void vipcIsockAccept(qxWord listener);
+void vipcIsockHandshakeInput(qxWord chan);
+int vipcIsockHandshaking(vipcChan** chans, int max);
+void vipcIsockDropHandshaking();
 int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags);
 int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags);
 int vipcIsockHandshake(int role, vipcChan* chan);
+int vipcIsockTakeAnswer(vipcChan* chan, const char* record, int length);
 vipcCntx* vipcIsockHandshakeCntx(const char* record, int length);
 void vipcIsockReadOnClient(vipcChan* chan);
 void vipcIsockClose(vipcChan* chan);
@@ -58,6 +68,13 @@ vipcIsockAddr* vipcIsockAddrMalloc();
 void vipcIsockAddrClose(vipcIsockAddr* a);
 void vipcIsockAddrOutput(vipcIsockAddr* a, vipcOutputProc output, qxWord data);
 void vipcIsockAddrLog(int level, vipcIsockAddr* a);
+
+// Who may connect: this host, or the hosts VIPC_HOSTS lists.  A refused
+// peer's dotted address goes to vipcIsockRefusedFn once (by default a line
+// of the program's error log; the name server puts it in its own log).
+int vipcIsockHostAllowed(uint32_t addr);
+typedef void (*vipcIsockRefusedProc)(const char* peer);
+extern vipcIsockRefusedProc vipcIsockRefusedFn;
 
 // Lookups.
 int vipcIsockPortNum(const char* service, const char* protocol, int dflt);

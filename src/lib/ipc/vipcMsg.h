@@ -125,6 +125,9 @@
  reply time-out." */
 #define VIPC_ISOCK_DRAINSEL 1327 /* "[E]Cannot wait for a socket to take output: %s." */
 // string system error text
+#define VIPC_ISOCK_REFUSED 1340 /* "[W]Refused a connection from %s: that host is not\
+ allowed (see VIPC_HOSTS)." */
+// string the peer's address
 // The error chain.
 #define VIPC_NO_REASON 1324 /* "[E]An inter-tool call failed without giving a reason." */
 

@@ -323,8 +323,10 @@ static int pseudoReadFailed() {
  *     Reads what the terminal holds, up to size bytes (with FlgRECORD one
  *     record framed by a 4-byte big-endian length), into buffer, which holds
  *     size + 1 bytes, and ends the text with a NUL.
+ *     A record is gathered without waiting (see vipcFrameGather).
  * Results:
- *     The byte count (0 at the end), or -1 with error 1136 (bad arguments),
+ *     The byte count (0 at the end), vipcFrameMORE while a record is not
+ *     complete, or -1 with error 1136 (bad arguments),
  *     1204 (the other side has gone), 1138 or 1139 (a record longer than
  *     size, consumed and dropped).
  */
@@ -337,7 +339,7 @@ int vipcPseudoRead(vipcChan* chan, char* buffer, int size, int flags) {
     int fd = chan->endpnt->fd;
     if (flags & FlgRECORD) {
         static const vipcFrameErrs errs = {1138, 1139};
-        int length = vipcFrameRead(fd, buffer, size, 0, &errs);
+        int length = vipcFrameGather(chan, buffer, size, &errs);
         if (length >= 0) buffer[length] = '\0';
         return length;
     }

@@ -89,6 +89,9 @@ int vitcRegisterInternal(const char* mid, vipcCntx* own, vipcCntx* src, vitcHand
 int vitcUnregister(const char* mid, vipcCntx* own, vipcCntx* src);
 void vipcDispatcher(qxWord chan);
 vipcMsg* vipcReceive(vipcChan* chan);
+// As vipcReceive, but a record not yet complete on a stream sets *more
+// and adds no error.
+vipcMsg* vitcDsptch_Receive(vipcChan* chan, int* more);
 void vitcDispatch(const char* mid, vipcCntx* src, vipcCntx* match, int length, int dtype,
                   qxWord data);
 void vipcDropHandler(qxWord chan);

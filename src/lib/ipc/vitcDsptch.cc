@@ -2,6 +2,7 @@
 // registration of entries with the name server, and vipcDispatcher, the
 // input handler of every message channel.
 
+#include "vipcFrame.h"
 #include "vipcMsg.h"
 #include "vipcOld.h"
 #include "vipcWire.h"
@@ -193,18 +194,26 @@ int vitcUnregister(const char* mid, vipcCntx* own, vipcCntx* src) {
 }
 
 /*
- * vipcReceive --
- *     Reads one record of at most 4096 bytes and decodes it.
+ * vitcDsptch_Receive --
+ *     Reads what has arrived of one record of at most 4096 bytes and, once
+ *     it is complete, decodes it.
  * Results:
- *     A new message owned by the caller, or null (1030, 1031, 1032).
+ *     A new message owned by the caller, or null: with *more set while the
+ *     record on a stream has not arrived whole (no error), else with an
+ *     error (1030, 1031, 1032).
  */
-vipcMsg* vipcReceive(vipcChan* chan) {
+vipcMsg* vitcDsptch_Receive(vipcChan* chan, int* more) {
+    *more = 0;
     if (chan == nullptr) {
         vipcErrAdd(VIPC_RECV_NULL, 0);
         return nullptr;
     }
     char buffer[4096];
     int got = vipcChanRead(chan, buffer, sizeof buffer, FlgRECORD);
+    if (got == vipcFrameMORE) {
+        *more = 1;
+        return nullptr;
+    }
     if (got <= 0) {
         vipcErrAdd(VIPC_RECV_NONE, 0);
         return nullptr;
@@ -222,6 +231,21 @@ vipcMsg* vipcReceive(vipcChan* chan) {
 }
 
 /*
+ * vipcReceive --
+ *     Reads one record of at most 4096 bytes and decodes it; on a stream
+ *     only what has arrived is read, never waiting for the rest.
+ * Results:
+ *     A new message owned by the caller, or null (1030, 1031, 1032; 1031
+ *     also while the record has not arrived whole).
+ */
+vipcMsg* vipcReceive(vipcChan* chan) {
+    int more;
+    vipcMsg* m = vitcDsptch_Receive(chan, &more);
+    if (more) vipcErrAdd(VIPC_RECV_NONE, 0);
+    return m;
+}
+
+/*
  * vipcDispatcher --
  *     The input handler of message channels: receives one message and
  *     calls every matching entry.  A closed connection becomes the message
@@ -231,7 +255,8 @@ void vipcDispatcher(qxWord word) {
     vipcChan* chan = reinterpret_cast<vipcChan*>(word);
     if (vipcVnsdProcess != 0) vipcVnsdIdle = 0;
     vipcErrClear(0);
-    vipcMsg* m = vipcReceive(chan);
+    int more;
+    vipcMsg* m = vitcDsptch_Receive(chan, &more);
     if (m == nullptr) {
         bool closed = false;
         for (qxErr* e = vipcErrV; e != nullptr; e = e->next) closed |= e->number == VIPC_PEER_CLOSED;

@@ -170,6 +170,8 @@ int vitcSend(const char* mid, vipcCntx* src, vipcCntx* dest, int length, int dty
  *     to another tool, on any open channel to that tool's process: two
  *     tools that opened channels to each other at once have two
  *     connections, and the peer answers on the one it finds first.
+ *     Connections that arrive meanwhile are accepted and their handshakes
+ *     served.
  * Results:
  *     The channel that is readable, or null with error 1053 (time-out) or
  *     1054.
@@ -197,6 +199,11 @@ static vipcChan* waitReply(vipcChan* chan, int seconds) {
                 chans.push_back(l);
             }
         }
+        // So are the handshakes of connections accepted before.
+        size_t listeners = chans.size();
+        vipcChan* accepting[16];
+        int k = vipcIsockHandshaking(accepting, 16);
+        for (int i = 0; i < k && i < 16; i++) chans.push_back(accepting[i]);
         std::vector<struct pollfd> p;
         for (vipcChan* ch : chans) p.push_back({ch->endpnt->fd, POLLIN, 0});
         long left = long(end - time(nullptr));
@@ -209,7 +216,10 @@ static vipcChan* waitReply(vipcChan* chan, int seconds) {
         for (size_t i = 0; i < peers; i++) {
             if (p[i].revents != 0) return chans[i];
         }
-        for (size_t i = peers; i < p.size(); i++) {
+        for (size_t i = listeners; i < p.size(); i++) {
+            if (p[i].revents != 0) vipcIsockHandshakeInput(qxWord(chans[i]));
+        }
+        for (size_t i = peers; i < listeners; i++) {
             if ((p[i].revents & POLLIN) != 0) vipcIsockAccept(qxWord(chans[i]));
         }
         vipcErrClear(0);
@@ -230,9 +240,37 @@ static bool isVnsdAnswer(vipcMsg* m) {
 // Reads and drops every message already waiting on the channel.
 static void dropWaiting(vipcChan* chan) {
     while (chan != nullptr && vipcChanWait(chan, ModeREAD, 0) == 0) {
-        vipcMsgDestroy(vipcReceive(chan));
+        int more;
+        vipcMsg* m = vitcDsptch_Receive(chan, &more);
+        if (m == nullptr) break;   // a record not yet whole, or a closed peer
+        vipcMsgDestroy(m);
     }
     vipcErrClear(0);
+}
+
+/*
+ * awaitReply --
+ *     Waits up to seconds for one whole message on the channel (or on
+ *     another channel to its tool, see waitReply); a record that arrives in
+ *     pieces is gathered across the waits.
+ * Results:
+ *     The message, owned by the caller; null with *late set after the time
+ *     limit (error 1053), else null with the receive's error.
+ */
+static vipcMsg* awaitReply(vipcChan* chan, int seconds, bool* late) {
+    time_t end = time(nullptr) + seconds;
+    *late = false;
+    for (;;) {
+        long left = long(end - time(nullptr));
+        vipcChan* from = waitReply(chan, left > 0 ? int(left) : 0);
+        if (from == nullptr) {
+            *late = true;
+            return nullptr;
+        }
+        int more;
+        vipcMsg* m = vitcDsptch_Receive(from, &more);
+        if (!more) return m;
+    }
 }
 
 // The channel a call waits on for its replies, or null with an error.
@@ -294,16 +332,15 @@ vipcMsg* vitcCall(const char* mid, vipcCntx* src, vipcCntx* dest, int length, in
     }
     vipcChan* chan = waitChan(dest, flags, true);
     if (chan == nullptr) return nullptr;
-    vipcChan* from = waitReply(chan, vipcTimeOutReplyV);
-    if (from == nullptr) {
+    bool late;
+    vipcMsg* reply = awaitReply(chan, vipcTimeOutReplyV, &late);
+    if (late) {
         vipcErrAdd(VIPC_CALL_TIMEOUT, 0);
         return nullptr;
     }
-    vipcMsg* reply = vipcReceive(from);
     while (reply != nullptr && (flags & FlgVNSD) == 0 && isVnsdAnswer(reply)) {
         vipcMsgDestroy(reply);
-        from = waitReply(chan, vipcTimeOutReplyV);
-        reply = from != nullptr ? vipcReceive(from) : nullptr;
+        reply = awaitReply(chan, vipcTimeOutReplyV, &late);
     }
     if (reply == nullptr) {
         vipcErrAdd(VIPC_CALL_RECV, 0);
@@ -316,9 +353,7 @@ vipcMsg* vitcCall(const char* mid, vipcCntx* src, vipcCntx* dest, int length, in
     vipcMsg* first = vipcMsgCopy(reply);
     vipcMsgDestroy(reply);
     for (;;) {
-        from = waitReply(chan, vipcTimeOutReplyAddtnlV);
-        if (from == nullptr) break;
-        vipcMsg* more = vipcReceive(from);
+        vipcMsg* more = awaitReply(chan, vipcTimeOutReplyAddtnlV, &late);
         if (more == nullptr) break;
         if ((flags & FlgVNSD) == 0 && isVnsdAnswer(more)) {
             vipcMsgDestroy(more);

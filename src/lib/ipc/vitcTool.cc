@@ -348,6 +348,7 @@ void vipcCleanup() {
         if (ch != vipcVnsdChanV) vipcRealChanClose(ch);
         ch = next;
     }
+    vipcIsockDropHandshaking();
     dropChan(&vipcVnsdChanV);
     while (vipcChanServerLst != nullptr) {
         vipcChan* ch = vipcChanServerLst;

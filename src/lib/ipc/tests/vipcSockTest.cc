@@ -7,6 +7,7 @@
 #include "vipcCntx.h"
 #include "vipcErr.h"
 #include "vipcTestErr.h"
+#include "vipcTestRaw.h"
 #include "vipcEvent.h"
 #include "vipcFrame.h"
 #include "vipcIsock.h"
@@ -48,55 +49,6 @@ bool hostIsLoopback() {
                     "tests use the loopback interface only"
 
 
-std::string frame(const std::string& body) {
-    uint32_t net = htonl(uint32_t(body.size()));
-    return std::string(reinterpret_cast<const char*>(&net), 4) + body;
-}
-
-std::string handshakeRecord(vipcCntx* c) {
-    uint32_t pos = 4;
-    std::string record(4 + vipcXchangeCntxLen(c), '\0');
-    memcpy(record.data(), "5.20", 4);
-    vipcXchangeCntx(c, record.data(), &pos);
-    return record;
-}
-
-// A raw stream peer.
-struct Raw {
-    int fd = -1;
-    ~Raw() {
-        if (fd >= 0) close(fd);
-    }
-    bool connectTo(int port) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        struct sockaddr_in sin = {};
-        sin.sin_family = AF_INET;
-        sin.sin_port = htons(uint16_t(port));
-        sin.sin_addr.s_addr = loopback;
-        return connect(fd, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin) == 0;
-    }
-    void send(const std::string& bytes) {
-        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-    }
-    // One framed record, or "" at the end.
-    std::string record() {
-        uint32_t net;
-        if (!readAll(&net, 4)) return "";
-        std::string body(ntohl(net), '\0');
-        return readAll(body.data(), body.size()) ? body : "";
-    }
-    bool readAll(void* into, size_t n) {
-        char* p = static_cast<char*>(into);
-        while (n > 0) {
-            ssize_t got = recv(fd, p, n, 0);
-            if (got <= 0) return false;
-            p += got;
-            n -= size_t(got);
-        }
-        return true;
-    }
-};
-
 // A channel server on a port the system chooses, with a test handler.
 struct Server {
     vipcChan* chan = nullptr;
@@ -129,11 +81,13 @@ bool stepUntil(Done done) {
 std::vector<std::string> receivedV;
 int failedReadsV;
 
-// Reads one record from the channel it is given; a failure closes it.
+// Reads what has arrived of one record from the channel it is given; a
+// failure closes it.
 void readHandler(qxWord data) {
     vipcChan* chan = reinterpret_cast<vipcChan*>(data);
     char buf[4096];
     int n = vipcIsockRead(chan, buf, sizeof buf, FlgRECORD);
+    if (n == vipcFrameMORE) return;
     if (n < 0) {
         failedReadsV++;
         vipcErrClear(0);
@@ -440,4 +394,47 @@ TEST(vipcSock, RefusedConnectLeavesNoChannel) {
                             nullptr, 0, 0),
               nullptr);
     EXPECT_EQ(pending(), std::vector<int>{1080});
+}
+
+namespace {
+
+std::vector<std::string> refusedV;
+void noteRefused(const char* peer) { refusedV.push_back(peer); }
+
+}  // namespace
+
+// Datagrams from a host that may not connect are dropped unread and
+// reported; the read then gives "nothing yet", as for a record not whole.
+TEST(vipcSock, DatagramsFromUnlistedHostsAreDropped) {
+    REQUIRE_LOOPBACK();
+    setenv("VIPC_HOSTS", "127.0.0.1", 1);
+    vipcIsockRefusedProc saved = vipcIsockRefusedFn;
+    vipcIsockRefusedFn = noteRefused;
+    refusedV.clear();
+    vipcChan* chan = vitcIsockOpen("reply", "*", 5, ModeSERVER, 0, 0, 0, 0, IsockDGRAM,
+                                   readHandler, 0, FlgCHAN_ARG);
+    ASSERT_NE(chan, nullptr) << vipcErrGetStr();
+    struct sockaddr_in to = static_cast<vipcIsockAddr*>(chan->endpnt->addr)->local;
+    to.sin_addr.s_addr = loopback;
+    const char* froms[] = {"127.0.0.2", "127.0.0.1"};
+    const int expected[] = {vipcFrameMORE, 5};
+    for (int i = 0; i < 2; i++) {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        struct sockaddr_in from = {};
+        from.sin_family = AF_INET;
+        inet_aton(froms[i], &from.sin_addr);
+        if (bind(fd, reinterpret_cast<struct sockaddr*>(&from), sizeof from) != 0) {
+            close(fd);
+            GTEST_SKIP() << "cannot bind " << froms[i];
+        }
+        ASSERT_EQ(sendto(fd, "hello", 5, 0, reinterpret_cast<struct sockaddr*>(&to), sizeof to), 5);
+        ASSERT_EQ(vipcChanWait(chan, ModeREAD, 10), 0);
+        char buf[64];
+        EXPECT_EQ(vipcIsockRead(chan, buf, sizeof buf, 0), expected[i]) << froms[i];
+        close(fd);
+    }
+    EXPECT_EQ(refusedV, std::vector<std::string>{"127.0.0.2"});
+    vipcIsockClose(chan);
+    vipcIsockRefusedFn = saved;
+    unsetenv("VIPC_HOSTS");
 }

@@ -5,9 +5,15 @@
 //
 //   vnsd [-f]      -f: stay in the foreground
 //
+// Every tool's stream is read only as the loop finds it ready and never
+// waited on: a record is gathered as it arrives, and a tool that stops
+// half-way through one is dropped at its time-out while the others are
+// served.  Only this host, or the hosts VIPC_HOSTS lists, may connect.
+//
 // Environment: VNSD_DFMLIO (port), VNSD_HOSTNAME, VNSD_PIDFILE, VNSD_LOG,
 // VNSD_IDLE_SECS (exit after that many seconds without a tool).
 
+#include "vipcEvent.h"
 #include "vipcFrame.h"
 #include "vipcIsock.h"
 #include "vipcMsg.h"
@@ -21,8 +27,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -35,6 +43,7 @@ struct Tool {
     std::vector<vipcDsptch*> entries;          // registered dispatch entries (owned)
     std::vector<std::pair<std::string, std::string>> aliases;
     vipcChan* msgConn = nullptr;               // our connection to its message channel
+    bool answered = false;                     // its handshake answer has come
 };
 
 std::vector<Tool*> toolsV;
@@ -115,7 +124,34 @@ bool entryTakes(vipcDsptch* d, vipcMsg* inner) {
            (inner->match == nullptr || vipcCntxCmp(inner->match, d->own) != -1);
 }
 
-// Sends a message to a tool over our kept connection to its message channel.
+/*
+ * onDelivery --
+ *     The input handler of our connections to tools' message channels:
+ *     takes the answer to the handshake, which was not waited for, and
+ *     forgets a connection that has closed.
+ */
+void onDelivery(qxWord word) {
+    vipcChan* chan = reinterpret_cast<vipcChan*>(word);
+    Tool* t = nullptr;
+    for (Tool* o : toolsV) if (o->msgConn == chan) t = o;
+    char record[4096];
+    vipcErrClear(0);
+    int n = vipcChanRead(chan, record, sizeof record, FlgRECORD);
+    if (n == vipcFrameMORE) return;
+    if (n >= 0) {
+        if (t != nullptr && !t->answered) vipcIsockTakeAnswer(chan, record, n);
+        if (t != nullptr) t->answered = true;
+        vipcErrClear(0);
+        return;
+    }
+    vipcErrClear(0);
+    if (t != nullptr) t->msgConn = nullptr;
+    vipcChanClose(chan);
+}
+
+// Sends a message to a tool over our kept connection to its message
+// channel; a new connection offers its handshake and does not wait for the
+// answer, so that a tool slow to answer holds up no other.
 void deliver(Tool* t, vipcMsg* m) {
     for (int attempt = 0; attempt < 2; attempt++) {
         if (t->msgConn == nullptr) {
@@ -123,9 +159,11 @@ void deliver(Tool* t, vipcMsg* m) {
             for (vipcChan* ch : t->chans) if (ch->cntx->cid == CidMSG) reg = ch;
             if (reg == nullptr) return;
             vipcIsockAddr* a = static_cast<vipcIsockAddr*>(reg->endpnt->addr);
+            t->answered = false;
             t->msgConn = vitcIsockOpen(reg->cntx->tid, reg->cntx->name, CidMSG, ModeCLIENT, 0, 0,
                                        ntohs(a->local.sin_port), a->local.sin_addr.s_addr,
-                                       IsockSTREAM, nullptr, 0, 0);
+                                       IsockSTREAM, onDelivery, 0,
+                                       int(FlgCHAN_ARG) | int(IsockANSWER_LATER));
             if (t->msgConn == nullptr) {
                 logLine("cannot reach the message channel: %s", vipcErrGetStr());
                 return;
@@ -142,8 +180,11 @@ void deliver(Tool* t, vipcMsg* m) {
     }
 }
 
+void deferredForget(Tool* t);
+
 void toolDrop(Tool* t) {
     toolsV.erase(std::find(toolsV.begin(), toolsV.end(), t));
+    deferredForget(t);
     vipcCntx* gone = vipcCntxCopy(t->conn->cntx);
     gone->chan = nullptr;
     logLine("tool gone %s", vipcCntxToStr(gone));
@@ -166,27 +207,111 @@ bool sameEntry(vipcDsptch* a, vipcDsptch* b) {
     return strcmp(a->mid, b->mid) == 0 && vipcCntxCmp(a->own, b->own) == CntxALL;
 }
 
-void onTool(qxWord word);
+/*
+ * ----------------------------------------------------------------------
+ * Questions wait for what other tools sent before them
+ * ----------------------------------------------------------------------
+ *
+ * A tool's question ("Get Server Channel", "Multicast Message") must not
+ * overtake what other tools sent before it (a tool registers its channel,
+ * then another asks for it).  A question that arrives while other tools'
+ * streams hold unread bytes waits, with every message of its tool behind
+ * it, until the loop has read those bytes; the streams themselves are read
+ * only by the loop.
+ */
 
-// Serves what already waits on every tool's stream: a question must not
-// overtake registrations that a tool sent before it.
-void serveBacklog() {
-    static int depthV;
-    if (depthV > 0) return;
-    depthV++;
-    for (bool more = true; more;) {
-        more = false;
-        std::vector<vipcChan*> conns;
-        for (Tool* t : toolsV) conns.push_back(t->conn);
-        for (vipcChan* c : conns) {
-            if (toolOf(c) != nullptr && vipcChanWait(c, ModeREAD, 0) == 0) {
-                onTool(qxWord(c));
-                more = true;
+struct Deferred {
+    Tool* t;
+    vipcMsg* m;                // owned
+};
+
+std::deque<Deferred> deferredV;
+// For each stream that held unread bytes when a question was put off, the
+// count of bytes it must have given before the question is answered.
+std::vector<std::pair<vipcChan*, unsigned long long>> barrierV;
+
+bool isQuestion(vipcMsg* m) {
+    return strcmp(m->mid, "Get Server Channel") == 0 || strcmp(m->mid, "Multicast Message") == 0;
+}
+
+int unreadBytes(vipcChan* chan) {
+    int n = 0;
+    if (ioctl(chan->endpnt->fd, FIONREAD, &n) != 0) n = 0;
+    return n;
+}
+
+// Adds the unread bytes of every other tool's stream to the barrier.
+void barrierRaise(Tool* asking) {
+    for (Tool* o : toolsV) {
+        if (o == asking) continue;
+        int n = unreadBytes(o->conn);
+        if (n <= 0) continue;
+        unsigned long long target = vipcFrameTaken(o->conn) + (unsigned long long)n;
+        bool found = false;
+        for (auto& b : barrierV) {
+            if (b.first == o->conn) {
+                b.second = std::max(b.second, target);
+                found = true;
             }
         }
+        if (!found) barrierV.emplace_back(o->conn, target);
+    }
+}
+
+// Whether every byte of the barrier has been read (or its tool has gone).
+bool barrierPassed() {
+    std::vector<std::pair<vipcChan*, unsigned long long>> left;
+    for (auto& b : barrierV) {
+        if (toolOf(b.first) != nullptr && vipcFrameTaken(b.first) < b.second &&
+            unreadBytes(b.first) > 0) {
+            left.push_back(b);
+        }
+    }
+    barrierV.swap(left);
+    return barrierV.empty();
+}
+
+bool hasDeferred(Tool* t) {
+    for (const Deferred& d : deferredV) if (d.t == t) return true;
+    return false;
+}
+
+void deferredForget(Tool* t) {
+    for (auto at = deferredV.begin(); at != deferredV.end();) {
+        if (at->t == t) {
+            vipcMsgDestroy(at->m);
+            at = deferredV.erase(at);
+        } else {
+            ++at;
+        }
+    }
+}
+
+void serve(Tool* t, vipcMsg* m);
+
+// Serves a received message now, or puts it off behind a question.
+void take(Tool* t, vipcMsg* m) {
+    bool question = isQuestion(m);
+    if (question) barrierRaise(t);
+    if ((question || hasDeferred(t)) && (!deferredV.empty() || !barrierPassed())) {
+        logLine("%s from %s waits for earlier messages", m->mid, vipcCntxToStr(m->src));
+        deferredV.push_back({t, m});
+        return;
+    }
+    serve(t, m);
+    vipcMsgDestroy(m);
+}
+
+// Serves, in order, the messages put off, once the barrier has passed.
+void serveDeferred() {
+    if (deferredV.empty() || !barrierPassed()) return;
+    while (!deferredV.empty()) {
+        Deferred d = deferredV.front();
+        deferredV.pop_front();
+        serve(d.t, d.m);
+        vipcMsgDestroy(d.m);
         vipcErrClear(0);
     }
-    depthV--;
 }
 
 void serve(Tool* t, vipcMsg* m) {
@@ -232,7 +357,6 @@ void serve(Tool* t, vipcMsg* m) {
         // It names no channel: nothing changes.
     } else if (strcmp(mid, "Get Server Channel") == 0 && m->dtype == DTypeCNTX && m->data != 0) {
         vipcCntx* want = reinterpret_cast<vipcCntx*>(m->data);
-        serveBacklog();
         for (Tool* o : toolsV) {
             for (vipcChan* ch : o->chans) {
                 vipcCntx* c = ch->cntx;
@@ -260,7 +384,6 @@ void serve(Tool* t, vipcMsg* m) {
         answer(m->src, "Negative Acknowledgment", DTypeINT, VIPC_CHAN_GETSRVNOCHAN);
     } else if (strcmp(mid, "Multicast Message") == 0 && m->dtype == DTypeMSG && m->data != 0) {
         vipcMsg* inner = reinterpret_cast<vipcMsg*>(m->data);
-        serveBacklog();
         std::vector<Tool*> to;
         for (Tool* o : toolsV) {
             for (vipcDsptch* d : o->entries) {
@@ -295,23 +418,26 @@ void onTool(qxWord word) {
         logLine("tool connected %s", vipcCntxToStr(chan->cntx));
     }
     vipcErrClear(0);
-    vipcMsg* m = vipcReceive(chan);
+    int more;
+    vipcMsg* m = vitcDsptch_Receive(chan, &more);
     if (m == nullptr) {
         bool closed = false;
         for (qxErr* e = vipcErrV; e != nullptr; e = e->next) closed |= e->number == VIPC_PEER_CLOSED;
+        if (closed) logLine("stream closed: %s", vipcErrGetStr());
         vipcErrClear(0);
         if (closed) {
             if (toolOf(chan) != nullptr) toolDrop(t);
             vipcChanClose(chan);
         }
-        return;
+    } else {
+        take(t, m);
+        vipcErrClear(0);
     }
-    serve(t, m);
-    vipcMsgDestroy(m);
-    vipcErrClear(0);
+    serveDeferred();
 }
 
 void onIdleTimer(qxWord) {
+    serveDeferred();
     if (idleSecsV > 0 && toolsV.empty() && time(nullptr) - lastToolV >= idleSecsV) {
         logLine("idle, exiting");
         exit(0);
@@ -319,11 +445,21 @@ void onIdleTimer(qxWord) {
     vipcTimerAdd(1, 0, onIdleTimer, 0);
 }
 
+// A refused connection, in the log.
+void onRefused(const char* peer) {
+    logLine("refused a connection from %s: that host is not allowed", peer);
+}
+
 }   // namespace
 
 int main(int argc, char** argv) {
-    bool foreground = argc > 1 && strcmp(argv[1], "-f") == 0;
+    if (argc > 2 || (argc == 2 && strcmp(argv[1], "-f") != 0)) {
+        fprintf(stderr, "usage: vnsd [-f]\n    -f  stay in the foreground\n");
+        return 2;
+    }
+    bool foreground = argc == 2;
     vipcVnsdProcess = 1;
+    vipcIsockRefusedFn = onRefused;
     vitcInit();
     vitcCntxSetTid(vitcCntxInt, "Vnsd");
     const char* logName = getenv("VNSD_LOG");

@@ -1,12 +1,16 @@
 // The X Toolkit event environment on a real display: a byte on a watched
 // pipe makes vipcEvXtStep return, because the generator sends a client
-// message after the handler ran; a handler's failure leaves the step.
+// message after the handler ran; a handler's failure leaves the step; a
+// record that stalls times out through the Toolkit's time-outs.
 
 #include <gtest/gtest.h>
 
 #include "qxEx.h"
 #include "vipcErr.h"
+#include "vipcChan.h"
 #include "vipcEvXt.h"
+#include "vipcFifo.h"
+#include "vipcFrame.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -93,4 +97,38 @@ TEST_F(vipcEvXtDisplay, AHandlerFailureLeavesTheStep) {
     EXPECT_TRUE(caught);
     EXPECT_EQ(handled, 1);
     vipcEventDel(id);
+}
+
+namespace {
+
+vipcChan* stalledV;
+int stalledReadV;
+
+void readStalled(qxWord) {
+    static const vipcFrameErrs errs = {1295, 1296};
+    char buf[64];
+    stalledReadV = vipcFrameGather(stalledV, buf, sizeof buf, &errs);
+}
+
+}  // namespace
+
+// Half a record, then nothing: once the time-out has passed, the Toolkit's
+// time-out runs the channel's handler, whose read reports the stall.
+TEST_F(vipcEvXtDisplay, AStalledRecordTimesOutUnderTheToolkit) {
+    int saved = vipcTimeOutHandshakeV;
+    vipcTimeOutHandshakeV = 1;
+    vipcEndpnt* e = vipcEndpntCreate(EndpntFIFO, ModeSERVER, fds[0], nullptr,
+                                     vipcFifoAddrCreate("xt"));
+    stalledV = vipcChanCreate(vitcCntxCreate(0, 0, 0, "*", "*", "", 0, 1), e, nullptr);
+    stalledReadV = 0;
+    ASSERT_EQ(vipcEventAddChan(stalledV, ModeREAD, readStalled, 0) != 0, true);
+    ASSERT_EQ(write(fds[1], "\0\0\0\x08" "ab", 6), 6);
+    vipcEventStep(nullptr);   // the first piece
+    EXPECT_EQ(stalledReadV, vipcFrameMORE);
+    while (stalledReadV == vipcFrameMORE) vipcEventStep(nullptr);
+    EXPECT_EQ(stalledReadV, vipcFrameLATE);
+    vipcEventDel(stalledV->hndlr->inputId);
+    e->fd = 0;
+    vipcChanDestroy(stalledV);
+    vipcTimeOutHandshakeV = saved;
 }
