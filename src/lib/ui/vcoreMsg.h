@@ -236,6 +236,9 @@
 #define VCORE_GESTURE_PATH 1356 /* "[E]A gesture path holds only the digits 1 to 9 and\
  blanks: %s" */
 // string text
+#define VCORE_GESTURE_DIAGONALS 1600 /* "[E]A gesture path may turn diagonally at most 12\
+ times: %s" */
+// string text
 #define VCORE_BUTNROW_SHAPE 1401 /* "[E]A button row entry is a name, a label, a command or\
  procedure and a preference list: %s" */
 // string printed entry
