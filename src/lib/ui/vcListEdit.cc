@@ -15,12 +15,14 @@
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcScript.h"
+#include "vcScroll.h"
 #include "vcTable.h"
 #include "vcWidget.h"
 #include "vcZb.h"
 #include "vcoreMsg.h"
 
 #include "vgDContext.h"
+#include "vgRect.h"
 #include "vgSize.h"
 
 #include "vscmCallback.h"
@@ -131,6 +133,20 @@ static void resyncSelection(vcListEdit* le) {
     followSelection(le);
 }
 
+// Rows came or went in a shown list: its scroll region lays it out again
+// over the same area (a viewport whose child asks for a new size only
+// measures it again at its next layout).
+static void relayout(vcListEdit* le) {
+    vcRegion* scroll = vcRegionParent(le->list);
+    if (scroll == nullptr || vcRegionDestroyed(scroll) || vcRegionFac(scroll) != vcScrollFacV ||
+        !vcRegionHasBeenReframed(scroll)) {
+        return;
+    }
+    vgRect area;
+    vcRegionOuterArea(scroll, &area);
+    vcRegionReframe(scroll, &area);
+}
+
 // The header and every row's table share column widths.
 static void realign(vcListEdit* le) {
     std::vector<vcRegion*> tables{le->header};
@@ -139,6 +155,7 @@ static void realign(vcListEdit* le) {
         if (vcRegion* t = rowTable(le, r)) tables.push_back(t);
     }
     vcTableAlignColumns(tables.data(), int(tables.size()));
+    relayout(le);
 }
 
 /*
