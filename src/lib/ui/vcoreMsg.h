@@ -259,6 +259,15 @@
 // string printed item
 #define VCORE_PICK_NOT_ENUM 1402 /* "[E]%s is no value of an enumeration or a mask." */
 // string printed value
+// List editors.
+#define VCORE_LISTEDIT_NO_CMD 1610 /* "[E]The preference cmd of list editor %s holds no\
+ command." */
+// string region name
+#define VCORE_LISTEDIT_NO_FIELDS 1611 /* "[E]Command %s makes no fields for list editor %s:\
+ it takes no parameters." */
+// string command name, string region name
+#define VCORE_LISTEDIT_TOO_MANY 1612 /* "[E]List editor %s cannot hold %s rows of %d fields." */
+// string region name, string rows, int fields
 #define VCORE_RADIO_NOTHING_CHOSEN 2360 /* "[E]Nothing is chosen in radio box %s." */
 // string region name
 #define VCORE_RADIO_LABEL 2361 /* "[E]Every label of radio box %s must be a string." */
@@ -336,6 +345,23 @@
 #define VCORE_HELP_2072 2072 /* "Show the bindings line" */
 #define VCORE_HELP_2073 2073 /* "Show a menu bar" */
 #define VCORE_HELP_2074 2074 /* "Show a status line" */
+// List editor.
+#define VCORE_HELP_2080 2080 /* "Rows made with the default values at first" */
+#define VCORE_HELP_2081 2081 /* "Fewest rows the list shows" */
+#define VCORE_HELP_2082 2082 /* "Rows the list shows when it can" */
+#define VCORE_HELP_2083 2083 /* "Most rows the list shows (0: no limit)" */
+#define VCORE_HELP_2084 2084 /* "Scroll the list" */
+#define VCORE_HELP_2085 2085 /* "Insert a row before the first selected row" */
+#define VCORE_HELP_2086 2086 /* "Copy the selected rows" */
+#define VCORE_HELP_2087 2087 /* "Copy the selected rows and delete them" */
+#define VCORE_HELP_2088 2088 /* "Insert the copied rows before the first selected row" */
+#define VCORE_HELP_2089 2089 /* "Delete the selected rows" */
+#define VCORE_HELP_2090 2090 /* "Keep the Insert button disabled" */
+#define VCORE_HELP_2091 2091 /* "Keep the Copy button disabled" */
+#define VCORE_HELP_2092 2092 /* "Keep the Paste button disabled" */
+#define VCORE_HELP_2093 2093 /* "Keep the Delete button disabled" */
+#define VCORE_HELP_2094 2094 /* "Keep the Cut button disabled" */
+#define VCORE_HELP_2610 2610 /* "Command whose parameters are the fields of a row" */
 // Scale bar.
 #define VCORE_HELP_2107 2107 /* "Show the range of the scale" */
 #define VCORE_HELP_2108 2108 /* "Show the value box" */
