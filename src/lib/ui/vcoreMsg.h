@@ -259,6 +259,9 @@
 // string printed item
 #define VCORE_PICK_NOT_ENUM 1402 /* "[E]%s is no value of an enumeration or a mask." */
 // string printed value
+// File selector: the entries of lists not read yet.
+#define VCORE_FILESEL_READ_DIRS 1500 /* "[I]<Read this directory>" */
+#define VCORE_FILESEL_READ_FILES 1501 /* "[I]<Read the files>" */
 // List editors.
 #define VCORE_LISTEDIT_NO_CMD 1610 /* "[E]The preference cmd of list editor %s holds no\
  command." */
@@ -409,3 +412,16 @@
 #define VCORE_HELP_2418 2418 /* "Colour of the coarse grid" */
 #define VCORE_HELP_2419 2419 /* "Offset of the fine grid's marks" */
 #define VCORE_HELP_2420 2420 /* "Offset of the coarse grid's marks" */
+// File selector.
+#define VCORE_HELP_2100 2100 /* "Initial pattern of the filter field" */
+#define VCORE_HELP_2101 2101 /* "Read the directory when the selector is made" */
+#define VCORE_HELP_2102 2102 /* "Fixed directories listed instead of the subdirectories" */
+#define VCORE_HELP_2103 2103 /* "Columns of the file list (0: no file list, name or filter)" */
+#define VCORE_HELP_2104 2104 /* "Columns of the directory list (0: no directory list or path)" */
+#define VCORE_HELP_2105 2105 /* "The filter field can be edited" */
+#define VCORE_HELP_2400 2400 /* "Entries of the file list: Files, Directories or Both" */
+#define VCORE_HELP_2401 2401 /* "Directories matching the filter are listed too" */
+#define VCORE_HELP_2402 2402 /* "Heading of the file list" */
+#define VCORE_HELP_2403 2403 /* "Heading of the directory list" */
+#define VCORE_HELP_2404 2404 /* "Label before the file name field" */
+#define VCORE_HELP_2405 2405 /* "Name patterns left out of both lists" */
