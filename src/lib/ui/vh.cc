@@ -1,7 +1,8 @@
 // vh.cc -- the help viewer.
 //
-// Until the module is built its initialiser makes the facility, so that
-// the modules after it in the start-up order find it.
+// Until the viewer is built its initialiser makes the facility, so that
+// the modules after it in the start-up order find it, and a request for
+// help opens nothing.
 
 #include "vh.h"
 
@@ -18,16 +19,6 @@ vcFacility* vhFacV;
  */
 void vhInit() {
     vhFacV = vcFacCreate("quorr", vhDpyVT);
-}
-
-/*
- * vhHelpAvailableP --
- *     Tells whether a help file holds a topic.
- * Results:
- *     0: no help is available before the help viewer is built.
- */
-int vhHelpAvailableP(const char*, const char*) {
-    return 0;
 }
 
 /*
