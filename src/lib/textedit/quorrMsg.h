@@ -22,3 +22,15 @@
 // string path
 #define QUORR_FILE_NO_WRITE 1022 /* "[E]The help file %s cannot be created." */
 // string path
+
+// The viewer.
+#define QUORR_NO_SECTION 1002 /* "[E]There is no section %s in %s." */
+// string section name, string document title
+#define QUORR_BAD_NUMBER 1003 /* "[E]There is no section number %ld in %s: it has %ld\
+ sections, numbered from 0." */
+// long number, string document title, long sections
+#define QUORR_BAD_TOPIC 1004 /* "[E]%s names no help file: a topic is a list whose\
+ second item is a help file name." */
+// string the topic printed
+#define QUORR_AT_LAST 1010 /* "[E]This is the last section." */
+#define QUORR_AT_FIRST 1011 /* "[E]This is the first section." */

@@ -28,6 +28,7 @@
 #include "qxType.h"
 
 #include <cstdint>
+#include <string>
 
 struct vcFacility;
 struct vcWindow;
@@ -94,6 +95,7 @@ qxMsgFileHandle* vhMsgFile();
 enum { vhLineText = 0, vhLineBlockTitle = 1, vhLineSectionTitle = 2 };
 typedef void (*vhLineProc)(qxWord arg, const char* line, int kind);
 
+void vhFileFind(const char* name, char path[256]);
 quorrDocument* vhFileRead(const char* name);
 int vhFileReread(quorrDocument* doc, const char* name);
 void vhFileReadSection(quorrDocument* doc, int section, vhLineProc proc, qxWord arg);
@@ -118,12 +120,44 @@ void vhFileWriteFini(quorrDocument* doc);
  * ----------------------------------------------------------------------
  */
 
-extern qxTypespec vhDpyTS;
+struct vcRegion;
+struct vtx;
+
+// A display: the document shown, a section at a time.
+struct quorrDisplay {
+    quorrDocument* document;    // in its display list
+    struct vcRegion* region;    // facility "quorr", named by the document title
+    struct vcRegion* table;     // "quorrTable": title, text, buttons
+    struct vcRegion* title;     // status line "quorrTitle"
+    struct vcRegion* next_button;   // "quorr.right_button"
+    struct vcRegion* prev_button;   // "quorr.left_button"
+    struct vtx* text;           // the editor of "quorrText"
+    struct vcWindow* window;
+    int32_t current;            // section shown, -1 before the first
+};
+
+extern qxTypespec vhDpyTS, vhSearchTopicsTS, vhSearchScopeTS;
 #define vhDpyVT (&vhDpyTS)
+#define vhSearchTopicsVT (&vhSearchTopicsTS)
+#define vhSearchScopeVT (&vhSearchScopeTS)
 
 extern struct vcFacility* vhFacV;
 
 void vhInit();
-vhDpy* vhCreateDisplay(struct vcWindow* window, const char* file, const char* topic);
+vhDpy* vhDpyCreate(struct vcWindow* parent, quorrDocument* doc);
+void vhDpyDestroy(vhDpy* display);
+quorrDocument* vhDpyHlp(vhDpy* display);
+struct vcRegion* vhDpyRegion(vhDpy* display);
 struct vcWindow* vhDpyWindow(vhDpy* display);
+vhDpy* vhCreateDisplay(struct vcWindow* window, const char* file, const char* topic);
+void vhDpyWarpNamed(vhDpy* display, const char* section);
+void vhDpyWarpNext(vhDpy* display);
+void vhDpyWarpPrev(vhDpy* display);
+void vhDpyWarpNumber(vhDpy* display, long n);
 void vhDpyWarpNewTopic(vhDpy* display, const char* file, const char* topic);
+void vhDpyQueueError(vhDpy* display, struct qxErr* error);
+
+// Searching: the ignore-case form of a pattern, and every match of a
+// compiled pattern in a line (fn gets arg, start and end of each, in order).
+std::string vhDpyIgnoreCase(const char* pattern);
+int vhDpySearchLine(struct qxRegexp* re, const char* line, void (*fn)(qxWord, long, long), qxWord arg);

@@ -286,6 +286,19 @@ static void findFile(const char* name, char found[VS_PATH_SIZE], const char* par
 }
 
 /*
+ * vhFileFind --
+ *     Finds a help file along the search path as vhFileRead does.
+ * Results:
+ *     Its path in path.
+ * Side effects:
+ *     Throws "problem parsing filename" or 1001.
+ */
+void vhFileFind(const char* name,                 // help file name
+                char path[VS_PATH_SIZE]) {        // out: the file's path
+    findFile(name, path, kParseOther);
+}
+
+/*
  * readTable --
  *     Reads one table of the index at the file's position: its count, then
  *     each entry, checked against the file.
