@@ -13,4 +13,13 @@ function(qx_message_catalogue name source)
                      COMMENT "Compiling message catalogue ${name}"
                      VERBATIM)
   add_custom_target(${name}_catalogue ALL DEPENDS ${out})
+  # Its help, ${QX_BIN_DIR}/NAME-err.vhb: the alert boxes' help on its
+  # messages, made by the help builder (target NAME_help).
+  set(help ${QX_BIN_DIR}/${name}-err.vhb)
+  add_custom_command(OUTPUT ${help}
+                     COMMAND vhbc --messages ${src} ${help}
+                     DEPENDS vhbc ${src}
+                     COMMENT "Compiling the help of catalogue ${name}"
+                     VERBATIM)
+  add_custom_target(${name}_help ALL DEPENDS ${help})
 endfunction()

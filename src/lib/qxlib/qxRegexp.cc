@@ -998,19 +998,20 @@ static const unsigned char* regFirstSet(const unsigned char* prog)   // the prog
 }
 
 /*
- * qxRegexpExec --
- *     Looks for the leftmost match of a program in a text.
+ * regExec --
+ *     Looks for the leftmost match of a program in a text that begins at
+ *     from: "^" still means the start of the whole text.
  * Results:
  *     1 on a match, 0 otherwise.
  * Side effects:
  *     Clears the match record once a start position is tried, and fills
- *     it on a match.  Throws for a null argument or a damaged program.
+ *     it on a match.
  */
-int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
-                 qxRegexpMatch* match,    // out: the match record
-                 const char* text)        // text to search
+static int regExec(qxRegexp* program,       // from qxRegexpCompile
+                   qxRegexpMatch* match,    // out: the match record
+                   const char* text,        // the whole text
+                   const char* from)        // where the search begins, in text
 {
-    if (program == nullptr || text == nullptr || match == nullptr) regFail("NULL parameter");
     const unsigned char* prog = qxRegexpProgram(program);
     if (prog[0] != REG_MAGIC) regFail("corrupted program");
 
@@ -1018,7 +1019,7 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
     if (const unsigned char* first = program->run) {
         const unsigned char* run = first + 256;
         bool cleared = false;
-        for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s != '\0'; s++) {
+        for (const unsigned char* s = reinterpret_cast<const unsigned char*>(from); *s != '\0'; s++) {
             if (!first[*s]) continue;
             if (!cleared) {
                 memset(match, 0, sizeof *match);
@@ -1036,7 +1037,7 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
 
     // A literal every match contains: no literal, no match.  The literal
     // is its node's zero-terminated operand, so one pass of strstr tells.
-    if (program->must != nullptr && strstr(text, program->must) == nullptr) return 0;
+    if (program->must != nullptr && strstr(from, program->must) == nullptr) return 0;
 
     RegExec ex;
     ex.prog = prog;
@@ -1053,10 +1054,10 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
 
     // A failed try leaves the positions null, so clearing once is
     // clearing at every try.
-    const unsigned char* s = ex.bol;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(from);
     if (program->anchored) {
         memset(match, 0, sizeof *match);
-        return regTry(&ex, match, s);
+        return s == ex.bol && regTry(&ex, match, s);
     }
     if (program->start != '\0') {
         // Every match begins with the literal of the first node, whose
@@ -1097,6 +1098,44 @@ int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
         if (regTry(&ex, match, s)) return 1;
     } while (*s++ != '\0');
     return 0;
+}
+
+/*
+ * qxRegexpExec --
+ *     Looks for the leftmost match of a program in a text.
+ * Results:
+ *     1 on a match, 0 otherwise.
+ * Side effects:
+ *     Clears the match record once a start position is tried, and fills
+ *     it on a match.  Throws for a null argument or a damaged program.
+ */
+int qxRegexpExec(qxRegexp* program,       // from qxRegexpCompile
+                 qxRegexpMatch* match,    // out: the match record
+                 const char* text)        // text to search
+{
+    if (program == nullptr || text == nullptr || match == nullptr) regFail("NULL parameter");
+    return regExec(program, match, text, text);
+}
+
+/*
+ * qxRegexpExecFrom --
+ *     Looks for the leftmost match that begins at offset or later, the
+ *     text being the whole text: "^" matches only at its start, and
+ *     anything before offset is context, not a new beginning.  The way to
+ *     find every match of a line: start again after each match.
+ * Results:
+ *     1 on a match, 0 otherwise (also for an offset past the text's end).
+ * Side effects:
+ *     As qxRegexpExec.
+ */
+int qxRegexpExecFrom(qxRegexp* program,       // from qxRegexpCompile
+                     qxRegexpMatch* match,    // out: the match record
+                     const char* text,        // the whole text
+                     size_t offset)           // where the search begins
+{
+    if (program == nullptr || text == nullptr || match == nullptr) regFail("NULL parameter");
+    if (offset > strlen(text)) return 0;
+    return regExec(program, match, text, text + offset);
 }
 
 /*

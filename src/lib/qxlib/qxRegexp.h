@@ -58,6 +58,8 @@ void qxRegexpDestroy(qxRegexp* program);
 void qxRegexpDestroyVar(qxRegexp** var);
 
 int qxRegexpExec(qxRegexp* program, qxRegexpMatch* match, const char* text);
+// The leftmost match at offset or later, "^" meaning the text's start.
+int qxRegexpExecFrom(qxRegexp* program, qxRegexpMatch* match, const char* text, size_t offset);
 
 // Expands a template into dest.  qxRegexpReplace trusts dest to be large
 // enough and cannot check it; our own code must use qxRegexpReplaceN, which

@@ -740,9 +740,20 @@ void vcDialogRun(vcCmd* cmd,             // the command
  * ----------------------------------------------------------------------
  */
 
-// "do_help": help for the command; 1106 while no help is available.
+/*
+ * doHelp --
+ *     "do_help": the command's help (the section named after the command
+ *     in the help file named after its facility) in the help display of
+ *     the alert boxes.
+ * Side effects:
+ *     Throws 1106 when no such help is available.
+ */
 static void doHelp(vcDialog* d, vcEvent*) {
-    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_DIALOG_NO_HELP, vcCmdName(d->cmd));
+    const char* file = vcFacName(vcCmdFac(d->cmd));
+    const char* topic = vcCmdName(d->cmd);
+    if (!vhHelpAvailableP(file, topic))
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_DIALOG_NO_HELP, topic);
+    vcAlertSpawnHelp(d->window, file, topic, 1);
 }
 
 static void helpFire(qxWord data, vcEvent* event) {

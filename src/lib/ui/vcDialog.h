@@ -5,7 +5,8 @@
 // record.  It shows one editor region per parameter ("edit_" + prompt),
 // made by the parameter's editor facility, with its prompt as a label when
 // any parameter has one, over a row of the buttons Accept, Apply (when the
-// command enables it) and Cancel.  Accept and Apply run the command with
+// command enables it), Cancel and Help (when the help file named after the
+// command's facility holds a section named after the command).  Accept and Apply run the command with
 // the editors' values; a missing or unreadable value keeps the dialog open
 // with the message in its status line.  One dialog per command is open at
 // a time.

@@ -442,6 +442,37 @@ TEST(qxRegexp, ExponentialBacktrackingIsBounded) {
     EXPECT_EQ(regResult("(a|aa)*(a|aa)*d|((a|aa)*)$", a25 + "x"), "26:,-,-,");
 }
 
+// A search from an offset: every kind of program (literal prefix, a set
+// and its run, a first set, anchored, the general loop) begins there, and
+// "^" stays the start of the whole text.
+TEST(qxRegexp, ExecFromAnOffset) {
+    struct Case {
+        const char* pattern;
+        const char* subject;
+        size_t offset;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"ab", "abab", 1, "2:ab"},       {"[a-z][0-9]*", "x1 y22", 2, "3:y22"},
+        {"[xy]q", "xqyq", 1, "2:yq"},    {"^a", "aa", 1, "none"},
+        {"^a", "aa", 0, "0:a"},          {"(^|b)a", "aba", 1, "1:ba,b"},
+        {"x*", "ab", 2, "2:"},           {"x*", "ab", 3, "none"},
+        {"b$", "bb", 1, "1:b"},          {".", "abc", 3, "none"},
+        {"a|c", "abc", 1, "2:c"},
+    };
+    for (const Case& c : cases) {
+        qxRegexp* re = qxRegexpCompile(c.pattern);
+        qxRegexpMatch m;
+        std::string shown = qxRegexpExecFrom(re, &m, c.subject, c.offset) ? regShow(m, c.subject) : "none";
+        EXPECT_EQ(shown, c.expect) << c.pattern << " in " << c.subject << " from " << c.offset;
+        qxRegexpDestroy(re);
+    }
+    EXPECT_EQ(regCatch([] {
+        qxRegexpMatch m;
+        qxRegexpExecFrom(nullptr, &m, "x", 0);
+    }), "NULL parameter");
+}
+
 TEST(qxRegexp, Replace) {
     const char* text = "xabcy";
     qxRegexp* re = qxRegexpCompile("a(b)c(q)?");

@@ -384,7 +384,7 @@ QX_PROBE(closeAndHelp) {
     vcErrReport(w, nullptr, report(nullptr, 5, qxErrSevError));
     vcAlert* a = vcErrAlertOf(w);
     if (!pumpUntil([&] { return vcWinEverRefreshed(a->window) != 0; })) return 93;
-    // Help: not available before the help viewer exists.
+    // Help: no help file holds the report's topic.
     printf("help enabled %d\n", vcRegionIsEnabled(a->help));
     alertCall("_helpitout", a);
     printf("%s\n", statusOf(a).c_str());
