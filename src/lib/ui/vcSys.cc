@@ -502,10 +502,14 @@ vcSys* vcSysCommand2(const char* command, char* const* env, vcNotifyProc outFn, 
                      const char* host, const char* dir) {
     std::vector<char*> args;
     std::string line;
-    if (command != nullptr && *command != '\0' && strcmp(command, cshPath) != 0) {
-        line = vcSys_RemoteCommand(command, host, dir, getenv("DISPLAY"), thisHost().c_str());
-        args = {const_cast<char*>("-fc"), line.data()};
+    // An interactive shell is a local "/bin/csh", or the remote form's
+    // interactive shell on the host when one is given.
+    bool interactive = command == nullptr || *command == '\0' || strcmp(command, cshPath) == 0;
+    if (!interactive || (host != nullptr && *host != '\0')) {
+        line = vcSys_RemoteCommand(interactive ? "" : command, host, dir, getenv("DISPLAY"),
+                                   thisHost().c_str());
     }
+    if (!line.empty()) args = {const_cast<char*>("-fc"), line.data()};
     args.push_back(nullptr);
     vcSys* sys = vcSysProgram(cshPath, args.data(), env, outFn, outData, errFn, errData, exitFn,
                               exitData, nullptr);

@@ -318,6 +318,26 @@
 #define VCORE_HELP_2031 2031 /* "Colour of an indented face" */
 #define VCORE_HELP_2032 2032 /* "Colour of the shadow" */
 #define VCORE_HELP_2033 2033 /* "Colour of the base" */
+// Subprocess shells and the script debugger.
+#define VCORE_VBG_SHOWING 1020 /* "[S]Showing %s." */
+// string the source file of the frame
+#define VCORE_VBG_NO_SOURCE 1021 /* "[S]This frame has no source file." */
+#define VCORE_VBG_PROMPT 1023 /* "[I]debug> " */
+// (the text after the severity is the debugger shell's prompt)
+#define VCORE_SHELL_RUNNING 1224 /* "[E]The command %s still runs: the shell cannot start\
+ another." */
+// string the running command
+#define VCORE_VBG_NOT_STRING 1503 /* "[E]A debugger runs a text, not: %s" */
+// string value
+#define VCORE_VBG_NO_ERROR 1504 /* "[E]There is no failed evaluation to debug." */
+#define VCORE_VBG_AT_TOP 1505 /* "[I]Already at the top frame." */
+#define VCORE_VBG_AT_BOTTOM 1506 /* "[I]Already at the bottom frame." */
+#define VCORE_VBG_NOTHING_TO_RUN 1507 /* "[I]Nothing to run: give a text to run." */
+#define VCORE_HELP_2034 2034 /* "Host the command runs on (empty: this one)" */
+#define VCORE_HELP_2035 2035 /* "Hang the command up when the shell goes" */
+#define VCORE_HELP_2036 2036 /* "NAME=VALUE entries for the command, when the shell sets its own" */
+#define VCORE_HELP_2037 2037 /* "Further NAME=VALUE entries, after those of env" */
+#define VCORE_HELP_2038 2038 /* "Working directory of the command on the other host" */
 // Command shell.
 #define VCORE_HELP_2040 2040 /* "Bytes of line history of the shell (0: no history)" */
 #define VCORE_HELP_2041 2041 /* "Width of the shell, in columns" */
