@@ -260,6 +260,8 @@
 #define VSPMSG_READ_PAPERS 5564 /* "[E]More than 20 papers: this paper entry is dropped." */
 #define VSPMSG_INFO_UNITS 5567 /* "[E]Plot units must be above 0, not %d." */
 // int units
+#define VSPMSG_INFO_EXTENT 5568 /* "[E]A plot extent must be a finite number, not %f." */
+// double value
 #define VSPMSG_SET_36 5582 /* "[S]SHEETNAME" */
 #define VSPMSG_SET_37 5583 /* "[S]BORDERS" */
 #define VSPMSG_KW_43 5587 /* "[S]OUTDIR" */
