@@ -6,6 +6,8 @@
 //     x11tool client WIN TYPE FORMAT DATA...    a client message
 //     x11tool set-prop WIN NAME TYPE FORMAT DATA...   a property (replace)
 //     x11tool pixel WIN X Y                     prints the pixel value in hex
+//     x11tool row WIN Y X1 X2                   prints the pixels from (X1, Y) to
+//                                               (X2, Y) in hex on one line
 //     x11tool click WIN BUTTON TIME X Y         a synthetic press at server time
 //                                               TIME and its release 10 ms later
 //     x11tool hog-cells 0                       takes every free cell of the default
@@ -60,7 +62,7 @@ static Display* dpy;
 static int usage() {
     fputs("usage: x11tool delete WIN | expose WIN X Y W H [--count N] | "
           "client WIN TYPE FORMAT DATA... | set-prop WIN NAME TYPE FORMAT DATA... | "
-          "pixel WIN X Y | click WIN BUTTON TIME X Y | convert SELECTION TARGET | "
+          "pixel WIN X Y | row WIN Y X1 X2 | click WIN BUTTON TIME X Y | convert SELECTION TARGET | "
           "own SELECTION TEXT [--format32|--silent] | motif-offset WIN DX DY | "
           "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] "
           "[--no-filename] | old-drop WIN PROP TEXT | hog-cells 0 | hold-slots 0\n",
@@ -483,6 +485,24 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             printf("%lx\n", XGetPixel(image, 0, 0));
+            XDestroyImage(image);
+        }
+    } else if (op == "row" && argc == 6) {
+        long y, x1, x2;
+        if (!number(argv[3], &y) || !number(argv[4], &x1) || !number(argv[5], &x2) || x2 < x1) {
+            XCloseDisplay(dpy);
+            return usage();
+        }
+        XImage* image = XGetImage(dpy, w, static_cast<int>(x1), static_cast<int>(y),
+                                  static_cast<unsigned>(x2 - x1 + 1), 1, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            fputs("x11tool: cannot read the pixels\n", stderr);
+            status = 1;
+        } else {
+            for (long x = 0; x <= x2 - x1; x++) {
+                printf(x > 0 ? " %lx" : "%lx", XGetPixel(image, static_cast<int>(x), 0));
+            }
+            putchar('\n');
             XDestroyImage(image);
         }
     } else {

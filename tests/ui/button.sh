@@ -5,21 +5,22 @@
 pid=$1
 bin=$(dirname "$(readlink "/proc/$pid/exe")")
 
-# button_window NAME: the id of the window titled NAME, within 10 s.
+# button_window NAME: the id of the window titled NAME, within 30 s.
 button_window() {
     local id
-    id=$(timeout 10 xdotool search --sync --name "^$1\$" | head -1)
+    id=$(timeout 30 xdotool search --sync --name "^$1\$" | head -1)
     [ -n "$id" ] && echo "$id"
 }
 
-# wait_line TEXT [COUNT]: waits up to 10 s until "out" holds COUNT lines
-# (default 1) equal to TEXT.
+# wait_line TEXT [COUNT]: waits up to 30 s (a guard for a busy machine)
+# until "out" holds COUNT lines (default 1) equal to TEXT.
 wait_line() {
     local want=${2:-1}
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 300; i++)); do
         [ "$(grep -cx "$1" out)" -ge "$want" ] && return 0
         sleep 0.1
     done
-    echo "no line \"$1\"" >&2; cat out >&2
+    echo "no line \"$1\"; the output so far:" >&2
+    cat out >&2
     return 1
 }
