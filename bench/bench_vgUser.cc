@@ -142,49 +142,68 @@ void BM_LinePeer(benchmark::State& state) {
     }
 }
 
-// The same lines as the records, with the viewport's transform applied.
+// The metafile of the user lines and polygons, as records of the user
+// points as given.
+void writeOurs(Scene& s) {
+    vgXform* saved = s.v->transform;
+    s.v->transform = nullptr;
+    vspHeader h{};
+    snprintf(h.name, sizeof h.name, "%s", s.meta.c_str());
+    h.active = &h.extent;
+    vgUSetPlottingOn(s.v);
+    vgUMetafileInit(s.v, &h);
+    vgUColor(s.v, 1);
+    for (const Seg& g : s.user) vgULine(s.v, g.x1, g.y1, g.x2, g.y2);
+    for (int i = 0; i < kPolys; i++) vgU_Poly(s.v, s.poly.data(), 13);
+    vgUMetafileTerm(s.v);
+    vgUSetPlottingOff(s.v);
+    s.v->transform = saved;
+}
+
+// The same records written with fprintf.
+bool writePeer(Scene& s) {
+    FILE* f = fopen(s.plain.c_str(), "w");
+    if (f == nullptr) return false;
+    fprintf(f, "Z 0 0 0 0\nC 1\n");
+    for (const Seg& g : s.user) fprintf(f, "l %d %d %d %d\n", g.x1, g.y1, g.x2, g.y2);
+    for (int i = 0; i < kPolys; i++) {
+        fprintf(f, "p %d ", 13);
+        for (int k = 0; k < 13; k++) {
+            if (k == 6) fputc('\n', f);
+            fprintf(f, "%d %d ", s.poly[2 * k], s.poly[2 * k + 1]);
+        }
+        fputc('\n', f);
+    }
+    fprintf(f, "E\nX\n");
+    return fclose(f) == 0;
+}
+
 void BM_WriteOurs(benchmark::State& state) {
     Scene& s = scene();
-    vgXform* saved = s.v->transform;
-    s.v->transform = nullptr;   // records of the user points as given
-    for (auto _ : state) {
-        vspHeader h{};
-        snprintf(h.name, sizeof h.name, "%s", s.meta.c_str());
-        h.active = &h.extent;
-        vgUSetPlottingOn(s.v);
-        vgUMetafileInit(s.v, &h);
-        vgUColor(s.v, 1);
-        for (const Seg& g : s.user) vgULine(s.v, g.x1, g.y1, g.x2, g.y2);
-        for (int i = 0; i < kPolys; i++) vgU_Poly(s.v, s.poly.data(), 13);
-        vgUMetafileTerm(s.v);
-        vgUSetPlottingOff(s.v);
-    }
-    s.v->transform = saved;
+    for (auto _ : state) writeOurs(s);
 }
 
 void BM_WritePeer(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) {
-        FILE* f = fopen(s.plain.c_str(), "w");
-        fprintf(f, "Z 0 0 0 0\nC 1\n");
-        for (const Seg& g : s.user) fprintf(f, "l %d %d %d %d\n", g.x1, g.y1, g.x2, g.y2);
-        for (int i = 0; i < kPolys; i++) {
-            fprintf(f, "p %d ", 13);
-            for (int k = 0; k < 13; k++) {
-                if (k == 6) fputc('\n', f);
-                fprintf(f, "%d %d ", s.poly[2 * k], s.poly[2 * k + 1]);
-            }
-            fputc('\n', f);
+        if (!writePeer(s)) {
+            state.SkipWithError("cannot write the plain file");
+            return;
         }
-        fprintf(f, "E\nX\n");
-        fclose(f);
     }
 }
 
+// Each reader writes its own input first (the benchmarks run in any
+// order), outside the timed loop.
 void BM_ReadOurs(benchmark::State& state) {
     Scene& s = scene();
+    writeOurs(s);
     for (auto _ : state) {
         vgUMetafile* m = vgUMetafileRead(s.meta.c_str());
+        if (m == nullptr) {
+            state.SkipWithError("cannot read the metafile");
+            return;
+        }
         benchmark::DoNotOptimize(m->count);
         vgUMetafileDestroy(m);
     }
@@ -193,8 +212,16 @@ void BM_ReadOurs(benchmark::State& state) {
 // The same lines read back by fscanf into arrays of the same size.
 void BM_ReadPeer(benchmark::State& state) {
     Scene& s = scene();
+    if (!writePeer(s)) {
+        state.SkipWithError("cannot write the plain file");
+        return;
+    }
     for (auto _ : state) {
         FILE* f = fopen(s.plain.c_str(), "r");
+        if (f == nullptr) {
+            state.SkipWithError("cannot read the plain file");
+            return;
+        }
         std::vector<Seg> lines;
         lines.reserve(kLines);
         std::vector<std::vector<int32_t>> polys;

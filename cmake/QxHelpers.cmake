@@ -24,7 +24,7 @@ function(qx_tests name dir lib)
   endif()
   add_executable(${name}_tests ${test_srcs})
   target_link_libraries(${name}_tests PRIVATE ${lib} qxtestsupport GTest::gtest)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "QX_BIN_DIR=${QX_BIN_DIR}")
 endfunction()
 
@@ -73,7 +73,7 @@ function(qx_xtests name dir lib)
   target_link_libraries(${name}_xtests PRIVATE ${lib} qxtestsupport GTest::gtest)
   add_dependencies(${name}_xtests qxxrun)
   set_target_properties(${name}_xtests PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
-  gtest_discover_tests(${name}_xtests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name}_xtests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "QX_BIN_DIR=${QX_BIN_DIR}")
 endfunction()
 

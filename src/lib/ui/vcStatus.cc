@@ -189,14 +189,19 @@ static void redraw(vcStaticText* s) {
     }
 }
 
+static void refit(vcStaticText* s);
+
 /*
  * addText --
- *     Appends and shows: drawn now or queued when the region can be
- *     drawn; a grow noted by an earlier drawing becomes a size request.
+ *     Appends and shows: the scroll buttons laid out again for the new
+ *     text (a line wider than the region gets its right button even where
+ *     the window does not grow), then drawn now or queued when the region
+ *     can be drawn; a grow noted by an earlier drawing becomes a size
+ *     request.
  */
 static void addText(vcStaticText* s, const char* text) {
     append(s, text);
-    if (drawable(s)) redraw(s);
+    refit(s);
     if (s->flags & vcStaticTextGrow) {
         s->flags &= uint8_t(~vcStaticTextGrow);
         vcRegionRequestSize(s->region);
@@ -205,7 +210,9 @@ static void addText(vcStaticText* s, const char* text) {
 
 static void clearText(vcStaticText* s) {
     s->text[0] = '\0';
+    s->offset = 0;
     if (drawable(s)) vgDEraseRect(vcRegionGC(s->region), vcRegionVisibleArea(s->region));
+    refit(s);
 }
 
 /*
@@ -216,10 +223,10 @@ static void clearText(vcStaticText* s) {
 
 static void layout(vcStaticText* s, const vgRect* r);
 
-// After a scroll the buttons are laid out again (a left one appears or
-// goes, the right one goes at the end of the longest line) and the text
-// is redrawn.
-static void scrolled(vcStaticText* s) {
+// After a scroll or a change of the text the buttons are laid out again
+// (a left one appears or goes, the right one goes at the end of the
+// longest line) and the text is redrawn.
+static void refit(vcStaticText* s) {
     vcRegion* left = s->leftButton;
     vcRegion* right = s->rightButton;
     if (vcRegionHasBeenReframed(s->region)) layout(s, vcRegionArea(s->region));
@@ -235,14 +242,14 @@ static void scrollLeft(qxWord data, vcEvent*) {
     auto* s = reinterpret_cast<vcStaticText*>(data);
     if (s->offset < 1) return;
     s->offset--;
-    scrolled(s);
+    refit(s);
 }
 
 static void scrollRight(qxWord data, vcEvent*) {
     auto* s = reinterpret_cast<vcStaticText*>(data);
     if (s->rightButton == nullptr || s->offset == INT32_MAX) return;
     s->offset++;
-    scrolled(s);
+    refit(s);
 }
 
 /*
