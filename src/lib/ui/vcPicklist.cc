@@ -220,7 +220,10 @@ void vcPicklist_Release(vcPicklist* list) {
     qxMemFree(list);
 }
 
-// Holds a reference on a list for a scope.
+namespace {
+
+// Holds a reference on a list for a scope.  (Private to this file: a
+// record of the same name elsewhere must not share its members.)
 struct listHold {
     vcPicklist* list;
     explicit listHold(vcPicklist* l) : list(l) { list->refCount++; }
@@ -228,6 +231,8 @@ struct listHold {
     listHold(const listHold&) = delete;
     listHold& operator=(const listHold&) = delete;
 };
+
+}  // namespace
 
 static void cellsMake(vcPicklist* list, int rows, int columns) {
     list->cells = vcArrayCreate(rows, columns, sizeof(vcPicklistCell));
