@@ -37,3 +37,31 @@ inline bool vcBenchStartShell(const char* name, vcBrastile* shell) {
     vcBrastileV = shell;
     return true;
 }
+
+#include "vcBind.h"
+#include "vcCmd.h"
+#include "vcWin.h"
+
+#include "vgDDisplay.h"
+#include "vgRectPkg.h"
+
+#include "vscmPkg.h"
+
+// vcBenchStartShell and what a benchmark with windows, bindings and
+// commands needs before its display opens.  Results: true on the first call.
+inline bool vcBenchStartWindows(const char* name, vcBrastile* shell) {
+    if (!vcBenchStartShell(name, shell)) return false;
+    vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+    vcWinInit();
+    vcBindInit();
+    vcCmdInit();
+    return true;
+}
+
+// One turn of the loop without waiting: the work before blocking, the
+// drawing sent, the events that have come.
+inline void vcBenchLoopStep(vgDDisplay* d) {
+    vcWinBeforeBlocking(0);
+    vgDFlushDisplay(d);
+    vgDProcessPending(d);
+}

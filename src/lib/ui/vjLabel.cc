@@ -101,6 +101,18 @@ static int attributeColour(unsigned char attribute) {
  * ----------------------------------------------------------------------
  */
 
+// The stroke context's line function: its argument is the drawing context
+// whose colour was set for the glyph (vcRegionGC would set the region's).
+static void strokeLine(void* arg, int x0, int y0, int x1, int y1) {
+    vgDLine(static_cast<vgDContext*>(arg), x0, y0, x1, y1);
+}
+
+// The stroke context, drawing through gc.
+static vgStkContext* drawingWith(vgStkContext* stroke, vgDContext* gc) {
+    stroke->lineArg = gc;
+    return stroke;
+}
+
 // Draws one cell: background, glyph (bottom left at the cell's corner),
 // underline along the lower edge.
 static void drawCell(vcRegion* region, vgStkContext* stroke, const vgRect& cell,
@@ -111,7 +123,7 @@ static void drawCell(vcRegion* region, vgStkContext* stroke, const vgRect& cell,
     vgDFillRect(gc, &cell);
     vgDColor(gc, foreground);
     int x = cell.x1, y = cell.y1;
-    vgStkDrawText(stroke, qxStrEncode(glyph.c_str()), &x, &y, vgStkJustRaw);
+    vgStkDrawText(drawingWith(stroke, gc), qxStrEncode(glyph.c_str()), &x, &y, vgStkJustRaw);
     if (underline) {
         vgDColor(gc, 4);
         vgDLine(gc, cell.x1, cell.y1, cell.x2, cell.y1);
@@ -216,14 +228,11 @@ int vjLabel_Render(const vjLabelRender* r,   // what to draw where
  * ----------------------------------------------------------------------
  */
 
-static void strokeLine(void* arg, int x0, int y0, int x1, int y1) {
-    vgDLine(vcRegionGC(static_cast<vjLabel*>(arg)->region), x0, y0, x1, y1);
-}
 
 // The label's stroke context: font 11 at 16 x 16, pixel units.
 static vgStkContext* strokeOf(vjLabel* l) {
     if (l->stroke == nullptr) {
-        l->stroke = vgStkCreateContext(strokeLine, l);
+        l->stroke = vgStkCreateContext(strokeLine, nullptr);
         vgStkFont(l->stroke, kanji());
         vgStkSize(l->stroke, cellSize, cellSize);
         vgStkUserspace(l->stroke, 0);
@@ -385,7 +394,8 @@ static void labelRefresh(vjLabel* l, vcEvent*) {
         if (l->attributes == nullptr && l->cursor < 0) {
             int x = int((int64_t(a->x1) + a->x2 + 1) / 2), y = int((int64_t(a->y1) + a->y2 + 1) / 2);
             vgDColor(gc, vcRegionGetForeground(l->region));
-            vgStkDrawText(strokeOf(l), qxStrEncode(glyphText(l->text).c_str()), &x, &y, 5);
+            vgStkDrawText(drawingWith(strokeOf(l), gc), qxStrEncode(glyphText(l->text).c_str()), &x,
+                          &y, 5);
         } else {
             vjLabelRender r = {*a, l->text, l->attributes, l->cursor, l->first, nullptr, nullptr, -1};
             vjLabel_Render(&r, l->region, strokeOf(l));
