@@ -7,7 +7,7 @@
 // measured (at most one measurement per label).
 
 #include "qxBench.h"
-#include "vcBenchUi.h"
+#include "vcBenchHolder.h"
 #include "vgBenchX.h"
 
 #include "vcArrow.h"
@@ -54,42 +54,13 @@ namespace {
 
 constexpr int kLabels = 100000;
 
-// A holder of fixed size whose children get its whole area.
-void holderCreate(qxWord* args) {
-    qxTypeReturnDataV = args[0];
-}
-void holderSize(qxWord* args) {
-    vgSizeSet(reinterpret_cast<vgSize*>(args[1]), 300, 200, 300, 200, 300, 200);
-}
-void holderReframe(qxWord* args) {
-    vcEvent* e = reinterpret_cast<vcEvent*>(args[1]);
-    const vgRect* area = vcEventRect(e);
-    vcRegionForEachChild(vcEventRegion(e), [](vcRegion* c, qxWord a) {
-        vgSize size{};
-        vcRegionSize(c, &size);
-        vcRegionReframe(c, reinterpret_cast<const vgRect*>(a));
-        return 1;
-    }, reinterpret_cast<qxWord>(area), 0);
-}
-const vscmCallbackRec holderRows[] = {
-    {holderCreate, "_Create", qxIntVT, 2, {qxIntVT, vcRegionVT}},
-    {holderSize, "_Size", qxVoidVT, 4, {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}},
-    {holderReframe, "_Reframe", qxVoidVT, 2, {qxIntVT, vcEventVT}},
-};
-
-struct Scene {
-    vcBrastile shell{};
-    vgDDisplay* d = nullptr;
-    vcRegion* holder = nullptr;
-    vcWindow* window = nullptr;
-};
+typedef vcBenchHolderScene Scene;
 
 Scene& scene() {
     static Scene* s = nullptr;
     if (s != nullptr) return *s;
     s = new Scene;
-    vcBenchStartShell("bench_vcPicklist", &s->shell);
-    vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+    vcBenchHolderStart(s, "bench_vcPicklist");
     vcWinInit();
     vcBindInit();
     vcCmdInit();
@@ -104,29 +75,13 @@ Scene& scene() {
     vcVScrollInit();
     vcScrollInit();
     vcPicklistInit();
-    int argc = 1;
-    s->d = vcWinCreateDisplay(&argc, qxBenchStart("bench_vcPicklist"));
-    s->shell.display = s->d;
-    vcFacility* fac = vcFacCreate("benchHolder", qxIntVT);
-    for (const vscmCallbackRec& row : holderRows) vscmRegisterCallback(vcFacEnv(fac), &row);
-    qxWord zero = 0;
-    s->holder = vcRegionCreate1("holder", fac, qxIntVT, &zero, nullptr);
-    s->window = vcWinCreateRegion(&s->shell, nullptr, s->holder,
-                                  vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
-    while (!vcWinEverRefreshed(s->window)) {
-        vgDFlushDisplay(s->d);
-        vgDProcessPending(s->d);
-        vcWinBeforeBlocking(0);
-    }
+    vcBenchHolderOpen(s, "bench_vcPicklist", 300, 200);
     return *s;
 }
 
-// One step of the loop: queued drawing done, and the server caught up.
+// One step of the loop.
 void step(Scene& s) {
-    vcWinBeforeBlocking(0);
-    vgDFlushDisplay(s.d);
-    XSync(s.d->dpy, False);
-    vgDProcessPending(s.d);
+    vcBenchHolderStep(s);
 }
 
 // A will-scroll list of one column, shown in the holder, bound to "l".

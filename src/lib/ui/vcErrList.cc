@@ -211,12 +211,14 @@ static long countLines(FILE* file) {
 /*
  * pickChanged --
  *     The pick list's notifier: the picked error follows the pick, then
- *     the notify procedures get the error and the state.
+ *     the notify procedures get the error and the state.  Picking the
+ *     row that is picked already tells nothing.
  */
 static void pickChanged(qxWord data, qxWord value, qxWord state, qxWord) {
     auto* el = reinterpret_cast<vcErrList*>(data);
     auto* error = reinterpret_cast<qxErr*>(value);
-    if (el->destroyed) return;
+    // A click on the row already picked picks nothing new.
+    if (el->destroyed || (state != 0 && error == el->picked)) return;
     errListHold hold(el);
     if (state != 0) {
         qxErrDestroy(el->picked);

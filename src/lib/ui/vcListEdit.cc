@@ -281,12 +281,13 @@ static int openRows(vcListEdit* le, int count) {
  * ----------------------------------------------------------------------
  */
 
+[[noreturn]] static void badField() {
+    qxExThrow2(qxExFailed, VCORE_MSG_FILE, qxErrSevError, "vcListEditRegion: Invalid row/field_number");
+}
+
 // Throws the row/field refusal unless (row, field) is a field of the list.
 static void checkField(vcListEdit* le, int64_t row, int64_t field) {
-    if (row < 0 || field < 0 || row >= rowsOf(le) || field >= le->fieldsPerRow) {
-        qxExThrow2(qxExFailed, VCORE_MSG_FILE, qxErrSevError,
-                   "vcListEditRegion: Invalid row/field_number");
-    }
+    if (row < 0 || field < 0 || row >= rowsOf(le) || field >= le->fieldsPerRow) badField();
 }
 
 int vcListEditNRows(vcRegion* region) {
@@ -305,7 +306,8 @@ vcRegion* vcListEditRegion(vcRegion* region, int row, int field) {
     completePending(le);
     checkField(le, row, field);
     vcRegion* r = fieldOf(le, row, field);
-    if (r == nullptr) checkField(le, -1, -1);
+    // A row left empty by a field editor that failed has no fields.
+    if (r == nullptr) badField();
     return r;
 }
 

@@ -168,6 +168,10 @@ TEST_F(vcListEditTest, WithoutCmdARowIsOneEmptyEntryLine) {
     EXPECT_EQ(vcRegionFac(vcListEditRegion(region(), 1, 0)), vcCmdlineFacV);
     EXPECT_EQ(FailureText([] { vcListEditRegion(region(), 0, 1); }),
               "vcListEditRegion: Invalid row/field_number");
+    // A field added with a facility of its own.
+    EXPECT_EQ(Script("vcListEdit.Add (le, \"shown\", vcLabel.fac, nil);"), "nil");
+    EXPECT_EQ(vcRegionFac(vcListEditRegion(region(), 2, 0)), vcLabelFacV);
+    EXPECT_EQ(rows(), "`((\"\") (\"\") (\"shown\"))");
 }
 
 TEST_F(vcListEditTest, BadRowsAndFieldsAreRefusedBeforeAnyCell) {
