@@ -78,4 +78,20 @@ TEST_F(vcShellT, ARunIsFramedAndARestartAppendsTheNextOne) {
     vcRegionDestroy(r);
 }
 
+// Output of any bytes reaches the transcript with what the editor shows
+// (it drops control bytes and a carriage return next to a line feed
+// goes); typed lines with line feeds go out as one line.
+TEST_F(vcShellT, AnyBytesOfOutputAndTypedLinesWithLineFeeds) {
+    qxWord command = reinterpret_cast<qxWord>("printf 'x\\001\\377\\033[1mz\\r\\n'; head -1");
+    vcRegion* r = vcRegionCreate("bytes", vcShellFacV, qxStringVT, &command,
+                                 static_cast<const char*>(nullptr));
+    vcShellTypeIn(r, "a\nb", 1);
+    ASSERT_TRUE(ended(r));
+    std::string t = text(r);
+    EXPECT_NE(t.find("\nx[1mz\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\na b\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("exited with status 0]"), std::string::npos) << t;
+    vcRegionDestroy(r);
+}
+
 }  // namespace
