@@ -182,10 +182,12 @@ static void startRun(vcShell* sh,            // the record, no run in progress
                                     : std::string("[\"") + sh->command + "\"]\n";
             vcTxShellPrintString(sh->txshell, start.c_str());
         }
-        sh->process = vcSysCommand2(sh->command, env != nullptr ? env : fixedEnvV, onOutput,
-                                    reinterpret_cast<qxWord>(sh),
-                                    vcSysNoIO, 0, onExit, reinterpret_cast<qxWord>(sh), sh->host,
-                                    sh->remote_wd);
+        // The running child holds the subprocess's first reference; the
+        // record takes one of its own.
+        sh->process = vcSysCopy(vcSysCommand2(sh->command, env != nullptr ? env : fixedEnvV,
+                                              onOutput, reinterpret_cast<qxWord>(sh), vcSysNoIO, 0,
+                                              onExit, reinterpret_cast<qxWord>(sh), sh->host,
+                                              sh->remote_wd));
     }, [&] {
         vcSysEnvFree(env);
         qxExThrow(qxExTagV, qxExErrV);

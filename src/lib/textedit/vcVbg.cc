@@ -195,8 +195,15 @@ static void sDataType(vcVbg* d, vcEvent*, const char* name) {
     vscmDbgDataType(name, d->frame, writeToShell, ctx(d), d->error);
 }
 
+// Statements typed without their final ";" (an expression such as "1+2")
+// get one.
 static void sEvalExp(vcVbg* d, vcEvent*, const char* text) {
-    vscmDbgEvalExp(text, d->frame, writeToShell, ctx(d), d->error);
+    std::string statements = text != nullptr ? text : "";
+    size_t end = statements.find_last_not_of(" \t\n");
+    if (end != std::string::npos && statements[end] != ';' && statements[end] != '}') {
+        statements.insert(end + 1, ";");
+    }
+    vscmDbgEvalExp(statements.c_str(), d->frame, writeToShell, ctx(d), d->error);
 }
 
 /*

@@ -1,0 +1,118 @@
+// bench_vcShell.cc -- a subprocess shell against Tk, on an X server of the
+// benchmark's own (the program runs itself again under qxxrun when it
+// finds none):
+//
+//   shell_seq: a shown subprocess shell keeping 1,000 lines runs
+//     "seq 1 200000" until its end line is written, each loop step drawing
+//     and waiting as the event loop's does; against Tk 8.6 reading the
+//     same command through fileevent into a text widget trimmed to 1,000
+//     lines, with "see end" and "update idletasks" after each read (timed
+//     inside wish).  Ours goes through a pseudo terminal and "/bin/csh",
+//     Tk's through a pipe.
+
+#include "qxBench.h"
+#include "vcBenchUi.h"
+#include "vgBenchX.h"
+
+#include "vcShell.h"
+#include "vcTxShell.h"
+#include "vtxBuf.h"
+
+#include "vcFac.h"
+#include "vcRegion.h"
+#include "vcSys.h"
+#include "vcWin.h"
+#include "vcZb.h"
+
+#include "vgDDisplay.h"
+
+#include "vscmGc.h"
+#include "vscmPkg.h"
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+struct Shells {
+    vgDDisplay* d = nullptr;
+    vcBrastile shell{};
+
+    Shells() {
+        vscm_GcPrefSet("block_size", 256);
+        vcBenchStartShell("bench_vcShell", &shell);
+        vcWinInit();
+        vtxInit();
+        vcTxShellInit();
+        vcSysInit(vscmRegisterPackage("vcSys"));
+        vcShellInit();
+        int argc = 1;
+        d = vcWinCreateDisplay(&argc, qxBenchStart("bench_vcShell"));
+        shell.display = d;
+    }
+    // One loop step as the event loop's: queued drawing, then a wait in
+    // the toolkit, which serves the child's terminal and wakes itself.
+    void step() {
+        vcWinBeforeBlocking(0);
+        vgDProcess(d);
+    }
+};
+
+Shells& shells() {
+    static Shells s;
+    return s;
+}
+
+void ended(qxWord data, qxWord, qxWord, qxWord) {
+    *reinterpret_cast<int*>(data) = 1;
+}
+
+void BM_SeqOurs(benchmark::State& state) {
+    Shells& s = shells();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        qxWord command = reinterpret_cast<qxWord>("seq 1 200000");
+        vcRegion* r = vcRegionCreate("seq", vcShellFacV, qxStringVT, &command, "width", qxWord(80),
+                                     "height", qxWord(24), "max_lines", qxWord(1000),
+                                     static_cast<const char*>(nullptr));
+        int done = 0;
+        vcSysCallOnExit(vcShellSys(r), ended, reinterpret_cast<qxWord>(&done));
+        vcWindow* w = vcWinCreateRegion(&s.shell, nullptr, r, vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+        while (!done) s.step();
+        XSync(s.d->dpy, False);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        vcWinDestroy(w, nullptr);
+    }
+}
+
+void BM_SeqTk(benchmark::State& state) {
+    vgBenchWish(state, "",
+                "wm geometry . 700x400+0+0\n"
+                "text .t -width 80 -height 24\n"
+                "pack .t\n"
+                "update\n"
+                "proc got {f} {\n"
+                "    .t insert end [read $f]\n"
+                "    set n [expr {int([.t index end]) - 1}]\n"
+                "    if {$n > 1000} { .t delete 1.0 [expr {$n - 1000}].0 }\n"
+                "    .t see end\n"
+                "    update idletasks\n"
+                "    if {[eof $f]} { close $f; set ::done 1 }\n"
+                "}\n"
+                "set t0 [clock microseconds]\n"
+                "set f [open {|seq 1 200000}]\n"
+                "fconfigure $f -blocking 0\n"
+                "fileevent $f readable [list got $f]\n"
+                "vwait ::done\n"
+                "puts [expr {[clock microseconds] - $t0}]\n"
+                "exit\n");
+}
+
+struct Startup {
+    Startup() { vgBenchOnOwnServer("bench_vcShell", vgBenchArgs()); }
+} startup;
+
+}  // namespace
+
+BENCHMARK(BM_SeqOurs)->Name("shell_seq/ours")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeqTk)->Name("shell_seq/peer")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
