@@ -102,15 +102,18 @@ void answerEveryCall(ServeTest& t, const std::string& bin, int tools, int calls)
     t.startToolPort(late, "Late L");
 }
 
+// The default reply time-out and a generous wait for each further reply:
+// tools starting at once under a sanitizer on a busy machine take a while
+// to be served, and a reply that is lost never comes however long one
+// waits.
 TEST_F(ServeTest, ThreeToolsAnswerTwoMulticastCalls) {
+    setenv("VIPC_TIMEOUT", "12", 1);
     setenv("VIPC_TIMEOUT_REPLY_ADDTNL", "3", 1);
     answerEveryCall(*this, bin, 3, 2);
     unsetenv("VIPC_TIMEOUT_REPLY_ADDTNL");
 }
 
 TEST_F(ServeTest, AHundredToolsAnswerThreeMulticastCalls) {
-    // The default reply time-out: a hundred tools starting at once under a
-    // sanitizer take a while to be served.
     setenv("VIPC_TIMEOUT", "12", 1);
     setenv("VIPC_TIMEOUT_REPLY_ADDTNL", "5", 1);
     startVnsd({});
