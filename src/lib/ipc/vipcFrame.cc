@@ -180,7 +180,8 @@ typedef struct vipcFrameIn {
     int sized;                  // the length is known
     uint32_t length;            // the record's length
     uint32_t have;              // bytes of the record read
-    char* body;                 // the record, or null while one too long is dropped
+    int fits;                   // the record fits the reader's buffer
+    char* body;                 // what has come of a record that came in pieces, or null
     int late;                   // the time-out passed before the record was whole
     int whole;                  // the time-out was started for a whole handshake
     qxWord timer;               // the running time-out, 0 when none
@@ -311,13 +312,13 @@ int vipcFrameGather(vipcChan* chan,               // a stream channel
                 memcpy(&net, in->head, 4);
                 in->length = ntohl(net);
                 in->sized = 1;
-                if (size >= 0 && in->length <= uint32_t(size) && in->length > 0) {
-                    in->body = static_cast<char*>(qxMemMalloc(in->length, "Ipc Record"));
-                }
+                in->fits = size >= 0 && in->length <= uint32_t(size);
             }
             if (in->have == in->length) break;
             want = in->length - in->have;
-            if (in->body != nullptr) {
+            if (in->fits && in->body == nullptr) {
+                into = buffer;   // the usual case: the whole record at once, not copied
+            } else if (in->body != nullptr) {
                 into = in->body + in->have;
             } else {
                 into = scrap;
@@ -329,9 +330,14 @@ int vipcFrameGather(vipcChan* chan,               // a stream channel
             in->taken += (unsigned long long)got;
             if (in->headHave < 4) {
                 in->headHave += uint32_t(got);
-            } else {
-                in->have += uint32_t(got);
+                continue;
             }
+            if (into == buffer && uint32_t(got) < in->length) {
+                // Only part of it: kept until the rest comes.
+                in->body = static_cast<char*>(qxMemMalloc(in->length, "Ipc Record"));
+                memcpy(in->body, buffer, size_t(got));
+            }
+            in->have += uint32_t(got);
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -344,7 +350,7 @@ int vipcFrameGather(vipcChan* chan,               // a stream channel
         errno = keep;
         return readFailed(how, errs);
     }
-    bool fits = in->body != nullptr || in->length == 0;
+    bool fits = in->fits;
     uint32_t length = in->length;
     if (in->body != nullptr) memcpy(buffer, in->body, length);
     frameReset(in);

@@ -570,8 +570,11 @@ int vipcIsockHostAllowed(uint32_t addr)   // network order
         return vipc_HostsAll || listed(vipc_HostsAddrs, addr) ? 1 : 0;
     }
     if ((ntohl(addr) >> 24) == 127) return 1;
+    qxErr* keep = vipcErrV;   // a failed lookup leaves the caller's errors alone
+    vipcErrV = nullptr;
     const uint32_t* own = vipcIsockHnmToInet(nullptr);
     vipcErrClear(0);
+    vipcErrV = keep;
     if (own != nullptr && *own == addr) return 1;
     if (!vipc_LocalKept) {
         struct ifaddrs* list = nullptr;

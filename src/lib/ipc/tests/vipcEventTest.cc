@@ -176,8 +176,10 @@ TEST_F(vipcEventTest, ADueTimerRunsBeforeTheWait) {
 }
 
 TEST_F(vipcEventTest, TimerEndsTheWaitAndRunsInTheNextStep) {
-    vipcTimerAdd(0, 20000, note, qxWord("tick"));
-    vipcEvSaStep(nullptr);   // waits about 20 ms, then returns
+    // A second, so that even a busy machine reaches the wait before the
+    // timer is due (a timer due already would run before an endless wait).
+    vipcTimerAdd(1, 0, note, qxWord("tick"));
+    vipcEvSaStep(nullptr);   // waits about a second, then returns
     vipcEvSaStep(&poll0);
     EXPECT_EQ(trace, std::vector<std::string>{"tick"});
 }

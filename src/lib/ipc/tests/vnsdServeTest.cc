@@ -25,6 +25,12 @@ class ServeTest : public ToolTest {
 public:
     pid_t vnsdPid = -1;
 
+    // The default time-outs for reply, handshake and start: a busy machine
+    // is not to be mistaken for a peer that holds others up.
+    void SetUp() override {
+        ToolTest::SetUp();
+        setenv("VIPC_TIMEOUT", "12", 1);
+    }
     void TearDown() override {
         stopVnsd();
         ToolTest::TearDown();
@@ -102,6 +108,9 @@ void answerEveryCall(ServeTest& t, const std::string& bin, int tools, int calls)
     t.startToolPort(late, "Late L");
 }
 
+// A generous wait for each further reply: tools starting at once under a
+// sanitizer on a busy machine take a while to be served, and a reply that
+// is lost never comes however long one waits.
 TEST_F(ServeTest, ThreeToolsAnswerTwoMulticastCalls) {
     setenv("VIPC_TIMEOUT_REPLY_ADDTNL", "3", 1);
     answerEveryCall(*this, bin, 3, 2);
@@ -109,9 +118,6 @@ TEST_F(ServeTest, ThreeToolsAnswerTwoMulticastCalls) {
 }
 
 TEST_F(ServeTest, AHundredToolsAnswerThreeMulticastCalls) {
-    // The default reply time-out: a hundred tools starting at once under a
-    // sanitizer take a while to be served.
-    setenv("VIPC_TIMEOUT", "12", 1);
     setenv("VIPC_TIMEOUT_REPLY_ADDTNL", "5", 1);
     startVnsd({});
     answerEveryCall(*this, bin, 100, 3);
