@@ -325,3 +325,45 @@ TEST(vhDpy, SearchesHelpFiles) {
               "hilite other: [word] [Alpha] prev 0 next 1 at 1 text a word| window Other help\n"
               "empty hit: selection 0 cursor 1,1\n");
 }
+
+namespace {
+
+int windowsNamed(const char* name) {
+    static const char* wanted;
+    static int n;
+    wanted = name;
+    n = 0;
+    vcWinForEachWindow([](vcWindow* w, void*) {
+        n += std::string(vcWinName(w)) == wanted && !(w->stateA & vcWinDestroyedFlag);
+        return 1;
+    }, nullptr);
+    return n;
+}
+
+QX_PROBE(closing) {
+    startShell();
+    vcAlertSpawnHelp(nullptr, "demo", "Two", 1);
+    printf("opened: %d\n", windowsNamed("Demo help"));
+    vcAlertSpawnHelp(nullptr, "demo", "Three", 1);
+    printf("asked again: %d\n", windowsNamed("Demo help"));
+    // The user closes it: the display and its document go with it.
+    vcWinForEachWindow([](vcWindow* w, void*) {
+        if (std::string(vcWinName(w)) == "Demo help") vcWinClose(w);
+        return 1;
+    }, nullptr);
+    printf("closed: %d\n", windowsNamed("Demo help"));
+    vcAlertSpawnHelp(nullptr, "other", "Beta", 1);
+    printf("asked after: %d other %d\n", windowsNamed("Demo help"), windowsNamed("Other help"));
+    return finish();
+}
+
+}  // namespace
+
+// The help window the boxes share: asked again it stays one; closed, it
+// goes with its display and document, and the next request makes another.
+TEST(vhDpy, AClosedHelpWindowTakesItsDisplayAlong) {
+    qxTestProbeResult r = qxRunProbe("closing");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "opened: 1\nasked again: 1\nclosed: 0\nasked after: 0 other 1\n");
+    EXPECT_EQ(r.err, "");
+}
