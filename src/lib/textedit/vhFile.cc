@@ -438,7 +438,9 @@ int vhFileReread(quorrDocument* doc,     // document to reload
 
 // Passes one line of a section on with its kind, without its marker.
 static void passLine(char* line, vhLineProc proc, qxWord arg) {
-    if (strncmp(line, kBlockMarker, kMarkerLength) == 0) {
+    if (line[0] != '.') {
+        proc(arg, line, vhLineText);
+    } else if (strncmp(line, kBlockMarker, kMarkerLength) == 0) {
         proc(arg, line + kMarkerLength, vhLineBlockTitle);
     } else if (strncmp(line, kSectionMarker, kMarkerLength) == 0) {
         proc(arg, line + kMarkerLength, vhLineSectionTitle);
@@ -466,7 +468,9 @@ void vhFileReadSection(quorrDocument* doc,    // the document
     std::vector<char>& text = textBuffer();
     size_t length = size_t(s->length);
     if (text.size() < length + 1) text.resize(length + 1);
-    if (qxDufsBFseek(doc->file, s->offset, SEEK_SET) != 0 ||
+    // Sections read in order follow each other: no seek between them.
+    bool there = qxDufsBFtell(doc->file) == s->offset;
+    if ((!there && qxDufsBFseek(doc->file, s->offset, SEEK_SET) != 0) ||
         qxDufsBRead(doc->file, text.data(), length, qxDufsBRaw, 0) != length) {
         vhFail(kSectionRead);
     }

@@ -3,7 +3,6 @@
 
 #include "vhSource.h"
 
-#include "qxEx.h"
 #include "qxStr.h"
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 // The longest section or index name, without its NUL.
 enum { kMaxName = 4095 };
@@ -26,6 +26,8 @@ struct SourceState {
     bool inSection = false;
     bool seenTopic = false, seenChapter = false, seenNumber = false;
     std::unordered_set<std::string> names;   // section names, lower case
+    std::string pending;                // body text not written yet
+    long written = 0;                   // the file's position before pending
 };
 }  // namespace
 
@@ -67,6 +69,34 @@ static int checkName(SourceState* s, const char* word, const std::string& name) 
     return 0;
 }
 
+// Body text is gathered and written in large pieces.
+enum { kPendingMax = 1 << 16 };
+
+static void flushBody(SourceState* s) {
+    if (s->pending.empty()) return;
+    vhFileWriteText(s->doc, s->pending.c_str());
+    s->written += long(s->pending.size());
+    s->pending.clear();
+}
+
+// Where the next body byte goes in the file.
+static long bodyPosition(const SourceState* s) {
+    return s->written + long(s->pending.size());
+}
+
+// Body text as it stands (a block title's ".-b-." is written as it
+// stands, the bytes vhFileWriteBlockTitle writes).
+static void bodyText(SourceState* s, const char* text, size_t length) {
+    s->pending.append(text, length);
+    if (s->pending.size() >= kPendingMax) flushBody(s);
+}
+
+// One body line, without its newline.
+static void bodyLine(SourceState* s, const char* line, size_t length) {
+    bodyText(s, line, length);
+    bodyText(s, "\n", 1);
+}
+
 /*
  * directive --
  *     Carries out a directive line (without its "@").
@@ -98,27 +128,87 @@ static int directive(SourceState* s, const char* line) {
         qxStrLoc(key.data());
         if (!s->names.insert(key).second)
             return problemAt(s, "section \"%.200s\" is defined twice", value.c_str());
-        vhSectionAdd(doc, value.c_str(), vhFileFtell(doc), 0);
+        vhSectionAdd(doc, value.c_str(), bodyPosition(s), 0);
         s->inSection = true;
     } else if (word == "index") {
         if (!s->inSection) return problemAt(s, "@index comes before the first section");
         if (checkName(s, "index", value)) return 1;
-        vhIndexAdd(doc, value.c_str(), vhFileFtell(doc), 0);
+        vhIndexAdd(doc, value.c_str(), bodyPosition(s), 0);
     } else {
         return problemAt(s, "unknown directive @%.200s", word.c_str());
     }
     return 0;
 }
 
-// Writes one body line: a block title through the writer's own call.
-static void bodyLine(quorrDocument* doc, const char* line) {
-    if (strncmp(line, ".-b-.", 5) == 0) {
-        vhFileWriteBlockTitle(doc, line + 5);
-        vhFileWriteText(doc, "\n");
-        return;
+/*
+ * sourceLine --
+ *     Handles one line of the source (its newline removed; line[length]
+ *     is a NUL).
+ * Results:
+ *     0, or 1 with the problem recorded.
+ */
+static int sourceLine(SourceState* s, char* line, size_t length) {
+    s->line++;
+    if (memchr(line, '\0', length) != nullptr) return problemAt(s, "the line holds a NUL byte");
+    if (line[0] == '@' && line[1] != '@') return directive(s, line + 1);
+    if (!s->inSection) return length > 0 ? problemAt(s, "text before the first section") : 0;
+    if (line[0] == '@') bodyLine(s, line + 1, length - 1);
+    else bodyLine(s, line, length);
+    return 0;
+}
+
+/*
+ * readLines --
+ *     Reads the source in large blocks and hands each line to sourceLine
+ *     until one reports a problem; a last line without a newline counts.
+ *     Plain body lines (in a section, not beginning with "@") of a block
+ *     without NUL bytes are taken as one run of text, newlines and all.
+ * Results:
+ *     0, or 1 with the problem recorded.
+ */
+static int readLines(SourceState* s, FILE* in) {
+    std::vector<char> block(1 << 16);
+    std::string carry;      // a line begun in an earlier block
+    size_t got;
+    while ((got = fread(block.data(), 1, block.size(), in)) > 0) {
+        char* p = block.data();
+        char* end = p + got;
+        bool plainBlock = memchr(p, '\0', got) == nullptr;
+        char* run = nullptr;    // the run of plain body lines so far
+        auto endRun = [&](const char* at) {
+            if (run != nullptr) bodyText(s, run, size_t(at - run));
+            run = nullptr;
+        };
+        while (p < end) {
+            char* newline = static_cast<char*>(memchr(p, '\n', size_t(end - p)));
+            if (newline == nullptr) {
+                endRun(p);
+                carry.append(p, size_t(end - p));
+                break;
+            }
+            if (plainBlock && carry.empty() && s->inSection && p[0] != '@') {
+                if (run == nullptr) run = p;
+                s->line++;
+                p = newline + 1;
+                continue;
+            }
+            endRun(p);
+            *newline = '\0';
+            int status;
+            if (carry.empty()) {
+                status = sourceLine(s, p, size_t(newline - p));
+            } else {
+                carry.append(p, size_t(newline - p));
+                status = sourceLine(s, carry.data(), carry.size());
+                carry.clear();
+            }
+            if (status != 0) return status;
+            p = newline + 1;
+        }
+        endRun(end);
     }
-    vhFileWriteText(doc, line);
-    vhFileWriteText(doc, "\n");
+    if (!carry.empty()) return sourceLine(s, carry.data(), carry.size());
+    return 0;
 }
 
 /*
@@ -141,33 +231,12 @@ int vhSourceCompile(FILE* in,                     // the source, read from its s
     s.problem = problem;
     problem->line = 0;
     problem->why[0] = '\0';
-    char* buffer = nullptr;
-    size_t size = 0;
-    int status = 0;
-    qxExTry(qxExAll, [&] {
-        ssize_t got;
-        while (status == 0 && (got = getline(&buffer, &size, in)) >= 0) {
-            s.line++;
-            size_t length = size_t(got);
-            if (length > 0 && buffer[length - 1] == '\n') buffer[--length] = '\0';
-            if (memchr(buffer, '\0', length) != nullptr) {
-                status = problemAt(&s, "the line holds a NUL byte");
-            } else if (buffer[0] == '@' && buffer[1] != '@') {
-                status = directive(&s, buffer + 1);
-            } else if (!s.inSection) {
-                if (length > 0) status = problemAt(&s, "text before the first section");
-            } else {
-                bodyLine(doc, buffer[0] == '@' ? buffer + 1 : buffer);
-            }
-        }
-    }, [&] {
-        free(buffer);
-        qxExThrow(qxExTagV, qxExErrV);
-    });
-    free(buffer);
+    s.written = vhFileFtell(doc);
+    int status = readLines(&s, in);
     if (status != 0) return status;
     if (ferror(in)) return problemAt(&s, "the source cannot be read");
     if (doc->section_count == 0) return problemAt(&s, "the source has no section");
+    flushBody(&s);
     vhFileWriteFini(doc);
     return 0;
 }

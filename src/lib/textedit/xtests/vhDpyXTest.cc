@@ -21,6 +21,10 @@
 #include "vcZb.h"
 
 #include "vscmCallback.h"
+#include "vscmGc.h"
+#include "vscmList.h"
+#include "vscmNum.h"
+#include "vscmStr.h"
 #include "vscmParse.h"
 #include "vscmPrint.h"
 
@@ -215,4 +219,151 @@ TEST(vhDpy, MovesByOrderNameNumberAndTopic) {
               "back: [Two] prev 1 next 1 at 1 text word and WORD| window Demo help\n"
               "no such section: [The first section] prev 0 next 1 at 1 text |First line|A block|Word "
               "here| alert quorr-E-1002: There is no section Nine in Demo help.\n");
+}
+
+namespace {
+
+// The hits of a search, one per line: label, section, number, line,
+// start, end, and the file's base name.
+std::string hitsOf(const std::string& call, bool countOnly) {
+    std::string out;
+    qxExTry(qxExAll, [&] {
+        vscmSexp list = vscmParseLine(call.c_str(), vcFacEnv(vhFacV));
+        vscmGcGuard guard(&list);
+        int count = 0;
+        for (vscmSexp p = list; vscmIsPair(p); p = vscmCdr(p), count++) {
+            std::string line;
+            int items = 0;
+            for (vscmSexp q = vscmCar(p); vscmIsPair(q); q = vscmCdr(q), items++) {
+                vscmSexp x = vscmCar(q);
+                double n = 0;
+                std::string item = vscmStrText(x) != nullptr ? vscmStrText(x)
+                                   : vscmNumberValue(x, &n) ? std::to_string(long(n))
+                                                            : "?";
+                if (items == 1) item = item.substr(item.find_last_of('/') + 1);
+                line += (items > 0 ? "|" : "") + item;
+            }
+            if (items != 7) line += " (" + std::to_string(items) + " items)";
+            if (!countOnly) out += "  " + line + "\n";
+        }
+        out = std::to_string(count) + " hits\n" + out;
+    }, [&] { out = vcTest_Chain() + "\n"; });
+    return out;
+}
+
+// A search of the display: GetSearchHits with the arguments after dpy.
+void search(const char* label, const std::string& args, bool countOnly = false) {
+    printf("%s: %s", label, hitsOf("GetSearchHits (dpy, " + args + ");", countOnly).c_str());
+}
+
+QX_PROBE(searching) {
+    startShell();
+    vhDpy* d = vhCreateDisplay(nullptr, "demo", "");
+    bindDisplay(d);
+    if (!pumpUntil([&] { return vcWinEverRefreshed(vhDpyWindow(d)) != 0; })) return 91;
+    run("topics := list (list (\"Demo\", \"demo\"), list (\"Other\", \"other.vhb\"));");
+    search("all, any case", "\"word\", \"Yes\", \"AllTopics\", \"AllText\", topics");
+    search("current, any case", "\"word\", \"Yes\", \"CurrentTopicOnly\", \"AllText\", nil");
+    search("all, this case", "\"word\", \"No\", \"AllTopics\", \"AllText\", topics");
+    search("names", "\"t\", \"Yes\", \"AllTopics\", \"TableOfContentsOnly\", topics");
+    search("x*", "\"x*\", \"No\", \"CurrentTopicOnly\", \"AllText\", nil", true);
+    search("^", "\"^\", \"No\", \"CurrentTopicOnly\", \"AllText\", nil", true);
+    search("bracket", "\"^[a-z]+$\", \"Yes\", \"CurrentTopicOnly\", \"AllText\", nil");
+    search("bad pattern", "\"a(\", \"No\", \"CurrentTopicOnly\", \"AllText\", nil");
+    search("bad topic", "\"a\", \"No\", \"AllTopics\", \"AllText\", list (list (\"x\"))");
+    search("missing file", "\"a\", \"No\", \"AllTopics\", \"AllText\", list (list (\"x\", \"nosuch\"))");
+    // Highlighting: exactly the hit, in the file it is in.
+    run("HiliteSearchHit (dpy, \"demo\", \"Two\", 1, 1, 9, 13);");
+    char* selected = vtxGetSelection(d->text);
+    printf("hilite: [%s] %s\n", selected, shown(d).c_str());
+    qxStrFree(selected);
+    run("HiliteSearchHit (dpy, \"other\", \"Alpha\", 0, 1, 2, 6);");
+    selected = vtxGetSelection(d->text);
+    printf("hilite other: [%s] %s window %s\n", selected, shown(d).c_str(), vcWinName(vhDpyWindow(d)));
+    qxStrFree(selected);
+    run("HiliteSearchHit (dpy, \"other\", \"Alpha\", 0, 1, 1, 1);");
+    long line = 0, col = 0;
+    vtxGetCursor(d->text, &line, &col);
+    printf("empty hit: selection %d cursor %ld,%ld\n", vtxHasSelection(d->text), line, col);
+    return finish();
+}
+
+}  // namespace
+
+// Searches as one table: letter case ignored or not, all files or the
+// shown one (labels and numbering), names only, patterns that match
+// nothing but the empty text, anchors, brackets under ignored case,
+// failures; then a hit highlighted.
+TEST(vhDpy, SearchesHelpFiles) {
+    qxTestProbeResult r = qxRunProbe("searching");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "all, any case: 4 hits\n"
+              "  Demo help : 1|demo|One|0|4|0|4\n"
+              "  Demo help : 2|demo|Two|1|1|0|4\n"
+              "  Demo help : 3|demo|Two|1|1|9|13\n"
+              "  Other help : 1|other.vhb|Alpha|0|1|2|6\n"
+              "current, any case: 3 hits\n"
+              "  One : 1|demo.vhb|One|0|4|0|4\n"
+              "  Two : 1|demo.vhb|Two|1|1|0|4\n"
+              "  Two : 2|demo.vhb|Two|1|1|9|13\n"
+              "all, this case: 2 hits\n"
+              "  Demo help : 1|demo|Two|1|1|0|4\n"
+              "  Other help : 1|other.vhb|Alpha|0|1|2|6\n"
+              "names: 3 hits\n"
+              "  Demo help|demo|Two|1|1|0|0\n"
+              "  Demo help|demo|Three|2|1|0|0\n"
+              "  Other help|other.vhb|Beta|1|1|0|0\n"
+              "x*: 69 hits\n"
+              "^: 9 hits\n"
+              "bracket: 1 hits\n"
+              "  Three : 1|demo.vhb|Three|2|1|0|4\n"
+              "bad pattern: E4209,0\n"
+              "bad topic: E4209,1004\n"
+              "missing file: E4209,1001\n"
+              "hilite: [WORD] [Two] prev 1 next 1 at 1 text word and WORD|\n"
+              "hilite other: [word] [Alpha] prev 0 next 1 at 1 text a word| window Other help\n"
+              "empty hit: selection 0 cursor 1,1\n");
+}
+
+namespace {
+
+int windowsNamed(const char* name) {
+    static const char* wanted;
+    static int n;
+    wanted = name;
+    n = 0;
+    vcWinForEachWindow([](vcWindow* w, void*) {
+        n += std::string(vcWinName(w)) == wanted && !(w->stateA & vcWinDestroyedFlag);
+        return 1;
+    }, nullptr);
+    return n;
+}
+
+QX_PROBE(closing) {
+    startShell();
+    vcAlertSpawnHelp(nullptr, "demo", "Two", 1);
+    printf("opened: %d\n", windowsNamed("Demo help"));
+    vcAlertSpawnHelp(nullptr, "demo", "Three", 1);
+    printf("asked again: %d\n", windowsNamed("Demo help"));
+    // The user closes it: the display and its document go with it.
+    vcWinForEachWindow([](vcWindow* w, void*) {
+        if (std::string(vcWinName(w)) == "Demo help") vcWinClose(w);
+        return 1;
+    }, nullptr);
+    printf("closed: %d\n", windowsNamed("Demo help"));
+    vcAlertSpawnHelp(nullptr, "other", "Beta", 1);
+    printf("asked after: %d other %d\n", windowsNamed("Demo help"), windowsNamed("Other help"));
+    return finish();
+}
+
+}  // namespace
+
+// The help window the boxes share: asked again it stays one; closed, it
+// goes with its display and document, and the next request makes another.
+TEST(vhDpy, AClosedHelpWindowTakesItsDisplayAlong) {
+    qxTestProbeResult r = qxRunProbe("closing");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "opened: 1\nasked again: 1\nclosed: 0\nasked after: 0 other 1\n");
+    EXPECT_EQ(r.err, "");
 }
