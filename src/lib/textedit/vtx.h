@@ -90,6 +90,16 @@ typedef struct vtx {
     char* scratch_text;
     uint8_t* scratch_attr;
     struct vtxIndex* index;      // the line index, made on first use (vtxIndex.h)
+    uint64_t changes;            // counts changes to the text and its list
+    // Where the last fast insert left the cursor, so that the next one
+    // need not scan the line again: valid while nothing else changed.
+    vtxLine* fast_line;
+    const char* fast_text;       // the line's text block then
+    long fast_index;             // the cursor's byte index
+    long fast_length;            // the line's length
+    long fast_col;               // the cursor's column
+    int fast_tabs;               // the tab width
+    uint64_t fast_changes;       // changes after the insert
 } vtx;
 
 // Module state shared by every editor.

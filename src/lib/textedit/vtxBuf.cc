@@ -193,7 +193,8 @@ int vtx_CmdUndo(vtx* e) {
  *     too long to keep is refused, so that a later write-buffer cannot
  *     write elsewhere; a text read with NUL bytes is never written.
  * Results:
- *     1 written, 0 not (reported with 1013; name and state unchanged).
+ *     1 written, 0 not (reported with 1013, or 1680 when a write in place
+ *     failed part-way; name and state unchanged).
  */
 int vtx_CmdWriteit(vtx* e,              // the editor
                    const char* name)    // the file name
@@ -202,17 +203,18 @@ int vtx_CmdWriteit(vtx* e,              // the editor
     std::string path;
     if (vs_AbsPath(name, path, false) != vsOk) path = name;
     const char* reason = nullptr;
+    int written = 0;
     if (strlen(name) >= VTX_NAME_SIZE) {
         reason = "The name is longer than 255 characters.";
     } else if (e->flags & vtxFlagNulBytes) {
         reason = "The text was read from a file holding NUL bytes.";
     } else if (name[0] == '\0') {
         reason = "No file name was given.";
-    } else if (!vtx_FileWrite(e, path.c_str())) {
+    } else if ((written = vtx_FileWrite(e, path.c_str())) != 1) {
         reason = strerror(errno);
     }
     if (reason != nullptr) {
-        vtx_ErrFile(e, VTX_WRITE_FAILED, path.c_str(), reason);
+        vtx_ErrFile(e, written < 0 ? VTX_WRITE_DAMAGED : VTX_WRITE_FAILED, path.c_str(), reason);
         return 0;
     }
     vtx_Err(e, 0, VTX_WRITE_DONE, path.c_str());

@@ -6,6 +6,8 @@
 
 #include "vtx.h"
 
+#include <string>
+
 // A flag of its own beside those of vtx.h: the text was read from a file
 // holding NUL bytes, which its NUL-ended lines cut; it is never written.
 enum { vtxFlagNulBytes = 0x08 };
@@ -24,6 +26,7 @@ int vtx_CmdWriteit(vtx* e, const char* name);
 
 int vtx_FileRead(vtx* e, const char* name);
 int vtx_FileWrite(vtx* e, const char* path);
+int vtx_FileOpenRegular(const std::string& path, std::string& why, bool* missing);
 
 void vtxInit();
 

@@ -611,9 +611,12 @@ void vtxFastAppend(vtx* e, const char* text, int attr) {
  *     whose anchor went with them.
  */
 void vtxFastAppendFinished(vtx* e) {
+    // The point the last fast insert left stays known while its line does.
+    bool fastHeld = e->fast_changes == e->changes;
     vtx_TextChanged(e);
     if (e->max_lines > 0 && e->line_count > e->max_lines) {
         long drop = static_cast<long>(e->line_count) - static_cast<long>(e->max_lines);
+        fastHeld = fastHeld && static_cast<long>(e->line_number) > drop;
         long topNumber = static_cast<long>(e->line_number) - static_cast<long>(e->cursor_row);
         long anchorNumber = e->anchor_number;
         bool topDropped = topNumber <= drop;
@@ -644,6 +647,7 @@ void vtxFastAppendFinished(vtx* e) {
         e->line_number = static_cast<uint32_t>(topNumber + row);
         e->cursor_row = static_cast<uint32_t>(row);
     }
+    if (fastHeld) e->fast_changes = e->changes;
     vtx_LineSetVisible(e);
     vtx_DpyResetScroll(e);
     vtx_DpyVscroll(e);
@@ -651,47 +655,148 @@ void vtxFastAppendFinished(vtx* e) {
 }
 
 /*
+ * fastPointHolds --
+ *     Whether the cursor is where the last fast insert left it, on a line
+ *     nothing changed since: its byte index and length are then known
+ *     without scanning the line.
+ */
+static bool fastPointHolds(vtx* e, vtxLine* line) {
+    return line != nullptr && line == e->fast_line && e->changes == e->fast_changes &&
+           line->text == e->fast_text && e->cursor_col == e->fast_col && vtx_TabsV == e->fast_tabs &&
+           e->fast_index <= e->fast_length && e->fast_length < line->capacity &&
+           line->text[e->fast_length] == '\0';
+}
+
+/*
+ * insertRun --
+ *     Inserts a run of characters (no newline) at a column of a line at
+ *     once: one scan for the column's index when it is not known, one
+ *     move of the text after it.  Bytes that are not printable are
+ *     dropped; a column inside a tab keeps its place, with spaces before
+ *     the run; characters past the longest line are dropped.
+ * Results:
+ *     The column after the run; *index and *length (-1: not known) become
+ *     the index after the run and the line's length.
+ */
+static long insertRun(vtx* e, vtxLine* line, const char* run, size_t size, int attr, long col,
+                      long* index, long* length) {
+    std::string chars;
+    chars.reserve(size);
+    for (size_t k = 0; k < size; k++) {
+        if (printable(static_cast<unsigned char>(run[k]))) chars += run[k];
+    }
+    if (chars.empty()) return col;
+    long n = *length >= 0 ? *length : vtx_LineLength(line);
+    long i = *index;
+    long spaces = 0;
+    if (i < 0) {
+        i = vtx_LineIndexOfCol(line, col);
+        spaces = col - vtx_LineColOfIndex(line, i);
+    }
+    // As many characters as the line has room for, each at a column a
+    // line can reach.
+    long room = std::min(static_cast<long>(chars.size()), VTX_MAX_TEXT - (std::max(n, i) + spaces + 1));
+    long count = 0;
+    long end = col;
+    for (; count < room && end <= VTX_MAX_TEXT - 2 * vtx_TabsV; count++) {
+        end = colAfter(static_cast<unsigned char>(chars[static_cast<size_t>(count)]), end);
+    }
+    if (count == 0) return col;
+    long need = std::max(n, i) + spaces + count + 1;
+    // A line that keeps growing at once grows by half its size, so that
+    // a long stream of output is not copied again for every run.
+    if (need > line->capacity) {
+        vtx_LineRealloc(e, line, std::min(std::max(need, line->capacity + line->capacity / 2L),
+                                          static_cast<long>(VTX_MAX_TEXT)));
+    }
+    if (i > n) {                         // past the end: pad up to the run
+        for (long k = n; k < i; k++) {
+            line->text[k] = ' ';
+            if (line->attrs != nullptr) line->attrs[k] = static_cast<uint8_t>(e->text_color);
+        }
+        line->text[i] = '\0';
+        n = i;
+    }
+    long at = i + spaces;
+    memmove(line->text + at + count, line->text + i, static_cast<size_t>(n - i) + 1);
+    if (line->attrs != nullptr) {
+        memmove(line->attrs + at + count, line->attrs + i, static_cast<size_t>(n - i));
+        memset(line->attrs + i, int(e->text_color), static_cast<size_t>(spaces));
+    }
+    memset(line->text + i, ' ', static_cast<size_t>(spaces));
+    memcpy(line->text + at, chars.data(), static_cast<size_t>(count));
+    if (attr != 0 || line->attrs != nullptr) {
+        vtx_AttrSetRange(e, line, at, at + count - 1, attr != 0 ? attr : int(e->text_color));
+    }
+    vtx_TextChanged(e);
+    *index = at + count;
+    *length = n + spaces + count;
+    return end;
+}
+
+/*
  * vtxFastInsert --
  *     Inserts text at the cursor without undo or row drawing; newlines
- *     split lines.  The caller ends a run with vtxFastAppendFinished.
- *     The undo ring is cleared: its records no longer describe the text
- *     (their lines and numbers moved under them).
+ *     split lines, and the text between them goes in at once.  The caller
+ *     ends a run with vtxFastAppendFinished.  The undo ring is cleared:
+ *     its records no longer describe the text (their lines and numbers
+ *     moved under them).
  */
 int vtxFastInsert(vtx* e, const char* text, int attr) {
     if (readOnly(e)) return 2;
     if (text == nullptr || text[0] == '\0') return 0;
     vtx_UndoClear(e);
-    vtx_TextPad(e, static_cast<int>(e->cursor_row), e->cursor_col);
+    long index = -1, length = -1;    // the cursor's index and its line's length, when known
+    if (fastPointHolds(e, vtx_CursorLine(e))) {
+        index = e->fast_index;
+        length = e->fast_length;
+    } else {
+        vtx_TextPad(e, static_cast<int>(e->cursor_row), e->cursor_col);
+    }
     uint8_t saved = e->flags & vtxFlagFastInsert;
     e->flags |= vtxFlagFastInsert;
-    for (const char* p = text; *p != '\0'; p++) {
-        vtxLine* line = vtx_CursorLine(e);
+    vtxLine* line = nullptr;
+    for (const char* p = text; *p != '\0';) {
+        line = vtx_CursorLine(e);
         if (line == nullptr) break;
-        int ch = static_cast<unsigned char>(*p);
         long col = e->cursor_col;
-        if (ch == '\n') {
-            vtxLine* fresh = vtx_TextNewline(e, line, col);
-            // A selection keeps its anchor on its text: the lines below
-            // the split are numbered one more.
-            long number = e->line_number;
-            if (e->selecting && static_cast<long>(e->anchor_number) > number) {
-                e->anchor_number++;
-            } else if (e->selecting && e->anchor_line == line &&
-                       static_cast<long>(e->anchor_col) >= col) {
-                e->anchor_line = fresh;
-                e->anchor_number++;
-                e->anchor_col = static_cast<uint32_t>(e->anchor_col - col);
-            }
-            vtx_LineSetVisible(e);
-            vtx_dnline(e);
-            vtx_DpyMoveCursor(e, e->cursor_row, 0);
-            vtx_TextPadRow(e, static_cast<int>(e->cursor_row));
-        } else if (printable(ch)) {
-            vtx_TextInschar(e, line, ch, attr, col);
-            vtx_DpyMoveCursor(e, e->cursor_row, colAfter(ch, col));
+        if (*p != '\n') {
+            size_t size = strcspn(p, "\n");
+            col = insertRun(e, line, p, size, attr, col, &index, &length);
+            vtx_DpyMoveCursor(e, e->cursor_row, col);
+            p += size;
+            continue;
         }
+        vtxLine* fresh = vtx_TextNewline(e, line, col);
+        // A selection keeps its anchor on its text: the lines below
+        // the split are numbered one more.
+        long number = e->line_number;
+        if (e->selecting && static_cast<long>(e->anchor_number) > number) {
+            e->anchor_number++;
+        } else if (e->selecting && e->anchor_line == line &&
+                   static_cast<long>(e->anchor_col) >= col) {
+            e->anchor_line = fresh;
+            e->anchor_number++;
+            e->anchor_col = static_cast<uint32_t>(e->anchor_col - col);
+        }
+        vtx_LineSetVisible(e);
+        vtx_dnline(e);
+        vtx_DpyMoveCursor(e, e->cursor_row, 0);
+        vtx_TextPadRow(e, static_cast<int>(e->cursor_row));
+        index = length = -1;
+        p++;
     }
     e->flags = static_cast<uint8_t>((e->flags & ~vtxFlagFastInsert) | saved);
+    line = vtx_CursorLine(e);
+    e->fast_line = index >= 0 ? line : nullptr;
+    if (line != nullptr && index >= 0) {
+        e->fast_text = line->text;
+        e->fast_index = index;
+        e->fast_length = length;
+        e->fast_col = e->cursor_col;
+        e->fast_tabs = vtx_TabsV;
+        e->fast_changes = e->changes;
+    }
     return 0;
 }
 

@@ -100,6 +100,40 @@ static int readLines(vtx* e, int fd, LineList* list, bool* nul) {
 }
 
 /*
+ * vtx_FileOpenRegular --
+ *     Opens a file for reading only when it is a regular file: a pipe or a
+ *     device could block or never end.  The open itself never blocks.
+ * Results:
+ *     A blocking descriptor, or -1 with the reason in why; missing, when
+ *     given, tells whether the file is simply not there.
+ */
+int vtx_FileOpenRegular(const std::string& path,   // the file
+                        std::string& why,          // out: the reason of a failure
+                        bool* missing)             // out: the file is not there
+{
+    if (missing != nullptr) *missing = false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (missing != nullptr) *missing = errno == ENOENT || errno == ENOTDIR;
+        why = strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (err == 0 && !S_ISREG(st.st_mode)) {
+        why = "It is not a regular file.";
+    } else if (err == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        err = errno;
+    }
+    if (err != 0) why = strerror(err);
+    if (!why.empty()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/*
  * vtx_FileRead --
  *     Reads a file into the editor as its new line list: one line per
  *     newline and the text after the last.  With no name, or a file that
@@ -130,29 +164,22 @@ int vtx_FileRead(vtx* e,              // the editor
     int fd = -1;
     if (name != nullptr) {
         if (vs_AbsPath(name, path, false) != vsOk) path = name;
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         // A file that is not there starts empty; one that is there but
         // cannot be read is refused, so that writing never replaces it.
-        if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
-            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), strerror(errno));
+        std::string why;
+        bool missing = false;
+        fd = vtx_FileOpenRegular(path, why, &missing);
+        if (fd < 0 && !missing) {
+            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), why.c_str());
             return 0;
         }
     }
     if (fd >= 0) {
-        // Only a regular file has an end: a pipe or a device could block
-        // or never end.
-        struct stat st;
-        int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-        const char* why = nullptr;
-        if (err == 0 && !S_ISREG(st.st_mode)) why = "It is not a regular file.";
-        if (err == 0 && why == nullptr && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-            err = errno;
-        }
-        if (err == 0 && why == nullptr) err = readLines(e, fd, &list, &nul);
+        int err = readLines(e, fd, &list, &nul);
         close(fd);
-        if (err != 0 || why != nullptr) {
+        if (err != 0) {
             vtx_LineListFree(list.head);
-            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), why != nullptr ? why : strerror(err));
+            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), strerror(err));
             return 0;
         }
     } else {
@@ -244,15 +271,44 @@ static std::string resolveLink(const std::string& path) {
     return target;
 }
 
-// Writes the text over the file itself, every write checked.
-static bool writeInPlace(vtx* e, const std::string& target) {
-    int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = writeLines(e, fd);
+// The bytes the text takes in a file: every line and a newline between.
+static off_t textLength(const vtx* e) {
+    off_t total = 0;
+    for (const vtxLine* l = e->first_line; l != nullptr; l = l->next) {
+        total += static_cast<off_t>(strlen(l->text)) + (l->next != nullptr ? 1 : 0);
+    }
+    return total;
+}
+
+/*
+ * writeInPlace --
+ *     Writes the text over the file itself, never cutting it first: room
+ *     for a longer text is reserved before the first byte is written, the
+ *     text is written from the start over the old one, and a regular file
+ *     is cut to the new length last and flushed.  A full disk thus leaves
+ *     the old file, and only a failing write part-way leaves a mix.
+ * Results:
+ *     1 written; 0 failed with the file untouched; -1 failed after the
+ *     file was changed; errno set on failure.
+ */
+static int writeInPlace(vtx* e, const std::string& target) {
+    int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    off_t length = textLength(e);
+    if (regular && length > st.st_size && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return 0;
+    }
+    bool ok = writeLines(e, fd) && (!regular || (ftruncate(fd, length) == 0 && fdatasync(fd) == 0));
     int saved = errno;
-    if (close(fd) != 0 && ok) return false;
+    if (close(fd) != 0 && ok) return -1;
     errno = saved;
-    return ok;
+    return ok ? 1 : -1;
 }
 
 /*
@@ -260,12 +316,12 @@ static bool writeInPlace(vtx* e, const std::string& target) {
  *     Writes the text to a file: to a temporary beside the file (beside a
  *     symbolic link's target), with the file's mode (and owner where the
  *     writer may set it), renamed over it once every write, the flush to
- *     the disk and the close succeeded.  When no file can be
- *     made in the directory but the file is writable, it is written in
- *     place.
+ *     the disk and the close succeeded.  When no file can be made in the
+ *     directory for a reason other than a full disk or quota (a directory
+ *     the writer may not change), a writable file is written in place.
  * Results:
- *     1 written; 0 failed, errno set, and the old file untouched (except
- *     after a failing write in place).
+ *     1 written; 0 failed, errno set, and the old file untouched; -1
+ *     failed, errno set, after a write in place changed the file.
  */
 int vtx_FileWrite(vtx* e,              // the editor
                   const char* path)    // the file
@@ -275,7 +331,7 @@ int vtx_FileWrite(vtx* e,              // the editor
     bool exists = stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or pipe cannot be replaced: it is written as it is.
-        return writeInPlace(e, target) ? 1 : 0;
+        return writeInPlace(e, target);
     }
     size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
@@ -283,8 +339,12 @@ int vtx_FileWrite(vtx* e,              // the editor
     std::string temp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".vtxXXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
+        // Without room for a new file there is none for the new text
+        // either: writing in place would only cut the old one.
         int saved = errno;
-        if (exists && access(target.c_str(), W_OK) == 0) return writeInPlace(e, target) ? 1 : 0;
+        if (saved != ENOSPC && saved != EDQUOT && exists && access(target.c_str(), W_OK) == 0) {
+            return writeInPlace(e, target);
+        }
         errno = saved;
         return 0;
     }

@@ -161,6 +161,7 @@ void vtx_IndexLinkedRun(vtx* e, vtxLine* head, vtxLine* tail) {
 
 // The list changed beyond what the hooks follow: rebuilt on next use.
 void vtx_IndexInvalidate(vtx* e) {
+    e->changes++;
     if (e->index == nullptr) return;
     dropBlocks(e->index);
     e->index->valid = false;

@@ -44,6 +44,11 @@
 #define VTX_UNDO_EMPTY 1065 /* "[E]Nothing more can be undone." */
 #define VTX_CMD_FAILED 1066 /* "[E]The editor command failed." */
 
+// Files, continued.
+#define VTX_WRITE_DAMAGED 1680 /* "[E]Writing %s in place failed part-way; the file holds\
+ part of the new text." */
+// string path; the system's reason may follow as a line of its own
+
 // Help texts of the preferences.
 #define VTX_HELP_MAX_LINES 2001 /* "Lines an editor keeps while text is appended to it;\
  older lines are dropped (0: no limit)." */

@@ -38,10 +38,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 /*
  * ----------------------------------------------------------------------
@@ -249,27 +251,38 @@ void vtxLoad(vtx* e, const char* file) {
 
 /*
  * vtxInsertFile --
- *     Inserts a file's text at the cursor (fast insert, no undo); NUL
- *     bytes and other non-printable bytes are dropped.
+ *     Inserts a regular file's text at the cursor (fast insert, no undo);
+ *     NUL bytes and other non-printable bytes are dropped.  A file that
+ *     cannot be read, or a pipe or device (which could block or never
+ *     end), is refused with 1016.
  */
 void vtxInsertFile(vtx* e, const char* file) {
     if (file == nullptr) file = "";
     std::string path;
     if (vs_AbsPath(file, path, false) != vsOk) path = file;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        vtx_ErrFile(e, VTX_WRITE_FAILED, path.c_str(), strerror(errno));
+    std::string why;
+    int fd = vtx_FileOpenRegular(path, why, nullptr);
+    if (fd < 0) {
+        vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), why.c_str());
         return;
     }
     std::string text;
     char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        for (size_t i = 0; i < n; i++) {
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), strerror(err));
+            return;
+        }
+        if (n == 0) break;
+        for (ssize_t i = 0; i < n; i++) {
             if (buffer[i] != '\0') text += buffer[i];
         }
     }
-    fclose(f);
+    close(fd);
     if (vtxFastInsert(e, text.c_str(), 0) == 0) vtxFastAppendFinished(e);
 }
 

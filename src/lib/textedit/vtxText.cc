@@ -29,6 +29,7 @@ static const long kEndCol = LONG_MAX / 4;
  */
 void vtx_TextChanged(vtx* e) {
     e->modified = 1;
+    e->changes++;
     if (!(e->flags & vtxFlagScratch) && vtx_RegionLaidOut(e) && vtx_Window(e) != nullptr) {
         vcWinModified(vtx_Window(e), 1);
     }

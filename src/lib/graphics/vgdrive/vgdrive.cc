@@ -628,6 +628,15 @@ static void command(const std::string& line) {
     }
 }
 
+// Runs every complete line read so far.
+static void runLines() {
+    for (size_t end = driveInput.find('\n'); end != std::string::npos; end = driveInput.find('\n')) {
+        std::string line = driveInput.substr(0, end);
+        driveInput.erase(0, end + 1);
+        command(line);
+    }
+}
+
 /*
  * onStdin --
  *     The input source of standard input: runs every complete line.  End
@@ -644,13 +653,14 @@ static void onStdin(XtPointer, int* fd, XtInputId* id) {
         } else {
             driveInput.append(buffer, static_cast<size_t>(n));
         }
-        for (size_t end = driveInput.find('\n'); end != std::string::npos;
-             end = driveInput.find('\n')) {
-            std::string line = driveInput.substr(0, end);
-            driveInput.erase(0, end + 1);
-            command(line);
-        }
+        runLines();
     });
+    vgD_GenDummyEvent();
+}
+
+// The lines read after a failing one, run once the loop runs again.
+static void onPending(XtPointer, XtIntervalId*) {
+    qxExCallbackFromC(runLines);
     vgD_GenDummyEvent();
 }
 
@@ -672,6 +682,9 @@ int main(int argc, char** argv) {
         }, [&] {
             say("error %s", qxExErrV != nullptr ? qxExErrV->text : qxExTagString(qxExTagV));
             qxExDispose();
+            if (driveInput.find('\n') != std::string::npos) {
+                XtAppAddTimeOut(driveDisplay->app, 0, onPending, nullptr);
+            }
         });
     }
     vgDDestroyDisplay(driveDisplay);

@@ -142,7 +142,11 @@ TEST(Drive, FailureIsReportedAndTheLoopRunsAgainAtLevelOne) {
     EXPECT_TRUE(drive.expect("error boom"));
     drive.send("level");
     EXPECT_TRUE(drive.expect("level 1"));
-    drive.send("quit");
+    // The lines read with a failing one still run.
+    drive.send("throw again\nlevel\nthrow third\nquit");
+    EXPECT_TRUE(drive.expect("error again"));
+    EXPECT_EQ(drive.next(), "level 1");
+    EXPECT_EQ(drive.next(), "error third");
     EXPECT_TRUE(drive.expect("released A"));
     EXPECT_EQ(drive.wait(), 0);
 }

@@ -13,17 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-static std::string fuzzDir() {
-    static std::string dir;
-    if (dir.empty()) {
-        std::string tmpl = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
-                           "/fuzzvtxfileXXXXXX";
-        if (mkdtemp(tmpl.data()) == nullptr) abort();
-        dir = tmpl;
-        vtxFuzzQuiet();   // the reader's reports
-    }
-    return dir;
-}
+static std::string fuzzDir() { return vtxFuzzDir("fuzzvtxfile"); }
 
 static std::string slurp(const std::string& path) {
     std::string all;

@@ -33,25 +33,43 @@ std::vector<Elem> split(const std::string& p) {
     return out;
 }
 
-// Characters consumed by elements k.. from position t, or -1.
-long match(const std::vector<Elem>& el, size_t k, const std::string& s, size_t t) {
-    if (k == el.size()) return 0;
-    const Elem& e = el[k];
-    if (t == s.size() && e.any) return match(el, k + 1, s, t);
-    if (e.rep == 0) {
-        if (t == s.size() || !(e.any || s[t] == e.ch)) return -1;
-        long rest = match(el, k + 1, s, t + 1);
-        return rest < 0 ? -1 : 1 + rest;
+// A plain backtracking matcher whose answers for each element and text
+// position are remembered, so that it stays polynomial on patterns of many
+// repeated elements.
+struct Matcher {
+    const std::vector<Elem>& el;
+    const std::string& s;
+    std::vector<long> memo;      // per (k, t): -2 not known yet
+
+    Matcher(const std::vector<Elem>& elems, const std::string& text)
+        : el(elems), s(text), memo((elems.size() + 1) * (text.size() + 1), -2) {}
+
+    // Characters consumed by elements k.. from position t, or -1.
+    long match(size_t k, size_t t) {
+        long& known = memo[k * (s.size() + 1) + t];
+        if (known == -2) known = search(k, t);
+        return known;
     }
-    size_t most = 0;
-    while (t + most < s.size() && (e.any || s[t + most] == e.ch)) most++;
-    long least = e.rep == '+' ? 1 : 0;
-    for (long n = static_cast<long>(most); n >= least; n--) {
-        long rest = match(el, k + 1, s, t + static_cast<size_t>(n));
-        if (rest >= 0) return n + rest;
+
+    long search(size_t k, size_t t) {
+        if (k == el.size()) return 0;
+        const Elem& e = el[k];
+        if (t == s.size() && e.any) return match(k + 1, t);
+        if (e.rep == 0) {
+            if (t == s.size() || !(e.any || s[t] == e.ch)) return -1;
+            long rest = match(k + 1, t + 1);
+            return rest < 0 ? -1 : 1 + rest;
+        }
+        size_t most = 0;
+        while (t + most < s.size() && (e.any || s[t + most] == e.ch)) most++;
+        long least = e.rep == '+' ? 1 : 0;
+        for (long n = static_cast<long>(most); n >= least; n--) {
+            long rest = match(k + 1, t + static_cast<size_t>(n));
+            if (rest >= 0) return n + rest;
+        }
+        return -1;
     }
-    return -1;
-}
+};
 
 }  // namespace
 
@@ -64,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pattern = pattern.substr(0, pattern.find('\0'));
     text = text.substr(0, text.find('\0'));
     std::vector<Elem> el = split(pattern);
+    Matcher reference(el, text);
     for (size_t at = 0; at <= text.size(); at++) {
-        long want = match(el, 0, text, at);
+        long want = reference.match(0, at);
         if (want <= 0) want = 0;
         if (vtx_PatternMatch(pattern.c_str(), text.c_str(), text.size(), at) != want) abort();
     }

@@ -10,11 +10,27 @@
 #include "qxErrReport.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 // No log and the report file /dev/null; later calls do nothing.
 inline void vtxFuzzQuiet() {
     static bool quiet = (qxErrLogEnable(0), qxErrFileV = fopen("/dev/null", "w"), true);
     (void)quiet;
+}
+
+// A directory of this run for the target's files (made once, under
+// TMPDIR), with the reports quiet.
+inline std::string vtxFuzzDir(const char* prefix) {
+    static std::string dir;
+    if (dir.empty()) {
+        std::string tmpl = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/" + prefix + "XXXXXX";
+        if (mkdtemp(tmpl.data()) == nullptr) abort();
+        dir = tmpl;
+        vtxFuzzQuiet();
+    }
+    return dir;
 }
 
 // A buffer without a file showing rows rows, its undo ring of undo

@@ -22,6 +22,7 @@
 
 #include "qxStrBuf.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -134,6 +135,52 @@ TEST_F(vtxTest, TypingPadsAndFiltersCharacters) {
     vtx_CmdUndo(e);
     vtx_CmdUndo(e);
     EXPECT_EQ(Text(e), "abc");
+}
+
+// Fast inserts of random pieces (tabs, newlines, bytes dropped) at the
+// cursor, from a column inside a tab, past a line's end, on the row after
+// the last line, with edits and finished runs between pieces: the same
+// text and cursor as the characters typed one by one.
+TEST_F(vtxTest, FastInsertsMatchTypingCharacterByCharacter) {
+    struct Start {
+        long row, col;
+    };
+    const Start starts[] = {{0, 4}, {0, 20}, {1, 1}, {2, 3}};
+    const char alphabet[] = "abc\t\t\n \x01\xe9xyz";
+    unsigned seed = 3;
+    for (const Start& start : starts) {
+        vtx* fast = Make("ab\tcd\nxy");
+        vtx* typed = Make("ab\tcd\nxy");
+        for (vtx* e : {fast, typed}) {
+            vtx_DpyMoveCursor(e, start.row, start.col);
+            e->line_number = static_cast<uint32_t>(start.row + 1);
+        }
+        std::mt19937 gen(seed++);
+        for (int piece = 0; piece < 300; piece++) {
+            std::string text;
+            for (int n = static_cast<int>(gen() % 40) + 1; n > 0; n--) text += alphabet[gen() % (sizeof alphabet - 1)];
+            if (gen() % 4 == 0) text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+            if (text.empty()) continue;
+            ASSERT_EQ(vtxFastInsert(fast, text.c_str(), 0), 0);
+            for (char ch : text) vtx_CmdIchar(typed, static_cast<unsigned char>(ch), 0);
+            if (gen() % 3 == 0) vtxFastAppendFinished(fast);
+            if (gen() % 5 == 0) {
+                // Another change to the cursor's line before the next piece:
+                // a tab put first, or in place of the first character.
+                bool replace = gen() % 2 == 0;
+                for (vtx* e : {fast, typed}) {
+                    vtxLine* line = vtx_CursorLine(e);
+                    if (replace) vtx_TextDelete(e, line, 0, vtx_LineColNextChar(line, 0));
+                    vtx_TextInschar(e, line, '\t', 0, 0);
+                }
+            }
+            ASSERT_EQ(Text(fast), Text(typed)) << "start " << start.row << "," << start.col << " piece " << piece;
+            ASSERT_EQ(fast->cursor_col, typed->cursor_col) << piece;
+            ASSERT_EQ(fast->line_number, typed->line_number) << piece;
+        }
+        vtxFastAppendFinished(fast);
+        EXPECT_EQ(Text(fast), Text(typed));
+    }
 }
 
 TEST_F(vtxTest, AppendingAndMaxLines) {

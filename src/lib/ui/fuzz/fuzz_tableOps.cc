@@ -2,7 +2,8 @@
 // operations (Set, Get, Add, InsertRows, DeleteRows, Col, Row, sizing and
 // placing, with any integers); after each one the table still has at
 // least one row and column and every child it stores is a child of the
-// table's region.
+// table's region (a large table: the cell the operation named, and every
+// cell at the end).
 
 #include "vcTable.h"
 
@@ -34,14 +35,25 @@ static void start() {
     vcSliderInit();
 }
 
-static void check(vcRegion* region) {
+// Aborts unless the child stored in a cell (when in range) is the table's.
+static void checkCell(vcRegion* region, long r, long c) {
+    vcTable* t = vcTable_Of(region);
+    if (r < 0 || c < 0 || r >= t->rows || c >= t->cols) return;
+    vcRegion* child = *static_cast<vcRegion**>(vcArrayGet(t->cells, int(r), int(c)));
+    if (child != nullptr && vcRegionParent(child) != region) abort();
+}
+
+// Cells walked after every operation at most; a grown table is checked in
+// the cell an operation named, and whole at the end of the input.
+static const long kWholeCheckCells = 4096;
+
+static void check(vcRegion* region, bool whole, long r, long c) {
     vcTable* t = vcTable_Of(region);
     if (t->rows < 1 || t->cols < 1 || t->spareRows < 0) abort();
-    for (int r = 0; r < t->rows; r++) {
-        for (int c = 0; c < t->cols; c++) {
-            vcRegion* child = *static_cast<vcRegion**>(vcArrayGet(t->cells, r, c));
-            if (child != nullptr && vcRegionParent(child) != region) abort();
-        }
+    checkCell(region, r, c);
+    if (!whole && long(t->rows) * t->cols > kWholeCheckCells) return;
+    for (int row = 0; row < t->rows; row++) {
+        for (int col = 0; col < t->cols; col++) checkCell(region, row, col);
     }
 }
 
@@ -101,8 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }, [] { qxExDispose(); });
         vcRegionFree(child);
-        check(t);
+        check(t, false, a, b);
     }
+    check(t, true, 0, 0);
     vcRegionDestroy(t);
     vcRegionFree(t);
     return 0;
