@@ -135,6 +135,16 @@ void vsp_wrd_init() {
 }
 
 /*
+ * vsp_wrd_open --
+ *     The message file and the tables, for programs that use descriptions
+ *     without plot start-up.
+ */
+void vsp_wrd_open() {
+    if (vsp_mfile == nullptr) vsp_mfile = qxMsgFileOpen("vspmsg", nullptr, nullptr, nullptr, nullptr);
+    vsp_wrd_init();
+}
+
+/*
  * vsp_wrd_free --
  *     Frees every word and every table; the counts become 0.
  */

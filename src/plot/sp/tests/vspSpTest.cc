@@ -7,6 +7,7 @@
 #include "vspUtil.h"
 
 #include "vcTestUtil.h"
+#include "../../share/tests/vspBeside.h"
 
 #include "vscmCallback.h"
 #include "vscmParse.h"
@@ -30,10 +31,7 @@ struct vspSp : vcUi {
     std::unique_ptr<vspDevInfo> dev{new vspDevInfo};
     void SetUp() override {
         vcUi::SetUp();
-        char path[4096];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        path[n > 0 ? n : 0] = '\0';
-        vsSetexedir(path);
+        vspTestBesideProgram();
         vspInfoInit();
         vsp_init_dev_info(dev.get());
         vspCurDevInfo = dev.get();
