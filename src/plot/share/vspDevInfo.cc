@@ -171,7 +171,8 @@ int32_t vsp_wrd_fndconst(const vspWord* table,  // the table
 {
     if (table == nullptr || word == nullptr) return -1;
     for (int i = 0; i < count; i++) {
-        if (table[i].word != nullptr && strcmp(table[i].word, word) == 0) return table[i].constant;
+        const char* w = table[i].word;
+        if (w != nullptr && w[0] == word[0] && strcmp(w, word) == 0) return table[i].constant;
     }
     return -1;
 }
