@@ -145,8 +145,9 @@ TEST_F(vspSp, NoStatusWindowGivesTheDefaults) {
     // Plot messages go to standard error, one per line.
     testing::internal::CaptureStderr();
     vsp_print_status(0, "first");
-    vsp_print_status(0, "second");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nsecond\n");
+    vsp_print_status(0, "[E]second");   // a message's severity is not shown
+    vsp_print_status(0, "[x]third");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nsecond\n[x]third\n");
 }
 
 TEST_F(vspSp, SheetTypesAndSizes) {

@@ -106,6 +106,7 @@ TEST_F(vspSettingsTest, WordsByBeginning) {
     std::string corner = vspTranslationStr;
     EXPECT_FALSE(apply("CO 1 1", &shown));
     EXPECT_NE(shown.find("more than one settings word"), std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("CO is", 0), 0u) << shown;   // no severity bracket shown
     EXPECT_EQ(vspTranslationStr, corner);
     for (const char* line : {"FROB 1", "ENABLE", "disable x", "VALUE 1", "SPARE 2"}) {
         EXPECT_FALSE(apply(line, &shown));
