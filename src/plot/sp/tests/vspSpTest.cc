@@ -131,10 +131,14 @@ TEST_F(vspSp, NoStatusWindowGivesTheDefaults) {
     EXPECT_DOUBLE_EQ(y, 0.5);
     char out[64];
     EXPECT_STREQ(vsp_convert_to_user_units(2, "0.5", out), "4.25");
-    for (const char* t : {"", "x", "0.5 1", "nan", "1e999"}) {
+    for (const char* t : {"", "x", "0.5 1", "nan", "1e999", "5e305", "1e60"}) {
         EXPECT_EQ(vsp_convert_to_user_units(1, t, out), nullptr) << t;
     }
     EXPECT_EQ(vsp_convert_to_user_units(3, "1", out), nullptr);
+    x = 1e308;
+    y = 1;
+    EXPECT_FALSE(vsp_convert_from_user_units(&x, &y));   // past the doubles
+    EXPECT_EQ(x, 1e308);
     // A window plot without a status window has no extent: refused.
     vspDoingWindowPlot = 1;
     x = 1;

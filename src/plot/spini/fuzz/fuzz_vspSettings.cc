@@ -5,7 +5,9 @@
 // Each line of the input is applied in a scratch plot directory (the
 // output file and directory words, which reach the file system, have
 // table tests and are passed over); then the whole input is read as the
-// placer and transer texts.  Every text stays inside its buffer.
+// placer and transer texts.  Every text stays inside its buffer.  The
+// status messages go to standard error (fuzz_vspSettings.options closes it
+// under libFuzzer).
 
 #include "vspPlotDir.h"
 #include "vspSettings.h"
@@ -40,7 +42,6 @@ static void setUp() {
     setenv("SYSPLT", tmpl, 1);
     atexit([] { std::filesystem::remove_all(tmpl); });
     unsetenv("WPROJECT");
-    if (freopen("/dev/null", "w", stderr) == nullptr) abort();   // the status output
     vspTestBesideProgram();
     qxErrOutFuncV = dropError;
     if (!vsp_sp_init()) abort();
