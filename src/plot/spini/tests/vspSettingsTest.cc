@@ -320,6 +320,16 @@ TEST_F(vspSettingsTest, PlotDirectoryAndDevices) {
     EXPECT_STREQ(vspCurDevInfo->papers[vspDefPaperIndex].name, "A2");
     EXPECT_TRUE(vsp_sp_sysdef_reset());
     EXPECT_STREQ(vspCurDevInfo->papers[vspDefPaperIndex].name, "A4");
+    // Another description copied over the instance, then read.
+    EXPECT_FALSE(vsp_sp_new_dev("../meta"));
+    EXPECT_FALSE(vsp_sp_new_dev("nosuch"));
+    ASSERT_TRUE(vsp_sp_new_dev("postscript"));
+    EXPECT_EQ(slurp(instance), slurp(qxTestBinDir() + "/devdes/postscript.des"));
+    ASSERT_TRUE(vsp_sp_udef_reset_all());
+    EXPECT_EQ(vspCurDevInfo->device, 1);
+    char path[256];
+    ASSERT_TRUE(vsp_sp_bld_name(path, "spl", "out", dir.c_str()));
+    EXPECT_EQ(std::string(path), dir + "/spl.out");
 }
 
 TEST_F(vspSettingsTest, NoSysplotMeansTheCurrentDirectory) {
