@@ -108,8 +108,11 @@ static int scanNumber(const char* word, double* v) {
             p = e;
         }
     }
-    std::string number(word, size_t(p - word));
-    double d = strtod(number.c_str(), nullptr);
+    // strtod reads more forms than these (hexadecimal, "inf"): its reading
+    // counts only when it ends where the decimal form does.
+    char* end = nullptr;
+    double d = strtod(word, &end);
+    if (end != p) d = strtod(std::string(word, size_t(p - word)).c_str(), nullptr);
     if (!std::isfinite(d) || std::fabs(d) > numberLimit) return NUM_BAD;
     *v = d;
     return *p == '\0' ? NUM_WHOLE : NUM_PARTIAL;
@@ -378,10 +381,12 @@ static void dropReturns(char* line) {
  *     characters (its whole rest is read and passed over).
  */
 static int readLine(FILE* file, char* buf) {
-    // A byte that fgets never leaves shows whether the buffer was filled.
-    memset(buf, 'x', LINE_MAX_CHARS + 1);
+    // The last byte is written (with the terminator) only when fgets fills
+    // the buffer; a filled buffer holds a whole line only when it ends in
+    // the newline.
+    buf[LINE_MAX_CHARS] = 'x';
     if (qxDufsFgets(buf, LINE_MAX_CHARS + 1, file) == nullptr) return 0;
-    if (memchr(buf, '\n', LINE_MAX_CHARS) != nullptr || buf[LINE_MAX_CHARS] != '\0') {
+    if (buf[LINE_MAX_CHARS] != '\0' || buf[LINE_MAX_CHARS - 1] == '\n') {
         dropReturns(buf);
         return 1;
     }

@@ -135,6 +135,16 @@ void vsp_wrd_init() {
 }
 
 /*
+ * vsp_wrd_open --
+ *     The message file and the tables, for programs that use descriptions
+ *     without plot start-up.
+ */
+void vsp_wrd_open() {
+    if (vsp_mfile == nullptr) vsp_mfile = qxMsgFileOpen("vspmsg", nullptr, nullptr, nullptr, nullptr);
+    vsp_wrd_init();
+}
+
+/*
  * vsp_wrd_free --
  *     Frees every word and every table; the counts become 0.
  */
@@ -161,7 +171,8 @@ int32_t vsp_wrd_fndconst(const vspWord* table,  // the table
 {
     if (table == nullptr || word == nullptr) return -1;
     for (int i = 0; i < count; i++) {
-        if (table[i].word != nullptr && strcmp(table[i].word, word) == 0) return table[i].constant;
+        const char* w = table[i].word;
+        if (w != nullptr && w[0] == word[0] && strcmp(w, word) == 0) return table[i].constant;
     }
     return -1;
 }

@@ -155,6 +155,8 @@ extern qxMsgFileHandle* vsp_mfile;      // "vspmsg", opened at plot start-up
 
 void vsp_wrd_init();
 void vsp_wrd_free();
+// Opens "vspmsg" into vsp_mfile when it is not open, then vsp_wrd_init.
+void vsp_wrd_open();
 int32_t vsp_wrd_fndconst(const vspWord* table, int count, const char* word);
 const char* vsp_wrd_fndword(const vspWord* table, int count, int32_t constant);
 int32_t vsp_wrd_prtfndconst(const vspWord* table, int count, const char* word);

@@ -3,6 +3,7 @@
 
 #include "vspPlace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -205,14 +206,6 @@ int vsp_concatenate(vspMatrix out, const vspMatrix a, const vspMatrix b) {
     }
     vsp_m33copy(t, out);
     return 0;
-}
-
-void vsp_transform(vspPoint* out, const vspPoint* p, const vspMatrix m) {
-    double x = p->x * m[0][0] + p->y * m[1][0] + m[2][0];
-    double y = p->x * m[0][1] + p->y * m[1][1] + m[2][1];
-    out->x = x;
-    out->y = y;
-    out->w = 1.0;
 }
 
 void vsp_m33copy(const vspMatrix from, vspMatrix to) {
@@ -506,8 +499,36 @@ void vsp_sctr_ctm_from_rects(vspMatrix m, const vspRect* source, const vspRect* 
  *     and centres it.
  */
 void vsp_find_best_ctm(vspMatrix m, const vspRect* target, const vspRect* source) {
-    double s;
-    vsp_ctm_from_rects(m, &s, target, source, vsp_do_a_turn(target, source) ? 90 : 0, 0);
+    // vsp_ctm_from_rects with 0 or 90 degrees, turned first, in closed
+    // form: a quarter turn takes (x, y) to (-y, x).
+    bool turn = vsp_do_a_turn(target, source);
+    const vspRect* S = source;
+    vspRect R;
+    if (turn) {
+        R.x0 = -std::max(S->y0, S->y1);
+        R.y0 = std::min(S->x0, S->x1);
+        R.x1 = R.x0 + height(S);
+        R.y1 = R.y0 + width(S);
+    } else {
+        R = {std::min(S->x0, S->x1), std::min(S->y0, S->y1), 0, 0};
+        R.x1 = R.x0 + width(S);
+        R.y1 = R.y0 + height(S);
+    }
+    double tw = width(target), th = height(target), rw = width(&R), rh = height(&R);
+    double k;
+    if (rw > 0 && rh > 0) {
+        double qx = tw / rw, qy = th / rh;
+        k = qx < qy ? qx : qy;
+        if (!std::isfinite(k)) vsp_scale_from_rects(&k, target, &R);
+    } else {
+        vsp_scale_from_rects(&k, target, &R);
+    }
+    double c = turn ? 0 : k, s = turn ? k : 0;
+    m[0][0] = c, m[0][1] = s, m[0][2] = 0;
+    m[1][0] = -s, m[1][1] = c, m[1][2] = 0;
+    m[2][0] = target->x0 - R.x0 * k + (tw - rw * k) / 2;
+    m[2][1] = target->y0 - R.y0 * k + (th - rh * k) / 2;
+    m[2][2] = 1;
 }
 
 /*

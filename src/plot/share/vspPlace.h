@@ -91,7 +91,15 @@ void vsp_getrotmat(vspMatrix m, double degrees);
 void vsp_getscalemat(vspMatrix m, double sx, double sy);
 void vsp_gettransmat(vspMatrix m, double tx, double ty);
 int vsp_concatenate(vspMatrix out, const vspMatrix a, const vspMatrix b);
-void vsp_transform(vspPoint* out, const vspPoint* p, const vspMatrix m);
+// A point through m (out may be p); its w becomes 1.  Inline: placements
+// send many points through one matrix.
+inline void vsp_transform(vspPoint* out, const vspPoint* p, const vspMatrix m) {
+    double x = p->x * m[0][0] + p->y * m[1][0] + m[2][0];
+    double y = p->x * m[0][1] + p->y * m[1][1] + m[2][1];
+    out->x = x;
+    out->y = y;
+    out->w = 1.0;
+}
 void vsp_m33copy(const vspMatrix from, vspMatrix to);
 double vsp_m33det(const vspMatrix m);
 int vsp_m33inv(vspMatrix out, const vspMatrix m);

@@ -18,6 +18,14 @@
 // The name under which plot set-up opens this file.
 #define VSPMSG_FILE "vspmsg"
 
+#define VSPMSG_PORT_FILE 1592 /* "[S]FILE" */
+#define VSPMSG_SET_BADPATH 2500 /* "[E]%s is not a valid file name." */
+// string value
+#define VSPMSG_SET_REFUSED 2501 /* "[E]The value %s is refused." */
+// string value
+#define VSPMSG_SET_NODIR 3501 /* "[E]The directory %s does not exist." */
+// string directory
+#define VSPMSG_SET_NODEFAULT 3504 /* "[E]This setting has no default." */
 #define VSPMSG_KW_48 4303 /* "[S]PROJECTDIR" */
 #define VSPMSG_DEV_62 4304 /* "[S]NULLDEVICE" */
 #define VSPMSG_KW_47 4305 /* "[S]STRING3" */
@@ -258,17 +266,31 @@
 #define VSPMSG_READ_WORDMISSING 5562 /* "[E]A word is missing." */
 #define VSPMSG_READ_LINELONG 5563 /* "[E]The line is longer than 255 characters and is dropped." */
 #define VSPMSG_READ_PAPERS 5564 /* "[E]More than 20 papers: this paper entry is dropped." */
+#define VSPMSG_SET_NOCREATE 5565 /* "[E]The file %s cannot be created." */
+// string path
+#define VSPMSG_SET_NEWDIR 5566 /* "[S]The output directory is now %s." */
+// string directory
 #define VSPMSG_INFO_UNITS 5567 /* "[E]Plot units must be above 0, not %d." */
 // int units
 #define VSPMSG_INFO_EXTENT 5568 /* "[E]A plot extent must be a finite number, not %f." */
 // double value
+#define VSPMSG_SET_EMPTY 5569 /* "[E]A settings line needs a settings word." */
 #define VSPMSG_SET_36 5582 /* "[S]SHEETNAME" */
 #define VSPMSG_SET_37 5583 /* "[S]BORDERS" */
+#define VSPMSG_SET_UNKNOWN 5584 /* "[E]%s is not a settings word." */
+// string word
+#define VSPMSG_SET_AMBIGUOUS 5585 /* "[E]%s is the beginning of more than one settings word." */
+// string word
+#define VSPMSG_SET_NODEVICE 5586 /* "[E]There is no device %s." */
+// string value
 #define VSPMSG_KW_43 5587 /* "[S]OUTDIR" */
 #define VSPMSG_KW_44 5589 /* "[S]NUMBER5" */
+#define VSPMSG_SET_DISABLED 5590 /* "[E]Plotting is disabled." */
 #define VSPMSG_DEV_61 5591 /* "[S]WINDOWDUMP" */
 #define VSPMSG_CAP_21 5592 /* "[S]BOX" */
 #define VSPMSG_CAP_22 5593 /* "[S]NOBOX" */
 #define VSPMSG_SET_38 5594 /* "[S]BOXMODE" */
+#define VSPMSG_SET_BADVALUE 5597 /* "[E]The %s value %s is refused." */
+// string setting, string value
 #define VSPMSG_CAP_23 5599 /* "[S]RASTERIMAGE" */
 #define VSPMSG_SET_39 6485 /* "[S]PROJECTDIR" */

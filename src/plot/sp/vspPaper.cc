@@ -141,8 +141,11 @@ int vsp_convert_from_user_units(double* x, double* y) {
         vx /= 25.4;
         vy /= 25.4;
     }
-    *x = vx * units / w;
-    *y = vy * units / h;
+    vx = vx * units / w;
+    vy = vy * units / h;
+    if (!std::isfinite(vx) || !std::isfinite(vy)) return 0;
+    *x = vx;
+    *y = vy;
     return 1;
 }
 
@@ -151,8 +154,8 @@ int vsp_convert_from_user_units(double* x, double* y) {
  *     The length on the paper that the scale in text gives the extent's
  *     width (which 1) or height (which 2), as "%.2f" into out (64 bytes).
  * Results:
- *     out; null for another which, a text that is not one number, or an
- *     extent without width or height.
+ *     out; null for another which, a text that is not one number, an
+ *     extent without width or height, or a length that does not fit.
  */
 char* vsp_convert_to_user_units(int which, const char* text, char* out) {
     if ((which != 1 && which != 2) || text == nullptr) return nullptr;
@@ -168,7 +171,8 @@ char* vsp_convert_to_user_units(int which, const char* text, char* out) {
     if (w == 0 || h == 0 || units <= 0) return nullptr;
     v = v * (which == 1 ? w : h) / units;
     if (deviceMetric()) v *= 25.4;
-    snprintf(out, 64, "%.2f", v);
+    // A length too large for a double, or for the text, is none.
+    if (!std::isfinite(v) || snprintf(out, 64, "%.2f", v) >= 64) return nullptr;
     return out;
 }
 

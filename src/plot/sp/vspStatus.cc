@@ -6,6 +6,7 @@
 #include "vcWin.h"
 
 #include <cstdio>
+#include <cstring>
 
 // The status window; cleared when it is destroyed.
 static vcWindow* statusWindow;
@@ -40,10 +41,14 @@ vcWindow* vspGetKludgeWindow() {
  * vsp_print_status --
  *     Shows text on the status window's status line, the line cleared
  *     first; without a status window, writes it and a newline on standard
- *     error.
+ *     error.  A message text's severity bracket ("[E]") is not shown.
  */
 int vsp_print_status(qxWord, const char* text) {
     if (text == nullptr) text = "";
+    if (text[0] == '[' && text[1] != '\0' && strchr("DSIWEFZ", text[1]) != nullptr &&
+        text[2] == ']') {
+        text += 3;
+    }
     if (statusWindow != nullptr) {
         vcWinClearStatus(statusWindow);
         vcWinAddStatus(statusWindow, text);

@@ -8,6 +8,7 @@
 #include "qxEx.h"
 #include "vsSearch.h"
 #include "vspDevFile.h"
+#include "../tests/vspBeside.h"
 #include "vspmsg.h"
 
 #include <cstdint>
@@ -25,13 +26,8 @@ static void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    path[n > 0 ? n : 0] = '\0';
-    vsSetexedir(path);
+    vspTestBesideProgram();
     unsetenv("WPROJECT");
-    vsp_mfile = qxMsgFileOpen(VSPMSG_FILE, nullptr, nullptr, nullptr, nullptr);
-    vsp_wrd_init();
     qxErrOutFuncV = dropError;
 }
 
@@ -40,14 +36,7 @@ static std::string readAndPrint(const void* data, size_t size, vspDevInfo* dev) 
     if (in == nullptr) abort();
     vsp_dv_read_info(dev, in);
     fclose(in);
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* out = open_memstream(&buf, &len);
-    vsp_dv_print_info(dev, out);
-    fclose(out);
-    std::string text(buf, len);
-    free(buf);
-    return text;
+    return vspTestPrint(dev);
 }
 
 static void checkEnds(const char* field, size_t size) {

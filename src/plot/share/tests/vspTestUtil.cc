@@ -2,6 +2,8 @@
 
 #include "vspTestUtil.h"
 
+#include "vspBeside.h"
+
 #include "qxErrReport.h"
 #include "vsSearch.h"
 #include "vspmsg.h"
@@ -14,12 +16,7 @@ void vspTestWords() {
     static bool done = false;
     if (done) return;
     done = true;
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    path[n > 0 ? n : 0] = '\0';
-    vsSetexedir(path);
-    vsp_mfile = qxMsgFileOpen(VSPMSG_FILE, nullptr, nullptr, nullptr, nullptr);
-    vsp_wrd_init();
+    vspTestBesideProgram();
 }
 
 static vspTestCapture* current;
@@ -53,15 +50,4 @@ void vspTestRead(vspDevInfo* dev, const std::string& text) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(vsp_dv_read_info(dev, f), 0);
     fclose(f);
-}
-
-std::string vspTestPrint(const vspDevInfo* dev) {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
-    vsp_dv_print_info(dev, f);
-    fclose(f);
-    std::string s(buf, len);
-    free(buf);
-    return s;
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "vspBeside.h"
 #include "vspDevFile.h"
 
 #include <gtest/gtest.h>
@@ -30,5 +31,3 @@ public:
 
 // Reads text as a description into dev.
 void vspTestRead(vspDevInfo* dev, const std::string& text);
-// What vsp_dv_print_info writes for dev.
-std::string vspTestPrint(const vspDevInfo* dev);

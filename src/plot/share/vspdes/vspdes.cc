@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
     qxErrOutFuncV = countingOut;
     int status = 0;
     qxExTry(qxExAll, [&] {
-        vsp_mfile = qxMsgFileOpen(VSPMSG_FILE, nullptr, nullptr, nullptr, nullptr);
-        vsp_wrd_init();
+        vsp_wrd_open();
     }, [&] {
         fprintf(stderr, "vspdes: %s\n", qxExErrV != nullptr ? qxExErrV->text : "no message file");
         qxExDispose();

@@ -7,6 +7,7 @@
 #include "vspUtil.h"
 
 #include "vcTestUtil.h"
+#include "../../share/tests/vspBeside.h"
 
 #include "vscmCallback.h"
 #include "vscmParse.h"
@@ -30,10 +31,7 @@ struct vspSp : vcUi {
     std::unique_ptr<vspDevInfo> dev{new vspDevInfo};
     void SetUp() override {
         vcUi::SetUp();
-        char path[4096];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        path[n > 0 ? n : 0] = '\0';
-        vsSetexedir(path);
+        vspTestBesideProgram();
         vspInfoInit();
         vsp_init_dev_info(dev.get());
         vspCurDevInfo = dev.get();
@@ -133,10 +131,14 @@ TEST_F(vspSp, NoStatusWindowGivesTheDefaults) {
     EXPECT_DOUBLE_EQ(y, 0.5);
     char out[64];
     EXPECT_STREQ(vsp_convert_to_user_units(2, "0.5", out), "4.25");
-    for (const char* t : {"", "x", "0.5 1", "nan", "1e999"}) {
+    for (const char* t : {"", "x", "0.5 1", "nan", "1e999", "5e305", "1e60"}) {
         EXPECT_EQ(vsp_convert_to_user_units(1, t, out), nullptr) << t;
     }
     EXPECT_EQ(vsp_convert_to_user_units(3, "1", out), nullptr);
+    x = 1e308;
+    y = 1;
+    EXPECT_FALSE(vsp_convert_from_user_units(&x, &y));   // past the doubles
+    EXPECT_EQ(x, 1e308);
     // A window plot without a status window has no extent: refused.
     vspDoingWindowPlot = 1;
     x = 1;
@@ -147,8 +149,9 @@ TEST_F(vspSp, NoStatusWindowGivesTheDefaults) {
     // Plot messages go to standard error, one per line.
     testing::internal::CaptureStderr();
     vsp_print_status(0, "first");
-    vsp_print_status(0, "second");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nsecond\n");
+    vsp_print_status(0, "[E]second");   // a message's severity is not shown
+    vsp_print_status(0, "[x]third");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nsecond\n[x]third\n");
 }
 
 TEST_F(vspSp, SheetTypesAndSizes) {

@@ -9,6 +9,7 @@
 #include "vspUtil.h"
 
 #include "vcXTestUtil.h"
+#include "../../share/tests/vspBeside.h"
 #include "vcRegionFixture.h"
 
 #include "vcFac.h"
@@ -68,10 +69,7 @@ struct vspInfoX : vcUiX {
 
     void SetUp() override {
         start(&shellV, "vspInfoXTest");
-        char path[4096];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        path[n > 0 ? n : 0] = '\0';
-        vsSetexedir(path);
+        vspTestBesideProgram();
         // What a frame with a status line stands on.
         vcTableInit();
         vcBorderInit();
