@@ -261,8 +261,11 @@ int vcCmdRun(vcCmd* cmd,              // the command
         qxErr* error = qxExErrV;
         qxExErrV = nullptr;
         vcErrReport(window != nullptr && vcWinIsAlive(window) ? window : nullptr, nullptr, error);
-        // A failure ends the recording that wrote the command's line.
-        if (vcMacIsRecordingOn()) {
+        // A failure stops the replay that ran the command, else ends the
+        // recording that wrote its line.
+        if (vcMacIsReplayingOn()) {
+            vcMacStopExec();
+        } else if (vcMacIsRecordingOn()) {
             qxExTry(qxExFailed, [&] { vcMacClose(window); }, [&] {
                 qxErr* closeError = qxExErrV;
                 qxExErrV = nullptr;

@@ -110,7 +110,7 @@ int vcMacIsSuspended() {
  *     on top is Recording.  A replay run during a recording so records
  *     the commands it replays.
  */
-static bool recordingActive() {
+bool vcMac_RecordingActive() {
     for (auto it = vcMacV.states.rbegin(); it != vcMacV.states.rend(); ++it) {
         if (*it != vcMacReplaying) return *it == vcMacRecording;
     }
@@ -129,6 +129,7 @@ void vcMacSuspend() {
 void vcMacResume() {
     if (vcMac_Top() != vcMacSuspended) return;
     vcMac_Pop();
+    if (vcMac_Top() == vcMacReplaying) vcMac_ReplayLoop(vcMacV.resumeWindow);
 }
 
 /*
@@ -181,6 +182,10 @@ void vcMac_SetWinVar(int number, vcWindow* window) {
     vscmDefvar(vscmStringToSymbol(name), value.v, vcMacV.package);
 }
 
+int vcMac_WinVarCount() {
+    return winVarsV;
+}
+
 // Empties vcMac.Win and every vcMac.Win<n> set since the last reset.
 static void clearWinVars() {
     vcMac_SetWinVar(0, nullptr);
@@ -210,6 +215,7 @@ void vcMac_FreeReplay(vcMacInProgress* r) {
         if (r->file != nullptr) fclose(r->file);
     }
     releaseWindows(r->windows);
+    for (vcWindow* w : r->watched) vcWinFree(w);
     if (r->window != nullptr) vcWinFree(r->window);
     delete r;
 }
@@ -225,12 +231,6 @@ static void releaseSession() {
     releaseWindows(vcMacV.windows);
     qxMemFree(vcMacV.origins);
     vcMacV.origins = nullptr;
-    vcNotify* exits = vcMacV.exitNotifiers;
-    vcMacV.exitNotifiers = nullptr;
-    if (exits != nullptr) {
-        vcNotifyCall0(exits);
-        vcNotifyDestroy(exits);
-    }
     vcWindow* hold = vcMacV.holdDialog;
     vcMacV.holdDialog = nullptr;
     if (hold != nullptr) {
@@ -259,11 +259,25 @@ void vcMac_EndSession() {
 }
 
 /*
+ * vcMac_CallExit --
+ *     Runs the exit procedure once and drops it; the context is already
+ *     reset, so the procedure may start another replay.
+ */
+void vcMac_CallExit(vcNotify* exits) {
+    if (exits == nullptr) return;
+    qxExTry(qxExAll, [&] { vcNotifyCall0(exits); }, [&] {
+        vcNotifyDestroy(exits);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    vcNotifyDestroy(exits);
+}
+
+/*
  * vcMac_ResetAll --
  *     The full reset: every state popped, every replay freed, the
- *     recording's file, window and numbered windows released, the exit
- *     procedure called once, the numbers and flags back at their idle
- *     values, vcMac.Win and its numbered siblings empty.
+ *     recording's file, window and numbered windows released, the numbers
+ *     and flags back at their idle values, vcMac.Win and its numbered
+ *     siblings empty; last, the exit procedure is called once.
  */
 void vcMac_ResetAll() {
     vcMacV.states.clear();
@@ -275,10 +289,13 @@ void vcMac_ResetAll() {
     }
     vcMacV.replays.shrink_to_fit();
     // The cross-tool end owed (message 127) leaves only a registered tool.
+    vcNotify* exits = vcMacV.exitNotifiers;
+    vcMacV.exitNotifiers = nullptr;
     releaseSession();
     clearWinVars();
     vscmParseReset();
     vcMacV.flags &= uint8_t(~vcMacStepping);
+    vcMac_CallExit(exits);
 }
 
 /*
@@ -751,7 +768,7 @@ void vcMacRecord(vcCmd* cmd,            // the command
     vcWindow* window = event != nullptr ? vcEventWindow(event) : nullptr;
     // Commands in alert boxes are not recorded: whether a report opens a
     // box depends on the error preferences of the run.
-    if (!vcCmdMacroFlag(cmd) || !recordingActive() || region == nullptr ||
+    if (!vcCmdMacroFlag(cmd) || !vcMac_RecordingActive() || region == nullptr ||
         vcRegionDestroyed(region) || !vcRegionMacroOn(region) ||
         (window != nullptr && vcMac_IsOwnWindow(window))) {
         vcMacV.flags &= uint8_t(~vcMacTrackWindows);
@@ -1029,9 +1046,11 @@ void vcMacInsertComment(const char* text) {
 static const vscmCallbackRec callbacksV[] = {
     {vcScriptFn<scriptAddLine>, "AddLine", qxVoidVT, 8,
      {qxStringVT, qxStringVT, qxStringVT, qxIntVT, qxIntVT, qxIntVT, qxStringVT, qxStringVT}},
+    {vcScriptFn<vcMac_ScriptCallOnExit>, "CallOnExit", qxVoidVT, 1, {vscmVT}},
     {vcScriptFn<vcMacChangeOrigin>, "ChangeOrigin", qxIntVT, 1, {qxIntVT}},
     {vcScriptFn<vcMacChangeUnits>, "ChangeUnits", qxIntVT, 1, {qxIntVT}},
     {vcScriptFn<scriptClose>, "Close", qxVoidVT, 1, {vcWindowVT}},
+    {vcScriptFn<vcMac_ScriptExec>, "Exec", qxVoidVT, 2, {qxStringVT, vcEventVT}},
     {vcScriptFn<vcMacInsertComment>, "InsertComment", qxVoidVT, 1, {qxStringVT}},
     {vcScriptFn<scriptInsertLine>, "InsertLine", qxVoidVT, 8,
      {qxStringVT, qxStringVT, qxStringVT, qxStringVT, qxStringVT, qxIntVT, qxStringVT,
@@ -1040,9 +1059,21 @@ static const vscmCallbackRec callbacksV[] = {
     {vcScriptFn<scriptIsReplayingOn>, "IsReplayingOn", vscmVT, 0, {}},
     {vcScriptFn<scriptIsSuspended>, "IsSuspended", vscmVT, 0, {}},
     {vcScriptFn<vcMacResume>, "Resume", qxVoidVT, 0, {}},
+    {vcScriptFn<vcMac_ScriptSetVersion>, "SetVersion", qxVoidVT, 1, {qxFloatVT}},
     {vcScriptFn<scriptStart>, "Start", qxVoidVT, 4,
      {qxStringVT, vcEventVT, vcMacUserPhysVT, vcMacAbsRelVT}},
+    {vcScriptFn<vcMacStopExec>, "StopExec", qxVoidVT, 0, {}},
     {vcScriptFn<vcMacSuspend>, "Suspend", qxVoidVT, 0, {}},
+    // The key and the window of a command line: a character or a number,
+    // a window, its name or nothing.
+    {vcScriptFn<vcMac_ScriptPa>, "pa", qxVoidVT, 7,
+     {qxStringVT, qxStringVT, qxIntVT, qxIntVT, vscmVT, qxStringVT, vscmVT}},
+    {vcScriptFn<vcMac_ScriptUa>, "ua", qxVoidVT, 6,
+     {qxStringVT, qxStringVT, qxStringVT, vscmVT, qxStringVT, vscmVT}},
+    {vcScriptFn<vcMac_ScriptPr>, "pr", qxVoidVT, 7,
+     {qxStringVT, qxStringVT, qxIntVT, qxIntVT, vscmVT, qxStringVT, vscmVT}},
+    {vcScriptFn<vcMac_ScriptUr>, "ur", qxVoidVT, 6,
+     {qxStringVT, qxStringVT, qxStringVT, vscmVT, qxStringVT, vscmVT}},
 };
 
 // The shut-down notifier: the full reset, then the patterns and the
@@ -1082,18 +1113,6 @@ void vcMacInit() {
     vcMac_CompilePatterns();
     vcMac_SetWinVar(0, nullptr);
     if (vcBrastileV != nullptr) vcZbCallOnTerminate(vcBrastileV, terminate, 0);
-}
-
-/*
- * vcMacExec --
- *     Replays a macro file.
- * Side effects:
- *     Always fails with message 1395 (Status): replay is not available.
- */
-void vcMacExec(const char* file,   // the macro file
-               vcEvent*)           // the event that asked for it
-{
-    qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NO_REPLAY, file);
 }
 
 /*

@@ -9,6 +9,12 @@
 // before it invokes a command and vcMacAfterRecord after it, which numbers
 // the windows the command made (vcMac.Win2, vcMac.Win3, ...).  Alert boxes
 // are never numbered.
+//
+// vcMacExec replays a macro file statement by statement: it returns to the
+// event loop whenever a statement made windows that are not drawn yet (the
+// replay goes on at their first drawing, so later lines find them as
+// vcMac.Win2, ...) or a parameter dialog suspended it (vcMacResume goes
+// on).  Every failure resets the macro state.
 
 #pragma once
 
@@ -44,6 +50,11 @@ void vcMacInsertLine(const char* function, const char* facility, const char* reg
                      const char* command, const char* coordinates, int key, const char* text,
                      const char* window);
 void vcMacInsertComment(const char* text);
+
+// Replay.
+void vcMacStopExec();
+void vcMacCallOnExit(void (*fn)(qxWord, qxWord, qxWord, qxWord), qxWord data, int isScript);
+void vcMacSetVersion(double version);
 
 // A point read from text: two decimal numbers separated by blanks or tabs
 // and nothing else.  1 when read (as ints truncated toward zero, or as

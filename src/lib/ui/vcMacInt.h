@@ -73,6 +73,7 @@ typedef struct vcMacInProgress {
     char* held;                             // a statement kept back (owned), or null
     struct vipcCntx* sender;                // a received statement's sender (owned), or null
     std::vector<vcMacNewWindow> windows;    // windows its statements made, each held
+    std::vector<struct vcWindow*> watched;  // windows whose first drawing it awaits, held
     int nextWindow;                         // from 2
     int line;                               // the statement reader's line counter, from 1
     int pendingRedraws;                     // new windows not drawn yet (version 5.2 on)
@@ -153,6 +154,9 @@ void vcMac_SetOrigins(struct vcEvent* event);
 // What the end of the last replay gives back when no recording is left.
 void vcMac_EndSession();
 
+// Runs the exit procedure (taken out of the context) once and drops it.
+void vcMac_CallExit(struct vcNotify* exits);
+
 // The window field of a line: vcMac.Win[<n>] as is, else a quoted name.
 std::string vcMac_WindowField(const char* window);
 
@@ -171,10 +175,33 @@ void vcMac_SplitPlace(const char* place, vcMacPlace* out);
 void vcMac_CompilePatterns();
 void vcMac_DestroyPatterns();
 
+// Whether a command run now is recorded: Recording under the replays on
+// top of the stack.
+bool vcMac_RecordingActive();
+
+// The highest n of vcMac.Win<n> set since the last reset.
+int vcMac_WinVarCount();
+
+void vcMac_FreeReplay(vcMacInProgress* r);
+
 // Replay (vcMacReplay.cc).
 void vcMac_ReplayLoop(struct vcWindow* window);
-void vcMac_FreeReplay(vcMacInProgress* r);
-void vcMac_RegisterReplayCallbacks(vscmSexp package);
+struct vcRegion* vcMac_FindPlace(const char* place, struct vcWindow* window, const char* cmdline);
+void vcMac_ReplayCommand(int x, int y, const char* usertext, int key, const char* text,
+                         struct vcWindow* window, struct vcRegion* region, const char* cmdline);
+
+// The script forms of replay.
+void vcMac_ScriptPa(const char* place, const char* cmdline, int x, int y, vscmSexp key,
+                    const char* text, vscmSexp window);
+void vcMac_ScriptPr(const char* place, const char* cmdline, int x, int y, vscmSexp key,
+                    const char* text, vscmSexp window);
+void vcMac_ScriptUa(const char* place, const char* cmdline, const char* usertext, vscmSexp key,
+                    const char* text, vscmSexp window);
+void vcMac_ScriptUr(const char* place, const char* cmdline, const char* usertext, vscmSexp key,
+                    const char* text, vscmSexp window);
+void vcMac_ScriptSetVersion(const double* version);
+void vcMac_ScriptExec(const char* file, struct vcEvent* event);
+void vcMac_ScriptCallOnExit(vscmSexp proc);
 
 // The strings, characters and numbers of a parsed statement in reading
 // order, as "S:text", "C:code" and "N:number" (a negative number is read

@@ -95,9 +95,9 @@ void recordInto(const char* path) {
 
 void formats() {
     vcMacV.flags |= vcMacMaster;
-    checkEq(line("vcMac.pa", "vcPicklist", "picklist", "_Set", "10, 20", 'a', "", "vcMac.Win",
+    checkEq(line("vcMac.pa", "vcPicklist", "picklist", "_set", "10, 20", 'a', "", "vcMac.Win",
                  nullptr),
-            "vcMac.pa (\"vcPicklist:picklist\", \"_Set\", 10, 20, 'a', \"\", vcMac.Win);\n",
+            "vcMac.pa (\"vcPicklist:picklist\", \"_set\", 10, 20, 'a', \"\", vcMac.Win);\n",
             "master line without arguments");
     checkEq(line("vcMac.ua", "f", "r", "go", "\"1 0\"", 'x', "t", "vcMac.Win2", "  "),
             "vcMac.ua (\"f:r\", \"go\", \"1 0\", 'x', \"t\", vcMac.Win2);\n",
