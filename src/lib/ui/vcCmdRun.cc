@@ -1,8 +1,9 @@
 // vcCmdRun.cc -- running a command: the disabled report, the parameter
 // dialog for missing arguments, verification, the facility's "before" and
 // "after" procedures around the invocation of a native callback or a
-// script procedure, failures reported into the event's window, and the
-// arguments kept by Sticky parameters afterwards.
+// script procedure, its line in the macro being recorded, failures
+// reported into the event's window, and the arguments kept by Sticky
+// parameters afterwards.
 
 #include "vcCmdRun.h"
 
@@ -169,6 +170,11 @@ static bool runBody(vcCmd* cmd, int n, RunValues& v, vcWindow* window) {
     if (cmd->verify != nullptr) {
         vscmFuncall(cmd->verify, nullptr, qxVoidVT, v.count(), v.types.data(), v.current());
     }
+    {
+        const qxWord* words = v.current();
+        qxWord data = words[0];
+        vcMacRecord(cmd, words + 2, n, reinterpret_cast<vcEvent*>(words[1]), v.types[0], &data);
+    }
     vcRegion* echo = (cmd->keyFlags & vcCmdEcho) ? echoToShell(cmd, n, v) : nullptr;
     if (echo != nullptr) {
         // The shell ends its processing (and drops its hold) however the
@@ -189,8 +195,10 @@ static bool runBody(vcCmd* cmd, int n, RunValues& v, vcWindow* window) {
     // entry line) leaves no data for "after".
     vcEvent* event = reinterpret_cast<vcEvent*>(v.words[1]);
     vcRegion* region = event != nullptr ? vcEventRegion(event) : nullptr;
-    if (region != nullptr && vcRegionDestroyed(region)) return true;
-    if (window == nullptr || vcWinIsAlive(window)) hook(cmd, "after", v);
+    if (region == nullptr || !vcRegionDestroyed(region)) {
+        if (window == nullptr || vcWinIsAlive(window)) hook(cmd, "after", v);
+    }
+    vcMacAfterRecord();
     return true;
 }
 
@@ -253,6 +261,18 @@ int vcCmdRun(vcCmd* cmd,              // the command
         qxErr* error = qxExErrV;
         qxExErrV = nullptr;
         vcErrReport(window != nullptr && vcWinIsAlive(window) ? window : nullptr, nullptr, error);
+        // A failure stops the replay that ran the command, else ends the
+        // recording that wrote its line.
+        if (vcMacIsReplayingOn()) {
+            vcMacStopExec();
+        } else if (vcMacIsRecordingOn()) {
+            qxExTry(qxExFailed, [&] { vcMacClose(window); }, [&] {
+                qxErr* closeError = qxExErrV;
+                qxExErrV = nullptr;
+                vcErrReport(window != nullptr && vcWinIsAlive(window) ? window : nullptr, nullptr,
+                            closeError);
+            });
+        }
     });
     keepArgs(cmd, n, values);
     return ran;

@@ -314,12 +314,17 @@ void vcZbRunMacroFile(qxWord,             // the notifier's data (unused)
     if (shell->macroFile == nullptr) return;
     char* file = shell->macroFile;
     shell->macroFile = nullptr;
-    // The replay's event is made on the most recent top-level window
-    // (vcWinLastTopLevel) once events carry windows; until then it has none.
-    qxExTry(qxExAll, [&] { vcMacExec(file, nullptr); }, [&] {
+    // The replay's event: the point 0, 0 of the most recent top-level
+    // window, in its owner region.
+    vcWindow* window = vcWinLastTopLevel();
+    vcEvent* event = vcEventCreate(0, 0, 0, nullptr, window,
+                                   window != nullptr ? vcWinOwnerRegion(window) : nullptr, nullptr);
+    qxExTry(qxExAll, [&] { vcMacExec(file, event); }, [&] {
+        vcEventDestroy(event);
         qxStrFree(file);
         qxExThrow(qxExTagV, qxExErrV);
     });
+    vcEventDestroy(event);
     qxStrFree(file);
 }
 

@@ -77,15 +77,77 @@
 // string program
 
 // The application shell.
-#define VCORE_ERRFILE_UNREADABLE 1001 /* "[E]The error file %s cannot be read." */
+#define VCORE_ERRFILE_UNREADABLE 1001 /* "[E]The file %s cannot be read or written." */
 // string file name
 #define VCORE_TIMER_CANCELLED 1307 /* "[E]The timer has already been cancelled." */
 #define VCORE_TIMER_FIRED 1308 /* "[E]The timer has already fired: a one-shot timer\
  cannot be cancelled afterwards." */
 #define VCORE_CLOCK_FAILED 1309 /* "[E]The clock cannot be read." */
-#define VCORE_MAC_NO_REPLAY 1395 /* "[S]Macro file %s cannot be replayed: macro replay is\
- not available." */
+// Macros.
+#define VCORE_MAC_NO_REGION 1006 /* "[E]No region %s in the window runs %s of facility\
+ %s." */
+// string region name, string command line, string facility name
+#define VCORE_MAC_UR_NO_VIEWPORT 1008 /* "[E]Command %s is not recorded: relative user\
+ coordinates need a viewport in the recording window." */
+// string command name
+#define VCORE_MAC_NO_VIEWPORT 1009 /* "[E]%s at %s: user coordinates need a region with\
+ a viewport." */
+// string command line, string place
+#define VCORE_MAC_BAD_USER_XY 1010 /* "[E]User coordinates %s of %s are not two\
+ numbers." */
+// string text, string command line
+#define VCORE_MAC_BAD_FILE_NAME 1050 /* "[E]%s cannot be the name of a macro file." */
+// string name
+#define VCORE_MAC_RECORDING 1051 /* "[I]Recording a macro into %s." */
 // string file name
+#define VCORE_MAC_RECORDED 1052 /* "[S]Macro %s recorded." */
+// string file name
+#define VCORE_MAC_REPLAYING 1053 /* "[S]Replaying macro %s." */
+// string file name
+#define VCORE_MAC_REPLAYED 1054 /* "[S]Macro replayed." */
+#define VCORE_MAC_ALREADY_RECORDING 1055 /* "[E]A macro is being recorded or waits for a\
+ dialog: no new recording can start." */
+#define VCORE_MAC_CMD_UNNAMED 1058 /* "[E]A command of facility %s has no name: it cannot\
+ be recorded." */
+// string facility name
+#define VCORE_MAC_WIN_UNNAMED 1059 /* "[E]Command %s runs in a window without a name: it\
+ cannot be recorded." */
+// string command name
+#define VCORE_MAC_NO_OPEN 1064 /* "[E]Macro file %s cannot be opened." */
+// string file name
+#define VCORE_MAC_BAD_MODE 1065 /* "[E]Units %d with origin %d give no macro coordinate\
+ mode (units: 0 User, 1 Physical; origin: 0 Absolute, 1 Relative)." */
+// int units, int origin
+#define VCORE_MAC_NO_WINDOW 1067 /* "[E]Macro %s: the event has no window." */
+// string file name
+#define VCORE_MAC_REPLAYING_FILE 1078 /* "[E]Macro file %s is being replayed." */
+// string file name
+#define VCORE_MAC_PLACE_NO_REGION 1079 /* "[E]A macro place names facility %s but no\
+ region." */
+// string facility name
+#define VCORE_MAC_STOPPED 1081 /* "[W]Macro replay stopped." */
+#define VCORE_MAC_NOTHING_TO_STOP 1082 /* "[E]No macro is being replayed." */
+#define VCORE_MAC_NOT_RECORDING 1083 /* "[E]No macro is being recorded." */
+#define VCORE_MAC_NOT_SENT 1084 /* "[E]A macro statement of tool %d cannot be sent\
+ from this program: the replay stops." */
+// int tool id
+#define VCORE_MAC_REGION_LONG 1085 /* "[E]The region name of a macro place is too long:\
+ %s..." */
+// string the name's first 40 bytes
+#define VCORE_MAC_RECORDED_FILE 1091 /* "[E]Macro file %s is being recorded: it cannot\
+ be replayed." */
+// string file name
+#define VCORE_MAC_COMMENT_LONG 1092 /* "[E]Comment %.60s... does not fit a macro line of %d\
+ bytes." */
+// string text, int the line's size
+#define VCORE_MAC_NO_FILE_NAME 1093 /* "[E]A macro file needs a name." */
+#define VCORE_MAC_BAD_TOOL_ID 1096 /* "[E]%s in a macro place is not a tool id." */
+// string the digits
+#define VCORE_MAC_EXIT_SET 1099 /* "[E]The procedure run at the end of the replay is\
+ already set." */
+#define VCORE_MAC_NEWER 1355 /* "[W]The macro file's version %.1f is newer than %.1f:\
+ it may not replay as recorded." */
+// double file version, double this program's version
 
 // Help texts of the application preferences.
 #define VCORE_HELP_BINDINGS_TIMEOUT 2340 /* "Milliseconds after a key or button before the\

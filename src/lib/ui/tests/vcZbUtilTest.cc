@@ -112,8 +112,8 @@ TEST(vcZbDecrementRefreshCount, TheRefreshNotifiersRunOnce) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// The start-up macro file: replayed from the refresh notifiers; while
-// replay is not available that fails with a Status error, which the
+// The start-up macro file: replayed from the refresh notifiers; without
+// a display there is no window to replay it in (1067), a failure the
 // notifier passes on after clearing the file name (so the macro never runs
 // twice) and the notification list reports.
 #include "qxEx.h"
@@ -134,7 +134,7 @@ QX_PROBE(macroOnRefresh) {
         severity = qxErrSeverity(qxExErrV);
         qxExDispose();
     });
-    if (number != 1395 || severity != qxErrSevStatus) return 42;
+    if (number != 1067 || severity != qxErrSevError) return 42;
     if (shell->macroFile != nullptr) return 43;
     return 0;
 }
@@ -142,5 +142,5 @@ QX_PROBE(macroOnRefresh) {
 TEST(vcZbRunMacroFile, AFailedReplayIsPassedOnOnce) {
     qxTestProbeResult r = qxRunProbe("macroOnRefresh");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("start.vmc cannot be replayed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Macro start.vmc: the event has no window."), std::string::npos) << r.err;
 }
