@@ -189,30 +189,31 @@ static void redraw(vcStaticText* s) {
     }
 }
 
-static void refit(vcStaticText* s);
+static void relayout(vcStaticText* s);
 
 /*
  * addText --
- *     Appends and shows: the scroll buttons laid out again for the new
- *     text (a line wider than the region gets its right button even where
- *     the window does not grow), then drawn now or queued when the region
- *     can be drawn; a grow noted by an earlier drawing becomes a size
- *     request.
+ *     Appends and shows: drawn now or queued when the region can be
+ *     drawn; a grow noted by the drawing becomes a size request.  Then the
+ *     scroll buttons are laid out for the new text, so that a line wider
+ *     than the region gets its right button even where the window does
+ *     not grow (a grown window lays them out again).
  */
 static void addText(vcStaticText* s, const char* text) {
     append(s, text);
-    refit(s);
+    if (drawable(s)) redraw(s);
     if (s->flags & vcStaticTextGrow) {
         s->flags &= uint8_t(~vcStaticTextGrow);
         vcRegionRequestSize(s->region);
     }
+    relayout(s);
 }
 
 static void clearText(vcStaticText* s) {
     s->text[0] = '\0';
     s->offset = 0;
     if (drawable(s)) vgDEraseRect(vcRegionGC(s->region), vcRegionVisibleArea(s->region));
-    refit(s);
+    relayout(s);
 }
 
 /*
@@ -223,9 +224,22 @@ static void clearText(vcStaticText* s) {
 
 static void layout(vcStaticText* s, const vgRect* r);
 
-// After a scroll or a change of the text the buttons are laid out again
-// (a left one appears or goes, the right one goes at the end of the
-// longest line) and the text is redrawn.
+// After a change of the text the buttons are laid out again when the
+// region has its place; when they came or went, the region is queued for
+// drawing with them.
+static void relayout(vcStaticText* s) {
+    if (!vcRegionHasBeenReframed(s->region)) return;
+    vcRegion* left = s->leftButton;
+    vcRegion* right = s->rightButton;
+    layout(s, vcRegionArea(s->region));
+    if ((left != s->leftButton || right != s->rightButton) && drawable(s)) {
+        vcRegionQueueForRefresh(s->region);
+    }
+}
+
+// After a scroll the buttons are laid out again (a left one appears or
+// goes, the right one goes at the end of the longest line) and the text
+// is redrawn.
 static void refit(vcStaticText* s) {
     vcRegion* left = s->leftButton;
     vcRegion* right = s->rightButton;
@@ -305,6 +319,8 @@ static int overflows(vcStaticText* s, vgDDisplay* d, int64_t room) {
 static void layout(vcStaticText* s, const vgRect* r) {
     vgDDisplay* d = vcBrastileV != nullptr ? vcBrastileV->display : nullptr;
     if (d == nullptr) return;
+    // A program that has not made the buttons' facilities gets none.
+    if (vcButtonFacV == nullptr || vcBorderFacV == nullptr || vcArrowFacV == nullptr) return;
     int64_t room = int64_t(r->x2) - r->x1 + 1;
     int32_t saved = s->offset;
     s->offset = 0;
