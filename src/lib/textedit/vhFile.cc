@@ -266,12 +266,17 @@ static bool readNumber(qxDufsBFile* file, int kind, long* value) {
 
 // Where a name leads: the name given, with the default extension when it
 // has none.  parseText is the failure's text.
+static bool splitName(const char* name, char dir[VS_PATH_SIZE], char base[VS_PATH_SIZE],
+                      char ext[VS_PATH_SIZE], char path[VS_PATH_SIZE]) {
+    char node[VS_PATH_SIZE];
+    if (name == nullptr || vsParse(name, node, dir, base, ext) != vsOk) return false;
+    if (ext[0] == '\0') strcpy(ext, VH_EXTENSION);
+    return vsMerge(path, node, dir, base, ext) == vsOk;
+}
+
 static void resolveName(const char* name, char dir[VS_PATH_SIZE], char base[VS_PATH_SIZE],
                         char ext[VS_PATH_SIZE], char path[VS_PATH_SIZE], const char* parseText) {
-    char node[VS_PATH_SIZE];
-    if (name == nullptr || vsParse(name, node, dir, base, ext) != vsOk) vhFail(parseText);
-    if (ext[0] == '\0') strcpy(ext, VH_EXTENSION);
-    if (vsMerge(path, node, dir, base, ext) != vsOk) vhFail(parseText);
+    if (!splitName(name, dir, base, ext, path)) vhFail(parseText);
 }
 
 // Finds a help file along the search path: 1001 when it is not there.
@@ -507,9 +512,13 @@ void vhFileClose(quorrDocument* doc) {
 int vhHelpAvailableP(const char* file,        // help file name
                      const char* section) {   // section name, or null
     if (file == nullptr || *file == '\0') return 0;
+    // The usual answer, no file, is found without building a failure.
+    char dir[VS_PATH_SIZE], base[VS_PATH_SIZE], ext[VS_PATH_SIZE], path[VS_PATH_SIZE];
+    char found[VS_PATH_SIZE];
+    if (!splitName(file, dir, base, ext, path) || vsGetini(path, found) != vsOk) return 0;
     int available = 0;
     qxExTry(qxExAll, [&] {
-        quorrDocument* doc = vhFileRead(file);
+        quorrDocument* doc = vhFileRead(found);
         available = vhSectionExistsP(doc, section);
         vhFree(doc);
     }, [] { qxExDispose(); });
