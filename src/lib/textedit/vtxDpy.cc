@@ -176,11 +176,13 @@ int vtx_DpyDrawline(vtx* e, vtxLine* line, long row) {
     }
     vtx_DpyEnsureRow(e);
     long tabs = std::max(vtx_TabsV, 1);
+    // One scan up to the window's first column; the row ends with the
+    // text or the window.
     long first = e->hscroll, cols = e->cols;
-    long stop = std::min(first + cols, vtx_LineColEol(line));
-    long index = vtx_LineIndexOfCol(line, first);
+    long stop = first + cols;
+    long col = 0;
+    long index = vtx_LineIndexOfColFrom(line, first, &col);
     long length = vtx_LineIndexEol(line);
-    long col = vtx_LineColOfIndex(line, index);
     long n = 0;
     char* text = e->scratch_text;
     uint8_t* attrs = e->scratch_attr;

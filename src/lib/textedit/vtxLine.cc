@@ -343,13 +343,23 @@ void vtx_AttrAppend(vtx* e, vtxLine* line, long index, const vtxLine* source, lo
  *     -1 for a negative column; past the text's end one index per column.
  */
 long vtx_LineIndexOfCol(const vtxLine* line, long col) {
+    return vtx_LineIndexOfColFrom(line, col, nullptr);
+}
+
+// The index covering a column, as vtx_LineIndexOfCol, and through start
+// (when given) the column where that index starts, in one scan.
+long vtx_LineIndexOfColFrom(const vtxLine* line, long col, long* start) {
+    if (start != nullptr) *start = col;
     if (col < 0) return -1;
     if (line == nullptr) return col;
     long c = 0;
     long i = 0;
     for (const char* p = line->text; *p != '\0'; p++, i++) {
         long next = advance(*p, c);
-        if (col < next) return i;
+        if (col < next) {
+            if (start != nullptr) *start = c;
+            return i;
+        }
         c = next;
     }
     return i + (col - c);

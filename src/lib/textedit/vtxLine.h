@@ -38,6 +38,7 @@ void vtx_AttrAppend(vtx* e, vtxLine* line, long index, const vtxLine* source, lo
 
 // Columns and indexes (a null line treats them as equal).
 long vtx_LineIndexOfCol(const vtxLine* line, long col);
+long vtx_LineIndexOfColFrom(const vtxLine* line, long col, long* start);
 long vtx_LineColOfIndex(const vtxLine* line, long index);
 long vtx_LineColEol(const vtxLine* line);
 long vtx_LineIndexEol(const vtxLine* line);
