@@ -148,6 +148,29 @@ void installInTerminal(const fs::path& cd, const fs::path& inst) {
     ASSERT_EQ(t.waitExit(), 0) << t.screen();
 }
 
+// A window run that ended with status 0, installed the terminal run's tree
+// and log, and reported nothing.
+void expectInstalledAsInTerminal(const fs::path& cd, const std::string& inst,
+                                 const fs::path& termTree, const std::string& termLog) {
+    EXPECT_EQ(exitStatus(cd), 0) << whatHappened(cd);
+    EXPECT_EQ(contents(inst), contents(termTree));
+    EXPECT_EQ(slurp(cd / "install.log"), termLog);
+    expectNoReports(cd);
+}
+
+// The picks of the terminal run (Core tools, User guide, Stroke fonts in
+// Extras) and both directories typed, in the window.
+std::string pickSample(const std::string& inst, const fs::path& cd) {
+    return "click qxinstall 'Core tools' || exit 1\n"
+           "click qxinstall 'User guide' || exit 1\n"
+           "click qxinstall 'Extras...' || exit 1\n"
+           "click Extras 'Stroke fonts' || exit 1\n"
+           "wait_for cell Extras 'Stroke fonts' set || exit 1\n"
+           "type_into qxinstall root " + quote(inst) + " || exit 1\n"
+           "type_into qxinstall cdrom " + quote(cd.string()) + " || exit 1\n"
+           "wait_for cell qxinstall 'User guide' set || exit 1\n";
+}
+
 // Picks in the main window and in the window of a submenu, both
 // directories typed, Install: the installed tree and the log are the
 // terminal interface's, byte for byte; the transcript shows every line of
@@ -162,14 +185,7 @@ TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
 
     std::string inst = (s.dir / "inst-win").string();
     int status = runWindow(cd, "cdrom",
-        "click qxinstall 'Core tools' || exit 1\n"
-        "click qxinstall 'User guide' || exit 1\n"
-        "click qxinstall 'Extras...' || exit 1\n"
-        "click Extras 'Stroke fonts' || exit 1\n"
-        "wait_for cell Extras 'Stroke fonts' set || exit 1\n"
-        "type_into qxinstall root " + quote(inst) + " || exit 1\n"
-        "type_into qxinstall cdrom " + quote(cd.string()) + " || exit 1\n"
-        "wait_for cell qxinstall 'User guide' set || exit 1\n"
+        pickSample(inst, cd) +
         "shot before.png\n"
         "click qxinstall install || exit 1\n"
         "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
@@ -181,10 +197,7 @@ TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
         "click qxinstall install || exit 1\n"
         "wait_for test -s status.txt || exit 1\n");
     ASSERT_EQ(status, 0) << whatHappened(cd);
-    EXPECT_EQ(exitStatus(cd), 0) << whatHappened(cd);
-    EXPECT_EQ(contents(inst), contents(s.dir / "inst-term"));
-    EXPECT_EQ(slurp(cd / "install.log"), termLog);
-    expectNoReports(cd);
+    expectInstalledAsInTerminal(cd, inst, s.dir / "inst-term", termLog);
     std::string out = slurp(cd / "out.txt");
     EXPECT_NE(out.find("\nInstallation Completed Successfully\n"), std::string::npos) << out;
     // The transcript holds every line of the log, in order.
@@ -197,6 +210,71 @@ TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
                                    << slurp(cd / "transcript.txt");
         ++at;
     }
+}
+
+// The same picks recorded as a macro (the probe starts and ends the
+// recording when files "record.start" and "record.stop" appear): list
+// picks in User coordinates, the submenu's window as vcMac.Win2, the
+// typed directories and one Install.  Replayed by "qxinstall install.vmc
+// cdrom" with no input, it installs the terminal interface's tree and log
+// again, and reports nothing.
+TEST(qxinstallWindow, ARecordedInstallationReplays) {
+    Scratch s;
+    fs::path cd = layOutSample(s.dir);
+    installInTerminal(cd, s.dir / "inst-term");
+    std::string termLog = slurp(cd / "install.log");
+    ASSERT_NE(termLog.find("Installation Completed Successfully"), std::string::npos) << termLog;
+    fs::remove(cd / "install.log");
+
+    std::string inst = (s.dir / "inst-win").string();
+    // close_note: the note that recording started comes in an alert box.
+    const std::string closeNote =
+        "wait_for window Alert || exit 1\n"
+        "xdotool key --window \"$(window Alert)\" Return\n"
+        "wait_for sh -c '! xdotool search --onlyvisible --name \"^Alert$\" | grep -q .' || exit 1\n";
+    int status = runWindow(cd, "cdrom",
+        "wait_for window qxinstall || exit 1\n"
+        ": > record.start\n" + closeNote +
+        pickSample(inst, cd) +
+        "click qxinstall install || exit 1\n"
+        "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        ": > record.stop\n"
+        "wait_for test -f recorded.txt || exit 1\n"
+        "click qxinstall clear || exit 1\n"
+        "wait_for cell qxinstall 'Core tools' unset || exit 1\n"
+        "click qxinstall install || exit 1\n"
+        "wait_for test -s status.txt || exit 1\n");
+    ASSERT_EQ(status, 0) << whatHappened(cd);
+    ASSERT_EQ(slurp(cd / "install.log"), termLog);
+    std::string macro = slurp(cd / "install.vmc");
+    Names lines = linesOf(macro);
+    ASSERT_FALSE(lines.empty()) << macro;
+    EXPECT_EQ(lines[0], "vcMac.SetVersion (5.2);") << macro;
+    EXPECT_NE(macro.find("vcMac.ua (\"vcPicklist:picklist\", \"_set\", \"0 0\""),
+              std::string::npos) << macro;
+    EXPECT_NE(macro.find("vcMac.Win2);"), std::string::npos) << macro;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                  return l.find("\"install\"") != std::string::npos;
+              }), 1) << macro;
+
+    // The replay, on a fresh server, with the tree and the log gone.
+    fs::remove_all(inst);
+    fs::remove(cd / "install.log");
+    for (const char* f : {"out.txt", "err.txt", "status.txt", "pid.txt", "cells.txt",
+                          "alerts.txt", "transcript.txt", "record.seen", "recorded.txt"}) {
+        fs::remove(cd / f);
+    }
+    for (auto& e : fs::directory_iterator(cd)) {
+        if (e.path().extension() == ".err") fs::remove(e.path());
+    }
+    status = runWindow(cd, "install.vmc cdrom",
+        "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        "click qxinstall clear || exit 1\n"
+        "wait_for cell qxinstall 'Core tools' unset || exit 1\n"
+        "click qxinstall install || exit 1\n"
+        "wait_for test -s status.txt || exit 1\n");
+    ASSERT_EQ(status, 0) << whatHappened(cd);
+    expectInstalledAsInTerminal(cd, inst, s.dir / "inst-term", termLog);
 }
 
 // Without the probe: a display gets the main window, and the run writes

@@ -50,6 +50,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 vcMacContext vcMacV;
 
 static const char* const userPhysNames[] = {"User", "Physical"};
@@ -199,6 +201,21 @@ static void clearWinVars() {
  * The reset
  * ----------------------------------------------------------------------
  */
+
+/*
+ * vcMac_SameFile --
+ *     Whether two paths name the same file (a recording's path is made
+ *     relative, a replay's may be found along the search path), or, for
+ *     a file that does not exist, whether they are the same text.
+ */
+int vcMac_SameFile(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return 0;
+    struct stat sa, sb;
+    if (stat(a, &sa) == 0 && stat(b, &sb) == 0) {
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+    return strcmp(a, b) == 0;
+}
 
 /*
  * vcMac_FreeReplay --
@@ -882,7 +899,7 @@ void vcMacStart(const char* file,   // the file name
     vcMac_ResolveFile(file, path, 0);
     for (vcMacInProgress* r : vcMacV.replays) {
         // Truncating the file a replay reads would lose the macro.
-        if (r->fileName != nullptr && strcmp(r->fileName, path) == 0) {
+        if (vcMac_SameFile(r->fileName, path)) {
             qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_REPLAYING_FILE, path);
         }
     }

@@ -130,6 +130,9 @@ void vcMac_SetWinVar(int number, struct vcWindow* window);
 // Windows that are never numbered: alert boxes and the hold dialog.
 int vcMac_IsOwnWindow(struct vcWindow* window);
 
+// Whether two paths name the same file.
+int vcMac_SameFile(const char* a, const char* b);
+
 // File names: the resolved path into out (VS_PATH_SIZE bytes).
 void vcMac_ResolveFile(const char* name, char* out, int search);
 

@@ -304,14 +304,13 @@ void vcMacExec(const char* file,   // the file name
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NO_OPEN, file);
     }
     for (vcMacInProgress* r : vcMacV.replays) {
-        if (r->fileName != nullptr && strcmp(r->fileName, path) == 0) {
+        if (vcMac_SameFile(r->fileName, path)) {
             fclose(stream);
             vcMac_ResetAll();
             qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_REPLAYING_FILE, path);
         }
     }
-    if (vcMacV.fileName != nullptr && strcmp(vcMacV.fileName, path) == 0 &&
-        vcMac_RecordingActive()) {
+    if (vcMac_SameFile(vcMacV.fileName, path) && vcMac_RecordingActive()) {
         fclose(stream);
         vcMac_ResetAll();
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_RECORDED_FILE, path);
