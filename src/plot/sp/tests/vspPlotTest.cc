@@ -151,3 +151,34 @@ TEST_F(vspPlot, QueueNamesThatAreNoNamesRunNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(vspPlot, ScriptFunctionsAnswerTheSettings) {
+    ASSERT_EQ(start(), 1);
+    struct Case {
+        const char* script;
+        const char* want;
+    } cases[] = {
+        {"vsp.get_cur_dev ();", "\"meta\""},
+        {"vsp.get_def_rot ();", "\"0\""},
+        {"vsp.sp_sapopt (\"ROTATION 90\");", "TRUE"},
+        {"vsp.get_def_rot ();", "\"90\""},
+        {"vsp.sp_sapopt (\"ROTATION 45\");", "FALSE"},
+        {"vsp.get_def_rot ();", "\"90\""},
+        {"vsp.vspGetMetric ();", "FALSE"},
+        {"vsp.vspSetMetric (2); vsp.vspGetMetric ();", "FALSE"},
+        {"vsp.vspSetMetric (1); vsp.vspGetMetric ();", "TRUE"},
+        {"vsp.vspSetMetric (0); vsp.vspGetMetric ();", "FALSE"},
+        {"vsp.do_tile ();", "FALSE"},
+        {"vsp.set_doing_tile (TRUE); vsp.do_tile ();", "TRUE"},
+        {"vsp.set_doing_tile (FALSE); vsp.do_tile ();", "FALSE"},
+        {"vsp.vspGetLeafName (\"/a/b/c.plt\");", "\"c.plt\""},
+        {"vsp.vspFormPath (\"/x/y\", \"/a/b/c.plt\");", "\"/x/y/c.plt\""},
+        {"vsp.is_hp9k ();", "FALSE"},
+        {"vsp.get_def_extents ();", "\"S\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Script(c.script), c.want) << c.script;
+}
+
+}  // namespace
