@@ -289,6 +289,8 @@ TEST(qxinstallWindow, ADisplayGetsTheMainWindowAndWritesOnlyTheLog) {
     Names before = tree(cd);
     put(s.dir / "drive.sh",
         "cd " + quote(cd.string()) + "\n" +
+        // The plot directory (the instance file) away from the distribution.
+        "SYSPLT=" + quote(s.dir.string()) + " " +
         quote(installer()) + " cdrom > ../out.txt 2> ../err.txt &\n"
         "p=$!\n"
         "for i in $(seq 1 300); do\n"

@@ -460,7 +460,7 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
             fflush(stdout);
             exit(0);
         }
-        vspPlotInit(vscmRegisterPackage("vsp"));
+        vspPlotInit(vscmRegisterPackage("vsp"), 0);
         shell->display = vcWinCreateDisplay(shell->argcPtr, shell->argv);
         vscmRegisterInterruptProc(vcZbInterruptProc);
         qxPrefDB* prefs = vcFacPreferences(shell->fac);

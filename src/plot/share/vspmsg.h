@@ -18,7 +18,20 @@
 // The name under which plot set-up opens this file.
 #define VSPMSG_FILE "vspmsg"
 
+#define VSPMSG_GQ_SPOOLED 1580 /* "[I]%s was sent to the print queue %s." */
+// string file, string queue
+#define VSPMSG_GQ_TARGET 1581 /* "[I]The plot goes to a print queue through a file of its own." */
 #define VSPMSG_PORT_FILE 1592 /* "[S]FILE" */
+#define VSPMSG_GQ_NOQUEUE 1593 /* "[E]%s was not printed: there is no print queue %s." */
+// string file, string queue
+#define VSPMSG_GQ_NOFILE 1594 /* "[E]%s cannot be read; nothing was sent to the print queue %s." */
+// string file, string queue
+#define VSPMSG_GQ_REFUSED 1595 /* "[E]%s was not printed: the print queue %s refuses jobs." */
+// string file, string queue
+#define VSPMSG_GQ_NOLP 1596 /* "[E]%s was not printed: there is no lp command to reach the print queue %s." */
+// string file, string queue
+#define VSPMSG_GQ_FAILED 1597 /* "[E]The print queue %2$s did not take the job: %1$s" */
+// string the spooler's detail, string queue
 #define VSPMSG_SET_BADPATH 2500 /* "[E]%s is not a valid file name." */
 // string value
 #define VSPMSG_SET_REFUSED 2501 /* "[E]The value %s is refused." */
@@ -292,5 +305,6 @@
 #define VSPMSG_SET_38 5594 /* "[S]BOXMODE" */
 #define VSPMSG_SET_BADVALUE 5597 /* "[E]The %s value %s is refused." */
 // string setting, string value
+#define VSPMSG_PLOT_DISABLED 5598 /* "[W]Plotting is disabled: the device descriptions (devdes) or the instance file of the plot directory cannot be read or made." */
 #define VSPMSG_CAP_23 5599 /* "[S]RASTERIMAGE" */
 #define VSPMSG_SET_39 6485 /* "[S]PROJECTDIR" */

@@ -103,7 +103,7 @@ static const char* word(int constant) {
 }
 
 // The file-port word ("vspmsg" 1592).
-static std::string filePortWord() {
+std::string vspFilePortWord() {
     char* text = qxMsgAlloc(vsp_mfile, VSPMSG_PORT_FILE);
     std::string w = text != nullptr && text[0] == '[' && strchr(text, ']') ? strchr(text, ']') + 1 : "";
     qxStrFree(text);
@@ -249,7 +249,7 @@ static bool fileWritable(const char* path) {
  */
 static int checkFile(const char* value, qxErrStream* stream) {
     vspDevice[0] = vspGenericPath[0] = vspGenericName[0] = vspExtension[0] = '\0';
-    std::string filePort = filePortWord();
+    std::string filePort = vspFilePortWord();
     if (qxStrIcmp(vspPort, filePort.c_str()) != 0 && strcmp(value, vspPort) == 0) return 1;
     if (vsp_wrd_fndconst(vspPortWords, vspPortWordsSz, value) >= 0) return 1;
     char node[VS_PATH_SIZE], dir[VS_PATH_SIZE], name[VS_PATH_SIZE], ext[VS_PATH_SIZE];
@@ -513,7 +513,7 @@ static bool defaultText(char* buffer, int* list, int c) {
     if (isCapWord(c)) *list = 1;
     switch (c) {
     case W_FILE:
-        if (qxStrIcmp(vspPort, filePortWord().c_str()) == 0) {
+        if (qxStrIcmp(vspPort, vspFilePortWord().c_str()) == 0) {
             put(vspFileName, VSP_SET_TEXT, vspGetFileName());
             if (buffer != vspFileName) put(buffer, VSP_SET_TEXT, vspFileName);
         } else {
@@ -667,7 +667,7 @@ static void setFitRect(const char* value) {
 }
 
 static void setFile(const char* value) {
-    std::string filePort = filePortWord();
+    std::string filePort = vspFilePortWord();
     if (qxStrIcmp(vspPort, filePort.c_str()) != 0 && strcmp(vspPort, value) != 0) {
         put(vspPort, VSP_SET_TEXT, filePort.c_str());
         put(vspCurDevInfo->port, sizeof vspCurDevInfo->port, value);

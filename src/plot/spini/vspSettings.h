@@ -13,6 +13,7 @@
 #include "qxlib.h"
 
 #include <cstdint>
+#include <string>
 
 #define VSP_SET_SHORT 40
 #define VSP_SET_TEXT 256
@@ -59,6 +60,9 @@ void vsp_sp_gn_set(const char* value, int constant);
 int vsp_sp_chk_n_set(const char* value, int constant);
 int vsp_sp_gn_def(char* buffer, int* list, int constant);
 int vsp_sp_doing_win();
+
+// The port word that sends a plot to a file ("FILE").
+std::string vspFilePortWord();
 
 double vspUpdateScale();
 int vspResetDefs();

@@ -4,6 +4,9 @@
 // the user units of the paper conversions.
 
 #include "vspInfo.h"
+#include "vspPlot.h"
+#include "vspPlotDir.h"
+#include "vspSettings.h"
 #include "vspPaper.h"
 #include "vspStatus.h"
 #include "vspUtil.h"
@@ -28,9 +31,13 @@
 #include "vcZb.h"
 
 #include "vgDDisplay.h"
+#include "vgUMeta.h"
+#include "vgRectPkg.h"
+#include "vgUPkg.h"
 #include "vgUViewport.h"
 
 #include "vscmParse.h"
+#include "vscmPkg.h"
 
 #include "qxErrReport.h"
 #include "vsSearch.h"
@@ -38,6 +45,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -229,3 +239,57 @@ TEST_F(vspInfoX, UserUnitsOnTheExtent) {
 }
 
 }  // namespace
+
+// A window plotted with plotting started in a scratch plot directory: the
+// instance file carries the rotation, the metafile the window's drawing
+// (two diagonals and a circle over 0 0 1000 500), and the header the
+// window's plot information.
+TEST_F(vspInfoX, AWindowBecomesMetafileAndInstance) {
+    char tmpl[] = "/tmp/vspPlotXXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    setenv("SYSPLT", dir.c_str(), 1);
+    vspCurDevInfo = nullptr;
+    ASSERT_EQ(vspPlotInit(vscmRegisterPackage("vsp"), 0), 1);
+    vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+    vgURegisterCallbacks(vscmRegisterPackage("vgU"));
+    vscmParseLine("function _Refresh(d, e) {"
+                  "  v := vcRegion.Viewport (vcEvent.Region (e), vgRect.Create (0, 0, 1000, 500),"
+                  "                          vgU.MatchAspectRatio);"
+                  "  vgU.Line (v, 0, 0, 1000, 500); vgU.Line (v, 0, 500, 1000, 0);"
+                  "  vgU.Circle (v, 500, 250, 100); }",
+                  vcFacEnv(fac));
+    vcWindow* w = plotted("demo.plt");
+    ASSERT_TRUE(vsp_sp_sapopt("ROTATION 90"));
+    EXPECT_EQ(vspWriteInsFile(w), 1);
+    EXPECT_EQ(vspPlotMeta(w), 1);
+    vspHeader* h = vspGetHeader();
+    EXPECT_EQ(h->units, 100);
+    EXPECT_EQ(h->extent.x2, 1000);
+    EXPECT_EQ(h->extent.y2, 500);
+    EXPECT_DOUBLE_EQ(h->width, 10.0);
+    EXPECT_DOUBLE_EQ(h->height, 5.0);
+    EXPECT_EQ(std::string(h->name), dir + "/spcurmet.met");
+    std::ifstream met(dir + "/spcurmet.met");
+    std::string first;
+    std::getline(met, first);
+    EXPECT_EQ(first, "V 11 1");
+    vgUMetafile* m = vgUMetafileRead((dir + "/spcurmet.met").c_str());
+    ASSERT_NE(m, nullptr);
+    int lines = 0;
+    for (int i = 0; i < m->count; i++) {
+        if (m->records[i].kind == 'L' || m->records[i].kind == 'l') lines++;
+    }
+    vgUMetafileDestroy(m);
+    EXPECT_GE(lines, 2);
+    std::ifstream ins(dir + "/spcurins.ins");
+    std::stringstream text;
+    text << ins.rdbuf();
+    EXPECT_NE(text.str().find("-r 90"), std::string::npos) << text.str();
+    // The port is "FILE": the target is the file-name setting, unchanged
+    // without an output or origin directory.
+    EXPECT_STREQ(vspGblFile, "plot.plt");
+    EXPECT_STREQ(gbl_maybe_dev, "plot.plt");
+    vspPlotCleanup();
+    unsetenv("SYSPLT");
+    std::filesystem::remove_all(dir);
+}

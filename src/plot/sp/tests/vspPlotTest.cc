@@ -1,0 +1,184 @@
+// vspPlotTest.cc -- plot start-up in a scratch plot directory, plotting
+// disabled, the plot header without a status window, and the print
+// queue's messages and refused queue names (no scheduler needed).
+
+#include "vspPlot.h"
+
+#include "vspDevInfo.h"
+#include "vspPaper.h"
+#include "vspPlotDir.h"
+#include "vspQueue.h"
+#include "vspSettings.h"
+#include "vspStatus.h"
+#include "../../share/tests/vspBeside.h"
+
+#include "vcTestUtil.h"
+#include "vscmPkg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct vspPlot : vcUi {
+    std::string dir;
+    void SetUp() override {
+        vcUi::SetUp();
+        vspTestBesideProgram();
+        char tmpl[] = "/tmp/vspPlotXXXXXX";
+        dir = mkdtemp(tmpl);
+        setenv("SYSPLT", dir.c_str(), 1);
+        unsetenv("WPROJECT");
+        vspSetKludgeWindow(nullptr);
+        vspDoingWindowPlot = 0;
+    }
+    void TearDown() override {
+        vspPlotCleanup();
+        unsetenv("SYSPLT");
+        fs::remove_all(dir);
+        vcUi::TearDown();
+    }
+    int32_t start() { return vspPlotInit(vscmRegisterPackage("vsp"), 0); }
+    std::vector<std::string> files() {
+        std::vector<std::string> v;
+        for (auto& e : fs::recursive_directory_iterator(dir)) {
+            v.push_back(e.path().lexically_relative(dir).string());
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+TEST_F(vspPlot, StartsWithTheInstanceInThePlotDirectory) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(files(), std::vector<std::string>{"spcurins.ins"});
+    EXPECT_STREQ(vsp_sp_dname(), "meta");
+    EXPECT_STREQ(vspFileName, "plot.plt");
+    EXPECT_EQ(Script("vsp.vspPlotEnabled ();"), "TRUE");
+}
+
+TEST_F(vspPlot, MissingPlotDirectoryDisablesPlotting) {
+    setenv("SYSPLT", (dir + "/nosuch").c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start(), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Plotting is disabled: the device descriptions"), std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(Script("vsp.vspPlotEnabled ();"), "FALSE");
+    // Each step of a plot says 5590 and does nothing.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vspWriteInsFile(nullptr), 0);
+    EXPECT_EQ(vspPlotMeta(nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Plotting is disabled.\nPlotting is disabled.\n");
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(vspPlot, HeaderDefaultsWithoutStatusWindow) {
+    ASSERT_EQ(start(), 1);
+    ASSERT_TRUE(vsp_sp_sapopt("SCALE 2"));
+    EXPECT_EQ(vsp_sp_set_header(), 1);
+    vspHeader* h = vspGetHeader();
+    EXPECT_EQ(h->units, 100);
+    EXPECT_EQ(h->active, &h->extent);
+    EXPECT_EQ(h->extent.x2, 850);
+    EXPECT_EQ(h->extent.y2, 850);
+    EXPECT_DOUBLE_EQ(h->width, 8.5);
+    EXPECT_DOUBLE_EQ(h->height, 8.5);
+    EXPECT_DOUBLE_EQ(h->xScale, vspXScale);
+    EXPECT_DOUBLE_EQ(h->yScale, vspYScale);
+    vspDoingWindowPlot = 1;
+    vsp_sp_set_header();
+    EXPECT_EQ(h->active, &h->area);
+    EXPECT_EQ(h->width, 0.0);
+    EXPECT_EQ(h->height, 0.0);
+}
+
+std::vector<std::string> shownV;
+int keep(qxWord, const char* text) {
+    shownV.push_back(text);
+    return 0;
+}
+
+TEST_F(vspPlot, SpoolerCodesAndTheirMessages) {
+    struct Case {
+        int code;
+        const char* has;    // null: nothing reported
+    } cases[] = {{0, "f.plt was sent to the print queue q."},
+                 {1, "there is no print queue q."},
+                 {2, "f.plt cannot be read"},
+                 {3, "the print queue q refuses jobs."},
+                 {4, nullptr},
+                 {5, "no lp command"},
+                 {6, "The print queue q did not take the job: lp: broken"},
+                 {7, nullptr},
+                 {-1, nullptr}};
+    for (const Case& c : cases) {
+        shownV.clear();
+        vsp_gq_error(c.code, keep, 0, "f.plt", "q", "lp: broken");
+        if (c.has == nullptr) {
+            EXPECT_TRUE(shownV.empty()) << c.code;
+        } else {
+            ASSERT_EQ(shownV.size(), 1u) << c.code;
+            EXPECT_NE(shownV[0].find(c.has), std::string::npos) << shownV[0];
+        }
+        EXPECT_EQ(vsp_gq_success(c.code), c.code == 0);
+    }
+}
+
+TEST_F(vspPlot, QueueNamesThatAreNoNamesRunNothing) {
+    ASSERT_EQ(start(), 1);
+    setenv("W", dir.c_str(), 1);
+    std::string tooLong(128, 'q');
+    for (const char* name : {"", "x\";touch \"$W\"/p;\"", "a b", "x'y", "../q", "q\n",
+                             tooLong.c_str()}) {
+        EXPECT_EQ(vsp_gq_spl_dev(name), 0) << name;
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"spcurins.ins"});
+    EXPECT_EQ(vsp_gq_name_ok(std::string(127, 'q').c_str()), 1);
+    EXPECT_EQ(vsp_gq_name_ok("lab-2_b.x@host"), 1);
+    EXPECT_EQ(vsp_gq_quote("a'b"), "'a'\\''b'");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(vspPlot, ScriptFunctionsAnswerTheSettings) {
+    ASSERT_EQ(start(), 1);
+    struct Case {
+        const char* script;
+        const char* want;
+    } cases[] = {
+        {"vsp.get_cur_dev ();", "\"meta\""},
+        {"vsp.get_def_rot ();", "\"0\""},
+        {"vsp.sp_sapopt (\"ROTATION 90\");", "TRUE"},
+        {"vsp.get_def_rot ();", "\"90\""},
+        {"vsp.sp_sapopt (\"ROTATION 45\");", "FALSE"},
+        {"vsp.get_def_rot ();", "\"90\""},
+        {"vsp.vspGetMetric ();", "FALSE"},
+        {"vsp.vspSetMetric (2); vsp.vspGetMetric ();", "FALSE"},
+        {"vsp.vspSetMetric (1); vsp.vspGetMetric ();", "TRUE"},
+        {"vsp.vspSetMetric (0); vsp.vspGetMetric ();", "FALSE"},
+        {"vsp.do_tile ();", "FALSE"},
+        {"vsp.set_doing_tile (TRUE); vsp.do_tile ();", "TRUE"},
+        {"vsp.set_doing_tile (FALSE); vsp.do_tile ();", "FALSE"},
+        {"vsp.vspGetLeafName (\"/a/b/c.plt\");", "\"c.plt\""},
+        {"vsp.vspFormPath (\"/x/y\", \"/a/b/c.plt\");", "\"/x/y/c.plt\""},
+        {"vsp.is_hp9k ();", "FALSE"},
+        {"vsp.get_def_extents ();", "\"S\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Script(c.script), c.want) << c.script;
+}
+
+}  // namespace
