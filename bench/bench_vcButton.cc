@@ -40,12 +40,16 @@ void buttonsOurs(benchmark::State& state) {
 }
 
 // The data file is not read.
+// The timed loops stand in procs, where Tcl compiles variables to local
+// slots, as a Tcl programmer writes any loop that matters.
 const char* kTkButtons =
     "# %s\n"
     "wm withdraw .\n"
+    "proc make {} { for {set i 0} {$i < 10000} {incr i} { button .b$i -text b -command {set x 1} } }\n"
+    "proc unmake {} { for {set i 0} {$i < 10000} {incr i} { destroy .b$i } }\n"
     "set t0 [clock microseconds]\n"
-    "for {set i 0} {$i < 10000} {incr i} { button .b$i -text b -command {set x 1} }\n"
-    "for {set i 0} {$i < 10000} {incr i} { destroy .b$i }\n"
+    "make\n"
+    "unmake\n"
     "puts [expr {[clock microseconds] - $t0}]\n"
     "exit 0\n";
 
