@@ -139,6 +139,20 @@ static void LoopPeer(benchmark::State& state) {
 }
 QX_BENCH_PAIR("loop 10k dir vs readdir+fnmatch", LoopOurs, LoopPeer);
 
+// The pair above times ours on its cached listing (one stat of the
+// directory per loop), where the peer reads the directory each time; this
+// one empties our cache first, so that both sides read the directory.
+static void LoopColdOurs(benchmark::State& state) {
+    std::string spec = bigDir() + "/*.ks";
+    for (auto _ : state) {
+        vs_DirCachePurge();
+        size_t n = 0;
+        vsLoop2(spec.c_str(), vsKindFile, countMatch, qxWord(&n));
+        if (n != 1000) state.SkipWithError("wrong count");
+    }
+}
+QX_BENCH_PAIR("loop 10k dir uncached vs readdir+fnmatch", LoopColdOurs, LoopPeer);
+
 /*
  * Path normalisation: a relative path with "." and ".." under the current
  * directory, made absolute lexically, against the same done in plain C:
