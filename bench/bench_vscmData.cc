@@ -91,6 +91,10 @@ void start(bool tuned) {
     if (!tuned) vscmLattitudeMinV = 1 << 30;
 }
 
+// The tuning as it was before the first run: an untuned run puts it back,
+// so that the runs after it (in any order) are tuned again.
+const int kLatitudeMin = vscmLattitudeMinV;
+
 void runOurs(benchmark::State& state, vscmSexp (*program)(), double expected, bool tuned) {
     start(tuned);
     vscmSexp tree = program();
@@ -102,6 +106,7 @@ void runOurs(benchmark::State& state, vscmSexp (*program)(), double expected, bo
     }
     if (result != expected) state.SkipWithError("wrong result");
     vscmTerminate();
+    vscmLattitudeMinV = kLatitudeMin;
 }
 
 const char* const luaList =
