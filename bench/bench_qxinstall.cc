@@ -16,8 +16,7 @@
 //
 // The work happens in child processes (tar above all), so the times that
 // matter are wall-clock times: each iteration's time is set by hand, and
-// the ratio of these times is printed at the end ("wall-time ratio") for
-// each distribution.  The
+// the comparison lines at the end give the ratio of their medians.  The
 // CPU times of the shared table count only the benchmark process itself.
 
 #include "qxBench.h"
@@ -42,7 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A distribution: its files, how it is listed, and the times of both sides.
+// A distribution: its files and how it is listed.
 struct Dist {
     const char* name;
     int packages, unitsPerPackage;       // units: files, or directories of filesPerDir files
@@ -50,8 +49,6 @@ struct Dist {
     int fileSize;
     int flatFrom, joinedFrom, pieces;    // packages from flatFrom are flat, from joinedFrom joined
     std::string root;                    // its directory, made once
-    double oursSeconds = 0, peerSeconds = 0;
-    int oursRuns = 0, peerRuns = 0;
 };
 
 Dist files20k = {"install20k", 200, 100, 0, 10 * 1024, 150, 190, 5, {}};
@@ -60,11 +57,6 @@ Dist* const dists[] = {&files20k, &dirs1200};
 
 void removeRoots() {
     for (Dist* d : dists) {
-        if (d->oursRuns > 0 && d->peerRuns > 0) {
-            double ours = d->oursSeconds / d->oursRuns, peer = d->peerSeconds / d->peerRuns;
-            printf("\n%s wall-time: ours %.3f s, peer %.3f s, wall-time ratio %.3f\n", d->name, ours,
-                   peer, ours / peer);
-        }
         std::error_code ec;
         if (!d->root.empty()) fs::remove_all(d->root, ec);
     }
@@ -250,8 +242,6 @@ void installOurs(benchmark::State& state, Dist& d) {
         LogFile = nullptr;
         chdir(d.root.c_str());
         state.SetIterationTime(took);
-        d.oursSeconds += took;
-        d.oursRuns++;
         if (InstallErrors != 0) state.SkipWithError("the installation reported failures");
     }
     o_drive = o_norew_drive = o_rootpath = nullptr;
@@ -269,8 +259,6 @@ void installPeer(benchmark::State& state, Dist& d) {
         int status = system(cmd.c_str());
         double took = seconds(start);
         state.SetIterationTime(took);
-        d.peerSeconds += took;
-        d.peerRuns++;
         if (status != 0) state.SkipWithError("the peer script failed");
     }
 }

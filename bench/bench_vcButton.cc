@@ -1,5 +1,5 @@
 // bench_vcButton.cc -- a script creating 10,000 push buttons, each with a
-// procedure, and destroying them, against Tk 8.6's wish creating and
+// procedure and a label, and destroying them, against Tk 8.6's wish creating and
 // destroying 10,000 unmapped button widgets (wish on an X server of its
 // own, timed inside its script).
 
@@ -8,6 +8,7 @@
 
 #include "vcBenchUi.h"
 #include "vcButton.h"
+#include "vcLabel.h"
 
 #include "vscmParse.h"
 
@@ -18,11 +19,18 @@ namespace {
 void startInterpreter() {
     if (!vcBenchStartRegions()) return;
     vcButtonInit();
+    vcLabelInit();
+    // Each button shows a label, as Tk's "-text b" does and as a program's
+    // buttons do.
     vscmParseLine("function act() nil;"
+                  "function button() {"
+                  "  b := vcRegion.Create (\"b\", vcButton.fac, act);"
+                  "  vcRegion.AddChild (b, vcRegion.Create (\"b\", vcLabel.fac, \"b\"));"
+                  "  b;"
+                  "}"
                   "function buttons(n) {"
                   "  l := nil;"
-                  "  for (i := 0; i < n; i += 1)"
-                  "    l = cons (vcRegion.Create (\"b\", vcButton.fac, act), l);"
+                  "  for (i := 0; i < n; i += 1) l = cons (button (), l);"
                   "  for (; l != nil; l = cdr (l)) vcRegion.Destroy (car (l));"
                   "}",
                   nullptr);
@@ -40,12 +48,16 @@ void buttonsOurs(benchmark::State& state) {
 }
 
 // The data file is not read.
+// The timed loops stand in procs, where Tcl compiles variables to local
+// slots, as a Tcl programmer writes any loop that matters.
 const char* kTkButtons =
     "# %s\n"
     "wm withdraw .\n"
+    "proc make {} { for {set i 0} {$i < 10000} {incr i} { button .b$i -text b -command {set x 1} } }\n"
+    "proc unmake {} { for {set i 0} {$i < 10000} {incr i} { destroy .b$i } }\n"
     "set t0 [clock microseconds]\n"
-    "for {set i 0} {$i < 10000} {incr i} { button .b$i -text b -command {set x 1} }\n"
-    "for {set i 0} {$i < 10000} {incr i} { destroy .b$i }\n"
+    "make\n"
+    "unmake\n"
     "puts [expr {[clock microseconds] - $t0}]\n"
     "exit 0\n";
 

@@ -3,9 +3,12 @@
 // finds none):
 //
 //   cmdline_typing: 10,000 letters typed into an entry line 50 columns
-//     wide through vcWinKey, each drawn by the line's "after", against Tk
-//     8.6's entry receiving the same keys with "event generate" and
-//     "update idletasks" (timed inside wish).
+//     wide through vcWinKey, as 125 lines of 80 letters (the line emptied
+//     after each, as a user enters a command), each letter drawn by the
+//     line's "after", against Tk 8.6's entry receiving the same keys with
+//     "event generate" and "update idletasks" (timed inside wish).  Lines
+//     of ordinary length on both sides: one line of 10,000 letters would
+//     time the redrawing of a long text, a case no user types.
 
 #include "qxBench.h"
 #include "vcBenchUi.h"
@@ -37,6 +40,7 @@
 namespace {
 
 const int kKeys = 10000;
+const int kLineLength = 80;   // letters per line; kKeys is a multiple
 
 // An entry line in a framework window of its own display, its letters
 // bound to "ins_char" as the facility's script file binds them.
@@ -87,16 +91,20 @@ void BM_TypingOurs(benchmark::State& state) {
     Typing& t = typing();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        vcCmdlineSetDefault(t.line, "");
-        for (char c : t.letters) vcWinKey(t.w, c, 5, 5);
+        for (int i = 0; i < kKeys; i++) {
+            if (i % kLineLength == 0) vcCmdlineSetDefault(t.line, "");
+            vcWinKey(t.w, t.letters[size_t(i)], 5, 5);
+        }
         XSync(t.d->dpy, False);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    if (strlen(vcCmdlineGet(t.line)) != t.letters.size()) state.SkipWithError("letters lost");
+    if (strlen(vcCmdlineGet(t.line)) != size_t(kLineLength)) state.SkipWithError("letters lost");
 }
 
+// The Tk peer: the loop in a proc (local variable slots), as a Tcl
+// programmer writes it.
 void BM_TypingTk(benchmark::State& state) {
-    vgBenchWish(state, typing().letters,
+    static const std::string script =
                 "wm geometry . 400x40+0+0\n"
                 "entry .e -width 50\n"
                 "pack .e\n"
@@ -106,13 +114,20 @@ void BM_TypingTk(benchmark::State& state) {
                 "set f [open %s]\n"
                 "set data [read $f]\n"
                 "close $f\n"
-                "set t0 [clock microseconds]\n"
-                "foreach ch [split $data \"\"] {\n"
-                "    event generate .e <KeyPress> -keysym $ch\n"
-                "    update idletasks\n"
+                "proc type {data n} {\n"
+                "    set i 0\n"
+                "    foreach ch [split $data \"\"] {\n"
+                "        if {$i %% $n == 0} { .e delete 0 end }\n"
+                "        incr i\n"
+                "        event generate .e <KeyPress> -keysym $ch\n"
+                "        update idletasks\n"
+                "    }\n"
                 "}\n"
+                "set t0 [clock microseconds]\n"
+                "type $data " + std::to_string(kLineLength) + "\n"
                 "puts [expr {[clock microseconds] - $t0}]\n"
-                "exit\n");
+                "exit\n";
+    vgBenchWish(state, typing().letters, script.c_str());
 }
 
 // Start-up: the benchmark on a server of its own.

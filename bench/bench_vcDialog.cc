@@ -41,31 +41,36 @@ function next(w) {
 vcWin.CallOnRefresh (main, func (w) next (nil););
 )";
 
+// The dialogs are made by a proc (local variable slots), as a Tcl
+// programmer writes any loop that matters.
 const char* const peerScript = R"(
+proc dialogs {n} {
+    for {set i 0} {$i < $n} {incr i} {
+        toplevel .t
+        set r 0
+        foreach p {First Second Third Fourth Fifth} v {one two three four five} {
+            label .t.l$r -text "$p:"
+            entry .t.e$r
+            .t.e$r insert 0 $v
+            grid .t.l$r -row $r -column 0 -sticky e
+            grid .t.e$r -row $r -column 1 -sticky w
+            incr r
+        }
+        frame .t.b
+        foreach b {accept apply cancel} t {Accept Apply Cancel} {
+            button .t.b.$b -text $t
+            pack .t.b.$b -side left
+        }
+        grid .t.b -row $r -column 0 -columnspan 2
+        focus .t.e0
+        tkwait visibility .t
+        update
+        destroy .t
+    }
+}
 wm geometry . 200x40
 tkwait visibility .
-for {set i 0} {$i < @N} {incr i} {
-    toplevel .t
-    set r 0
-    foreach p {First Second Third Fourth Fifth} v {one two three four five} {
-        label .t.l$r -text "$p:"
-        entry .t.e$r
-        .t.e$r insert 0 $v
-        grid .t.l$r -row $r -column 0 -sticky e
-        grid .t.e$r -row $r -column 1 -sticky w
-        incr r
-    }
-    frame .t.b
-    foreach b {accept apply cancel} t {Accept Apply Cancel} {
-        button .t.b.$b -text $t
-        pack .t.b.$b -side left
-    }
-    grid .t.b -row $r -column 0 -columnspan 2
-    focus .t.e0
-    tkwait visibility .t
-    update
-    destroy .t
-}
+dialogs @N
 exit 0
 )";
 

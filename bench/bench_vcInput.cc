@@ -202,8 +202,11 @@ void BM_LinesOurs(benchmark::State& state) {
     for (auto _ : state) {
         vscmParseLine("n = 0;", nullptr);
         int done = 0;
-        char* args[] = {const_cast<char*>("1"), const_cast<char*>("200000"), nullptr};
-        vcSys* sys = vcSysProgram("/usr/bin/seq", args, nullptr, vcNotifyKestrelProc(),
+        // seq through stdbuf -oL, as on the peer's side: both children
+        // write line by line, whatever their output is.
+        char* args[] = {const_cast<char*>("-oL"), const_cast<char*>("/usr/bin/seq"),
+                        const_cast<char*>("1"), const_cast<char*>("200000"), nullptr};
+        vcSys* sys = vcSysProgram("/usr/bin/stdbuf", args, nullptr, vcNotifyKestrelProc(),
                                   reinterpret_cast<qxWord>(lines.count),
                                   qxDummyProcAs<vcNotifyProc>(), 0, childEnded,
                                   reinterpret_cast<qxWord>(&done), nullptr);
@@ -216,14 +219,25 @@ void BM_LinesOurs(benchmark::State& state) {
     }
 }
 
+// The Tcl peer as a Tcl programmer writes an event-driven reader: the
+// channel non-blocking and every whole line there is read at each
+// readable event; the child line-buffered through stdbuf as ours, whose
+// child writes to a terminal.
 void BM_LinesTcl(benchmark::State& state) {
     static int to = -1, from = -1;
     static pid_t pid = vgBenchSpawn(
         {"/usr/bin/tclsh8.6"},
         "proc got {f} {\n"
-        "    if {[gets $f line] >= 0} { incr ::n } elseif {[eof $f]} { close $f; puts $::n; flush stdout }\n"
+        "    global n\n"
+        "    while {[gets $f line] >= 0} { incr n }\n"
+        "    if {[eof $f]} { close $f; puts $n; flush stdout }\n"
         "}\n"
-        "proc run {} { set ::n 0; set f [open {|seq 1 200000}]; fileevent $f readable [list got $f] }\n"
+        "proc run {} {\n"
+        "    set ::n 0\n"
+        "    set f [open {|stdbuf -oL seq 1 200000}]\n"
+        "    fconfigure $f -blocking 0\n"
+        "    fileevent $f readable [list got $f]\n"
+        "}\n"
         "fileevent stdin readable { if {[gets stdin l] >= 0} { run } else { exit } }\n"
         "vwait forever\n",
         &to, &from);

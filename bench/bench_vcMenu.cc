@@ -107,6 +107,8 @@ void menuOurs(benchmark::State& state) {
 }
 
 // The data file is not read.
+// The timed loops stand in procs, where Tcl compiles variables to local
+// slots, as a Tcl programmer writes any loop that matters.
 const char* kTkMenu =
     "# %s\n"
     "wm geometry . 300x200+0+0\n"
@@ -116,15 +118,18 @@ const char* kTkMenu =
     "for {set i 0} {$i < 5} {incr i} { .m.s add command -label \"Inner $i\" -command {} }\n"
     ".m add cascade -label Sub -menu .m.s\n"
     "update\n"
-    "set t0 [clock microseconds]\n"
-    "for {set i 0} {$i < 200} {incr i} {\n"
-    "    tk_popup .m 100 100\n"
-    "    update\n"
-    "    .m postcascade 19\n"
-    "    update\n"
-    "    .m unpost\n"
-    "    update\n"
+    "proc rounds {} {\n"
+    "    for {set i 0} {$i < 200} {incr i} {\n"
+    "        tk_popup .m 100 100\n"
+    "        update\n"
+    "        .m postcascade 19\n"
+    "        update\n"
+    "        .m unpost\n"
+    "        update\n"
+    "    }\n"
     "}\n"
+    "set t0 [clock microseconds]\n"
+    "rounds\n"
     "puts [expr {[clock microseconds] - $t0}]\n"
     "exit 0\n";
 

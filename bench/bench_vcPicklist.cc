@@ -129,13 +129,16 @@ void addOurs(benchmark::State& state) {
     state.counters["measured"] = double(measured);
 }
 
+// The timed loops stand in procs, where Tcl compiles variables to local
+// slots, as a Tcl programmer writes any loop that matters.
 void addPeer(benchmark::State& state) {
     vgBenchWish(state, "",
                 "# %s\n"
                 "wm geometry . 300x200\n"
                 "listbox .l; pack .l -fill both -expand 1; update\n"
+                "proc fill {} { for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" } }\n"
                 "set t0 [clock microseconds]\n"
-                "for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" }\n"
+                "fill\n"
                 "update\n"
                 "puts [expr {[clock microseconds] - $t0}]\n"
                 "exit 0\n");
@@ -181,10 +184,12 @@ void pagePeer(benchmark::State& state) {
                 "# %s\n"
                 "wm geometry . 300x200\n"
                 "listbox .l; pack .l -fill both -expand 1\n"
-                "for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" }\n"
+                "proc fill {} { for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" } }\n"
+                "proc pages {} { for {set i 0} {$i < 1000} {incr i} { .l yview scroll 1 pages; update } }\n"
+                "fill\n"
                 "update\n"
                 "set t0 [clock microseconds]\n"
-                "for {set i 0} {$i < 1000} {incr i} { .l yview scroll 1 pages; update }\n"
+                "pages\n"
                 "puts [expr {[clock microseconds] - $t0}]\n"
                 "exit 0\n");
 }
@@ -208,10 +213,12 @@ void pickPeer(benchmark::State& state) {
                 "# %s\n"
                 "wm geometry . 300x200\n"
                 "listbox .l -selectmode multiple; pack .l -fill both -expand 1\n"
-                "for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" }\n"
+                "proc fill {} { for {set i 0} {$i < 100000} {incr i} { .l insert end \"entry $i\" } }\n"
+                "proc pick {} { for {set i 0} {$i < 100000} {incr i 10} { .l selection set $i } }\n"
+                "fill\n"
                 "update\n"
                 "set t0 [clock microseconds]\n"
-                "for {set i 0} {$i < 100000} {incr i 10} { .l selection set $i }\n"
+                "pick\n"
                 "update\n"
                 "puts [expr {[clock microseconds] - $t0}]\n"
                 "exit 0\n");

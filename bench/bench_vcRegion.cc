@@ -218,14 +218,18 @@ void treeOurs(benchmark::State& state) {
 
 // The same tree of frames packed by Tk in a withdrawn toplevel; the script
 // prints the microseconds of building, updating and destroying it.
+// The timed loops stand in procs, where Tcl compiles variables to local
+// slots, as a Tcl programmer writes any loop that matters.
 const char* kTkTree =
     "wm withdraw .\n"
+    "proc build {} {\n"
+    "  for {set c 0} {$c < 100} {incr c} {\n"
+    "    frame .t.c$c; pack .t.c$c -side left -anchor n\n"
+    "    for {set l 0} {$l < 100} {incr l} {\n"
+    "      frame .t.c$c.l$l -width 20 -height 10; pack .t.c$c.l$l -side top } } }\n"
     "set t0 [clock microseconds]\n"
     "toplevel .t; wm withdraw .t\n"
-    "for {set c 0} {$c < 100} {incr c} {\n"
-    "  frame .t.c$c; pack .t.c$c -side left -anchor n\n"
-    "  for {set l 0} {$l < 100} {incr l} {\n"
-    "    frame .t.c$c.l$l -width 20 -height 10; pack .t.c$c.l$l -side top } }\n"
+    "build\n"
     "update idletasks\n"
     "destroy .t\n"
     "update idletasks\n"

@@ -135,17 +135,28 @@ void stepsOurs(benchmark::State& state) {
                                                benchmark::Counter::kInvert);
 }
 
+// The Tk peer as a Tcl programmer writes it: the loops in procs (local
+// variable slots), each step redrawn with "update idletasks" as ours
+// redraws before it would block, and one round trip to the server at the
+// end (winfo pointerxy), as ours ends with one XSync.  A full "update" per
+// step would wait on the server 200 times where ours does not.
 void stepsPeer(benchmark::State& state) {
     vgBenchWish(state, "",
                 "# %s\n"
                 "canvas .c -height 300 -width 200 -yscrollincrement 15\n"
                 "pack .c -fill both -expand 1\n"
-                "for {set i 0} {$i < 10000} {incr i} { .c create text 5 [expr {$i * 15}]"
+                "proc fill {} {\n"
+                "    for {set i 0} {$i < 10000} {incr i} { .c create text 5 [expr {$i * 15}]"
                 " -anchor nw -text \"entry $i\" }\n"
+                "}\n"
+                "proc steps {} {\n"
+                "    for {set i 0} {$i < 200} {incr i} { .c yview scroll 1 units; update idletasks }\n"
+                "}\n"
+                "fill\n"
                 ".c configure -scrollregion [.c bbox all]\n"
                 "update\n"
                 "set t0 [clock microseconds]\n"
-                "for {set i 0} {$i < 200} {incr i} { .c yview scroll 1 units; update }\n"
+                "steps\n"
                 "winfo pointerxy .\n"
                 "puts [expr {[clock microseconds] - $t0}]\n"
                 "exit 0\n");

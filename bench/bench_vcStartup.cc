@@ -4,7 +4,7 @@
 // down) against Tk 8.6's wish running a script that exits at once; and
 // start-up to the first mapped window: zbtest showing a window whose
 // first drawing destroys it, against wish showing one label and exiting
-// at idle.
+// once its window is visible and drawn.
 //
 // The benchmark needs an X server: it runs itself again under qxxrun when
 // QX_BENCH_ON_X is not set.
@@ -33,7 +33,12 @@ std::string scratchDir() {
                "w := vcWin._Create (zb, nil, vcRegion.Create (\"main\", fac, 1), nil,\n"
                "    vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoBindings);\n"
                "vcWin.CallOnRefresh (w, func (x) { vcWin.Destroy (x); });\n";
-        std::ofstream(dir + "/label.tcl") << "pack [label .l -text Hello]\nafter idle exit\n";
+        // A Tk program that must see its window up waits until "." is
+        // visible and then lets the label draw itself, as ours destroys
+        // its window only at its first drawing; "after idle exit" would
+        // leave before "." is mapped.
+        std::ofstream(dir + "/label.tcl")
+            << "pack [label .l -text Hello]\ntkwait visibility .\nupdate\nexit\n";
     }
     return dir;
 }

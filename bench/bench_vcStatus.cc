@@ -91,13 +91,16 @@ void statusOurs(benchmark::State& state) { replace(state, 0); }
 void statusImmediate(benchmark::State& state) { replace(state, 1); }
 
 // The data file is not read.
+// The timed loop stands in a proc, where Tcl compiles variables to local
+// slots, as a Tcl programmer writes any loop that matters.
 const char* kTkStatus =
     "# %s\n"
     "label .l -width 50 -anchor w\n"
     "pack .l\n"
     "update\n"
+    "proc show {} { for {set i 0} {$i < 10000} {incr i} { .l configure -text {Status: 40 characters of a status line!!} } }\n"
     "set t0 [clock microseconds]\n"
-    "for {set i 0} {$i < 10000} {incr i} { .l configure -text {Status: 40 characters of a status line!!} }\n"
+    "show\n"
     "update\n"
     "puts [expr {[clock microseconds] - $t0}]\n"
     "exit 0\n";

@@ -1,6 +1,7 @@
 // bench_vcTable.cc -- a window of a 100 by 100 table, built by a script and
 // shown until its first drawing: zbtest against Tk 8.6's wish gridding
-// 10,000 widgets and then running "update".  Each side's time is the
+// 10,000 labels a row at a time and waiting until its window is visible
+// and drawn.  Each side's time is the
 // median of 5 runs less the median of 5 runs showing an empty window.
 //
 // The cells are labels "0" to "9999" on both sides.  The benchmark needs an
@@ -26,11 +27,23 @@ w := vcWin._Create (zb, nil, t, nil, plain);
 vcWin.CallOnRefresh (w, func (win) { vcWin.Destroy (win); });
 )";
 
+// The Tk side as a Tcl programmer builds a large grid: the loops in a proc
+// (local variable slots), each row gridded by one "grid" command, and the
+// program waits until its window is visible and drawn, as ours waits for
+// its first drawing.
 const char* const peerScript = R"(
-for {set i 0} {$i < @N * @N} {incr i} {
-    label .l$i -text $i
-    grid .l$i -row [expr {$i / @N}] -column [expr {$i % @N}]
+proc build {n} {
+    for {set r 0} {$r < $n} {incr r} {
+        set row {}
+        for {set c 0} {$c < $n} {incr c} {
+            set i [expr {$r * $n + $c}]
+            lappend row [label .l$i -text $i]
+        }
+        grid {*}$row
+    }
 }
+build @N
+tkwait visibility .
 update
 exit 0
 )";

@@ -6,7 +6,8 @@
 //     vcTxShellPrintString into a shown shell keeping 1,000 lines, each
 //     drawn before the next, against Tk 8.6's text widget inserting each
 //     line at the end, deleting the oldest beyond 1,000, "see end" and
-//     "update idletasks" (timed inside wish).
+//     "update idletasks"; one round trip to the server at the end on both
+//     sides (timed inside wish).
 //   txshell_unlimited: the same into a shell with "max_lines" 0; reports
 //     the time per line over the first 10,000 lines and over the last
 //     10,000 of 100,000 (counters first_us and last_us), which should not
@@ -90,6 +91,10 @@ Shells& shells() {
     return s;
 }
 
+// Each line drawn before the next, and one round trip to the server at the
+// end, on both sides: ours flushes its drawing per line as Tk's "update
+// idletasks" draws per line, and both wait for the server once ("update"
+// syncs with it as XSync does).
 void BM_AppendOurs(benchmark::State& state) {
     Shells& s = shells();
     for (auto _ : state) {
@@ -97,8 +102,9 @@ void BM_AppendOurs(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         for (const std::string& l : s.lines) {
             vcTxShellPrintString(r, l.c_str());
-            s.drawn();
+            vgDFlushDisplay(s.d);
         }
+        s.drawn();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         vcWinDestroy(w, nullptr);
     }
@@ -113,14 +119,18 @@ void BM_AppendTk(benchmark::State& state) {
                 "set f [open %s]\n"
                 "set data [read $f]\n"
                 "close $f\n"
-                "set t0 [clock microseconds]\n"
-                "foreach line [split [string trimright $data \\n] \\n] {\n"
-                "    .t insert end \"$line\\n\"\n"
-                "    set n [expr {int([.t index end]) - 1}]\n"
-                "    if {$n > 1000} { .t delete 1.0 [expr {$n - 1000}].0 }\n"
-                "    .t see end\n"
-                "    update idletasks\n"
+                "proc addLines {data} {\n"
+                "    foreach line [split [string trimright $data \\n] \\n] {\n"
+                "        .t insert end \"$line\\n\"\n"
+                "        set n [expr {int([.t index end]) - 1}]\n"
+                "        if {$n > 1000} { .t delete 1.0 [expr {$n - 1000}].0 }\n"
+                "        .t see end\n"
+                "        update idletasks\n"
+                "    }\n"
                 "}\n"
+                "set t0 [clock microseconds]\n"
+                "addLines $data\n"
+                "update\n"
                 "puts [expr {[clock microseconds] - $t0}]\n"
                 "exit\n");
 }

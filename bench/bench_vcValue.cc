@@ -89,40 +89,55 @@ const char* const peerEmpty = R"(
 grid [label .l -text empty]
 )";
 
+// The Tk windows are built by procs (local variable slots), as a Tcl
+// programmer writes any loop that matters; the widgets' variables stay
+// global, as Tk has them.
 const char* const peerToggles = R"(
-for {set i 0} {$i < 500} {incr i} {
-    checkbutton .c$i -text c$i -variable v$i
-    if {$i % 2 == 0} {.c$i select}
-    grid .c$i -row [expr {$i / 20}] -column [expr {$i % 20}] -sticky w
+proc build {} {
+    for {set i 0} {$i < 500} {incr i} {
+        checkbutton .c$i -text c$i -variable v$i
+        if {$i % 2 == 0} {.c$i select}
+        grid .c$i -row [expr {$i / 20}] -column [expr {$i % 20}] -sticky w
+    }
 }
+build
 )";
 
 const char* const peerRadio = R"(
-for {set i 0} {$i < 500} {incr i} {
-    radiobutton .r$i -text c$i -variable choice -value $i
-    grid .r$i -row $i -column 0 -sticky w
+proc build {} {
+    for {set i 0} {$i < 500} {incr i} {
+        radiobutton .r$i -text c$i -variable choice -value $i
+        grid .r$i -row $i -column 0 -sticky w
+    }
 }
+build
 set choice 250
 )";
 
 const char* const peerScales = R"(
-for {set i 0} {$i < 200} {incr i} {
-    scale .s$i -from 0 -to 100 -orient horizontal -length 200
-    .s$i set [expr {$i * 0.5}]
-    grid .s$i -row [expr {$i / 10}] -column [expr {$i % 10}]
+proc build {} {
+    for {set i 0} {$i < 200} {incr i} {
+        scale .s$i -from 0 -to 100 -orient horizontal -length 200
+        .s$i set [expr {$i * 0.5}]
+        grid .s$i -row [expr {$i / 10}] -column [expr {$i % 10}]
+    }
 }
+build
 )";
 
 const char* const peerPickers = R"(
-for {set p 0} {$p < 40} {incr p} {
-    frame .p$p
-    for {set i 0} {$i < 20} {incr i} {
-        radiobutton .p$p.v$i -text v$i -variable pick$p -value $i -indicatoron 0
-        grid .p$p.v$i -row [expr {$i / 4}] -column [expr {$i % 4}] -sticky ew
+proc build {} {
+    for {set p 0} {$p < 40} {incr p} {
+        frame .p$p
+        for {set i 0} {$i < 20} {incr i} {
+            radiobutton .p$p.v$i -text v$i -variable pick$p -value $i -indicatoron 0
+            grid .p$p.v$i -row [expr {$i / 4}] -column [expr {$i % 4}] -sticky ew
+        }
+        set ::pick$p [expr {$p % 20}]
+        grid .p$p -row [expr {$p / 8}] -column [expr {$p % 8}]
     }
-    set pick$p [expr {$p % 20}]
-    grid .p$p -row [expr {$p / 8}] -column [expr {$p % 8}]
 }
+build
 )";
 
 // The scratch folder of the run, with every script.

@@ -5,8 +5,9 @@
 //   segs_vs_xlib_batched: 100,000 random 10-pixel segments through vgDLine,
 //     then vgDBufferFlush and XSync, against XDrawSegments in batches of
 //     1024 and XSync (the same requests: the cost of our bookkeeping).
-//   segs_vs_xlib_each: the same against one XDrawLine and XFlush per
-//     segment (what batching saves).
+//   segs_vs_xlib_each: the same against one XDrawLine per segment, as a
+//     plain Xlib program draws (Xlib merges them into PolySegment requests
+//     in its own output buffer, so both sides send about as many requests).
 //   segs_vs_wish: the same against Tk 8.6's wish drawing the lines on a
 //     canvas and running "update" (timed inside wish, from the first line
 //     to the end of "update").
@@ -122,12 +123,12 @@ void BM_SegsBatched(benchmark::State& state) {
     });
 }
 
+// A competent Xlib program draws line by line and lets Xlib's output
+// buffer do the batching; it flushes once, when it is done (here the
+// XSync of drawCounted), never per line.
 void BM_SegsEach(benchmark::State& state) {
     drawCounted(state, [](Scene& s) {
-        for (const XSegment& g : s.x) {
-            XDrawLine(s.d->dpy, s.w->xid, s.gc, g.x1, g.y1, g.x2, g.y2);
-            XFlush(s.d->dpy);
-        }
+        for (const XSegment& g : s.x) XDrawLine(s.d->dpy, s.w->xid, s.gc, g.x1, g.y1, g.x2, g.y2);
     });
 }
 
@@ -164,7 +165,9 @@ void BM_FillXlib(benchmark::State& state) {
 }
 
 // The Tk peer: wish reads the segments, then times drawing them on a
-// canvas to the end of "update" and prints the microseconds.
+// canvas to the end of "update" and prints the microseconds.  The loop
+// stands in a proc, where Tcl compiles its variables to local slots, as
+// a Tcl programmer writes any loop that matters.
 void BM_SegsWish(benchmark::State& state) {
     Scene& s = scene();
     std::string data;
@@ -182,7 +185,8 @@ void BM_SegsWish(benchmark::State& state) {
         "set coords [read $f]\n"
         "close $f\n"
         "set t0 [clock microseconds]\n"
-        "foreach {a b c d} $coords {.c create line $a $b $c $d}\n"
+        "proc draw {coords} { foreach {a b c d} $coords {.c create line $a $b $c $d} }\n"
+        "draw $coords\n"
         "update\n"
         "puts [expr {[clock microseconds] - $t0}]\n"
         "exit\n";

@@ -9,8 +9,7 @@
 //     XNextEvent + XLookupString.
 //   open_vs_wish, open_vs_xlib: opening a window as a process, from its
 //     start to its first exposure: vgdrive making a 300x200 window, against
-//     Tk 8.6's wish and against a plain Xlib program (this one, with
-//     --xlib-window).
+//     Tk 8.6's wish and against a plain Xlib program (peer_xlibWindow).
 
 #include "qxBench.h"
 #include "vgBenchX.h"
@@ -228,41 +227,15 @@ void BM_OpenWish(benchmark::State& state) {
               "wm geometry . 300x200\nbind . <Expose> {puts expose; flush stdout}\n");
 }
 
+// The Xlib peer is a program of its own of twenty lines linked with libX11
+// alone (peer_xlibWindow.cc), as a plain Xlib program is built.
 void BM_OpenXlib(benchmark::State& state) {
-    openBench(state, {vgBenchSelfDir() + "bench_vgEvents", "--xlib-window"}, "");
+    openBench(state, {vgBenchSelfDir() + "peer_xlibWindow"}, "");
 }
 
-// The plain Xlib program of the comparison.
-int xlibWindow() {
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) return 1;
-    XSetWindowAttributes a;
-    a.event_mask = ExposureMask;
-    a.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
-    Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 300, 200, 1, CopyFromParent,
-                             InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &a);
-    XStoreName(dpy, w, "A");
-    XMapRaised(dpy, w);
-    for (;;) {
-        XEvent e;
-        XNextEvent(dpy, &e);
-        if (e.type == Expose) {
-            puts("expose");
-            fflush(stdout);
-        }
-    }
-}
-
-/*
- * Start-up: the plain Xlib program, or the benchmark on a server of its
- * own.
- */
+// Start-up: the benchmark on a server of its own.
 struct Startup {
-    Startup() {
-        std::vector<std::string> args = vgBenchArgs();
-        if (args.size() > 1 && args[1] == "--xlib-window") exit(xlibWindow());
-        vgBenchOnOwnServer("bench_vgEvents", args);
-    }
+    Startup() { vgBenchOnOwnServer("bench_vgEvents", vgBenchArgs()); }
 } startup;
 
 }  // namespace

@@ -190,20 +190,25 @@ void BM_FetchXlib(benchmark::State& state) {
 }
 
 /*
- * wish: "selection get" 1,000 times in ten blocks, timed by Tcl's clock.
+ * wish: "selection get" 1,000 times in ten blocks, timed by Tcl's clock;
+ * the loops stand in a proc (local variable slots), as a Tcl programmer
+ * writes them.
  */
 void BM_FetchWish(benchmark::State& state) {
     startOwner();
     const char* script =
         "wm withdraw .\n"
-        "set best {}\n"
-        "for {set b 0} {$b < 10} {incr b} {\n"
-        "  set t [clock microseconds]\n"
-        "  for {set i 0} {$i < 100} {incr i} {set s [selection get]}\n"
-        "  set t [expr {[clock microseconds] - $t}]\n"
-        "  if {$best eq {} || $t < $best} {set best $t}\n"
+        "proc fetch {} {\n"
+        "  set best {}\n"
+        "  for {set b 0} {$b < 10} {incr b} {\n"
+        "    set t [clock microseconds]\n"
+        "    for {set i 0} {$i < 100} {incr i} {set s [selection get]}\n"
+        "    set t [expr {[clock microseconds] - $t}]\n"
+        "    if {$best eq {} || $t < $best} {set best $t}\n"
+        "  }\n"
+        "  return \"[expr {$best * 10}] [string length $s]\"\n"
         "}\n"
-        "puts \"[expr {$best * 10}] [string length $s]\"\n"
+        "puts [fetch]\n"
         "flush stdout\nexit\n";
     for (auto _ : state) {
         int to, from;

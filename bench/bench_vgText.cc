@@ -183,7 +183,8 @@ void BM_PolyXlib(benchmark::State& state) {
 }
 
 // The Tk peer: wish reads the strings and times drawing them on a canvas
-// to the end of "update".
+// to the end of "update".  The loop stands in a proc (local variable
+// slots), as a Tcl programmer writes any loop that matters.
 void BM_TextWish(benchmark::State& state) {
     Scene& s = scene();
     std::string data;
@@ -201,7 +202,8 @@ void BM_TextWish(benchmark::State& state) {
         "set items [read $f]\n"
         "close $f\n"
         "set t0 [clock microseconds]\n"
-        "foreach {x y t} $items {.c create text $x $y -text $t -anchor sw -font fixed}\n"
+        "proc show {items} { foreach {x y t} $items {.c create text $x $y -text $t -anchor sw -font fixed} }\n"
+        "show $items\n"
         "update\n"
         "puts [expr {[clock microseconds] - $t0}]\n"
         "exit\n";

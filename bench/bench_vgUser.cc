@@ -263,6 +263,8 @@ void BM_ScriptOurs(benchmark::State& state) {
     }
 }
 
+// The timed loop stands in a proc, where Tcl compiles variables to local
+// slots, as a Tcl programmer writes any loop that matters.
 void BM_ScriptWish(benchmark::State& state) {
     Scene& s = scene();
     std::string script = s.dir + "/lines.tcl";
@@ -276,11 +278,14 @@ void BM_ScriptWish(benchmark::State& state) {
             "canvas .c -width %d -height %d -highlightthickness 0\n"
             "pack .c\n"
             "update\n"
-            "set t0 [clock microseconds]\n"
-            "for {set i 0} {$i < %d} {incr i} {\n"
-            "    set x [expr {($i %% 5000) / 10}]\n"
-            "    .c create line $x 500 [expr {$x + 50}] 200\n"
+            "proc draw {n} {\n"
+            "    for {set i 0} {$i < $n} {incr i} {\n"
+            "        set x [expr {($i %% 5000) / 10}]\n"
+            "        .c create line $x 500 [expr {$x + 50}] 200\n"
+            "    }\n"
             "}\n"
+            "set t0 [clock microseconds]\n"
+            "draw %d\n"
             "update\n"
             "puts [expr {[clock microseconds] - $t0}]\n"
             "exit\n",

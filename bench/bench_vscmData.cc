@@ -1,15 +1,16 @@
 // bench_vscmData.cc -- list churn and string building with the list and
 // string builtins, run by the recursive evaluator on trees of cells shaped
 // as the parser builds them, against the same programs in Lua 5.4 (the
-// peer) and TinyScheme, each run as a child process.
+// peer, in this process) and TinyScheme (a child process).
 //
 //     list:   l := nil; for 100,000 i: l = cons(i, l); length(reverse(l))
 //     string: 50 times: a 1,000-byte piece by 100 string_append calls,
 //             1,000 pieces gathered in a list and joined once by
 //             apply(string_append), its length added to a total
 //
-// Our side runs in this process, so the peers' start-up (about a
-// millisecond) counts against them.  "NAME/ours-untuned" is our side with
+// Our side and Lua run in this process, each program parsed or compiled
+// once and run on a warm heap; TinyScheme's start-up (about a millisecond)
+// counts against it.  "NAME/ours-untuned" is our side with
 // the collector's free-list tuning held off (a latitude no heap reaches):
 // the difference is the price of freeing and re-allocating blocks
 // between evaluations.  All sides are timed in real time.
@@ -27,6 +28,10 @@
 #include "vscmStr.h"
 #include "vscmSym.h"
 #include "vscmVector.h"
+
+#include <lua5.4/lauxlib.h>
+#include <lua5.4/lua.h>
+#include <lua5.4/lualib.h>
 
 #include "qxStrBuf.h"
 #include "qxType.h"
@@ -86,6 +91,10 @@ void start(bool tuned) {
     if (!tuned) vscmLattitudeMinV = 1 << 30;
 }
 
+// The tuning as it was before the first run: an untuned run puts it back,
+// so that the runs after it (in any order) are tuned again.
+const int kLatitudeMin = vscmLattitudeMinV;
+
 void runOurs(benchmark::State& state, vscmSexp (*program)(), double expected, bool tuned) {
     start(tuned);
     vscmSexp tree = program();
@@ -97,6 +106,7 @@ void runOurs(benchmark::State& state, vscmSexp (*program)(), double expected, bo
     }
     if (result != expected) state.SkipWithError("wrong result");
     vscmTerminate();
+    vscmLattitudeMinV = kLatitudeMin;
 }
 
 const char* const luaList =
@@ -106,7 +116,7 @@ const char* const luaList =
     "while l do r = {l[1], r}; l = l[2] end\n"
     "local n = 0\n"
     "while r do n = n + 1; r = r[2] end\n"
-    "print(n)\n";
+    "return n\n";
 
 const char* const luaString =
     "local total = 0\n"
@@ -117,7 +127,7 @@ const char* const luaString =
     "  for i = 1, 1000 do pieces[#pieces + 1] = piece end\n"
     "  total = total + #table.concat(pieces)\n"
     "end\n"
-    "print(total)\n";
+    "return total\n";
 
 const char* const schemeList =
     "(define (build i l) (if (< i 100000) (build (+ i 1) (cons i l)) l))\n"
@@ -151,13 +161,26 @@ bool child(const std::vector<std::string>& argv) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void runLua(benchmark::State& state, const char* program) {
-    for (auto _ : state) {
-        if (!child({"lua5.4", "-e", program})) {
-            state.SkipWithError("lua5.4 failed or is missing");
-            break;
-        }
+// The Lua peer as a program embedding Lua runs a script again and again:
+// one state, the chunk compiled once, a lua_call per run, as ours
+// evaluates a tree parsed once in a heap that stays up.
+void runLua(benchmark::State& state, const char* program, lua_Integer expected) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_loadstring(L, program) != LUA_OK) {
+        state.SkipWithError("the Lua program does not compile");
+        lua_close(L);
+        return;
     }
+    lua_Integer result = 0;
+    for (auto _ : state) {
+        lua_pushvalue(L, -1);
+        lua_call(L, 0, 1);
+        result = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+    }
+    if (result != expected) state.SkipWithError("wrong result");
+    lua_close(L);
 }
 
 void runScheme(benchmark::State& state, const char* program) {
@@ -184,7 +207,7 @@ void BM_listUntuned(benchmark::State& state) {
     runOurs(state, listProgram, 100000, false);
 }
 void BM_listLua(benchmark::State& state) {
-    runLua(state, luaList);
+    runLua(state, luaList, 100000);
 }
 void BM_listScheme(benchmark::State& state) {
     runScheme(state, schemeList);
@@ -196,7 +219,7 @@ void BM_stringUntuned(benchmark::State& state) {
     runOurs(state, stringProgram, 50000000, false);
 }
 void BM_stringLua(benchmark::State& state) {
-    runLua(state, luaString);
+    runLua(state, luaString, 50000000);
 }
 void BM_stringScheme(benchmark::State& state) {
     runScheme(state, schemeString);

@@ -139,9 +139,28 @@ static void LoopPeer(benchmark::State& state) {
 }
 QX_BENCH_PAIR("loop 10k dir vs readdir+fnmatch", LoopOurs, LoopPeer);
 
+// The pair above times ours on its cached listing (one stat of the
+// directory per loop), where the peer reads the directory each time; this
+// one empties our cache first, so that both sides read the directory.
+static void LoopColdOurs(benchmark::State& state) {
+    std::string spec = bigDir() + "/*.ks";
+    for (auto _ : state) {
+        vs_DirCachePurge();
+        size_t n = 0;
+        vsLoop2(spec.c_str(), vsKindFile, countMatch, qxWord(&n));
+        if (n != 1000) state.SkipWithError("wrong count");
+    }
+}
+QX_BENCH_PAIR("loop 10k dir uncached vs readdir+fnmatch", LoopColdOurs, LoopPeer);
+
 /*
  * Path normalisation: a relative path with "." and ".." under the current
- * directory, made absolute lexically, against realpath on the same path.
+ * directory, made absolute lexically, against the same done in plain C:
+ * the current directory from getcwd, then "." and ".." resolved in place.
+ * Ours caches the current directory, and so does the peer of the first
+ * pair, as a program making many paths absolute would; the second pair
+ * reads it from the system on both sides at every call.  (realpath also
+ * asks the file system about every component, which is other work.)
  */
 
 static const char kRelative[] = "a/b/../c/./d/e/../f/./g.txt";
@@ -158,6 +177,47 @@ static void enterTree() {
     if (chdir(base.c_str()) != 0) abort();
 }
 
+// The peer's normaliser, as a C programmer writes it: cwd and path joined
+// into out, then one pass copying components, dropping "." and stepping
+// back over the last component at "..", never above the root.  False when
+// the result does not fit.
+static bool peerAbsPath(const char* cwd, const char* rel, char* out, size_t size) {
+    char joined[PATH_MAX];
+    int n = rel[0] == '/' ? snprintf(joined, sizeof joined, "%s", rel)
+                          : snprintf(joined, sizeof joined, "%s/%s", cwd, rel);
+    if (n < 0 || size_t(n) >= sizeof joined || size < 2) return false;
+    size_t len = 0;
+    const char* p = joined;
+    while (*p != '\0') {
+        while (*p == '/') p++;
+        const char* start = p;
+        while (*p != '\0' && *p != '/') p++;
+        size_t part = size_t(p - start);
+        if (part == 0 || (part == 1 && start[0] == '.')) continue;
+        if (part == 2 && start[0] == '.' && start[1] == '.') {
+            while (len > 0 && out[len - 1] != '/') len--;
+            if (len > 0) len--;
+            continue;
+        }
+        if (len + 1 + part + 1 > size) return false;
+        out[len++] = '/';
+        memcpy(out + len, start, part);
+        len += part;
+    }
+    if (len == 0) out[len++] = '/';
+    out[len] = '\0';
+    return true;
+}
+
+// Both sides must make the same path of kRelative.
+static void checkSamePath(benchmark::State& state, const char* cwd) {
+    char ours[VS_PATH_SIZE], peer[PATH_MAX];
+    if (vsAbsPath2(kRelative, ours) != vsOk || !peerAbsPath(cwd, kRelative, peer, sizeof peer) ||
+        strcmp(ours, peer) != 0) {
+        state.SkipWithError("the two sides make different paths");
+    }
+}
+
 static void PathOurs(benchmark::State& state) {
     enterTree();
     char out[VS_PATH_SIZE];
@@ -169,10 +229,35 @@ static void PathOurs(benchmark::State& state) {
 
 static void PathPeer(benchmark::State& state) {
     enterTree();
+    static char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) state.SkipWithError("getcwd failed");
+    checkSamePath(state, cwd);
     char out[PATH_MAX];
     for (auto _ : state) {
-        if (realpath(kRelative, out) == nullptr) state.SkipWithError("realpath failed");
+        if (!peerAbsPath(cwd, kRelative, out, sizeof out)) state.SkipWithError("path too long");
         benchmark::DoNotOptimize(out);
     }
 }
-QX_BENCH_PAIR("abs path vs realpath", PathOurs, PathPeer);
+QX_BENCH_PAIR("abs path vs getcwd once+lexical", PathOurs, PathPeer);
+
+
+static void PathSysOurs(benchmark::State& state) {
+    enterTree();
+    char out[VS_PATH_SIZE];
+    for (auto _ : state) {
+        vsAbsSysPath2(kRelative, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+static void PathSysPeer(benchmark::State& state) {
+    enterTree();
+    char cwd[PATH_MAX], out[PATH_MAX];
+    for (auto _ : state) {
+        if (getcwd(cwd, sizeof cwd) == nullptr || !peerAbsPath(cwd, kRelative, out, sizeof out)) {
+            state.SkipWithError("getcwd failed");
+        }
+        benchmark::DoNotOptimize(out);
+    }
+}
+QX_BENCH_PAIR("abs path vs getcwd each+lexical", PathSysOurs, PathSysPeer);
