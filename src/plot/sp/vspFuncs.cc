@@ -5,12 +5,17 @@
 #include "vspPlot.h"
 #include "vspDevInfo.h"
 #include "vspPlotDir.h"
+#include "vspQueue.h"
 #include "vspSettings.h"
 #include "vspStatus.h"
 #include "vspUtil.h"
 
 #include "qxStr.h"
+#include "vsFile.h"
 #include "vsPath.h"
+#include "vcFac.h"
+#include "vscmList.h"
+#include "vscmStr.h"
 
 #include <cstdio>
 #include <string>
@@ -101,6 +106,34 @@ static char* dirBuf() {
 static char* fileBuf() {
     return text(vspGblFile);
 }
+static vscmSexp validPort(vscmSexp list, const char* name) {
+    if (!vscmIsCons(list) || !vscmIsString(vscmCar(list))) return vscmFalse();
+    return boolean(vsp_is_valid_port(list, name != nullptr ? name : "") != 0);
+}
+// The saved instance "spcurins.sav" of the plot directory (256 bytes).
+static bool savedInstance(char* path) {
+    return vspCurDirectory != nullptr && vsp_sp_bld_name(path, "spcurins", "sav", vspCurDirectory);
+}
+static void resetVals() {
+    char saved[256];
+    if (!vspDoPlotting || !savedInstance(saved)) return;
+    vsCopy(saved, vspCurInstance);
+    vspResetDefs();
+}
+static void saveCurins() {
+    char saved[256];
+    if (!vspDoPlotting || !savedInstance(saved)) return;
+    vsCopy(vspCurInstance, saved);
+}
+static void checkCurins() {
+    if (vspDoPlotting && vsExists(vspCurInstance, vsKindFile) != vsOk) vspResetDefs();
+}
+static char* facName(vcFacility* fac) {
+    return text(fac != nullptr ? vcFacName(fac) : "");
+}
+static vscmSexp splDev(const char* name) {
+    return boolean(vsp_gq_spl_dev(name) != 0);
+}
 static vscmSexp getOdirDef() {
     return boolean(vspCurDevInfo != nullptr && vspCurDevInfo->useProjectDir != 0);
 }
@@ -120,6 +153,10 @@ static const vscmCallbackRec plotCallbacks[] = {
     {vcScriptFn<never>, "is_ibm", vscmVT, 0, {}},
     {vcScriptFn<never>, "is_pc", vscmVT, 0, {}},
     {vcScriptFn<never>, "is_hp9k", vscmVT, 0, {}},
+    {vcScriptFn<validPort>, "is_valid_port", vscmVT, 2, {vscmVT, qxStringVT}},
+    {vcScriptFn<resetVals>, "vspResetVals", qxVoidVT, 0, {}},
+    {vcScriptFn<saveCurins>, "vspSaveCurins", qxVoidVT, 0, {}},
+    {vcScriptFn<checkCurins>, "vspCheckCurins", qxVoidVT, 0, {}},
     {vcScriptFn<leafName>, "vspGetLeafName", qxStringVT, 1, {qxStringVT}},
     {vcScriptFn<formPath>, "vspFormPath", qxStringVT, 2, {qxStringVT, qxStringVT}},
     {vcScriptFn<doFitRect>, "do_fitrect", vscmVT, 0, {}},
@@ -132,6 +169,8 @@ static const vscmCallbackRec plotCallbacks[] = {
     {vcScriptFn<maybeDev>, "vspGetMaybeDev", qxStringVT, 0, {}},
     {vcScriptFn<dirBuf>, "vspGetDirBuf", qxStringVT, 0, {}},
     {vcScriptFn<fileBuf>, "vspGetFileBuf", qxStringVT, 0, {}},
+    {vcScriptFn<facName>, "vspRetFacName", qxStringVT, 1, {vcFacilityVT}},
+    {vcScriptFn<splDev>, "vsp_gq_spl_dev", vscmVT, 1, {qxStringVT}},
     {vcScriptFn<getOdirDef>, "GetOdirDef", vscmVT, 0, {}},
     {vcScriptFn<setOdirDef>, "SetOdirDef", qxVoidVT, 1, {qxIntVT}},
 };

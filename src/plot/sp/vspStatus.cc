@@ -40,7 +40,8 @@ vcWindow* vspGetKludgeWindow() {
 /*
  * vsp_print_status --
  *     Shows text on the status window's status line, the line cleared
- *     first; without a status window, writes it and a newline on standard
+ *     first; without a status window, or for one without a status line
+ *     (where the text would vanish), writes it and a newline on standard
  *     error.  A message text's severity bracket ("[E]") is not shown.
  */
 int vsp_print_status(qxWord, const char* text) {
@@ -49,7 +50,7 @@ int vsp_print_status(qxWord, const char* text) {
         text[2] == ']') {
         text += 3;
     }
-    if (statusWindow != nullptr) {
+    if (statusWindow != nullptr && vcWinHasStatus(statusWindow)) {
         vcWinClearStatus(statusWindow);
         vcWinAddStatus(statusWindow, text);
     } else {

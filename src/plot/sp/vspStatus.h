@@ -11,5 +11,6 @@ struct vcWindow;
 void vspSetKludgeWindow(struct vcWindow* window);
 struct vcWindow* vspGetKludgeWindow();
 // The output function of plot messages (a qxMsgCopyProc): the status line
-// of the status window, else standard error.  Answers 0.
+// of the status window, else (also for a window without a status line)
+// standard error.  Answers 0.
 int vsp_print_status(qxWord ignored, const char* text);

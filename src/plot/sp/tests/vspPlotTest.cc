@@ -177,8 +177,22 @@ TEST_F(vspPlot, ScriptFunctionsAnswerTheSettings) {
         {"vsp.vspFormPath (\"/x/y\", \"/a/b/c.plt\");", "\"/x/y/c.plt\""},
         {"vsp.is_hp9k ();", "FALSE"},
         {"vsp.get_def_extents ();", "\"S\""},
+        {"vsp.is_valid_port (list (\"lpt1\", \"File\"), \"file\");", "TRUE"},
+        {"vsp.is_valid_port (list (\"lpt1\"), \"file\");", "FALSE"},
+        {"vsp.is_valid_port (list (1, \"file\"), \"file\");", "FALSE"},
+        {"vsp.vsp_gq_spl_dev (\"\");", "FALSE"},
+        {"vsp.vspSaveCurins ();", "nil"},
     };
     for (const Case& c : cases) EXPECT_EQ(Script(c.script), c.want) << c.script;
+    EXPECT_EQ(files(), (std::vector<std::string>{"spcurins.ins", "spcurins.sav"}));
+    // Without the instance file the defaults come back; the saved one is
+    // copied over it by vspResetVals.
+    ASSERT_TRUE(vsp_sp_sapopt("ROTATION 180"));
+    fs::remove(dir + "/spcurins.ins");
+    Script("vsp.vspCheckCurins ();");
+    EXPECT_STREQ(vspRotationStr, "0");
+    Script("vsp.vspResetVals ();");
+    EXPECT_EQ(files(), (std::vector<std::string>{"spcurins.ins", "spcurins.sav"}));
 }
 
 }  // namespace

@@ -195,6 +195,19 @@ TEST_F(vspInfoX, DestroyedStatusWindowIsForgotten) {
     vcWinFree(a);
 }
 
+TEST_F(vspInfoX, AWindowWithoutStatusLineLeavesMessagesOnStandardError) {
+    qxWord v = 0;
+    vcRegion* r = vcRegionAlloc("bare.plt", fac, &v, 0);
+    vcWindow* w =
+        vcWinCreateRegion(shell, nullptr, r, vcWinNoMenus | vcWinNoBindings | vcWinNoStatus);
+    ASSERT_FALSE(vcWinHasStatus(w));
+    vspSetKludgeWindow(w);
+    testing::internal::CaptureStderr();
+    vsp_print_status(0, "[E]seen");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "seen\n");
+    vspSetKludgeWindow(nullptr);
+}
+
 TEST_F(vspInfoX, APopupNamesThePlottedRegion) {
     vcRegion* shown = nullptr;
     vcWindow* main = plotted("main.plt", &shown);
