@@ -3,7 +3,8 @@
 # zbtest on an X server of its own and checks what it did.
 #
 # zbtest runs with -nostate, in a scratch folder that is also its WDIR and
-# QX_LOGDIR.  A scenario whose script prints "ready" may have a driver,
+# QX_LOGDIR (the plot directory SYSPLT is its hidden folder .plot).  A
+# scenario whose script prints "ready" may have a driver,
 # DIR/NAME.driver (run with bash once "ready" is seen, DISPLAY set): it
 # types keys and clicks with xdotool.  Then standard output must equal
 # DIR/NAME.expected, the exit status DIR/NAME.status (0 when there is no
@@ -28,6 +29,10 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 supp=$(dirname "$0")/lsan.supp
 export WDIR="$scratch" QX_LOGDIR="$scratch"
+# The plot directory, where start-up keeps the current plot instance, apart
+# from the scratch folder the scenario lists (a NAME.env may name another).
+mkdir -p "$scratch/.plot"
+export SYSPLT="$scratch/.plot"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 if [ -f "$dir/$name.env" ]; then
