@@ -189,7 +189,7 @@ static void redraw(vcStaticText* s) {
     }
 }
 
-static void relayout(vcStaticText* s);
+static int relayout(vcStaticText* s);
 
 /*
  * addText --
@@ -226,30 +226,22 @@ static void layout(vcStaticText* s, const vgRect* r);
 
 // After a change of the text the buttons are laid out again when the
 // region has its place; when they came or went, the region is queued for
-// drawing with them.
-static void relayout(vcStaticText* s) {
-    if (!vcRegionHasBeenReframed(s->region)) return;
+// drawing with them.  Whether they did.
+static int relayout(vcStaticText* s) {
+    if (!vcRegionHasBeenReframed(s->region)) return 0;
     vcRegion* left = s->leftButton;
     vcRegion* right = s->rightButton;
     layout(s, vcRegionArea(s->region));
-    if ((left != s->leftButton || right != s->rightButton) && drawable(s)) {
-        vcRegionQueueForRefresh(s->region);
-    }
+    if (left == s->leftButton && right == s->rightButton) return 0;
+    if (drawable(s)) vcRegionQueueForRefresh(s->region);   // the buttons with the text
+    return 1;
 }
 
 // After a scroll the buttons are laid out again (a left one appears or
 // goes, the right one goes at the end of the longest line) and the text
 // is redrawn.
 static void refit(vcStaticText* s) {
-    vcRegion* left = s->leftButton;
-    vcRegion* right = s->rightButton;
-    if (vcRegionHasBeenReframed(s->region)) layout(s, vcRegionArea(s->region));
-    if (!drawable(s)) return;
-    if (left != s->leftButton || right != s->rightButton) {
-        vcRegionQueueForRefresh(s->region);   // the buttons with the text
-    } else {
-        redraw(s);
-    }
+    if (!relayout(s) && drawable(s)) redraw(s);
 }
 
 static void scrollLeft(qxWord data, vcEvent*) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,7 +58,7 @@ struct Held {
         std::ofstream(file) << "go\n";
         EXPECT_TRUE(drive.expect("held"));
     }
-    ~Held() { vgRun({"rm", "-rf", dir}); }
+    ~Held() { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(DriveA, QueuedExposuresGiveOneUnionExpose) {
