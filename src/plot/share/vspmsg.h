@@ -307,4 +307,13 @@
 // string setting, string value
 #define VSPMSG_PLOT_DISABLED 5598 /* "[W]Plotting is disabled: the device descriptions (devdes) or the instance file of the plot directory cannot be read or made." */
 #define VSPMSG_CAP_23 5599 /* "[S]RASTERIMAGE" */
+#define VSPMSG_FN_ITEM 5600 /* "[E]%s has no item %d: its items are numbered 1 to %d." */
+// string function, int item, int count
+#define VSPMSG_FN_NONAME 5601 /* "[E]A paper name cannot be empty." */
+#define VSPMSG_FN_PAPERS 5602 /* "[E]The paper name %s is refused: the device's 20 papers have other names." */
+// string name
+#define VSPMSG_FN_TILESIZE 5603 /* "[E]A tile must be above 0 and below 10000 wide and high, not %f by %f." */
+// double width, double height
+#define VSPMSG_FN_TILERANGE 5604 /* "[E]The part of a tile plotted must be above 0 and at most 1, not %f." */
+// double range
 #define VSPMSG_SET_39 6485 /* "[S]PROJECTDIR" */

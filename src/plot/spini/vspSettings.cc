@@ -180,10 +180,11 @@ void vspFillInDefs(qxWord) {
  */
 
 /*
- * readNumbers --
- *     Exactly n blank-separated numbers, nothing else ("2x" is none).
+ * vsp_read_numbers --
+ *     Exactly n blank-separated finite numbers, nothing else ("2x" is
+ *     none).
  */
-static bool readNumbers(const char* value, int n, double* v) {
+bool vsp_read_numbers(const char* value, int n, double* v) {
     const char* p = value;
     for (int i = 0; i < n; i++) {
         char* end = nullptr;
@@ -308,10 +309,10 @@ static int checkValue(const char* value, int c, qxErrStream* stream, bool* own) 
     case W_NONE:
         return 1;
     case W_SCALE:
-        if (readNumbers(value, 1, v) && v[0] > 0 && v[0] < 10000) return 1;
+        if (vsp_read_numbers(value, 1, v) && v[0] > 0 && v[0] < 10000) return 1;
         return bad("scale");
     case W_ROTATION:
-        return readNumbers(value, 1, v) && whole(v[0]) && std::fmod(v[0], 90) == 0 &&
+        return vsp_read_numbers(value, 1, v) && whole(v[0]) && std::fmod(v[0], 90) == 0 &&
                std::fabs(v[0]) < 1e9;
     case W_BESTFIT:
         return qxStrIcmp(value, word(W_FIT_ON)) == 0 || qxStrIcmp(value, word(W_FIT_OFF)) == 0;
@@ -327,7 +328,7 @@ static int checkValue(const char* value, int c, qxErrStream* stream, bool* own) 
         return 0;
     }
     case W_ZSIZE:
-        if (readNumbers(value, 2, v) && vsp_dv_ok_zsize(dev, v[0], v[1], dev->metric)) return 1;
+        if (vsp_read_numbers(value, 2, v) && vsp_dv_ok_zsize(dev, v[0], v[1], dev->metric)) return 1;
         return bad("zsize");
     case W_HANDSHAKE:
         return upperWord(vspHandshakeWords, vspHandshakeWordsSz, value) >= 0;
@@ -341,22 +342,22 @@ static int checkValue(const char* value, int c, qxErrStream* stream, bool* own) 
             vspDoTranslation = 0;
             return 2;
         }
-        if (readNumbers(value, 2, v) && std::fabs(v[0]) < 2000 && std::fabs(v[1]) < 2000) return 1;
+        if (vsp_read_numbers(value, 2, v) && std::fabs(v[0]) < 2000 && std::fabs(v[1]) < 2000) return 1;
         return bad("corner");
     case W_FITRECT:
-        return readNumbers(value, 2, v) && v[0] > 0 && v[0] < 10000 && v[1] > 0 && v[1] < 10000;
+        return vsp_read_numbers(value, 2, v) && v[0] > 0 && v[0] < 10000 && v[1] > 0 && v[1] < 10000;
     case W_MARGINS:
-        return readNumbers(value, 4, v) && v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && v[3] >= 0;
+        return vsp_read_numbers(value, 4, v) && v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && v[3] >= 0;
     case W_FEED:
         return upperWord(vspOnOffWords, vspOnOffWordsSz, value) >= 0;
     case W_LINEWIDTH:
-        return readNumbers(value, 1, v) && v[0] >= 0;
+        return vsp_read_numbers(value, 1, v) && v[0] >= 0;
     case W_TILE:
         if (qxStrIcmp(value, "none") == 0) {
             vspDoTile = 0;
             return 2;
         }
-        if (readNumbers(value, 2, v) && v[0] > 0 && v[1] > 0 && whole(v[0]) && whole(v[1]) &&
+        if (vsp_read_numbers(value, 2, v) && v[0] > 0 && v[1] > 0 && whole(v[0]) && whole(v[1]) &&
             v[0] < 1e6 && v[1] < 1e6) {
             return 1;
         }
@@ -367,7 +368,7 @@ static int checkValue(const char* value, int c, qxErrStream* stream, bool* own) 
         if (vsp_dv_ok_znme(dev, value)) return 1;
         return bad("zname");
     case W_ZMARGIN:
-        if (readNumbers(value, 4, v) && vsp_dv_ok_zmrg(dev, v[0], v[1], v[2], v[3], dev->metric)) {
+        if (vsp_read_numbers(value, 4, v) && vsp_dv_ok_zmrg(dev, v[0], v[1], v[2], v[3], dev->metric)) {
             return 1;
         }
         return bad("zmargin");
@@ -655,7 +656,7 @@ static void setFitRect(const char* value) {
         snprintf(vspFitRectStr, VSP_SET_TEXT, "%.5f %.5f", vspScale, vspScale);
     } else {
         double v[2];
-        if (!readNumbers(value, 2, v) || !vsp_convert_from_user_units(&v[0], &v[1])) return;
+        if (!vsp_read_numbers(value, 2, v) || !vsp_convert_from_user_units(&v[0], &v[1])) return;
         vspXScale = v[0];
         vspYScale = v[1];
         snprintf(vspFitRectStr, VSP_SET_TEXT, "%.5f %.5f", v[0], v[1]);
@@ -729,7 +730,7 @@ void vsp_sp_gn_set(const char* value, int c) {
         put(vspDirName, VSP_SET_TEXT, value);
         break;
     case W_ZSIZE:
-        if (readNumbers(value, 2, v)) vsp_dv_st_zsize(dev, v[0], v[1], dev->metric);
+        if (vsp_read_numbers(value, 2, v)) vsp_dv_st_zsize(dev, v[0], v[1], dev->metric);
         break;
     case W_HANDSHAKE: vsp_dv_set_hs(dev, value); break;
     case W_FONT: vsp_dv_set_fnt(dev, value); break;
@@ -740,7 +741,7 @@ void vsp_sp_gn_set(const char* value, int c) {
     case W_FITRECT: setFitRect(value); break;
     case W_DEVICE: setDevice(value); break;
     case W_MARGINS:
-        if (readNumbers(value, 4, v)) vsp_dv_setmarg(dev->metric, v[0], v[1], v[2], v[3], dev);
+        if (vsp_read_numbers(value, 4, v)) vsp_dv_setmarg(dev->metric, v[0], v[1], v[2], v[3], dev);
         break;
     case W_FEED: {
         int32_t k = upperWord(vspOnOffWords, vspOnOffWordsSz, value);
@@ -748,7 +749,7 @@ void vsp_sp_gn_set(const char* value, int c) {
         break;
     }
     case W_LINEWIDTH:
-        if (readNumbers(value, 1, v)) dev->lineWidth = v[0];
+        if (vsp_read_numbers(value, 1, v)) dev->lineWidth = v[0];
         break;
     case W_INIT: put(dev->initStr, sizeof dev->initStr, value); break;
     case W_TERM: put(dev->termStr, sizeof dev->termStr, value); break;
@@ -763,7 +764,7 @@ void vsp_sp_gn_set(const char* value, int c) {
     }
     case W_ZNAME: vsp_dv_st_znme(dev, value); break;
     case W_ZMARGIN:
-        if (readNumbers(value, 4, v)) vsp_dv_st_zmrg(dev, v[0], v[1], v[2], v[3], dev->metric);
+        if (vsp_read_numbers(value, 4, v)) vsp_dv_st_zmrg(dev, v[0], v[1], v[2], v[3], dev->metric);
         break;
     case W_PROJECT: {
         int32_t k = upperWord(vspBoolWords, vspBoolWordsSz, value);

@@ -61,6 +61,9 @@ int vsp_sp_chk_n_set(const char* value, int constant);
 int vsp_sp_gn_def(char* buffer, int* list, int constant);
 int vsp_sp_doing_win();
 
+// Reads exactly n blank-separated finite numbers of value into v.
+bool vsp_read_numbers(const char* value, int n, double* v);
+
 // The port word that sends a plot to a file ("FILE").
 std::string vspFilePortWord();
 
