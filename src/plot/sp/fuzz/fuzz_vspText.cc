@@ -1,6 +1,6 @@
 // fuzz_vspText.cc -- libFuzzer target for the texts plot set-up reads from
 // scripts and users: the plot-info text form, rectangles, words of a list
-// and the numbers of the user-unit conversions.
+// and the numbers of the user-unit conversions and of paper sizes.
 //
 // The first byte picks the place and count of the list word; the rest is
 // the text given to all four readers.  A plot-info text either reads into a
@@ -10,6 +10,7 @@
 #include "vspInfo.h"
 #include "vspPaper.h"
 #include "vspPlace.h"
+#include "vspSettings.h"
 
 #include "qxEx.h"
 #include "qxSprintf.h"
@@ -65,6 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* got = vspGetStrInList(pick & 7, text.c_str(), word, 8, (pick >> 3) & 3, (pick >> 5) & 7);
     if (got != nullptr && (got != word || strlen(word) > 7 || strchr(word, ' ') != nullptr)) abort();
     if (word[8] != 'x') abort();
+
+    // One or two numbers, as the scripts give lengths and paper sizes.
+    int count = 1 + (pick & 1);
+    double v[2];
+    if (vsp_read_numbers(text.c_str(), count, v)) {
+        for (int i = 0; i < count; i++) {
+            if (!std::isfinite(v[i])) abort();
+        }
+        double x = v[0], y = v[count - 1];
+        if (vsp_convert_from_user_units(&x, &y) && (!std::isfinite(x) || !std::isfinite(y))) abort();
+    }
 
     char out[64];
     const char* back = vsp_convert_to_user_units(1 + (pick & 1), text.c_str(), out);
