@@ -41,10 +41,14 @@ static vscmSexp boolean(bool v) {
 static vscmSexp plotEnabled() {
     return boolean(vspDoPlotting != 0);
 }
-static int32_t writeInsFile(vcWindow* window, qxWord) {
+// The plot steps take the event of the dialog's command, or nil; it plays
+// no part.
+static int32_t writeInsFile(vcWindow* window, vscmSexp event) {
+    vscmOptArg(event, vcEventVT);
     return vspWriteInsFile(window);
 }
-static int32_t plotMeta(vcWindow* window, qxWord) {
+static int32_t plotMeta(vcWindow* window, vscmSexp event) {
+    vscmOptArg(event, vcEventVT);
     return vspPlotMeta(window);
 }
 static vscmSexp sapopt(const char* line) {
@@ -364,8 +368,8 @@ static const vscmCallbackRec plotCallbacks[] = {
     {vcScriptFn<setMetric>, "vspSetMetric", qxVoidVT, 1, {qxIntVT}},
     {vcScriptFn<updateScale>, "vspUpdateScale", qxVoidVT, 0, {}},
     {vcScriptFn<plotEnabled>, "vspPlotEnabled", vscmVT, 0, {}},
-    {vcScriptFn<writeInsFile>, "vspWriteInsFile", qxIntVT, 2, {vcWindowVT, vcEventVT}},
-    {vcScriptFn<plotMeta>, "vspPlotMeta", qxIntVT, 2, {vcWindowVT, vcEventVT}},
+    {vcScriptFn<writeInsFile>, "vspWriteInsFile", qxIntVT, 2, {vcWindowVT, vscmVT}},
+    {vcScriptFn<plotMeta>, "vspPlotMeta", qxIntVT, 2, {vcWindowVT, vscmVT}},
     {vcScriptFn<sapopt>, "sp_sapopt", vscmVT, 1, {qxStringVT}},
     {vcScriptFn<never>, "is_dec", vscmVT, 0, {}},
     {vcScriptFn<never>, "is_ibm", vscmVT, 0, {}},
