@@ -173,7 +173,7 @@ static char* fileBuf() {
     return text(vspGblFile);
 }
 static vscmSexp validPort(vscmSexp list, const char* name) {
-    if (!vscmIsCons(list) || !vscmIsString(vscmCar(list))) return vscmFalse();
+    if (!portList(list)) return vscmFalse();
     return boolean(vsp_is_valid_port(list, name != nullptr ? name : "") != 0);
 }
 // The saved instance "spcurins.sav" of the plot directory (256 bytes).
