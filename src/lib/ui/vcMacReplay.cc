@@ -19,6 +19,9 @@
 #include "vcZbUtil.h"
 #include "vcoreMsg.h"
 
+#include "vipcCntx.h"
+#include "vitc.h"
+
 #include "vgDDisplay.h"
 #include "vgUViewport.h"
 
@@ -35,6 +38,7 @@
 
 #include "qxEx.h"
 #include "qxErrReport.h"
+#include "qxMsg.h"
 #include "qxStr.h"
 
 #include "vsPath.h"
@@ -281,6 +285,33 @@ void vcMac_ReplayLoop(vcWindow* window) {
 }
 
 /*
+ * replaysAsOtherTool --
+ *     Whether this program replays under a tool id other than the one it
+ *     registered: it has no inter-tool context of its own (it is no tool),
+ *     or that context's tool id is not the registered one.
+ */
+static bool replaysAsOtherTool() {
+    return vipcCntxDflt == nullptr || vipcCntxGetTid(vipcCntxDflt) != vcMacV.ownToolId;
+}
+
+/*
+ * showOtherTool --
+ *     1077 in the replay window's status line, after what the start of the
+ *     replay shows there: when the status line shows reports, the start's
+ *     own report has replaced the line's text just before.
+ */
+static void showOtherTool(vcWindow* window) {
+    if (!vcWinIsAlive(window) || !vcWinHasStatus(window)) return;
+    char* text = qxMsgAlloc(vcZbMsgFile(), VCORE_MAC_OTHER_TOOL);
+    std::string shown = text != nullptr ? text : "";
+    qxStrFree(text);
+    // Without its severity bracket.
+    if (shown.size() >= 3 && shown[0] == '[' && shown[2] == ']') shown.erase(0, 3);
+    if (qxErrActionV[qxErrSevStatus] == qxErrActionStatusLine) shown.insert(0, " ");
+    vcWinAddStatus(window, shown.c_str());
+}
+
+/*
  * vcMacExec --
  *     Replays a macro file for an event: its window is the replay's
  *     window (vcMac.Win) and its point the origin of relative lines.
@@ -297,6 +328,8 @@ void vcMacExec(const char* file,   // the file name
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NO_WINDOW,
                        file != nullptr ? file : "");
     }
+    bool otherTool = replaysAsOtherTool();
+    if (otherTool && vcWinIsAlive(window) && vcWinHasStatus(window)) vcWinClearStatus(window);
     char path[VS_PATH_SIZE];
     vcMac_ResolveFile(file, path, 1);
     FILE* stream = fopen(path, "r");
@@ -316,6 +349,7 @@ void vcMacExec(const char* file,   // the file name
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_RECORDED_FILE, path);
     }
     vcErrReportBuild(window, nullptr, nullptr, VCORE_MSG_FILE, VCORE_MAC_REPLAYING, path);
+    if (otherTool) showOtherTool(window);
     if (vcMac_Top() != vcMacReplaying) vcMac_Push(vcMacReplaying);
     vcMacInProgress* r = new vcMacInProgress{};
     r->fileName = qxStrCpy(path);
@@ -374,24 +408,37 @@ void vcMacCallOnExit(vcNotifyProc fn, qxWord data, int isScript) {
  *     there stops the replay (1081) and gives null: the reason is not
  *     reported.
  */
+/*
+ * vcMac_PlaceRegion --
+ *     The region a place names in the region tree of root (none: no
+ *     region is found).
+ * Side effects:
+ *     Throws what splitting the place throws, 1005 for an unknown
+ *     facility and 1006 when the tree holds no such region.
+ */
+vcRegion* vcMac_PlaceRegion(const char* place, vcRegion* root, const char* cmdline) {
+    vcMacPlace p;
+    vcMac_SplitPlace(place, &p);
+    vcFacility* fac = vcFacFind(p.facility);
+    if (fac == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_FAC_UNKNOWN, p.facility);
+    }
+    vcRegion* found = nullptr;
+    if (root != nullptr) {
+        found = p.hasRegion ? vcRegionGetMacroRegion(root, p.region, fac) : vcRegionFindFac(root, fac);
+    }
+    if (found == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NO_REGION,
+                       p.hasRegion ? p.region : "", cmdline, p.facility);
+    }
+    return found;
+}
+
 vcRegion* vcMac_FindPlace(const char* place, vcWindow* window, const char* cmdline) {
     vcRegion* found = nullptr;
     qxExTry(qxExAll, [&] {
-        vcMacPlace p;
-        vcMac_SplitPlace(place, &p);
-        vcFacility* fac = vcFacFind(p.facility);
-        if (fac == nullptr) {
-            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_FAC_UNKNOWN, p.facility);
-        }
         vcRegion* root = window != nullptr && vcWinIsAlive(window) ? vcWinRegion(window) : nullptr;
-        if (root != nullptr) {
-            found = p.hasRegion ? vcRegionGetMacroRegion(root, p.region, fac)
-                                : vcRegionFindFac(root, fac);
-        }
-        if (found == nullptr) {
-            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NO_REGION,
-                           p.hasRegion ? p.region : "", cmdline, p.facility);
-        }
+        found = vcMac_PlaceRegion(place, root, cmdline);
     }, [&] {
         qxExDispose();
         found = nullptr;
