@@ -45,6 +45,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 static vcMacInProgress* topRecord() {
     return vcMacV.replays.empty() ? nullptr : vcMacV.replays.back();
@@ -75,15 +76,34 @@ static void bindVariables(vcMacInProgress* r) {
     }
 }
 
-// The first drawing of a bound window runs the loop again.
-static void drawnNotifier(qxWord data, qxWord, qxWord, qxWord) {
-    vcMac_ReplayLoop(reinterpret_cast<vcWindow*>(data));
+// The bound windows whose first drawing is awaited, once per binding (not
+// held: only compared).  A window leaves at its first drawing or at its
+// end, whichever comes first; the window layer marks a window destroyed
+// undrawn as drawn before its destroy notifiers run, so that mark cannot
+// tell.
+static std::vector<vcWindow*> awaitedV;
+
+static bool stopAwaiting(vcWindow* w) {
+    for (size_t i = 0; i < awaitedV.size(); i++) {
+        if (awaitedV[i] == w) {
+            awaitedV.erase(awaitedV.begin() + long(i));
+            return true;
+        }
+    }
+    return false;
 }
 
-// A bound window destroyed before its first drawing counts as drawn.
+// The first drawing of a bound window runs the loop again.
+static void drawnNotifier(qxWord data, qxWord, qxWord, qxWord) {
+    vcWindow* w = reinterpret_cast<vcWindow*>(data);
+    if (stopAwaiting(w)) vcMac_ReplayLoop(w);
+}
+
+// A bound window destroyed before its first drawing (also while its first
+// drawing's notifiers run) counts as drawn.
 static void goneNotifier(qxWord data, qxWord, qxWord, qxWord) {
     vcWindow* w = reinterpret_cast<vcWindow*>(data);
-    if (!(w->stateA & vcWinDrawn)) vcMac_ReplayLoop(w);
+    if (stopAwaiting(w)) vcMac_ReplayLoop(w);
 }
 
 static bool watched(vcMacInProgress* r, vcWindow* w) {
@@ -98,6 +118,7 @@ static bool watched(vcMacInProgress* r, vcWindow* w) {
 static void takeWindow(vcMacInProgress* r, vcWindow* w) {
     if (w == nullptr || watched(r, w) || (w->stateA & vcWinDrawn)) return;
     r->watched.push_back(vcWinCopy(w));
+    awaitedV.push_back(w);
     vcWinCallOnRefresh(w, drawnNotifier, reinterpret_cast<qxWord>(w));
     vcWinDestroyNotify(w, goneNotifier, reinterpret_cast<qxWord>(w));
     if (vcMac_IsOwnWindow(w) || w == r->window) return;
