@@ -190,6 +190,7 @@ void vcMac_FreeReplay(vcMacInProgress* r);
 // Replay (vcMacReplay.cc).
 void vcMac_ReplayLoop(struct vcWindow* window);
 struct vcRegion* vcMac_FindPlace(const char* place, struct vcWindow* window, const char* cmdline);
+struct vcRegion* vcMac_PlaceRegion(const char* place, struct vcRegion* root, const char* cmdline);
 void vcMac_ReplayCommand(int x, int y, const char* usertext, int key, const char* text,
                          struct vcWindow* window, struct vcRegion* region, const char* cmdline);
 

@@ -19,6 +19,9 @@
 #include "vcZbUtil.h"
 #include "vcoreMsg.h"
 
+#include "vipcCntx.h"
+#include "vitc.h"
+
 #include "vgDDisplay.h"
 #include "vgUViewport.h"
 
@@ -35,12 +38,14 @@
 
 #include "qxEx.h"
 #include "qxErrReport.h"
+#include "qxMsg.h"
 #include "qxStr.h"
 
 #include "vsPath.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 static vcMacInProgress* topRecord() {
     return vcMacV.replays.empty() ? nullptr : vcMacV.replays.back();
@@ -71,15 +76,34 @@ static void bindVariables(vcMacInProgress* r) {
     }
 }
 
-// The first drawing of a bound window runs the loop again.
-static void drawnNotifier(qxWord data, qxWord, qxWord, qxWord) {
-    vcMac_ReplayLoop(reinterpret_cast<vcWindow*>(data));
+// The bound windows whose first drawing is awaited, once per binding (not
+// held: only compared).  A window leaves at its first drawing or at its
+// end, whichever comes first; the window layer marks a window destroyed
+// undrawn as drawn before its destroy notifiers run, so that mark cannot
+// tell.
+static std::vector<vcWindow*> awaitedV;
+
+static bool stopAwaiting(vcWindow* w) {
+    for (size_t i = 0; i < awaitedV.size(); i++) {
+        if (awaitedV[i] == w) {
+            awaitedV.erase(awaitedV.begin() + long(i));
+            return true;
+        }
+    }
+    return false;
 }
 
-// A bound window destroyed before its first drawing counts as drawn.
+// The first drawing of a bound window runs the loop again.
+static void drawnNotifier(qxWord data, qxWord, qxWord, qxWord) {
+    vcWindow* w = reinterpret_cast<vcWindow*>(data);
+    if (stopAwaiting(w)) vcMac_ReplayLoop(w);
+}
+
+// A bound window destroyed before its first drawing (also while its first
+// drawing's notifiers run) counts as drawn.
 static void goneNotifier(qxWord data, qxWord, qxWord, qxWord) {
     vcWindow* w = reinterpret_cast<vcWindow*>(data);
-    if (!(w->stateA & vcWinDrawn)) vcMac_ReplayLoop(w);
+    if (stopAwaiting(w)) vcMac_ReplayLoop(w);
 }
 
 static bool watched(vcMacInProgress* r, vcWindow* w) {
@@ -94,6 +118,7 @@ static bool watched(vcMacInProgress* r, vcWindow* w) {
 static void takeWindow(vcMacInProgress* r, vcWindow* w) {
     if (w == nullptr || watched(r, w) || (w->stateA & vcWinDrawn)) return;
     r->watched.push_back(vcWinCopy(w));
+    awaitedV.push_back(w);
     vcWinCallOnRefresh(w, drawnNotifier, reinterpret_cast<qxWord>(w));
     vcWinDestroyNotify(w, goneNotifier, reinterpret_cast<qxWord>(w));
     if (vcMac_IsOwnWindow(w) || w == r->window) return;
@@ -281,6 +306,33 @@ void vcMac_ReplayLoop(vcWindow* window) {
 }
 
 /*
+ * replaysAsOtherTool --
+ *     Whether this program replays under a tool id other than the one it
+ *     registered: it has no inter-tool context of its own (it is no tool),
+ *     or that context's tool id is not the registered one.
+ */
+static bool replaysAsOtherTool() {
+    return vipcCntxDflt == nullptr || vipcCntxGetTid(vipcCntxDflt) != vcMacV.ownToolId;
+}
+
+/*
+ * showOtherTool --
+ *     1077 in the replay window's status line, after what the start of the
+ *     replay shows there: when the status line shows reports, the start's
+ *     own report has replaced the line's text just before.
+ */
+static void showOtherTool(vcWindow* window) {
+    if (!vcWinIsAlive(window) || !vcWinHasStatus(window)) return;
+    char* text = qxMsgAlloc(vcZbMsgFile(), VCORE_MAC_OTHER_TOOL);
+    std::string shown = text != nullptr ? text : "";
+    qxStrFree(text);
+    // Without its severity bracket.
+    if (shown.size() >= 3 && shown[0] == '[' && shown[2] == ']') shown.erase(0, 3);
+    if (qxErrActionV[qxErrSevStatus] == qxErrActionStatusLine) shown.insert(0, " ");
+    vcWinAddStatus(window, shown.c_str());
+}
+
+/*
  * vcMacExec --
  *     Replays a macro file for an event: its window is the replay's
  *     window (vcMac.Win) and its point the origin of relative lines.
@@ -297,6 +349,8 @@ void vcMacExec(const char* file,   // the file name
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NO_WINDOW,
                        file != nullptr ? file : "");
     }
+    bool otherTool = replaysAsOtherTool();
+    if (otherTool && vcWinIsAlive(window) && vcWinHasStatus(window)) vcWinClearStatus(window);
     char path[VS_PATH_SIZE];
     vcMac_ResolveFile(file, path, 1);
     FILE* stream = fopen(path, "r");
@@ -316,6 +370,7 @@ void vcMacExec(const char* file,   // the file name
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_RECORDED_FILE, path);
     }
     vcErrReportBuild(window, nullptr, nullptr, VCORE_MSG_FILE, VCORE_MAC_REPLAYING, path);
+    if (otherTool) showOtherTool(window);
     if (vcMac_Top() != vcMacReplaying) vcMac_Push(vcMacReplaying);
     vcMacInProgress* r = new vcMacInProgress{};
     r->fileName = qxStrCpy(path);
@@ -374,24 +429,37 @@ void vcMacCallOnExit(vcNotifyProc fn, qxWord data, int isScript) {
  *     there stops the replay (1081) and gives null: the reason is not
  *     reported.
  */
+/*
+ * vcMac_PlaceRegion --
+ *     The region a place names in the region tree of root (none: no
+ *     region is found).
+ * Side effects:
+ *     Throws what splitting the place throws, 1005 for an unknown
+ *     facility and 1006 when the tree holds no such region.
+ */
+vcRegion* vcMac_PlaceRegion(const char* place, vcRegion* root, const char* cmdline) {
+    vcMacPlace p;
+    vcMac_SplitPlace(place, &p);
+    vcFacility* fac = vcFacFind(p.facility);
+    if (fac == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_FAC_UNKNOWN, p.facility);
+    }
+    vcRegion* found = nullptr;
+    if (root != nullptr) {
+        found = p.hasRegion ? vcRegionGetMacroRegion(root, p.region, fac) : vcRegionFindFac(root, fac);
+    }
+    if (found == nullptr) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NO_REGION,
+                       p.hasRegion ? p.region : "", cmdline, p.facility);
+    }
+    return found;
+}
+
 vcRegion* vcMac_FindPlace(const char* place, vcWindow* window, const char* cmdline) {
     vcRegion* found = nullptr;
     qxExTry(qxExAll, [&] {
-        vcMacPlace p;
-        vcMac_SplitPlace(place, &p);
-        vcFacility* fac = vcFacFind(p.facility);
-        if (fac == nullptr) {
-            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_FAC_UNKNOWN, p.facility);
-        }
         vcRegion* root = window != nullptr && vcWinIsAlive(window) ? vcWinRegion(window) : nullptr;
-        if (root != nullptr) {
-            found = p.hasRegion ? vcRegionGetMacroRegion(root, p.region, fac)
-                                : vcRegionFindFac(root, fac);
-        }
-        if (found == nullptr) {
-            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NO_REGION,
-                           p.hasRegion ? p.region : "", cmdline, p.facility);
-        }
+        found = vcMac_PlaceRegion(place, root, cmdline);
     }, [&] {
         qxExDispose();
         found = nullptr;

@@ -120,6 +120,8 @@
 // int units, int origin
 #define VCORE_MAC_NO_WINDOW 1067 /* "[E]Macro %s: the event has no window." */
 // string file name
+#define VCORE_MAC_OTHER_TOOL 1077 /* "[S]Not replaying as a registered tool: statements\
+ recorded in other tools stop the replay." */
 #define VCORE_MAC_REPLAYING_FILE 1078 /* "[E]Macro file %s is being replayed." */
 // string file name
 #define VCORE_MAC_PLACE_NO_REGION 1079 /* "[E]A macro place names facility %s but no\
