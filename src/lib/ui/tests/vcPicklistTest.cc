@@ -502,6 +502,17 @@ TEST_F(vcPicklistTest, TableRowsFollowTheCells) {
     vcPicklistDeleteRows(r, 0, 1);
     EXPECT_EQ(list->currentRow, -1);
     EXPECT_FALSE(lit(list, 2, 0));
+    // A range being dragged keeps its cells' indices too, and is drawn
+    // there.
+    vcRegion* ranged = make("list (cons (`columns, 1), cons (`exclusive, 0), cons (`range, 1))");
+    vcPicklist* rl = listOf(ranged);
+    Script("vcPicklist.Add (l, vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil), 0);"
+           "i := 1; while (i < 5) { vcPicklist.Add (l, \"x\", i); i = i + 1; }");
+    vcPicklist_MoveHighlight(rl, 2, 0);
+    vcPicklistDeleteRows(ranged, 0, 1);
+    EXPECT_EQ(rl->currentRow, 2);
+    EXPECT_TRUE(lit(rl, 2, 0));
+    EXPECT_FALSE(lit(rl, 1, 0));
     // Cells set past the end grow the table with them.
     qxWord word = 7;
     vcPicklistSet(r, "far", nullptr, qxIntVT, &word, 6, 1);
