@@ -61,7 +61,6 @@ SCRIPT
     (cd "$scratch/installed" && find . -mindepth 1 | sort | sed 's/^/    /')
     echo "Screenshots: $scratch/before-install.png, $scratch/after-install.png"
     echo "The log is $cdrom/install.log; the scratch folder $scratch can be removed."
-exit "$status"
     exit 0
 fi
 

@@ -820,20 +820,59 @@ void vcPicklistInsertRows(vcRegion* region, int row, int count) {
     vcPicklist_Changed(list);
 }
 
+// After rows were deleted above a highlight or current cell that kept its
+// index: the pick mark of an exclusive list goes from the cell that moved
+// away to the one now at the index, and table cells are drawn again from
+// the state, quietly (the highlight notifiers hear of no new highlight).
+static void keptIndexShow(vcPicklist* list, int row, int count, int highlightMoved,
+                          int currentMoved) {
+    if (currentMoved && (list->flags & vcPicklistExclusive)) {
+        vcPicklist_Cell(list, list->currentRow - count, list->currentColumn)->picked = 0;
+        vcPicklist_Cell(list, list->currentRow, list->currentColumn)->picked = 1;
+    }
+    if (vcPicklist_Table(list) == nullptr) return;
+    int hr = list->highlightRow, hc = list->highlightColumn;
+    int ranged = !(list->flags & vcPicklistExclusive) && (list->flags & vcPicklistRange);
+    if (ranged && (list->flags & vcPicklistRangeHighlighted) && list->currentRow != -1 &&
+        hr != -1) {
+        // The drawn range moved up with its cells: every row from the
+        // deleted ones on is drawn again.
+        int rect[4] = {list->currentRow, list->currentColumn, hr, hc};
+        for (int r = row; r < list->rows; r++) {
+            for (int c = 0; c < list->columns; c++) {
+                vcPicklist_ShowCell(list, r, c, inRect(r, c, rect));
+            }
+        }
+        return;
+    }
+    if (highlightMoved) {
+        vcPicklist_ShowCell(list, hr - count, hc, 0);
+        vcPicklist_ShowCell(list, hr, hc, 1);
+    }
+    if (currentMoved && (list->flags & vcPicklistExclusive) &&
+        !(list->currentRow == hr && list->currentColumn == hc)) {
+        vcPicklist_ShowCell(list, list->currentRow - count, list->currentColumn, 0);
+    }
+}
+
 /*
  * vcPicklistDeleteRows --
  *     Deletes count rows from row (cut to the rows in use).
  * Side effects:
- *     A highlight or current cell inside the deleted rows is dropped (an
- *     exclusive list's current cell unpicked with its notification); those
- *     after them move up with their cells; the cursor goes.
+ *     A highlight or current cell inside the deleted rows, or in the last
+ *     count rows, is dropped (an exclusive list's current cell unpicked
+ *     with its notification); any other keeps its index, so one below the
+ *     deleted rows now names the cell that moved up into it.  The cursor
+ *     goes.
  */
 void vcPicklistDeleteRows(vcRegion* region, int row, int count) {
     vcPicklist* list = vcPicklist_Of(region);
     if (count < 1 || row < 0 || row >= list->rows) return;
     if (count > list->rows - row) count = list->rows - row;
-    int end = row + count;
-    if (list->highlightRow != -1 && list->highlightRow >= row && list->highlightRow < end) {
+    listHold hold(list);
+    int end = row + count, kept = list->rows - count;
+    auto dropped = [&](int r) { return r != -1 && ((r >= row && r < end) || r >= kept); };
+    if (dropped(list->highlightRow)) {
         if (!(list->flags & vcPicklistExclusive) && (list->flags & vcPicklistRange)) {
             rangeExtend(list, -1, -1);
             list->highlightRow = list->highlightColumn = -1;
@@ -841,12 +880,13 @@ void vcPicklistDeleteRows(vcRegion* region, int row, int count) {
             vcPicklist_MoveHighlight(list, -1, -1);
         }
     }
-    if (list->currentRow != -1 && list->currentRow >= row && list->currentRow < end) {
+    if (dropped(list->currentRow)) {
         vcPicklist_Pick(list, -1, -1);
         list->currentRow = list->currentColumn = -1;
     }
-    if (list->highlightRow >= end) list->highlightRow -= count;
-    if (list->currentRow >= end) list->currentRow -= count;
+    // A notifier of the unpick may have changed the list.
+    if (count > list->rows - row) return;
+    int highlightMoved = list->highlightRow >= end, currentMoved = list->currentRow >= end;
     for (int r = row; r < end; r++) {
         for (int c = 0; c < list->columns; c++) {
             vcPicklistCell* cell = vcPicklist_Cell(list, r, c);
@@ -864,6 +904,7 @@ void vcPicklistDeleteRows(vcRegion* region, int row, int count) {
     list->fillRow = list->rows;
     list->fillColumn = 0;
     list->cursorRow = list->cursorColumn = -1;
+    if (highlightMoved || currentMoved) keptIndexShow(list, row, count, highlightMoved, currentMoved);
     vcPicklist_Changed(list);
 }
 

@@ -159,6 +159,7 @@ void vcPicklist_CellDisplay(vcPicklist* list, const char* label, struct vcRegion
                             int row, int column);
 // Table mode: the formats of one row and one column (-1 all, -2 none).
 void vcPicklist_TableFormat(vcPicklist* list, int row, int column);
+int vcPicklist_ShowCell(vcPicklist* list, int row, int column, int highlight);
 void vcPicklist_DrawHighlight(vcPicklist* list, int row, int column, int highlight);
 void vcPicklist_FocusCursor(vcPicklist* list, int show, int fromPick);
 void vcPicklist_BringIntoView(vcPicklist* list, int row, int column);

@@ -537,15 +537,16 @@ static void drawCell(vcPicklist* list,      // the list
 }
 
 /*
- * vcPicklist_DrawHighlight --
+ * vcPicklist_ShowCell --
  *     Draws a cell highlighted or plain (a highlighted cell of a multiple
- *     choice list shows the state a pick would give it) and tells the
- *     highlight notifiers.  Nothing for an empty cell.
+ *     choice list shows the state a pick would give it), telling no one.
+ * Results:
+ *     The state drawn, or -1 for an empty cell or one outside the list.
  */
-void vcPicklist_DrawHighlight(vcPicklist* list, int row, int column, int highlight) {
-    if (row < 0 || column < 0 || row >= list->rows || column >= list->columns) return;
+int vcPicklist_ShowCell(vcPicklist* list, int row, int column, int highlight) {
+    if (row < 0 || column < 0 || row >= list->rows || column >= list->columns) return -1;
     vcPicklistCell* cell = vcPicklist_Cell(list, row, column);
-    if (cell->ts == nullptr) return;
+    if (cell->ts == nullptr) return -1;
     int drawn = exclusive(list) ? highlight : highlight ? 1 - cell->picked : cell->picked;
     if (textMode(list) && cell->label != nullptr) {
         vgRect rect;
@@ -557,6 +558,18 @@ void vcPicklist_DrawHighlight(vcPicklist* list, int row, int column, int highlig
         vcRef<vcRegion, vcRegionCopy, vcRegionFree> hold(border);
         vcRegionCall1(border, vcRegionOpV[drawn ? vcOpHighlightOld : vcOpUnhighlightOld], qxVoidVT);
     }
+    return drawn;
+}
+
+/*
+ * vcPicklist_DrawHighlight --
+ *     Draws a cell highlighted or plain (vcPicklist_ShowCell) and tells the
+ *     highlight notifiers.  Nothing for an empty cell.
+ */
+void vcPicklist_DrawHighlight(vcPicklist* list, int row, int column, int highlight) {
+    int drawn = vcPicklist_ShowCell(list, row, column, highlight);
+    if (drawn < 0) return;
+    vcPicklistCell* cell = vcPicklist_Cell(list, row, column);
     if (list->highlightNotifiers != nullptr) {
         qxWord value = cell->value, on = qxWord(drawn), index = qxWord(row * list->columns + column);
         vcNotifyCall3(list->highlightNotifiers, cell->ts, &value, qxOnOffVT, &on, qxIntVT, &index);

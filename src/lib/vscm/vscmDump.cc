@@ -224,6 +224,9 @@ static int openForWriting(const char* path, vscmDumpFile** out) {
     return vscmDumpOk;
 }
 
+static int stateReport(void (*out)(qxErrStream*, qxErr*), const char* location, int number,
+                       ...);
+
 /*
  * vscmDumpOpenAndVerify --
  *     Opens a state file for reading (mode vscmDumpRead_: the whole file is
@@ -236,7 +239,7 @@ static int openForWriting(const char* path, vscmDumpFile** out) {
  *     not match or cannot be written.  *file is null on failure.
  * Side effects:
  *     A file opened for writing is announced (message 5610) on the error
- *     output.  When the announcement cannot be made (the message file is
+ *     file.  When the announcement cannot be made (the message file is
  *     missing or damaged) the new file is discarded, its temporary file
  *     removed, and the status is vscmDumpCannotOpen: the caller loads its
  *     code without a state file.
@@ -248,12 +251,35 @@ int vscmDumpOpenAndVerify(const char* path,      // the state file
     *file = nullptr;
     int status = mode == vscmDumpWrite_ ? openForWriting(path, file) : openForReading(path, file);
     if (status == vscmDumpOk && mode == vscmDumpWrite_ &&
-        !vscm_StateReport(nullptr, KESTREL_DUMP_WRITING, path)) {
+        !stateReport(qxErrReport, nullptr, KESTREL_DUMP_WRITING, path)) {
         vscmDumpDiscard(*file);
         *file = nullptr;
         status = vscmDumpCannotOpen;
     }
     return status;
+}
+
+// Builds a state-file message and hands it to out; see vscm_StateReport.
+static int stateReportVa(void (*out)(qxErrStream*, qxErr*),   // qxErrOut or qxErrReport
+                         const char* location, int number, va_list args)
+{
+    static bool toldFailure;
+    qxErr* error = nullptr;
+    qxExTry(qxExFailed, [&] {
+        error = qxErrBuildVa(location, VSCM_MSG_FILE, number, args);
+    }, [&] {
+        qxErr* failure = qxExErrV;
+        qxExErrV = nullptr;
+        if (toldFailure) {
+            qxErrDestroy(failure);
+        } else {
+            toldFailure = true;
+            qxErrOut(nullptr, failure);
+        }
+    });
+    if (error == nullptr) return 0;
+    out(nullptr, error);
+    return 1;
 }
 
 /*
@@ -271,26 +297,23 @@ int vscm_StateReport(const char* location,   // where, or null
                      int number,             // message number
                      ...)                    // its string arguments
 {
-    static bool toldFailure;
     va_list args;
     va_start(args, number);
-    qxErr* error = nullptr;
-    qxExTry(qxExFailed, [&] {
-        error = qxErrBuildVa(location, VSCM_MSG_FILE, number, args);
-    }, [&] {
-        qxErr* failure = qxExErrV;
-        qxExErrV = nullptr;
-        if (toldFailure) {
-            qxErrDestroy(failure);
-        } else {
-            toldFailure = true;
-            qxErrOut(nullptr, failure);
-        }
-    });
+    int made = stateReportVa(qxErrOut, location, number, args);
     va_end(args);
-    if (error == nullptr) return 0;
-    qxErrOut(nullptr, error);
-    return 1;
+    return made;
+}
+
+// A state-file message through the given output (qxErrReport prints it on
+// the error file however errors are shown, so that a program with windows
+// opens no alert box for a note).
+static int stateReport(void (*out)(qxErrStream*, qxErr*), const char* location, int number,
+                       ...) {
+    va_list args;
+    va_start(args, number);
+    int made = stateReportVa(out, location, number, args);
+    va_end(args);
+    return made;
 }
 
 /*

@@ -208,9 +208,11 @@ TEST_F(vcPicklistTest, ARangeTogglesItsRectangle) {
     EXPECT_EQ(trace(), "`((hl 1 On 1) (hl 2 On 2) (hl 2 Off 2) (hl 0 On 0))");
 }
 
-// Rows inserted and deleted: highlight, current and cursor cells stay on
-// their cells (rows after the block move with them); a current cell
-// inside a deleted block is unpicked with its notification.
+// Rows inserted: highlight, current and cursor cells stay on their cells
+// (rows after the block move with them).  Rows deleted: a current cell
+// inside the block or in the last rows is unpicked with its notification;
+// one between keeps its index, now naming the cell that moved up into it,
+// and the pick mark goes with it.
 TEST_F(vcPicklistTest, InsertingAndDeletingRows) {
     struct Case {
         const char* what;
@@ -223,10 +225,17 @@ TEST_F(vcPicklistTest, InsertingAndDeletingRows) {
         {"insert at 1 moves a current row 1", "vcPicklist.InsertRows (l, 1, 1);", 1, 2, "\"r1\"", "nil"},
         {"insert at 1 moves a current row 3", "vcPicklist.InsertRows (l, 1, 1);", 3, 4, "\"r3\"", "nil"},
         {"insert at 1 keeps a current row 0", "vcPicklist.InsertRows (l, 1, 1);", 0, 0, "\"r0\"", "nil"},
-        {"delete 0-1 moves row 2 up", "vcPicklist.DeleteRows (l, 0, 2);", 2, 0, "\"r2\"", "nil"},
-        {"delete 0-1 moves row 4 up", "vcPicklist.DeleteRows (l, 0, 2);", 4, 2, "\"r4\"", "nil"},
+        {"delete 0-1: row 2 keeps its index", "vcPicklist.DeleteRows (l, 0, 2);", 2, 2, "\"r4\"",
+         "nil"},
+        {"delete 0: row 2 keeps its index", "vcPicklist.DeleteRows (l, 0, 1);", 2, 2, "\"r3\"",
+         "nil"},
+        {"delete 3: row 2 stays", "vcPicklist.DeleteRows (l, 3, 1);", 2, 2, "\"r2\"", "nil"},
         {"delete 0-1 unpicks row 1", "vcPicklist.DeleteRows (l, 0, 2);", 1, -1, "nil",
          "`((pick \"r1\" Off))"},
+        {"delete 0-1 unpicks row 3", "vcPicklist.DeleteRows (l, 0, 2);", 3, -1, "nil",
+         "`((pick \"r3\" Off))"},
+        {"delete 0-1 unpicks row 4", "vcPicklist.DeleteRows (l, 0, 2);", 4, -1, "nil",
+         "`((pick \"r4\" Off))"},
         {"delete past the end is cut", "vcPicklist.DeleteRows (l, 3, 100);", 4, -1, "nil",
          "`((pick \"r4\" Off))"},
     };
@@ -243,6 +252,12 @@ TEST_F(vcPicklistTest, InsertingAndDeletingRows) {
         EXPECT_EQ(list->highlightRow, k.currentRow) << k.what;
         EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), k.value) << k.what;
         EXPECT_EQ(trace(), k.trace) << k.what;
+        // The pick mark is on the current cell, and only there.
+        std::string marks;
+        for (int i = 0; i < list->rows; i++) marks += vcPicklistIsSet(r, i) ? '1' : '0';
+        std::string want(size_t(list->rows), '0');
+        if (k.currentRow != -1) want[size_t(k.currentRow)] = '1';
+        EXPECT_EQ(marks, want) << k.what;
     }
     // New rows are empty and the next add fills the first of them.
     vcRegion* r = make("list (cons (`columns, 2), cons (`exclusive, 0))");
@@ -467,16 +482,37 @@ TEST_F(vcPicklistTest, TableRowsFollowTheCells) {
     EXPECT_TRUE(lit(list, 4, 0));
     EXPECT_EQ(Script("list (vcPicklist.Get (l, 3, 0), vcPicklist.Get (l, 1, 0));"),
               "`((\"one\" . 1) nil)");
+    // Deleting a row above the current one: the current index stays, and
+    // its border, not the one that moved up, is drawn picked, quietly.
+    vcPicklistSetPick(r, 3);
     vcRegion* zero = vcRegionCopy(vcPicklist_CellShown(list, 0, 0));
-    vcPicklistDeleteRows(r, 0, 2);
+    Script("trace = nil; vcPicklist.HighlightNotify (l, hl);");
+    vcPicklistDeleteRows(r, 0, 1);
     vcTableDimensions(vcPicklist_Table(list), &rows, &columns);
-    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(rows, 4);
     EXPECT_TRUE(vcRegionDestroyed(zero));
     vcRegionFree(zero);
-    EXPECT_EQ(vcPicklist_CellBorder(list, 1, 0), one);
-    EXPECT_EQ(list->currentRow, 2);
-    EXPECT_TRUE(lit(list, 2, 0));
+    EXPECT_EQ(vcPicklist_CellBorder(list, 2, 0), one);
+    EXPECT_EQ(list->currentRow, 3);
+    EXPECT_TRUE(lit(list, 3, 0));
+    EXPECT_FALSE(lit(list, 2, 0));
+    EXPECT_EQ(trace(), "nil");
     EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), "2");
+    // A current cell in the last rows goes.
+    vcPicklistDeleteRows(r, 0, 1);
+    EXPECT_EQ(list->currentRow, -1);
+    EXPECT_FALSE(lit(list, 2, 0));
+    // A range being dragged keeps its cells' indices too, and is drawn
+    // there.
+    vcRegion* ranged = make("list (cons (`columns, 1), cons (`exclusive, 0), cons (`range, 1))");
+    vcPicklist* rl = listOf(ranged);
+    Script("vcPicklist.Add (l, vcRegion.Create1 (\"sw\", vcLabel.fac, \"swatch\", nil), 0);"
+           "i := 1; while (i < 5) { vcPicklist.Add (l, \"x\", i); i = i + 1; }");
+    vcPicklist_MoveHighlight(rl, 2, 0);
+    vcPicklistDeleteRows(ranged, 0, 1);
+    EXPECT_EQ(rl->currentRow, 2);
+    EXPECT_TRUE(lit(rl, 2, 0));
+    EXPECT_FALSE(lit(rl, 1, 0));
     // Cells set past the end grow the table with them.
     qxWord word = 7;
     vcPicklistSet(r, "far", nullptr, qxIntVT, &word, 6, 1);

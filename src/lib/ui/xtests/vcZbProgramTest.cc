@@ -1,5 +1,6 @@
 // zbtest as a program: the usage listing without a display, a plain run,
-// a missing facility script, and the loading progress on a terminal.
+// a run without windows, a missing facility script, and the loading
+// progress on a terminal.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,25 @@ TEST(zbtest, APlainRunSaysNothing) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+}
+
+// A script that opens no window ends the run once it is loaded, also on
+// its first run, whose state-file note goes to standard error rather than
+// into an alert box that would keep the program waiting for a click.
+TEST(zbtest, AScriptWithoutWindowsEndsTheRun) {
+    Scratch s;
+    std::ofstream(s.dir / "hello.ks") << "printf (\"hello\\n\");\n";
+    std::string command = "cd '" + s.dir.string() + "' && exec timeout 120 '" + zbtest() +
+                          "' hello.ks";
+    for (int run = 0; run < 2; run++) {
+        qxTestProbeResult r = qxRunCommand({"/bin/sh", "-c", command}, {}, s.opts());
+        EXPECT_EQ(r.status, 0) << run << r.err;
+        EXPECT_EQ(r.out, "hello\n") << run;
+        bool noted = r.err.find("5610: Writing the state file " + (s.dir / "52/hello.stl").string()) !=
+                     std::string::npos;
+        EXPECT_EQ(noted, run == 0) << run << r.err;
+    }
+    EXPECT_TRUE(fs::exists(s.dir / "52/hello.stl"));
 }
 
 // Without the shell facility's script the start-up fails: exit status 3

@@ -304,9 +304,12 @@ TEST_F(vscmState, OpenAndVerifyStatuses) {
     }
     vscmDumpFile* file;
     EXPECT_EQ(vscmDumpOpenAndVerify((dir / "no/such/dir.stl").c_str(), &file, vscmDumpWrite_), vscmDumpCannotOpen);
-    // A file opened for writing is announced, and appears only at its close.
+    // A file opened for writing is announced on the error file (never
+    // through the error output, where a program with windows would open an
+    // alert box for it), and appears only at its close.
     ASSERT_EQ(vscmDumpOpenAndVerify((dir / "new.stl").c_str(), &file, vscmDumpWrite_), vscmDumpOk);
-    EXPECT_TRUE(vscmTestWasReported(KESTREL_DUMP_WRITING));
+    EXPECT_TRUE(vscmTestWasPrinted(KESTREL_DUMP_WRITING));
+    EXPECT_FALSE(vscmTestWasReported(KESTREL_DUMP_WRITING));
     EXPECT_FALSE(fs::exists(dir / "new.stl"));
     EXPECT_TRUE(vscmDumpClose(file));
     EXPECT_EQ(bytesOf(vscmTestSlurp(dir / "new.stl")), header());

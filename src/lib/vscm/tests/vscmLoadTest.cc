@@ -38,7 +38,7 @@ TEST_F(vscmState, StateFileReadWhileCurrentAndRewrittenWhenTheSourceChanges) {
     vscmTestWrite(source, "print(`first);\n");
     EXPECT_EQ(vscmTestLoad(source), "first\n");
     ASSERT_TRUE(fs::exists(state));
-    EXPECT_TRUE(vscmTestWasReported(KESTREL_DUMP_WRITING));
+    EXPECT_TRUE(vscmTestWasPrinted(KESTREL_DUMP_WRITING));
 
     verbose(1);
     vscmTestTouch(source, -100);

@@ -21,6 +21,7 @@
 #include "qxPref.h"
 #include "vsSearch.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,25 @@ inline bool vscmTestWasReported(int number) {
         if (n == number) return true;
     }
     return false;
+}
+
+// What the plain reporter printed on the error file since the last
+// start-up: the notes that bypass the error output.
+inline FILE*& vscmTestErrorFile() {
+    static FILE* file;
+    return file;
+}
+
+// True when message number was printed on the error file.
+inline bool vscmTestWasPrinted(int number) {
+    FILE* file = vscmTestErrorFile();
+    if (file == nullptr) return false;
+    fflush(file);
+    std::string text;
+    char buffer[512];
+    rewind(file);
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    return text.find(" " + std::to_string(number) + ": ") != std::string::npos;
 }
 
 // What start-up changes of the process and the shut-down gives back: the
@@ -122,7 +142,7 @@ inline void vscmTestSameTime(const std::string& path, const std::string& like) {
  * vscmTestInit --
  *     Starts the interpreter with vscmInit and the command line words
  *     after the program name; the output and the reported errors are
- *     collected.
+ *     collected, and the error file goes to a temporary file.
  * Results:
  *     The words vscmInit left, the program name first.
  */
@@ -141,6 +161,9 @@ inline std::vector<std::string> vscmTestInit(std::initializer_list<const char*> 
     int argc = int(storage.size());
     vscmInit(&argc, argv.data());
     vscmSetOutput(vscmTestCollectOutput);
+    if (vscmTestErrorFile() != nullptr) fclose(vscmTestErrorFile());
+    vscmTestErrorFile() = tmpfile();
+    qxErrFileV = vscmTestErrorFile();
     return std::vector<std::string>(argv.begin(), argv.begin() + argc);
 }
 
@@ -155,6 +178,7 @@ inline void vscmTestShutdown() {
     if (qxPrefDB* db = qxPref_DBFind(&qxPref_RegistryV, VSCM_MSG_FILE, 0)) qxPrefDestroy(db);
     qxPref_IniForget();
     qxErrOutFuncV = qxErrReport;
+    qxErrFileV = stderr;
 }
 
 // Every test of start-up and loading starts an interpreter without state
