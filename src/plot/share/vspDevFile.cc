@@ -22,6 +22,9 @@ static const char seps[] = " \n\t";
 // Lines read by this reader since the program started.
 static int lineCount;
 
+// What the read under way (or the last one) met.
+static vspDvReadCount readCount;
+
 // The paper entry being read: its place, whether its name and area were
 // given since the last sheet line, and whether the 21st entry's drop was
 // reported.
@@ -46,6 +49,7 @@ typedef struct PaperState {
 void vsp_error_func(int number,        // the specific message of "vspmsg"
                     const char* arg)   // its one argument, or null for none
 {
+    readCount.faults++;
     qxErrStream* stream = qxErrStreamCreate();
     qxErrOutBuild(stream, nullptr, VSPMSG_FILE, VSPMSG_READ_LINE, lineCount);
     if (arg != nullptr) {
@@ -569,6 +573,7 @@ static void readKeyword(vspDevInfo* dev, int kw, const char* rest, PaperState* p
 int32_t vsp_dv_read_info(vspDevInfo* dev, FILE* file) {
     if (dev == nullptr || file == nullptr) return -1;
     vsp_init_dev_info(dev);
+    readCount = {0, 0};
     PaperState ps = {0, false, false, false};
     char line[LINE_MAX_CHARS + 1];
     int got;
@@ -582,7 +587,10 @@ int32_t vsp_dv_read_info(vspDevInfo* dev, FILE* file) {
         const char* rest = qxStrTok(line, word, sizeof word, seps);
         if (rest == nullptr || word[0] == '|') continue;
         int32_t kw = vsp_wrd_fndconst(vspKeyWords, vspKeyWordsSz, word);
-        if (kw >= 0) readKeyword(dev, kw, rest, &ps);
+        if (kw >= 0) {
+            readCount.keywords++;
+            readKeyword(dev, kw, rest, &ps);
+        }
     }
     vsp_sort_paper_names(dev);
     vsp_sort_font_names(dev);
@@ -595,6 +603,15 @@ int32_t vsp_dv_read_info(vspDevInfo* dev, FILE* file) {
         }
     }
     return 0;
+}
+
+/*
+ * vsp_dv_last_read --
+ *     What the last vsp_dv_read_info met: the faults it reported and the
+ *     keyword lines it read.
+ */
+vspDvReadCount vsp_dv_last_read() {
+    return readCount;
 }
 
 /*

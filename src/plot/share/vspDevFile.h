@@ -16,6 +16,14 @@
 int32_t vsp_dv_read_info(vspDevInfo* dev, FILE* file);
 int32_t vsp_dv_print_info(const vspDevInfo* dev, FILE* stream);
 
+// What the last read met: a file with faults, or without a single keyword
+// line, is no sound description.
+typedef struct vspDvReadCount {
+    int32_t faults;     // faults reported
+    int32_t keywords;   // keyword lines read
+} vspDvReadCount;
+vspDvReadCount vsp_dv_last_read();
+
 // Value readers: each reads from rest (the line after its keyword),
 // reports what is wrong and answers the position after what it consumed.
 const char* vsp_fillvaluefromword(int32_t* field, const vspWord* table, int count,

@@ -305,7 +305,7 @@
 #define VSPMSG_SET_38 5594 /* "[S]BOXMODE" */
 #define VSPMSG_SET_BADVALUE 5597 /* "[E]The %s value %s is refused." */
 // string setting, string value
-#define VSPMSG_PLOT_DISABLED 5598 /* "[W]Plotting is disabled: the device descriptions (devdes) or the instance file of the plot directory cannot be read or made." */
+#define VSPMSG_PLOT_DISABLED 5598 /* "[W]Plotting is disabled: the device descriptions (devdes) or the instance file of the plot directory cannot be read or made, or are damaged." */
 #define VSPMSG_CAP_23 5599 /* "[S]RASTERIMAGE" */
 #define VSPMSG_FN_ITEM 5600 /* "[E]%s has no item %d: its items are numbered 1 to %d." */
 // string function, int item, int count
@@ -316,4 +316,8 @@
 // double width, double height
 #define VSPMSG_FN_TILERANGE 5604 /* "[E]The part of a tile plotted must be above 0 and at most 1, not %f." */
 // double range
+#define VSPMSG_DAMAGED 5620 /* "[W]%s is damaged and is not used." */
+// string path
+#define VSPMSG_GQ_NOSPOOLER 5621 /* "[E]%s was not printed: the spooler qxspool for the print queue %s cannot be run." */
+// string file, string queue
 #define VSPMSG_SET_39 6485 /* "[S]PROJECTDIR" */

@@ -40,6 +40,8 @@ static vscmSexp vspSymPlotInfo;
 static vspHeader header;
 static bool cleanupRegistered;
 static bool settingsMade;
+// The print queue the plot goes to (empty: a file), chosen with the target.
+static char spoolQueue[128];
 
 /*
  * ----------------------------------------------------------------------
@@ -239,7 +241,9 @@ int vspMakeOutputPath(char* path) {
  *     queue device's own port stays as it is).
  */
 int vspMakeSpoolTarget(char* target, const char* name) {
+    spoolQueue[0] = '\0';
     if (vsp_gq_spl_dev(name)) {
+        qxStrncpyNullTerm(spoolQueue, name, sizeof spoolQueue);
         char here[256];
         if (vsGetdef(here) != vsOk) here[0] = '\0';
         qxStrncpyNullTerm(target, here, TARGET_SIZE);
@@ -289,13 +293,33 @@ int32_t vspWriteInsFile(vcWindow* window) {
 }
 
 /*
+ * spool --
+ *     Hands the plotted file to the print queue through the spooler and
+ *     says its answer on the status line.
+ * Results:
+ *     Whether the queue took it.
+ */
+static bool spool(const char* file) {
+    char detail[256] = "";
+    int code = vsp_gq_spool(0, spoolQueue, file, 1, detail);
+    if (code < 0 || code > VSP_GQ_FAILED) {   // not run, or not found by the shell
+        qxMsgGenerate(vsp_mfile, VSPMSG_GQ_NOSPOOLER, vsp_print_status, 0, file, spoolQueue);
+    } else {
+        vsp_gq_error(code, vsp_print_status, 0, file, spoolQueue, detail);
+    }
+    return vsp_gq_success(code);
+}
+
+/*
  * vspPlotMeta --
  *     The second step: the window's owner region is drawn into the
- *     current metafile through its viewport.
+ *     current metafile through its viewport; when the target chosen by
+ *     vspWriteInsFile is a print queue, the metafile is spooled to it.
  * Results:
- *     1 when the metafile was written and closed; 0 when it could not be
- *     opened, the drawing failed (reported, the metafile closed) or the
- *     close failed.
+ *     1 when the metafile was written and closed (and taken by the queue);
+ *     0 when it could not be opened, the drawing failed (reported, the
+ *     metafile closed), the close failed or the queue did not take it
+ *     (the spooler's message said).
  */
 int32_t vspPlotMeta(vcWindow* window) {
     vcRegion* region = window != nullptr ? vcWinOwnerRegion(window) : nullptr;
@@ -322,6 +346,7 @@ int32_t vspPlotMeta(vcWindow* window) {
         });
         bool closed = vgUMetafileTerm(v) == 0;
         result = drawn && closed ? 1 : 0;
+        if (result && spoolQueue[0] != '\0' && !spool(header.name)) result = 0;
     }
     vgUSetPlottingOff(v);
     return result;

@@ -6,6 +6,8 @@
 #include "vspDevFile.h"
 #include "vspPaper.h"
 #include "vspSettings.h"
+#include "vspStatus.h"
+#include "vspmsg.h"
 
 #include "qxMem.h"
 #include "qxSprintf.h"
@@ -121,11 +123,27 @@ static void setDeviceName(const vspDevInfo* dev) {
 }
 
 /*
+ * damaged --
+ *     Whether the file path just read held faults or no keyword line at
+ *     all; such a file is said to be damaged.
+ */
+static bool damaged(const char* path) {
+    vspDvReadCount c = vsp_dv_last_read();
+    if (c.faults == 0 && c.keywords > 0) return false;
+    qxMsgGenerate(vsp_mfile, VSPMSG_DAMAGED, vsp_print_status, 0, path);
+    return true;
+}
+
+/*
  * vspSetGbls --
  *     Finds the description directory "devdes" along the search path and
  *     the plot directory ("SYSPLT", else the origin, else the current
  *     directory), names the current files in it and loads the current
  *     instance, made from the description of "META" when there is none.
+ * Results:
+ *     False when a directory or file fails, or the instance (or the
+ *     description it is made from) is damaged: that is said, and an
+ *     instance made from a damaged description is removed again.
  */
 int vspSetGbls() {
     sp_gbldevname[0] = '\0';
@@ -148,7 +166,11 @@ int vspSetGbls() {
     }
     if (readInto(vspCurDevInfo, vspCurInstance)) {
         memcpy(vspOrigDevInfo, vspCurDevInfo, sizeof(vspDevInfo));
+        if (damaged(vspCurInstance)) return 0;
     } else if (!vsp_sp_pdev("META")) {
+        return 0;
+    } else if (damaged(sp_cur_des)) {
+        vsDelete(vspCurInstance, vsKindFile);   // made just now from it
         return 0;
     }
     sp_cur_des[0] = '\0';

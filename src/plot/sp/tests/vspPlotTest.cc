@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,63 @@ TEST_F(vspPlot, MissingPlotDirectoryDisablesPlotting) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Plotting is disabled.\nPlotting is disabled.\n");
     EXPECT_TRUE(files().empty());
+}
+
+// A damaged instance file, or a damaged description of "META" when there
+// is no instance yet, is said and disables plotting; the program goes on,
+// the instance is left as it was (one made from a damaged description is
+// removed again).  A sound instance with a line of an unknown word starts.
+TEST_F(vspPlot, ADamagedInstanceOrDescriptionDisablesPlotting) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        bool hasInstance;          // else the instance is made from the description
+        std::string instance;
+        const char* description;   // meta.des of the current directory, or null
+        int enabled;
+        const char* said;          // in standard error, or null for nothing
+    } cases[] = {
+        {"bad number", true, "DEVICE META\nDOTSPERINCHX 12abc\n", nullptr, 0, "12abc is not a number"},
+        {"bad word", true, "DEVICE PRINTER9\nTYPE VECTOR\n", nullptr, 0, "PRINTER9 is not a word"},
+        {"empty", true, "", nullptr, 0, "spcurins.ins is damaged"},
+        {"no keyword", true, "\x89PNG\r\n\x1a\n\0\x01garbage"s, nullptr, 0, "spcurins.ins is damaged"},
+        {"unknown word", true, "DEVICE META\nCOLOUR blue\n", nullptr, 1, nullptr},
+        {"damaged meta", false, "", "DEVICE META\nPLATFORMS NOWHERE\n", 0, "meta.des is damaged"},
+    };
+    fs::path here = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string instance = dir + "/spcurins.ins";
+        if (c.hasInstance) std::ofstream(instance, std::ios::binary) << c.instance;
+        if (c.description != nullptr) {
+            fs::create_directories(dir + "/cwd/devdes");
+            std::ofstream(dir + "/cwd/devdes/meta.des") << c.description;
+            fs::current_path(dir + "/cwd");   // found first along the search path
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(start(), c.enabled);
+        std::string said = testing::internal::GetCapturedStderr();
+        fs::current_path(here);
+        if (c.said == nullptr) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_NE(said.find("Plotting is disabled: the device descriptions"), std::string::npos)
+                << said;
+            EXPECT_EQ(Script("vsp.vspPlotEnabled ();"), "FALSE");
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(vspWriteInsFile(nullptr), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "Plotting is disabled.\n");
+        }
+        if (c.hasInstance) {
+            EXPECT_EQ(fs::file_size(instance), c.instance.size());
+        } else {
+            EXPECT_FALSE(fs::exists(instance));
+        }
+        vspPlotCleanup();
+    }
 }
 
 TEST_F(vspPlot, HeaderDefaultsWithoutStatusWindow) {

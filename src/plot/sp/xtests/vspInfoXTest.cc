@@ -127,6 +127,23 @@ struct vspInfoX : vcUiX {
         if (region != nullptr) *region = r;
         return w;
     }
+    // Plotting started in the plot directory dir; the facility's windows
+    // draw a diagonal, the circle in the middle and more over 0 0 1000 500.
+    bool startPlotting(const std::string& dir, const char* more) {
+        setenv("SYSPLT", dir.c_str(), 1);
+        vspCurDevInfo = nullptr;
+        if (vspPlotInit(vscmRegisterPackage("vsp"), 0) != 1) return false;
+        vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+        vgURegisterCallbacks(vscmRegisterPackage("vgU"));
+        std::string refresh =
+            "function _Refresh(d, e) {"
+            "  v := vcRegion.Viewport (vcEvent.Region (e), vgRect.Create (0, 0, 1000, 500),"
+            "                          vgU.MatchAspectRatio);"
+            "  vgU.Line (v, 0, 0, 1000, 500); vgU.Circle (v, 500, 250, 100); " +
+            std::string(more) + " }";
+        vscmParseLine(refresh.c_str(), vcFacEnv(fac));
+        return true;
+    }
     static std::string statusOf(vcWindow* w) {
         return w->status != nullptr ? vcStatusText(w->status) : "(no status line)";
     }
@@ -260,17 +277,7 @@ TEST_F(vspInfoX, UserUnitsOnTheExtent) {
 TEST_F(vspInfoX, AWindowBecomesMetafileAndInstance) {
     char tmpl[] = "/tmp/vspPlotXXXXXX";
     std::string dir = mkdtemp(tmpl);
-    setenv("SYSPLT", dir.c_str(), 1);
-    vspCurDevInfo = nullptr;
-    ASSERT_EQ(vspPlotInit(vscmRegisterPackage("vsp"), 0), 1);
-    vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
-    vgURegisterCallbacks(vscmRegisterPackage("vgU"));
-    vscmParseLine("function _Refresh(d, e) {"
-                  "  v := vcRegion.Viewport (vcEvent.Region (e), vgRect.Create (0, 0, 1000, 500),"
-                  "                          vgU.MatchAspectRatio);"
-                  "  vgU.Line (v, 0, 0, 1000, 500); vgU.Line (v, 0, 500, 1000, 0);"
-                  "  vgU.Circle (v, 500, 250, 100); }",
-                  vcFacEnv(fac));
+    ASSERT_TRUE(startPlotting(dir, "vgU.Line (v, 0, 500, 1000, 0);"));
     vcWindow* w = plotted("demo.plt");
     ASSERT_TRUE(vsp_sp_sapopt("ROTATION 90"));
     EXPECT_EQ(vspWriteInsFile(w), 1);
@@ -306,3 +313,57 @@ TEST_F(vspInfoX, AWindowBecomesMetafileAndInstance) {
     unsetenv("SYSPLT");
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A plot whose port is a print queue of a private scheduler: the metafile
+// arrives at the queue byte for byte and the status line says it was
+// sent; with the scheduler stopped after the instance was written, the
+// plot fails and the status line says why.
+TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
+    char tmpl[] = "/tmp/vspPlotQXXXXXX";
+    std::string scratch = mkdtemp(tmpl);
+    std::filesystem::permissions(scratch, std::filesystem::perms(0755));   // lp reaches it
+    std::string cups = scratch + "/cups", plotDir = scratch + "/plot";
+    std::string run = std::string(QX_SOURCE_DIR) + "/tests/support/cupsd-run";
+    ASSERT_EQ(system((run + " start " + cups).c_str()), 0);
+    setenv("CUPS_SERVER", (cups + "/cups.sock").c_str(), 1);
+    ASSERT_EQ(system(("lpadmin -p testq -E -v capture:" + cups + "/out/testq").c_str()), 0);
+    std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (std::string(getenv("QX_BIN_DIR")) + ":" + path).c_str(), 1);   // qxspool
+    std::filesystem::create_directories(plotDir);
+    ASSERT_TRUE(startPlotting(plotDir, ""));
+    vcWindow* w = plotted("demo.plt");
+    ASSERT_TRUE(vsp_sp_sapopt("PORT testq"));
+    EXPECT_EQ(vspWriteInsFile(w), 1);
+    EXPECT_NE(statusOf(w).find("print queue through a file"), std::string::npos) << statusOf(w);
+    EXPECT_EQ(vspPlotMeta(w), 1);
+    std::string met = plotDir + "/spcurmet.met";
+    EXPECT_NE(statusOf(w).find(met + " was sent to the print queue testq."), std::string::npos)
+        << statusOf(w);
+    std::string out = cups + "/out/testq";
+    for (int i = 0; i < 300 && !std::filesystem::exists(out); i++) usleep(100000);
+    std::string sent = slurp(met);
+    EXPECT_EQ(sent.compare(0, 7, "V 11 1\n"), 0);
+    EXPECT_EQ(slurp(out), sent);
+    // The scheduler goes between the two steps: a failure, said.
+    EXPECT_EQ(vspWriteInsFile(w), 1);
+    ASSERT_EQ(system((run + " stop " + cups).c_str()), 0);
+    EXPECT_EQ(vspPlotMeta(w), 0);
+    EXPECT_NE(statusOf(w).find("was not printed: there is no print queue testq."),
+              std::string::npos)
+        << statusOf(w);
+    vspPlotCleanup();
+    unsetenv("SYSPLT");
+    setenv("PATH", path.c_str(), 1);
+    std::filesystem::remove_all(scratch);
+}
+
+}  // namespace
