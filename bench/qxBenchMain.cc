@@ -48,8 +48,10 @@ public:
             if (!pairs.count(base)) order.push_back(base);
             // Work done in child processes shows only in real time, which
             // such benchmarks ask for; the others compare CPU time.
+            // Shown in nanoseconds whatever unit the benchmark prints in.
             double t = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
                                                       : run.GetAdjustedRealTime();
+            t *= 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             Side& s = side == "ours" ? pairs[base].ours : pairs[base].peer;
             if (median) {
                 s.median = t;

@@ -12,10 +12,15 @@
 #include "qxMem.h"
 #include "qxMsg.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 static qxMsgFileHandle* metaMsgHandle;
 
@@ -164,6 +169,10 @@ void vgU_MetaPolyD(FILE* f, const double* xy, int n) {
 /*
  * ----------------------------------------------------------------------
  * Reading
+ *
+ * The reader takes the text in pieces: it parses every record that ends
+ * within the text it holds and keeps the rest for the next piece, so that
+ * a file goes through a buffer of a record's size, not of the file's.
  */
 
 namespace {
@@ -193,21 +202,25 @@ struct Reader {
         *out = int32_t(v);
         return true;
     }
-    void skipLine() {
-        while (p < end && *p != '\n') p++;
-        if (p < end) p++;
+    // Goes past the end of the line; false when the text ends first.
+    bool skipLine() {
+        const void* nl = memchr(p, '\n', size_t(end - p));
+        p = nl != nullptr ? static_cast<const char*>(nl) + 1 : end;
+        return nl != nullptr;
     }
 };
 
-void freeRecords(vgUGraphicsObject* r, int n) {
-    for (int i = 0; i < n; i++) {
-        switch (r[i].kind) {
-            case 'a': vgArcFree(r[i].a.arc); break;
-            case 'p': qxMemFree(r[i].p.points); break;
-            case 't': qxMemFree(r[i].t.text); break;
-            default: break;
-        }
+void freeRecord(vgUGraphicsObject* r) {
+    switch (r->kind) {
+        case 'a': vgArcFree(r->a.arc); break;
+        case 'p': qxMemFree(r->p.points); break;
+        case 't': qxMemFree(r->t.text); break;
+        default: break;
     }
+}
+
+void freeRecords(vgUGraphicsObject* r, int n) {
+    for (int i = 0; i < n; i++) freeRecord(&r[i]);
     qxMemFree(r);
 }
 
@@ -220,6 +233,206 @@ int simpleFields(char kind) {
         case 'L': case 'l': case 'b': return 4;
         default: return 0;
     }
+}
+
+// True for the letters of the records a read metafile keeps.
+bool recordKind(char kind) {
+    return simpleFields(kind) != 0 || kind == 'a' || kind == 'p' || kind == 't';
+}
+
+// The most records the text from p on can hold: each one begins a line
+// (the reader goes to the next line after every record) with its letter.
+size_t recordLines(const char* p, const char* end) {
+    size_t n = 0;
+    while (p < end) {
+        if (recordKind(*p)) n++;
+        const void* nl = memchr(p, '\n', size_t(end - p));
+        if (nl == nullptr) break;
+        p = static_cast<const char*>(nl) + 1;
+    }
+    return n;
+}
+
+// A metafile being read.
+struct Parse {
+    vgUMetafile* m;
+    int32_t room;       // records m->records has room for
+    bool found;         // the area is read
+};
+
+// How a line or record went: read, running past the text held (more text
+// follows), or malformed.
+enum Step { stepDone, stepMore, stepBad };
+
+/*
+ * parseStart --
+ *     Starts a read metafile with room for about hint records, and one
+ *     more for the line read after the last.
+ */
+void parseStart(Parse* s, size_t hint) {
+    s->m = static_cast<vgUMetafile*>(qxMemCalloc(1, sizeof(vgUMetafile), "vgUMetafile"));
+    s->room = hint >= size_t(INT32_MAX / 2) ? INT32_MAX / 2 : int32_t(hint) + 1;
+    s->m->records = static_cast<vgUGraphicsObject*>(
+        qxMemMalloc(sizeof(vgUGraphicsObject) * size_t(s->room), "GraphicsObject"));
+    s->found = false;
+}
+
+// Frees what is read and fails with text.
+[[noreturn]] void parseAbandon(Parse* s, const char* text) {
+    freeRecords(s->m->records, s->m->count);
+    qxMemFree(s->m);
+    parseFail(text);
+}
+
+/*
+ * parseArea --
+ *     Reads the line at in.p: the area when it begins with "Z".
+ * Results:
+ *     stepMore (in.p unchanged) when the line ends past the text held and
+ *     more follows; stepBad when a "Z" line lacks its four numbers.
+ */
+Step parseArea(Parse* s, Reader& in, bool last) {
+    const char* start = in.p;
+    if (*in.p == 'Z') {
+        in.p += std::min<ptrdiff_t>(2, in.end - in.p);
+        int32_t* a = &s->m->area.x1;
+        if (!(in.number(&a[0]) && in.number(&a[1]) && in.number(&a[2]) && in.number(&a[3]))) {
+            if (last || in.p < in.end) return stepBad;
+            in.p = start;
+            return stepMore;
+        }
+        s->found = true;
+    }
+    if (!in.skipLine() && !last) {
+        s->found = false;
+        in.p = start;
+        return stepMore;
+    }
+    return stepDone;
+}
+
+/*
+ * parseRecord --
+ *     Reads the record at in.p into r (zeroed), up to the next line.
+ * Results:
+ *     stepMore when the record runs past the text held and more follows;
+ *     stepBad when it is malformed.  Either way r may own memory.
+ */
+Step parseRecord(Reader& in, vgUGraphicsObject* r, bool last) {
+    // A number missing at the end of the text held may follow.
+    auto missing = [&]() { return !last && in.p >= in.end ? stepMore : stepBad; };
+    char kind = *in.p++;
+    r->kind = kind;
+    if (int n = simpleFields(kind)) {
+        for (int i = 0; i < n; i++) {
+            if (!in.number(&r->i[i])) return missing();
+        }
+    } else if (kind == 'a') {
+        int32_t q[6];
+        for (int32_t& x : q) {
+            if (!in.number(&x)) return missing();
+        }
+        r->a.arc = vgArcCreate(q[0], q[1], q[2], q[3], q[4], q[5]);
+    } else if (kind == 'p') {
+        int32_t n = 0;
+        if (!in.number(&n)) return missing();
+        if (n < 0 || n > 1000000) return stepBad;
+        if (int64_t(n) * 4 > in.end - in.p) return last ? stepBad : stepMore;
+        r->p.count = n;
+        r->p.points = static_cast<int32_t*>(qxMemMalloc(sizeof(int32_t) * 2 * size_t(n), "poly"));
+        for (int32_t i = 0; i < 2 * n; i++) {
+            if (!in.number(&r->p.points[i])) return missing();
+        }
+    } else if (kind == 't') {
+        int32_t len = 0;
+        if (!in.number(&r->t.x) || !in.number(&r->t.y) || !in.number(&r->t.angle) ||
+            !in.number(&r->t.align) || !in.number(&len)) {
+            return missing();
+        }
+        if (len < 0) return stepBad;
+        if (in.p >= in.end || len > in.end - in.p - 1) return last ? stepBad : stepMore;
+        in.p++;
+        r->t.text = static_cast<char*>(qxMemMalloc(size_t(len) + 1, "string"));
+        memcpy(r->t.text, in.p, size_t(len));
+        r->t.text[len] = '\0';
+        in.p += len;
+    }
+    if (kind != '\n' && !in.skipLine() && !last) return stepMore;
+    return stepDone;
+}
+
+/*
+ * parseText --
+ *     Reads the lines and records of [p, end); last when no text follows.
+ * Results:
+ *     Where the text not read yet begins: end, unless a line or record
+ *     runs past it and more text follows.
+ * Side effects:
+ *     A malformed text frees what is read and fails.
+ */
+const char* parseText(Parse* s, const char* p, const char* end, bool last) {
+    Reader in{p, end};
+    while (in.p < in.end && !s->found) {
+        const char* start = in.p;
+        Step step = parseArea(s, in, last);
+        if (step == stepMore) return start;
+        if (step == stepBad) parseAbandon(s, "Invalid metafile userspace");
+    }
+    vgUMetafile* m = s->m;
+    while (in.p < in.end) {
+        if (m->count == s->room) {
+            s->room *= 2;
+            m->records = static_cast<vgUGraphicsObject*>(qxMemRealloc(
+                m->records, sizeof(vgUGraphicsObject) * size_t(s->room), "GraphicsObject"));
+        }
+        const char* start = in.p;
+        vgUGraphicsObject* r = &m->records[m->count];
+        memset(r, 0, sizeof *r);
+        Step step = parseRecord(in, r, last);
+        if (step != stepDone) {
+            freeRecord(r);
+            if (step == stepMore) return start;
+            parseAbandon(s, "Unable to parse metafile");
+        }
+        if (recordKind(r->kind)) m->count++;
+    }
+    return in.end;
+}
+
+// The read metafile, its records array cut to size.
+vgUMetafile* parseFinish(Parse* s) {
+    if (!s->found) parseAbandon(s, "Invalid metafile userspace");
+    vgUMetafile* m = s->m;
+    if (m->count != s->room) {
+        m->records = static_cast<vgUGraphicsObject*>(qxMemRealloc(
+            m->records, sizeof(vgUGraphicsObject) * size_t(m->count ? m->count : 1),
+            "GraphicsObject"));
+    }
+    return m;
+}
+
+/*
+ * readPieces --
+ *     Reads a metafile whose text fill(to, room) gives in pieces (0 at
+ *     the end), through a buffer of buffer bytes at first, doubled when a
+ *     record does not fit it.
+ */
+template <class Fill>
+vgUMetafile* readPieces(size_t hint, size_t buffer, Fill fill) {
+    Parse s;
+    parseStart(&s, hint);
+    std::vector<char> text(buffer < 1 ? 1 : buffer);
+    size_t held = 0;    // bytes of text not read yet
+    for (;;) {
+        if (held == text.size()) text.resize(2 * text.size());
+        size_t got = fill(text.data() + held, text.size() - held);
+        held += got;
+        const char* rest = parseText(&s, text.data(), text.data() + held, got == 0);
+        if (got == 0) break;
+        held = size_t(text.data() + held - rest);
+        if (rest != text.data()) memmove(text.data(), rest, held);
+    }
+    return parseFinish(&s);
 }
 
 }  // namespace
@@ -237,16 +450,29 @@ void vgUMetafileDestroy(vgUMetafile* m) {
  *     The read metafile, or null when the file cannot be opened.
  * Side effects:
  *     A malformed file is an ordinary failure; nothing is kept of it.
+ *     A failing read ends the text.
  */
 vgUMetafile* vgUMetafileRead(const char* path) {
-    FILE* f = fopen(path, "r");
-    if (f == nullptr) return nullptr;
-    std::string text;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    fclose(f);
-    return vgU_MetafileParse(text.data(), text.size());
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // Room for the records of a file of lines of four numbers, the most
+    // common kind (up to a bound); a file of shorter lines has it doubled.
+    struct stat st;
+    size_t hint = fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) / 16 : 0;
+    hint = std::min(hint, size_t(1) << 22);
+    vgUMetafile* m = nullptr;
+    qxExTry(qxExAll, [&] {
+        m = readPieces(hint, 65536, [fd](char* to, size_t room) {
+            ssize_t got;
+            while ((got = read(fd, to, room)) < 0 && errno == EINTR) {}
+            return got > 0 ? size_t(got) : size_t(0);
+        });
+    }, [&] {
+        close(fd);
+        qxExThrow(qxExTagV, qxExErrV);
+    });
+    close(fd);
+    return m;
 }
 
 /*
@@ -254,86 +480,27 @@ vgUMetafile* vgUMetafileRead(const char* path) {
  *     The reader on the size bytes of a metafile's text.
  */
 vgUMetafile* vgU_MetafileParse(const char* data, size_t size) {
-    Reader in{data, data + size};
-    auto* m = static_cast<vgUMetafile*>(qxMemCalloc(1, sizeof(vgUMetafile), "vgUMetafile"));
-    // The area, from the first line beginning with "Z".
-    bool found = false;
-    while (in.p < in.end && !found) {
-        if (*in.p == 'Z') {
-            in.p += std::min<ptrdiff_t>(2, in.end - in.p);
-            int32_t* a = &m->area.x1;
-            found = in.number(&a[0]) && in.number(&a[1]) && in.number(&a[2]) &&
-                    in.number(&a[3]);
-            if (!found) break;
-        }
-        in.skipLine();
-    }
-    if (!found) {
-        qxMemFree(m);
-        parseFail("Invalid metafile userspace");
-    }
-    int32_t room = 100;
-    m->records = static_cast<vgUGraphicsObject*>(
-        qxMemMalloc(sizeof(vgUGraphicsObject) * size_t(room), "GraphicsObject"));
-    auto fail = [&]() {
-        freeRecords(m->records, m->count);
-        qxMemFree(m);
-        parseFail("Unable to parse metafile");
-    };
-    while (in.p < in.end) {
-        if (m->count == room) {
-            room *= 2;
-            m->records = static_cast<vgUGraphicsObject*>(qxMemRealloc(
-                m->records, sizeof(vgUGraphicsObject) * size_t(room), "GraphicsObject"));
-        }
-        char kind = *in.p++;
-        vgUGraphicsObject* r = &m->records[m->count];
-        memset(r, 0, sizeof *r);
-        r->kind = kind;
-        if (int n = simpleFields(kind)) {
-            for (int i = 0; i < n; i++) {
-                if (!in.number(&r->i[i])) fail();
-            }
-            m->count++;
-        } else if (kind == 'a') {
-            int32_t q[6];
-            for (int32_t& x : q) {
-                if (!in.number(&x)) fail();
-            }
-            r->a.arc = vgArcCreate(q[0], q[1], q[2], q[3], q[4], q[5]);
-            m->count++;
-        } else if (kind == 'p') {
-            int32_t n = 0;
-            if (!in.number(&n) || n < 0 || n > 1000000 || int64_t(n) * 4 > in.end - in.p) fail();
-            r->p.count = n;
-            r->p.points = static_cast<int32_t*>(
-                qxMemMalloc(sizeof(int32_t) * 2 * size_t(n), "poly"));
-            m->count++;     // owned from here: freed on failure
-            for (int32_t i = 0; i < 2 * n; i++) {
-                if (!in.number(&r->p.points[i])) fail();
-            }
-        } else if (kind == 't') {
-            int32_t len = 0;
-            if (!in.number(&r->t.x) || !in.number(&r->t.y) || !in.number(&r->t.angle) ||
-                !in.number(&r->t.align) || !in.number(&len) || len < 0 || in.p >= in.end ||
-                len > in.end - in.p - 1) {
-                fail();
-            }
-            in.p++;
-            r->t.text = static_cast<char*>(qxMemMalloc(size_t(len) + 1, "string"));
-            memcpy(r->t.text, in.p, size_t(len));
-            r->t.text[len] = '\0';
-            in.p += len;
-            m->count++;
-        }
-        if (kind != '\n') in.skipLine();
-    }
-    if (m->count != room) {
-        m->records = static_cast<vgUGraphicsObject*>(qxMemRealloc(
-            m->records, sizeof(vgUGraphicsObject) * size_t(m->count ? m->count : 1),
-            "GraphicsObject"));
-    }
-    return m;
+    Parse s;
+    parseStart(&s, recordLines(data, data + size));
+    parseText(&s, data, data + size, true);
+    return parseFinish(&s);
+}
+
+/*
+ * vgU_MetafileParsePieces --
+ *     The reader on the size bytes of a metafile's text given to it in
+ *     pieces of at most piece bytes, through a buffer of that size, as it
+ *     reads a file.
+ */
+vgUMetafile* vgU_MetafileParsePieces(const char* data, size_t size, size_t piece) {
+    if (piece == 0) piece = 1;
+    size_t at = 0;
+    return readPieces(0, piece, [&](char* to, size_t room) {
+        size_t n = std::min({room, piece, size - at});
+        memcpy(to, data + at, n);
+        at += n;
+        return n;
+    });
 }
 
 vgRect* vgUMetafileArea(vgUMetafile* m) { return &m->area; }

@@ -56,6 +56,7 @@ void vgUUseDoublePrec(vgUViewport* v, int flag);
 
 vgUMetafile* vgUMetafileRead(const char* path);
 vgUMetafile* vgU_MetafileParse(const char* data, size_t size);
+vgUMetafile* vgU_MetafileParsePieces(const char* data, size_t size, size_t piece);
 vgRect* vgUMetafileArea(vgUMetafile* m);
 void vgUMetafileDisplay(vgUMetafile* m, vgUViewport* v);
 void vgUMetafileDestroy(vgUMetafile* m);
