@@ -41,7 +41,7 @@ mkdir -p .plot
 fail() {
     echo "$case: $*" >&2
     tail -15 vnsd.log >&2
-    for f in A.out B.out A.err B.err log x.vmc; do
+    for f in A.out B.out D.out A.err B.err D.err log x.vmc; do
         [ -f "$f" ] && { echo "== $f" >&2; cat "$f" >&2; }
     done
     for f in zbtest-*.err; do [ -f "$f" ] && { echo "== $f" >&2; cat "$f" >&2; }; done
@@ -51,6 +51,7 @@ fail() {
 # wait_for FILE TEXT [COUNT]: up to 30 s until FILE holds COUNT lines
 # (default 1) equal to TEXT.
 wait_for() {
+    local i
     for ((i = 0; i < 300; i++)); do
         [ "$(grep -cxF -- "$2" "$1" 2> /dev/null)" -ge "${3:-1}" ] && return 0
         sleep 0.1
@@ -60,6 +61,7 @@ wait_for() {
 
 # wait_gone NAME: until no visible window is titled NAME.
 wait_gone() {
+    local i
     for ((i = 0; i < 300; i++)); do
         [ -z "$(xdotool search --onlyvisible --name "^$1\$")" ] && return 0
         sleep 0.1
@@ -107,7 +109,7 @@ key() {
 # state NAME: the macro state the tool prints, e.g. "recording FALSE
 # replaying FALSE", after a key "s".
 state() {
-    local n
+    local n i
     n=$(grep -c "^$1 state " "$1.out")
     key "$1" s
     for ((i = 0; i < 300; i++)); do
@@ -115,6 +117,16 @@ state() {
         sleep 0.1
     done
     grep "^$1 state " "$1.out" | tail -1 | cut -d' ' -f3-
+}
+
+# record NAME [KEY]: the tool starts recording (key "r", or "u" for the
+# relative mode) and the note that it started is closed.
+record() {
+    local n
+    n=$(grep -cx "$1 state recording TRUE replaying FALSE" "$1.out")
+    key "$1" "${2:-r}"
+    wait_for "$1.out" "$1 state recording TRUE replaying FALSE" $((n + 1))
+    close_note
 }
 
 # The note that a recording started comes in an alert box: closed.
@@ -141,9 +153,7 @@ line_b='vcMac.pa ("14:zbtest:B", "key", 0, 0, '"'"'\^@'"'"', "key", "B");'
 # command runs in file order across both, and both end idle.
 case_record_replay() {
     start A 13 0
-    key A r
-    wait_for A.out "A state recording TRUE replaying FALSE"
-    close_note
+    record A
     start B 14 400
     [ "$(state B)" = "recording TRUE replaying FALSE" ] || fail "B did not join the recording"
     key A k; wait_for log "A key 1"
@@ -204,8 +214,7 @@ case_failures() {
     [ ! -f log ] || fail "a statement ran after the failure"
     [ "$(state A)" = "$idle" ] || fail "A not idle"
     [ "$(state B)" = "$idle" ] || fail "B not idle"
-    key A r
-    wait_for A.out "A state recording TRUE replaying FALSE"
+    record A
     [ "$(state B)" = "recording TRUE replaying FALSE" ] || fail "B did not become a slave"
     stop A
     for ((i = 0; i < 300; i++)); do [ "$(errors B 1509)" = 1 ] && break; sleep 0.1; done
@@ -218,9 +227,7 @@ case_failures() {
 case_relative() {
     start A 13 0
     start B 14 400
-    key A u
-    wait_for A.out "A state recording TRUE replaying FALSE"
-    close_note
+    record A u
     [ "$(state B)" = "recording TRUE replaying FALSE" ] || fail "B did not become a slave"
     key B k
     for ((i = 0; i < 300; i++)); do [ "$(errors A 1087)" = 1 ] && break; sleep 0.1; done
@@ -242,6 +249,62 @@ case_subprocess() {
     printf '%s\n' done "A key 1" > want
     diff -u want log >&2 || fail "the next statement did not wait for the subprocess"
     [ "$(state A)" = "$idle" ] || fail "A not idle"
+}
+
+# drive CMD: one command to the ipcdrive tool "D"; its lines go to D.out.
+drive() {
+    echo "$1" >&3
+}
+
+# Malformed messages from another tool (ipcdrive): a 40 that is no
+# integer is ignored (1075); a 41 that is not one whole statement ending in
+# a newline is answered 43 and ends the recording (1075); a 45 that does
+# not run is answered 47, one that runs 46.
+case_malformed() {
+    start A 13 0
+    mkfifo d.in
+    "$bin/ipcdrive" < d.in > D.out 2> D.err &
+    pids[D]=$!
+    exec 3> d.in
+    drive "tool Vipctst d"
+    for ((k = 0; k < 300; k++)); do grep -q '^tool ready port' D.out && break; sleep 0.1; done
+    grep -q '^tool ready port' D.out || fail "ipcdrive is no tool"
+    record A
+    drive 'send "Macro Master Recorder" MULTI 1 *'
+    wait_for D.out sent
+    for ((k = 0; k < 300; k++)); do [ "$(errors A 1075)" = 1 ] && break; sleep 0.1; done
+    [ "$(errors A 1075)" = 1 ] || fail "a 40 with a text taken"
+    [ "$(state A)" = "recording TRUE replaying FALSE" ] || fail "A stopped recording on a bad 40"
+    local n
+    n=$(grep -c '^recv "Macro Master Recorder"' D.out)
+    local i=0 line
+    for line in "x (" "x ();" "x (); y ();\n" "(\n"; do
+        [ $i = 0 ] || record A
+        drive "call \"Macro Record Line to File\" DIRECT \"$line\" TstServ"
+        i=$((i + 1))
+        wait_for D.out "call returned" "$i"
+        [ "$(grep -c '^reply "Macro Record Nack"' D.out)" = "$i" ] || fail "\"$line\" not refused"
+        [ "$(state A)" = "$idle" ] || fail "A still records after \"$line\""
+    done
+    [ "$(errors A 1075)" = $((i + 1)) ] || fail "not every refusal reported"
+    record A
+    drive 'call "Macro Record Line to File" DIRECT "x := 1;\n" TstServ'
+    wait_for D.out "call returned" $((i + 1))
+    [ "$(grep -c '^reply "Macro Record Ack"' D.out)" = 1 ] || fail "a whole line refused"
+    key A c
+    wait_for A.out "A closed"
+    printf '%s\n' "vcMac.SetVersion (5.2);" "vcMac.StartCrossProcess ();" "x := 1;" \
+        "vcMac.EndCrossProcess ();" > want
+    diff -u want x.vmc >&2 || fail "the accepted line was not written in a block"
+    drive 'call "Macro Cmd Execute" DIRECT "vcMac.pa (" TstServ'
+    drive 'call "Macro Cmd Execute" DIRECT "x := 2;" TstServ'
+    wait_for D.out "call returned" $((i + 3))
+    grep '^reply "Macro Cmd' D.out > got
+    printf '%s\n' 'reply "Macro Cmd Exec Nack" data=' 'reply "Macro Cmd Exec Ack" data=' > want
+    diff -u want got >&2 || fail "45 answered wrongly"
+    [ "$(state A)" = "$idle" ] || fail "A not idle after the statements"
+    [ "$n" = 0 ] || fail "ipcdrive took a 40"
+    exec 3>&-
 }
 
 "case_$case"
