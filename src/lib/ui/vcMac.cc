@@ -13,6 +13,7 @@
 #include "vcNotify.h"
 #include "vcRegion.h"
 #include "vcScript.h"
+#include "vcSys.h"
 #include "vcWin.h"
 #include "vcZb.h"
 #include "vcZbUtil.h"
@@ -179,7 +180,7 @@ void vcMac_SetWinVar(int number, vcWindow* window) {
     vscmGcVar value(nullptr);
     if (window != nullptr) {
         qxWord word = reinterpret_cast<qxWord>(window);
-        value.v = vscmTypespecCons(vcWindowVT, &word);
+        value.v = vscmTypespecConsCopy(vcWindowVT, &word);
     }
     vscmDefvar(vscmStringToSymbol(name), value.v, vcMacV.package);
 }
@@ -226,6 +227,7 @@ void vcMac_FreeReplay(vcMacInProgress* r) {
     if (r == nullptr) return;
     qxStrFree(r->held);
     if (r->flags & vcMacRemote) {
+        vcMac_RemoteDropped(r);
         if (r->sender != nullptr) vipcCntxDestroy(r->sender);
     } else {
         qxStrFree(r->fileName);
@@ -237,8 +239,13 @@ void vcMac_FreeReplay(vcMacInProgress* r) {
     delete r;
 }
 
+void vcMac_ClearRecordedWindows() {
+    releaseWindows(vcMacV.windows);
+}
+
 // Fields that a replay's end and the full reset give back alike.
 static void releaseSession() {
+    vcMac_IpcRelease();
     if (vcMacV.window != nullptr) vcWinFree(vcMacV.window);
     vcMacV.window = nullptr;
     qxStrFree(vcMacV.fileName);
@@ -305,7 +312,6 @@ void vcMac_ResetAll() {
         vcMac_FreeReplay(r);
     }
     vcMacV.replays.shrink_to_fit();
-    // The cross-tool end owed (message 127) leaves only a registered tool.
     vcNotify* exits = vcMacV.exitNotifiers;
     vcMacV.exitNotifiers = nullptr;
     releaseSession();
@@ -370,9 +376,12 @@ void vcMac_ResolveFile(const char* name,   // the name given
  *     recording and throws 1001; without a recording, 1083.
  */
 void vcMac_WriteText(const char* text) {
+    if (!(vcMacV.flags & vcMacMaster) && vcMacV.master != nullptr) {
+        vcMac_SlaveWrite(text);   // a slave's line goes to its master
+        return;
+    }
     if (!(vcMacV.flags & vcMacMaster) || vcMacV.fileName == nullptr) {
-        // Lines of a slave recorder go to the master through the inter-tool
-        // layer; a program that records nothing has nowhere to write.
+        // A program that records nothing has nowhere to write.
         vcMac_ResetAll();
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NOT_RECORDING);
     }
@@ -922,8 +931,7 @@ void vcMacStart(const char* file,   // the file name
     qxStrFree(vcMacV.fileName);
     vcMacV.fileName = qxStrCpy(path);
     vcMacV.flags |= vcMacMaster;
-    // The master's announcement to other tools (message 40) leaves only a
-    // program registered with the inter-tool layer.
+    vcMac_SendMaster(window);
     vcMac_Push(vcMacRecording);
     vcMacV.nextWindow = 2;
     releaseWindows(vcMacV.windows);
@@ -944,6 +952,7 @@ void vcMacClose(vcWindow* window) {
             vcMacV.flags &= uint8_t(~vcMacCrossBlock);
             vcMac_WriteText("vcMac.EndCrossProcess ();\n");   // resets on a failure
         }
+        if (vcMacV.flags & vcMacMaster) vcMac_SendClose(window);
         vcMacV.flags &= uint8_t(~(vcMacMaster | vcMacCrossBlock | vcMacCrossStarted));
         if (window != nullptr && vcWinIsAlive(window)) {
             vcErrReportBuild(window, nullptr, nullptr, VCORE_MSG_FILE, VCORE_MAC_RECORDED,
@@ -1067,6 +1076,7 @@ static const vscmCallbackRec callbacksV[] = {
     {vcScriptFn<vcMacChangeOrigin>, "ChangeOrigin", qxIntVT, 1, {qxIntVT}},
     {vcScriptFn<vcMacChangeUnits>, "ChangeUnits", qxIntVT, 1, {qxIntVT}},
     {vcScriptFn<scriptClose>, "Close", qxVoidVT, 1, {vcWindowVT}},
+    {vcScriptFn<vcMac_ScriptEndCrossProcess>, "EndCrossProcess", qxVoidVT, 0, {}},
     {vcScriptFn<vcMac_ScriptExec>, "Exec", qxVoidVT, 2, {qxStringVT, vcEventVT}},
     {vcScriptFn<vcMacInsertComment>, "InsertComment", qxVoidVT, 1, {qxStringVT}},
     {vcScriptFn<scriptInsertLine>, "InsertLine", qxVoidVT, 8,
@@ -1079,8 +1089,11 @@ static const vscmCallbackRec callbacksV[] = {
     {vcScriptFn<vcMac_ScriptSetVersion>, "SetVersion", qxVoidVT, 1, {qxFloatVT}},
     {vcScriptFn<scriptStart>, "Start", qxVoidVT, 4,
      {qxStringVT, vcEventVT, vcMacUserPhysVT, vcMacAbsRelVT}},
+    {vcScriptFn<vcMac_ScriptStartCrossProcess>, "StartCrossProcess", qxVoidVT, 0, {}},
     {vcScriptFn<vcMacStopExec>, "StopExec", qxVoidVT, 0, {}},
+    {vcScriptFn<vcMac_ScriptSubprocessHold>, "SubprocessHold", qxVoidVT, 2, {vcSysVT, qxIntVT}},
     {vcScriptFn<vcMacSuspend>, "Suspend", qxVoidVT, 0, {}},
+    {vcScriptFn<vcMac_ScriptToolId>, "ToolId", qxIntVT, 0, {}},
     // The key and the window of a command line: a character or a number,
     // a window, its name or nothing.
     {vcScriptFn<vcMac_ScriptPa>, "pa", qxVoidVT, 7,
@@ -1131,13 +1144,6 @@ void vcMacInit() {
     vcMac_SetWinVar(0, nullptr);
     if (vcBrastileV != nullptr) vcZbCallOnTerminate(vcBrastileV, terminate, 0);
 }
-
-/*
- * vcMacIpcRegister --
- *     Registers the macro message handlers with the inter-tool layer.
- *     Until macros cross tools there are none to register.
- */
-void vcMacIpcRegister() {}
 
 /*
  * ----------------------------------------------------------------------

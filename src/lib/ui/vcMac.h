@@ -22,6 +22,7 @@
 
 struct vcCmd;
 struct vcEvent;
+struct vcSys;
 struct vcWindow;
 
 extern qxTypespec vcMacUserPhysTS, vcMacAbsRelTS;
@@ -55,6 +56,7 @@ void vcMacInsertComment(const char* text);
 void vcMacStopExec();
 void vcMacCallOnExit(void (*fn)(qxWord, qxWord, qxWord, qxWord), qxWord data, int isScript);
 void vcMacSetVersion(double version);
+void vcMacSubprocessHold(struct vcSys* sys, int tool);
 
 // A point read from text: two decimal numbers separated by blanks or tabs
 // and nothing else.  1 when read (as ints truncated toward zero, or as

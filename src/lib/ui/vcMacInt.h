@@ -187,6 +187,28 @@ int vcMac_WinVarCount();
 
 void vcMac_FreeReplay(vcMacInProgress* r);
 
+// Empties the list of windows made by recorded commands.
+void vcMac_ClearRecordedWindows();
+
+// Across tools (vcMacIpc.cc).  Nothing is sent before vcMacIpcRegister.
+struct vcSys;
+int vcMac_IpcRegistered();
+void vcMac_SendMaster(struct vcWindow* window);
+void vcMac_SendClose(struct vcWindow* window);
+void vcMac_IpcRelease();
+void vcMac_CrossStart();
+void vcMac_CrossEnd();
+void vcMac_SlaveWrite(const char* text);
+void vcMac_SendStatement(int tool, const char* statement, vcMacInProgress* r);
+void vcMac_RemoteDone(vcMacInProgress* r, struct vcWindow* window);
+void vcMac_RemoteDropped(vcMacInProgress* r);
+void vcMac_HoldEnded(qxWord token, qxWord, qxWord, qxWord);
+void vcMac_Receive(int mid, struct vipcCntx* src, int length, int dtype, qxWord data);
+void vcMac_ScriptStartCrossProcess();
+void vcMac_ScriptEndCrossProcess();
+void vcMac_ScriptSubprocessHold(struct vcSys* sys, int tool);
+int vcMac_ScriptToolId();
+
 // Replay (vcMacReplay.cc).
 void vcMac_ReplayLoop(struct vcWindow* window);
 struct vcRegion* vcMac_FindPlace(const char* place, struct vcWindow* window, const char* cmdline);

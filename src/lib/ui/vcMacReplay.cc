@@ -156,6 +156,10 @@ static void bindNewWindows(vcMacInProgress* r) {
  *     reported (5217).
  */
 static void stepStatement(vcMacInProgress* r) {
+    if ((r->flags & vcMacRemote) && !(r->flags & vcMacDone)) {
+        vscmParseLine(r->held, nullptr);   // a statement another tool sent
+        return;
+    }
     qxStrBuf* text = nullptr;
     char* held = nullptr;
     const char* statement;
@@ -178,11 +182,10 @@ static void stepStatement(vcMacInProgress* r) {
         } else if (!blank) {
             int tool = vcMac_StatementTool(statement);
             if (tool != vcMacV.ownToolId) {
-                // Statements of other tools go to them through the
-                // inter-tool layer; this program sends none.
-                qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_NOT_SENT, tool);
+                vcMac_SendStatement(tool, statement, r);   // another tool runs it
+            } else {
+                vscmParseLine(statement, nullptr);
             }
-            vscmParseLine(statement, nullptr);
         }
     }, [&] {
         qxStrFree(held);
@@ -197,10 +200,12 @@ static void stepStatement(vcMacInProgress* r) {
 // recording runs under it; then the exit procedure runs once (after the
 // reset, so that it may start another replay).
 static void replayOver(vcWindow* window) {
-    if (window != nullptr && vcWinIsAlive(window)) {
+    bool remote = vcMacV.flags & vcMacRemoteReplay;
+    if (!remote && window != nullptr && vcWinIsAlive(window)) {
         vcErrReportBuild(window, nullptr, nullptr, VCORE_MSG_FILE, VCORE_MAC_REPLAYED);
     }
     vcMac_Pop();
+    if (!remote && (vcMacV.flags & vcMacCrossStarted)) vcMac_CrossEnd();
     vcNotify* exits = vcMacV.exitNotifiers;
     vcMacV.exitNotifiers = nullptr;
     if (vcMac_Top() != vcMacRecording && !(vcMacV.flags & vcMacRemoteReplay)) {
@@ -276,6 +281,16 @@ static void loop(vcWindow* window) {
                 vcMacV.resumeWindow = window;
                 return;
             }
+            if (vcMacV.holdCount > 0) {
+                // Waiting for subprocesses: the windows made meanwhile are
+                // bound now and the hold's end goes on.
+                if (undrawn() != 0) {
+                    bindNewWindows(r);
+                    r->flags |= vcMacWindowsBound;
+                }
+                return;
+            }
+            if (vcMac_Top() == vcMacReplayWaiting) return;   // waiting for a tool
             if (undrawn() != 0) {
                 bindNewWindows(r);
                 return;
@@ -287,6 +302,13 @@ static void loop(vcWindow* window) {
             if (vcMacV.replays.empty() || topRecord() != r) return;
         }
         if (popped) continue;
+        if ((r->flags & vcMacRemote) && !(r->flags & vcMacAwaitingAck)) {
+            // Another tool's statement has run: it is answered and goes.
+            vcMac_RemoteDone(r, window);
+            vcMacV.replays.pop_back();
+            vcMac_FreeReplay(r);
+            continue;
+        }
         break;
     }
     if (topRecord() != nullptr) return;

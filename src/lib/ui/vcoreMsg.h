@@ -120,6 +120,12 @@
 // int units, int origin
 #define VCORE_MAC_NO_WINDOW 1067 /* "[E]Macro %s: the event has no window." */
 // string file name
+#define VCORE_MAC_LINE_REFUSED 1075 /* "[E]Macro line %d of another tool refused: this\
+ tool does not record it: %s" */
+// int 0, string the line
+#define VCORE_MAC_REMOTE_FAILED 1076 /* "[E]A macro statement failed in another tool: the\
+ replay stops.%s" */
+// string what the tool said (blank and text), or empty
 #define VCORE_MAC_OTHER_TOOL 1077 /* "[S]Not replaying as a registered tool: statements\
  recorded in other tools stop the replay." */
 #define VCORE_MAC_REPLAYING_FILE 1078 /* "[E]Macro file %s is being replayed." */
@@ -136,6 +142,15 @@
 #define VCORE_MAC_REGION_LONG 1085 /* "[E]The region name of a macro place is too long:\
  %s..." */
 // string the name's first 40 bytes
+#define VCORE_MAC_RELATIVE_REMOTE 1087 /* "[E]Macro line %d of another tool cannot be\
+ recorded in a relative coordinate mode: %s" */
+// int 0, string the line
+#define VCORE_MAC_MASTER_NOT_SENT 1088 /* "[W]Other tools cannot be told that this tool\
+ records a macro." */
+#define VCORE_MAC_CLOSE_NOT_SENT 1089 /* "[W]Other tools cannot be told that the macro\
+ recording ended." */
+#define VCORE_MAC_NO_REGISTER 1090 /* "[E]The macro messages cannot be registered with\
+ the other tools." */
 #define VCORE_MAC_RECORDED_FILE 1091 /* "[E]Macro file %s is being recorded: it cannot\
  be replayed." */
 // string file name
@@ -143,13 +158,29 @@
  bytes." */
 // string text, int the line's size
 #define VCORE_MAC_NO_FILE_NAME 1093 /* "[E]A macro file needs a name." */
+#define VCORE_MAC_LINE_NOT_SENT 1095 /* "[E]A macro line cannot be passed to the master\
+ recorder: recording ends." */
 #define VCORE_MAC_BAD_TOOL_ID 1096 /* "[E]%s in a macro place is not a tool id." */
 // string the digits
+#define VCORE_MAC_CROSS_START_NOT_SENT 1097 /* "[E]Other tools cannot be told that a\
+ macro replay across tools starts." */
+#define VCORE_MAC_CROSS_END_NOT_SENT 1098 /* "[E]Other tools cannot be told that a\
+ macro replay across tools ended." */
 #define VCORE_MAC_EXIT_SET 1099 /* "[E]The procedure run at the end of the replay is\
  already set." */
+#define VCORE_MAC_ACK_NOT_SENT 1100 /* "[E]The tool that sent a macro statement cannot\
+ be told that it ran." */
+#define VCORE_MAC_HOLD_TOOL 1344 /* "[I]The macro waits for tool %d, which is not\
+ running." */
+// int tool id
+#define VCORE_MAC_HOLD_HELP 1345 /* "[I]Start that tool and the macro goes on by itself;\
+ Resume tries again, Cancel stops the macro." */
 #define VCORE_MAC_NEWER 1355 /* "[W]The macro file's version %.1f is newer than %.1f:\
  it may not replay as recorded." */
 // double file version, double this program's version
+#define VCORE_MAC_MASTER_STOPPED 1509 /* "[E]The master recorder of the macro, tool %s,\
+ stopped (%s): this tool records no more." */
+// string tool id, string the stopped tool's context
 
 // Help texts of the application preferences.
 #define VCORE_HELP_BINDINGS_TIMEOUT 2340 /* "Milliseconds after a key or button before the\

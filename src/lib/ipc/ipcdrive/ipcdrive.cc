@@ -23,7 +23,9 @@
 //   raw line TEXT | raw fill N      TEXT and a newline, or N lines "line K": "raw sent"
 //   raw flush                       writes out what is buffered: "raw sent"
 //
-// Texts from children are printed in C escapes; failures as "error N".
+// A word between double quotes may hold blanks, a newline written as
+// backslash and n, and a backslash written twice.  Texts from children are printed in C escapes; failures
+// as "error N".
 
 #include "qxEx.h"
 #include "vipcErr.h"
@@ -111,10 +113,18 @@ static std::vector<std::string> words(const std::string& line) {
     while (i < line.size()) {
         while (i < line.size() && line[i] == ' ') i++;
         if (i == line.size()) break;
-        if (line[i] == '"') {   // a word with spaces: "Command Line"
+        if (line[i] == '"') {   // a word with spaces: "Command Line"; \n and \\ inside
             size_t j = line.find('"', i + 1);
             if (j == std::string::npos) j = line.size();
-            out.push_back(line.substr(i + 1, j - i - 1));
+            std::string word;
+            for (size_t k = i + 1; k < j; k++) {
+                if (line[k] == '\\' && k + 1 < j && (line[k + 1] == 'n' || line[k + 1] == '\\')) {
+                    word += line[++k] == 'n' ? '\n' : '\\';
+                } else {
+                    word += line[k];
+                }
+            }
+            out.push_back(word);
             i = j < line.size() ? j + 1 : j;
             continue;
         }

@@ -192,13 +192,17 @@ void toolDrop(Tool* t) {
     for (vipcDsptch* d : t->entries) freeEntry(d);
     if (t->msgConn != nullptr) vipcChanClose(t->msgConn);
     delete t;
-    vipcMsg m = {vipcMsgVERSION, const_cast<char*>("ToolStopped"), vitcCntxInt, gone, 0,
+    // Addressed to every tool (the data names the one that went): a
+    // tool's handlers match the message's destination against their own.
+    vipcCntx* every = vitcCntxCreate(0, 0, 0, "*", "*", nullptr, 0, 0);
+    vipcMsg m = {vipcMsgVERSION, const_cast<char*>("ToolStopped"), vitcCntxInt, every, 0,
                  DTypeCNTX, qxWord(gone), 0};
     for (Tool* other : toolsV) {
         vnsdMsgSeqNumV = vnsdMsgSeqNumV % 99 + 1;
         m.seq = vnsdMsgSeqNumV;
         deliver(other, &m);
     }
+    vipcCntxDestroy(every);
     vipcCntxDestroy(gone);
     if (toolsV.empty()) lastToolV = time(nullptr);
 }
