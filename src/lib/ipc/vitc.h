@@ -92,6 +92,8 @@ vipcMsg* vipcReceive(vipcChan* chan);
 // As vipcReceive, but a record not yet complete on a stream sets *more
 // and adds no error.
 vipcMsg* vitcDsptch_Receive(vipcChan* chan, int* more);
+// Handles one received message (vipcDispatcher's work once it has read it).
+void vitcDsptch_Take(vipcMsg* m);
 void vitcDispatch(const char* mid, vipcCntx* src, vipcCntx* match, int length, int dtype,
                   qxWord data);
 void vipcDropHandler(qxWord chan);

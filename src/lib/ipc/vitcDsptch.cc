@@ -111,9 +111,12 @@ void vitcDispatch(const char* mid, vipcCntx* src, vipcCntx* match, int length, i
 
 // Removes an entry; during a walk its memory stays until the walk ends.
 static void entryDrop(vipcDsptch* d) {
+    vipcDsptch* next = d->next;
     vipcDsptchDel(d, &vipcDsptchLst);
     if (walkDepthV > 0) {
-        // It keeps its forward link so that a walk standing on it goes on.
+        // It keeps its forward link so that a walk standing on it goes on
+        // to the entries after it.
+        d->next = next;
         deadV.push_back(d);
     } else {
         entryFree(d);
@@ -276,6 +279,18 @@ void vipcDispatcher(qxWord word) {
         vipcErrClear(0);
         return;
     }
+    vitcDsptch_Take(m);
+}
+
+/*
+ * vitcDsptch_Take --
+ *     Handles one received message: a repeat of the last sequence number
+ *     is dropped, a multicast message is unwrapped, and every matching
+ *     entry is called.
+ * Side effects:
+ *     Frees the message.
+ */
+void vitcDsptch_Take(vipcMsg* m) {
     if (vipcVnsdProcess == 0 && m->seq != 0) {
         if (m->seq == vipcMsgSeqNumV) {
             vipcMsgDestroy(m);

@@ -266,6 +266,31 @@ TEST(DispatchList, OrderMatchingAndAliases) {
     vipcVnsdProcess = 0;
 }
 
+// A handler that unregisters the entry after its own: the walk goes on to
+// the entries after that one.
+vipcCntx* secondOwnV;
+void dropSecond(const char* mid, vipcCntx* src, vipcCntx* match, int length, int dtype, qxWord data,
+                qxWord priv) {
+    record(mid, src, match, length, dtype, data, priv);
+    vitcUnregister("Ping", secondOwnV, nullptr);
+}
+
+TEST(DispatchList, AWalkGoesOnPastAnEntryUnregisteredAhead) {
+    vipcVnsdProcess = 1;
+    callsV.clear();
+    vipcCntx* owns[3];
+    for (int i = 0; i < 3; i++) owns[i] = vitcCntxCreate(0, 0, 0, "Echo", "A", "", 10 + i, 4);
+    secondOwnV = owns[1];
+    ASSERT_EQ(vitcRegister("Ping", owns[0], nullptr, dropSecond, 1), 0);
+    ASSERT_EQ(vitcRegister("Ping", owns[1], nullptr, record, 2), 0);
+    ASSERT_EQ(vitcRegister("Ping", owns[2], nullptr, record, 3), 0);
+    vitcDispatch("Ping", owns[0], nullptr, 0, 0, 0);
+    EXPECT_EQ(callsV, (std::vector<std::string>{"Ping1", "Ping3"}));
+    vipcDsptchFreeAll();
+    for (vipcCntx* c : owns) vipcCntxDestroy(c);
+    vipcVnsdProcess = 0;
+}
+
 }   // namespace
 
 namespace {
