@@ -324,7 +324,8 @@ std::string slurp(const std::string& path) {
 }
 
 // A plot whose port is a print queue of a private scheduler: the metafile
-// arrives at the queue byte for byte and the status line says it was
+// goes through the spooler beside the program (not on PATH here) and
+// arrives at the queue byte for byte, and the status line says it was
 // sent; with the scheduler stopped after the instance was written, the
 // plot fails and the status line says why.
 TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
@@ -336,8 +337,6 @@ TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
     ASSERT_EQ(system((run + " start " + cups).c_str()), 0);
     setenv("CUPS_SERVER", (cups + "/cups.sock").c_str(), 1);
     ASSERT_EQ(system(("lpadmin -p testq -E -v capture:" + cups + "/out/testq").c_str()), 0);
-    std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
-    setenv("PATH", (std::string(getenv("QX_BIN_DIR")) + ":" + path).c_str(), 1);   // qxspool
     std::filesystem::create_directories(plotDir);
     ASSERT_TRUE(startPlotting(plotDir, ""));
     vcWindow* w = plotted("demo.plt");
@@ -362,7 +361,6 @@ TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
         << statusOf(w);
     vspPlotCleanup();
     unsetenv("SYSPLT");
-    setenv("PATH", path.c_str(), 1);
     std::filesystem::remove_all(scratch);
 }
 
