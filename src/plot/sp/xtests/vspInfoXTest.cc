@@ -316,13 +316,6 @@ TEST_F(vspInfoX, AWindowBecomesMetafileAndInstance) {
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A plot whose port is a print queue of a private scheduler: the metafile
 // goes through the spooler beside the program (not on PATH here) and
 // arrives at the queue byte for byte, and the status line says it was
@@ -349,9 +342,9 @@ TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
         << statusOf(w);
     std::string out = cups + "/out/testq";
     for (int i = 0; i < 300 && !std::filesystem::exists(out); i++) usleep(100000);
-    std::string sent = slurp(met);
+    std::string sent = vspTestSlurp(met);
     EXPECT_EQ(sent.compare(0, 7, "V 11 1\n"), 0);
-    EXPECT_EQ(slurp(out), sent);
+    EXPECT_EQ(vspTestSlurp(out), sent);
     // The scheduler goes between the two steps: a failure, said.
     EXPECT_EQ(vspWriteInsFile(w), 1);
     ASSERT_EQ(system((run + " stop " + cups).c_str()), 0);
