@@ -132,6 +132,7 @@ void vspPlotCleanup() {
     qxMemFree(vspGblFile);
     qxMemFree(gbl_maybe_dev);
     vspGblFile = gbl_maybe_dev = nullptr;
+    spoolQueue[0] = '\0';
     vsp_sp_ifree();
     if (settingsMade) vsp_sp_def_freeem();
     settingsMade = false;

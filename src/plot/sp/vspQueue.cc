@@ -120,19 +120,39 @@ int vsp_gq_spl_dev(const char* name) {
     return word[strlen(word) - 1] != ':';
 }
 
+/*
+ * spooler --
+ *     The spooler for the command line: "qxspool" beside the running
+ *     program when it is there (quoted), else the name, found along PATH.
+ */
+static std::string spooler() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = '\0';
+        char* slash = strrchr(self, '/');
+        if (slash != nullptr) {
+            std::string beside = std::string(self, size_t(slash - self)) + "/qxspool";
+            if (access(beside.c_str(), X_OK) == 0) return vsp_gq_quote(beside.c_str());
+        }
+    }
+    return "qxspool";
+}
+
 int vsp_gq_show() {
-    vsys_process("qxspool gqshow");
+    vsys_process((spooler() + " gqshow").c_str());
     return 0;
 }
 
 /*
  * vsp_gq_spool --
- *     Runs "qxspool gqspool lp QUEUE FILE COUNT", the words quoted.
+ *     Runs "qxspool gqspool lp QUEUE FILE COUNT", the words quoted; the
+ *     spooler beside the program is taken before one along PATH.
  * Results:
  *     qxspool's exit code; -1 when it could not be run.
  */
 int vsp_gq_spool(qxWord, const char* queue, const char* file, int count, char* detail) {
-    std::string command = "qxspool gqspool lp " + vsp_gq_quote(queue != nullptr ? queue : "") +
+    std::string command = spooler() + " gqspool lp " + vsp_gq_quote(queue != nullptr ? queue : "") +
                           " " + vsp_gq_quote(file != nullptr ? file : "") + " " +
                           std::to_string(count);
     RunResult r = run(command.c_str());

@@ -142,8 +142,7 @@ static bool damaged(const char* path) {
  *     instance, made from the description of "META" when there is none.
  * Results:
  *     False when a directory or file fails, or the instance (or the
- *     description it is made from) is damaged: that is said, and an
- *     instance made from a damaged description is removed again.
+ *     description it would be made from) is damaged, which is said.
  */
 int vspSetGbls() {
     sp_gbldevname[0] = '\0';
@@ -169,9 +168,6 @@ int vspSetGbls() {
         if (damaged(vspCurInstance)) return 0;
     } else if (!vsp_sp_pdev("META")) {
         return 0;
-    } else if (damaged(sp_cur_des)) {
-        vsDelete(vspCurInstance, vsKindFile);   // made just now from it
-        return 0;
     }
     sp_cur_des[0] = '\0';
     setDeviceName(vspCurDevInfo);
@@ -189,6 +185,20 @@ static bool copyDescription(const char* name) {
 }
 
 /*
+ * soundDescription --
+ *     Whether the description file of name can be read and is not
+ *     damaged (said when it is), read into a record of its own.
+ */
+static bool soundDescription(const char* name) {
+    char path[NAME_SIZE];
+    if (!vsp_sp_bld_name(path, name, "des", sp_des_directory)) return false;
+    vspDevInfo* scratch = static_cast<vspDevInfo*>(qxMemMalloc(sizeof(vspDevInfo), "vspDevInfo"));
+    bool sound = readInto(scratch, path) && !damaged(path);
+    qxMemFree(scratch);
+    return sound;
+}
+
+/*
  * vsp_sp_pdev --
  *     Switches to the device named by the first word of value: its
  *     description becomes the current instance and is read into both
@@ -196,8 +206,8 @@ static bool copyDescription(const char* name) {
  * Results:
  *     True, and nothing done, for the current device; false when the word
  *     is no device name ("/" in it, or a leading "."), or its description
- *     cannot be copied or read: the device name and vspPlotDevice are
- *     then as before.
+ *     is damaged (said; nothing changes) or cannot be copied or read: the
+ *     device name and vspPlotDevice are then as before.
  */
 int vsp_sp_pdev(const char* value) {
     char word[TOKEN_SIZE];
@@ -209,8 +219,8 @@ int vsp_sp_pdev(const char* value) {
     qxStrncpyNullTerm(sp_gbldevname, word, NAME_SIZE);
     qxStrLoc(sp_gbldevname);
     vspPlotDevice = vsp_sp_dnum(sp_gbldevname);
-    if (!copyDescription(sp_gbldevname) || !readInto(vspOrigDevInfo, vspCurInstance) ||
-        !readInto(vspCurDevInfo, vspCurInstance)) {
+    if (!soundDescription(sp_gbldevname) || !copyDescription(sp_gbldevname) ||
+        !readInto(vspOrigDevInfo, vspCurInstance) || !readInto(vspCurDevInfo, vspCurInstance)) {
         qxStrncpyNullTerm(sp_gbldevname, oldName.c_str(), NAME_SIZE);
         vspPlotDevice = oldDevice;
         return 0;

@@ -1,7 +1,7 @@
 // vspBeside.h -- the start of plot tests and fuzz targets: the search path
 // begins at the test program's directory, where the message files and
-// "devdes" are built, and the word tables are read; and a description as
-// it is written.
+// "devdes" are built, and the word tables are read; a description as it
+// is written; a file's bytes.
 
 #pragma once
 
@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -31,4 +33,12 @@ inline std::string vspTestPrint(const vspDevInfo* dev) {
     std::string s(buf, len);
     free(buf);
     return s;
+}
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string vspTestSlurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }

@@ -142,6 +142,31 @@ TEST_F(vspPlot, ADamagedInstanceOrDescriptionDisablesPlotting) {
     }
 }
 
+// A switch to a damaged description is refused and said; the device and
+// the instance file stay as they were.
+TEST_F(vspPlot, ASwitchToADamagedDescriptionChangesNothing) {
+    fs::path here = fs::current_path();
+    std::string des = dir + "/cwd/devdes";
+    fs::create_directories(des);
+    char shipped[4096];
+    ASSERT_EQ(vsSrchdirs("devdes/meta.des", vsKindFile, shipped), vsOk);
+    fs::copy_file(shipped, des + "/meta.des");
+    std::ofstream(des + "/broken.des") << "DEVICE PENPLOT\nDOTSPERINCHX many\n";
+    fs::current_path(dir + "/cwd");   // its devdes is found first
+    ASSERT_EQ(start(), 1);
+    fs::current_path(here);
+    std::string before = vspTestSlurp(dir + "/spcurins.ins");
+    testing::internal::CaptureStderr();
+    vsp_sp_sapopt("DEVICE broken");
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("many is not a number"), std::string::npos) << said;
+    EXPECT_NE(said.find("broken.des is damaged and is not used."), std::string::npos) << said;
+    EXPECT_NE(said.find("There is no device broken."), std::string::npos) << said;
+    EXPECT_STREQ(vsp_sp_dname(), "meta");
+    EXPECT_EQ(vsp_sp_device(), VSP_DEV_META);
+    EXPECT_EQ(vspTestSlurp(dir + "/spcurins.ins"), before);
+}
+
 TEST_F(vspPlot, HeaderDefaultsWithoutStatusWindow) {
     ASSERT_EQ(start(), 1);
     ASSERT_TRUE(vsp_sp_sapopt("SCALE 2"));

@@ -33,13 +33,6 @@ std::string binDir() {
     return fs::path(path).parent_path().string();
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct vspQueue : vcUi {
     static std::string scratch, cups;
     static void SetUpTestSuite() {
@@ -100,7 +93,7 @@ TEST_F(vspQueue, ASpooledFileArrivesByteForByte) {
     EXPECT_EQ(code, 0) << detail;
     fs::path out = cups + "/out/testq";
     for (int i = 0; i < 300 && !fs::exists(out); i++) usleep(100000);
-    EXPECT_EQ(slurp(out), data);
+    EXPECT_EQ(vspTestSlurp(out), data);
     // The spooler's own refusals, by their codes.
     fs::path empty = scratch + "/empty";
     std::ofstream(empty).close();

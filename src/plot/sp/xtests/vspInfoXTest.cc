@@ -316,15 +316,9 @@ TEST_F(vspInfoX, AWindowBecomesMetafileAndInstance) {
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A plot whose port is a print queue of a private scheduler: the metafile
-// arrives at the queue byte for byte and the status line says it was
+// goes through the spooler beside the program (not on PATH here) and
+// arrives at the queue byte for byte, and the status line says it was
 // sent; with the scheduler stopped after the instance was written, the
 // plot fails and the status line says why.
 TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
@@ -336,8 +330,6 @@ TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
     ASSERT_EQ(system((run + " start " + cups).c_str()), 0);
     setenv("CUPS_SERVER", (cups + "/cups.sock").c_str(), 1);
     ASSERT_EQ(system(("lpadmin -p testq -E -v capture:" + cups + "/out/testq").c_str()), 0);
-    std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
-    setenv("PATH", (std::string(getenv("QX_BIN_DIR")) + ":" + path).c_str(), 1);   // qxspool
     std::filesystem::create_directories(plotDir);
     ASSERT_TRUE(startPlotting(plotDir, ""));
     vcWindow* w = plotted("demo.plt");
@@ -350,9 +342,9 @@ TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
         << statusOf(w);
     std::string out = cups + "/out/testq";
     for (int i = 0; i < 300 && !std::filesystem::exists(out); i++) usleep(100000);
-    std::string sent = slurp(met);
+    std::string sent = vspTestSlurp(met);
     EXPECT_EQ(sent.compare(0, 7, "V 11 1\n"), 0);
-    EXPECT_EQ(slurp(out), sent);
+    EXPECT_EQ(vspTestSlurp(out), sent);
     // The scheduler goes between the two steps: a failure, said.
     EXPECT_EQ(vspWriteInsFile(w), 1);
     ASSERT_EQ(system((run + " stop " + cups).c_str()), 0);
@@ -362,7 +354,6 @@ TEST_F(vspInfoX, APlotToAPrintQueueArrivesByteForByte) {
         << statusOf(w);
     vspPlotCleanup();
     unsetenv("SYSPLT");
-    setenv("PATH", path.c_str(), 1);
     std::filesystem::remove_all(scratch);
 }
 
