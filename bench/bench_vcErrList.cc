@@ -9,12 +9,6 @@
 #include "vcBenchHolder.h"
 #include "vgBenchX.h"
 
-#include "vcArrow.h"
-#include "vcBind.h"
-#include "vcBorder.h"
-#include "vcButton.h"
-#include "vcCmd.h"
-#include "vcCmdtable.h"
 #include "vcErrList.h"
 #include "vcEvent.h"
 #include "vcFac.h"
@@ -22,14 +16,7 @@
 #include "vcMargin.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
-#include "vcRubber.h"
-#include "vcScroll.h"
-#include "vcSlider.h"
 #include "vcStatus.h"
-#include "vcSteel.h"
-#include "vcTable.h"
-#include "vcVScroll.h"
-#include "vcWin.h"
 #include "vcZb.h"
 
 #include "vgDDisplay.h"
@@ -72,21 +59,9 @@ Scene& scene() {
     if (s != nullptr) return *s;
     s = new Scene;
     vcBenchHolderStart(s, "bench_vcErrList");
-    vcWinInit();
-    vcBindInit();
-    vcCmdInit();
-    vcCmdtableInit();
-    vcSteelInit();
-    vcRubberInit();
-    vcButtonInit();
-    vcBorderInit();
+    vcBenchViewportModules();
     vcLabelInit();
     vcStatusInit();
-    vcTableInit();
-    vcSliderInit();
-    vcArrowInit();
-    vcVScrollInit();
-    vcScrollInit();
     vcMarginInit();
     vcPicklistInit();
     vcErrListInit();

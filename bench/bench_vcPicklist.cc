@@ -10,23 +10,11 @@
 #include "vcBenchHolder.h"
 #include "vgBenchX.h"
 
-#include "vcArrow.h"
-#include "vcBind.h"
-#include "vcBorder.h"
-#include "vcButton.h"
-#include "vcCmd.h"
-#include "vcCmdtable.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
-#include "vcRubber.h"
 #include "vcScroll.h"
-#include "vcSlider.h"
-#include "vcSteel.h"
-#include "vcTable.h"
-#include "vcVScroll.h"
-#include "vcWin.h"
 #include "vcZb.h"
 
 #include "vgDDisplay.h"
@@ -61,19 +49,7 @@ Scene& scene() {
     if (s != nullptr) return *s;
     s = new Scene;
     vcBenchHolderStart(s, "bench_vcPicklist");
-    vcWinInit();
-    vcBindInit();
-    vcCmdInit();
-    vcCmdtableInit();
-    vcSteelInit();
-    vcRubberInit();
-    vcButtonInit();
-    vcBorderInit();
-    vcTableInit();
-    vcSliderInit();
-    vcArrowInit();
-    vcVScrollInit();
-    vcScrollInit();
+    vcBenchViewportModules();
     vcPicklistInit();
     vcBenchHolderOpen(s, "bench_vcPicklist", 300, 200);
     return *s;

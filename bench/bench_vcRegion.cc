@@ -1,12 +1,15 @@
-// bench_vcRegion.cc -- a tree of 10,000 regions created, sized, reframed
-// and destroyed against Tk 8.6 packing the same tree of frames (wish on an
-// X server of its own, timed inside its script); and a region's size asked
+// bench_vcRegion.cc -- a tree of 10,000 regions created, sized, reframed,
+// drawn in a window and destroyed against Tk 8.6 packing the same tree of
+// frames in a shown toplevel (wish on the benchmark's own X server, timed
+// inside its script); and a region's size asked
 // through the operation "_Size" found by name: bound to a native callback
 // against a direct C++ call of that callback, and bound to a script
 // procedure against Lua 5.4 calling a Lua function by name from C.
 
 #include "qxBench.h"
+#include "vcBenchHolder.h"
 #include "vcBenchUi.h"
+#include "vgBenchX.h"
 
 #include "vcEvent.h"
 #include "vcFac.h"
@@ -20,6 +23,7 @@
 #include "vscmPkg.h"
 #include "vscmPrim.h"
 
+#include "vgDDraw.h"
 #include "vgSize.h"
 
 #include "qxType.h"
@@ -36,8 +40,22 @@
 
 namespace {
 
+// The tree's extent: a row of 100 columns of 100 leaves of 20 by 10.
+enum { kColumns = 100, kLeaves = 100 };
+
+// The shell and a window whose holder takes the tree, opened by whichever
+// benchmark runs first.
+vcBenchHolderScene& scene() {
+    static vcBenchHolderScene* s = nullptr;
+    if (s != nullptr) return *s;
+    s = new vcBenchHolderScene;
+    vcBenchStartWindows("bench_vcRegion", &s->shell);
+    vcBenchHolderOpen(s, "bench_vcRegion", kColumns * 20, kLeaves * 10);
+    return *s;
+}
+
 void startInterpreter() {
-    vcBenchStartRegions();
+    scene();
 }
 
 // The native size operation: (data, size, region, shell).
@@ -121,7 +139,7 @@ QX_BENCH_PAIR("region_size_script", scriptOurs, scriptPeer);
  * The tree: a row of 100 columns of 100 leaves.  A container's data says
  * how it stacks its children: 0 across, 1 down; leaves hold 2.
  */
-enum { kAcross = 0, kDown = 1, kLeaf = 2, kColumns = 100, kLeaves = 100 };
+enum { kAcross = 0, kDown = 1, kLeaf = 2 };
 
 struct Stack {
     qxWord how;
@@ -183,41 +201,63 @@ void boxReframe(qxWord* args) {
     }, reinterpret_cast<qxWord>(&st), 0);
 }
 
+long boxDrawnV;     // boxes drawn so far
+
+// A box paints its area in the background colour, as the server paints a
+// frame's window.
+void boxRefresh(qxWord* args) {
+    vcRegion* r = vcEventRegion(reinterpret_cast<vcEvent*>(args[1]));
+    vgDContext* c = r != nullptr ? vcRegionGC(r) : nullptr;
+    if (c == nullptr) return;
+    vgDEraseRect(c, vcRegionArea(r));
+    boxDrawnV++;
+}
+
 const vscmCallbackRec boxRows[] = {
     {boxCreate, "_Create", qxIntVT, 2, {qxIntVT, vcRegionVT}},
     {boxSize, "_Size", qxVoidVT, 4, {qxIntVT, vgSizeT, vcRegionVT, vcBrastileVT}},
     {boxReframe, "_Reframe", qxVoidVT, 2, {qxIntVT, vcEventVT}},
+    {boxRefresh, "_Refresh", qxVoidVT, 2, {qxIntVT, vcEventVT}},
 };
 
 vcRegion* box(vcFacility* fac, qxWord how) {
     return vcRegionCreate1("box", fac, qxIntVT, &how, nullptr);
 }
 
+// The tree built in the window's holder, sized, reframed and drawn with the
+// server caught up, then destroyed and the window brought up to date.
 void treeOurs(benchmark::State& state) {
-    startInterpreter();
+    vcBenchHolderScene& s = scene();
     vcFacility* fac = vcFacFind("benchBox");
     if (fac == nullptr) {
         fac = vcFacCreate("benchBox", qxIntVT);
         for (const vscmCallbackRec& row : boxRows) vscmRegisterCallback(vcFacEnv(fac), &row);
     }
+    long drawn = 0;
     for (auto _ : state) {
+        long before = boxDrawnV;
         vcRegion* root = vcRegionCopy(box(fac, kAcross));
         for (int c = 0; c < kColumns; c++) {
             vcRegion* column = box(fac, kDown);
             vcRegionAddChild(root, column);
             for (int l = 0; l < kLeaves; l++) vcRegionAddChild(column, box(fac, kLeaf));
         }
-        vgSize size{};
-        vcRegionSize(root, &size);
-        vgRect area = {0, 0, size.idealWidth - 1, size.idealHeight - 1};
-        vcRegionReframe(root, &area);
+        vcRegionAddChild(s.holder, root);
+        vcRegionReframe(s.holder, vcRegionArea(s.holder));
+        vcRegionQueueForRefresh(root);
+        vcBenchHolderStep(s);
+        drawn = boxDrawnV - before;
         vcRegionDestroy(root);
         vcRegionFree(root);
+        vcBenchHolderStep(s);
     }
+    if (drawn < kColumns * kLeaves) state.SkipWithError("the tree was not drawn");
+    state.counters["drawn"] = double(drawn);
 }
 
-// The same tree of frames packed by Tk in a withdrawn toplevel; the script
-// prints the microseconds of building, updating and destroying it.
+// The same tree of frames packed by Tk in a shown toplevel: built, laid
+// out and mapped, the server caught up (one round trip), destroyed and the
+// display brought up to date; the script prints the microseconds of it.
 // The timed loops stand in procs, where Tcl compiles variables to local
 // slots, as a Tcl programmer writes any loop that matters.
 const char* kTkTree =
@@ -228,11 +268,14 @@ const char* kTkTree =
     "    for {set l 0} {$l < 100} {incr l} {\n"
     "      frame .t.c$c.l$l -width 20 -height 10; pack .t.c$c.l$l -side top } } }\n"
     "set t0 [clock microseconds]\n"
-    "toplevel .t; wm withdraw .t\n"
+    "toplevel .t\n"
+    "wm geometry .t +0+0\n"
     "build\n"
-    "update idletasks\n"
+    "update\n"
+    "winfo pointerxy .t\n"
     "destroy .t\n"
-    "update idletasks\n"
+    "update\n"
+    "winfo pointerxy .\n"
     "puts [expr {[clock microseconds] - $t0}]\n"
     "exit 0\n";
 
@@ -244,10 +287,16 @@ void treePeer(benchmark::State& state) {
         return;
     }
     close(fd);
-    std::string command = qxBenchExeDir() + "/qxxrun -- /usr/bin/wish8.6 " + tmpl + " 2>/dev/null";
-    qxBenchSelfTimed(state, command);
+    qxBenchSelfTimed(state, std::string("/usr/bin/wish8.6 ") + tmpl + " 2>/dev/null");
     unlink(tmpl);
 }
+
+/*
+ * Start-up: the benchmark on a server of its own, with room for the tree.
+ */
+struct Startup {
+    Startup() { vgBenchOnOwnServer("bench_vcRegion", vgBenchArgs(), "2400x1400x24"); }
+} startup;
 
 BENCHMARK(treeOurs)->Name("region_tree_10000/ours")->Iterations(10)->UseRealTime();
 BENCHMARK(treePeer)->Name("region_tree_10000/peer")->Iterations(10)->UseManualTime();

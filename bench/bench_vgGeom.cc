@@ -81,8 +81,13 @@ void ShiftOurs(benchmark::State& state) {
     vgXformFree(x);
 }
 
+// The shift read from a transform at run time, as the matrix peer reads
+// its coefficients: a program's shift is data, not a constant the
+// compiler folds into the loop.
 void ShiftPeer(benchmark::State& state) {
-    const uint32_t tx = 3, ty = uint32_t(-5);
+    vgXform* x = vgXformShift(3, -5);
+    const uint32_t tx = uint32_t(x->tx), ty = uint32_t(x->ty);
+    vgXformFree(x);
     mapPoints(state, [=](int32_t* px, int32_t* py) {
         *px = int32_t(uint32_t(*px) + tx);
         *py = int32_t(uint32_t(*py) + ty);

@@ -13,9 +13,21 @@
 #include "qxBench.h"
 #include "vcBenchUi.h"
 
+#include "vcArrow.h"
+#include "vcBind.h"
+#include "vcBorder.h"
+#include "vcButton.h"
+#include "vcCmd.h"
+#include "vcCmdtable.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
+#include "vcRubber.h"
+#include "vcScroll.h"
+#include "vcSlider.h"
+#include "vcSteel.h"
+#include "vcTable.h"
+#include "vcVScroll.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -66,6 +78,24 @@ struct vcBenchHolderScene {
 inline void vcBenchHolderStart(vcBenchHolderScene* s, const char* name) {
     vcBenchStartShell(name, &s->shell);
     vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
+}
+
+// The window core and the modules of a scrolled view (bindings, commands,
+// the scroll bars and their parts), after vcBenchHolderStart.
+inline void vcBenchViewportModules() {
+    vcWinInit();
+    vcBindInit();
+    vcCmdInit();
+    vcCmdtableInit();
+    vcSteelInit();
+    vcRubberInit();
+    vcButtonInit();
+    vcBorderInit();
+    vcTableInit();
+    vcSliderInit();
+    vcArrowInit();
+    vcVScrollInit();
+    vcScrollInit();
 }
 
 // Opens the display and a window of a holder of width x height, drawn once.

@@ -8,24 +8,12 @@
 #include "qxdti.h"
 #include "qxicf.h"
 
-#include "vcArrow.h"
-#include "vcBind.h"
-#include "vcBorder.h"
-#include "vcButton.h"
-#include "vcCmd.h"
-#include "vcCmdtable.h"
 #include "vcFac.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
-#include "vcRubber.h"
-#include "vcScroll.h"
-#include "vcSlider.h"
 #include "vcStatus.h"
-#include "vcSteel.h"
-#include "vcTable.h"
 #include "vcTestUtil.h"
-#include "vcVScroll.h"
 #include "vcZb.h"
 
 #include "vscmCallback.h"
@@ -75,18 +63,7 @@ protected:
     void SetUp() override {
         vcUi::SetUp();
         vcRegionTestInit(&shellV);
-        vcBindInit();
-        vcCmdInit();
-        vcCmdtableInit();
-        vcSteelInit();
-        vcRubberInit();
-        vcButtonInit();
-        vcBorderInit();
-        vcTableInit();
-        vcSliderInit();
-        vcVScrollInit();
-        vcArrowInit();
-        vcScrollInit();
+        vcViewportTestModules();
         vcPicklistInit();
         vcStatusInit();
         char tmpl[] = "/tmp/qxcallbackXXXXXX";
