@@ -3,7 +3,10 @@
 // each sent to B (45), run there (a counting command) and answered (46),
 // against two wish 8.6 where A runs "send B count" 500 times.  Each side is
 // timed as A's whole run less a run with no statement, B and the name
-// server (ours on a free loopback port) staying up meanwhile.
+// server (ours on a free loopback port) staying up meanwhile.  Beside it,
+// a slave's recorded lines: B records 500 commands while A records, each
+// line passed to A (41) and acknowledged (42) before the command runs,
+// timed as B's whole run less a run of no command.
 //
 // The benchmark needs an X server: it runs itself again under qxxrun when
 // QX_BENCH_ON_X is not set.
@@ -64,6 +67,32 @@ std::string scratchDir() {
                "    vcMac.CallOnExit (func () { vcWin.Destroy (w); });\n"
                "    vcMac.Exec (\"" << dir << "/" << name << "\", vcEvent.Create (0, 0, 0, nil, w, vcWin.Region (w), nil));\n"
                "});\n";
+    }
+    std::ofstream(dir + "/master.ks")
+        << window
+        << "w := vcWin._Create (zb, nil, vcRegion.Create (\"A\", fac, 1), nil,\n"
+           "    vcWinFlag.NoStatus | vcWinFlag.NoMenus);\n"
+           "vcWin.CallOnRefresh (w, func (x) {\n"
+           "    vcMac.Start (\"" << dir << "/rec\", vcEvent.Create (0, 0, 0, nil, w, vcWin.Region (w), nil),\n"
+           "                 vcMacUserPhys.Physical, vcMacAbsRel.Absolute);\n"
+           "    f := fopen (\"master.ready\", \"w\"); fclose (f);\n"
+           "});\n";
+    for (int n : {statementsV, 0}) {
+        std::ofstream(dir + "/slave" + std::to_string(n) + ".ks")
+            << window
+            << "main := vcRegion.Create (\"S\", fac, 1, cons (`macro_on, TRUE));\n"
+               "vcCmdtable.Add (commands, \"count\", vcCmd.Create (fac, func (d, e) nil;,\n"
+               "    \"count\", nil, nil));\n"
+               "w := vcWin._Create (zb, nil, main, nil, vcWinFlag.NoStatus | vcWinFlag.NoMenus);\n"
+               "function run() {\n"
+               "    if (!vcMac.IsRecordingOn ()) vcZb.Timer (zb, 5, run, FALSE);\n"
+               "    else {\n"
+               "        e := vcEvent.Create (0, 0, 0, nil, w, main, nil);\n"
+               "        for (i := 0; i < " << n << "; i += 1) vcRegion.RunCmdline (main, \"count\", e);\n"
+               "        vcWin.Destroy (w);\n"
+               "    }\n"
+               "}\n"
+               "vcWin.CallOnRefresh (w, func (x) { run (); });\n";
     }
     std::ofstream a500(dir + "/a500.vmc"), a0(dir + "/a0.vmc");
     a500 << "vcMac.SetVersion (5.2);\n";
@@ -141,6 +170,23 @@ void BM_Ours(benchmark::State& state) {
     if (pidFile >> vnsd && vnsd > 0) kill(vnsd, SIGTERM);
 }
 
+void BM_SlaveLines(benchmark::State& state) {
+    nameServerEnvironment();
+    std::string zbtest = vgBenchSelfDir() + "zbtest", dir = scratchDir();
+    pid_t a = startPeer({zbtest, "-nostate", "-tool", "13", dir + "/master.ks"}, "master.ready");
+    if (a == 0) {
+        state.SkipWithError("the master did not start");
+        return;
+    }
+    vcBenchLessBase(state,
+                    {zbtest, "-nostate", "-tool", "14", dir + "/slave" + std::to_string(statementsV) + ".ks"},
+                    {zbtest, "-nostate", "-tool", "14", dir + "/slave0.ks"}, dir);
+    stopPeer(a);
+    std::ifstream pidFile(dir + "/vnsd.pid");
+    pid_t vnsd = 0;
+    if (pidFile >> vnsd && vnsd > 0) kill(vnsd, SIGTERM);
+}
+
 void BM_Wish(benchmark::State& state) {
     std::string dir = scratchDir();
     pid_t b = startPeer({"/usr/bin/wish8.6", dir + "/b.tcl"}, "b.tcl.ready");
@@ -162,3 +208,5 @@ struct Startup {
 // 500 statements across tools.
 BENCHMARK(BM_Ours)->Name("xtool_replay_vs_send/ours")->Iterations(3)->UseManualTime();
 BENCHMARK(BM_Wish)->Name("xtool_replay_vs_send/peer")->Iterations(3)->UseManualTime();
+// 500 lines recorded in a slave (shown beside, no peer).
+BENCHMARK(BM_SlaveLines)->Name("xtool_slave_lines")->Iterations(3)->UseManualTime();
