@@ -88,12 +88,15 @@ static void reportIn(vcWindow* window, qxErr* error) {
     }
 }
 
+// Sends: a program that never registered sends nothing.
 static int multicast(int mid, int dtype = DTypeVOID, qxWord data = 0, int length = 0) {
+    if (!registeredV) return -1;
     return vipcSend(mid, vipcCntxDflt, vipcCntxFid, length, dtype, data, FlgMULTI);
 }
 
 static int direct(int mid, vipcCntx* to, int dtype = DTypeVOID, qxWord data = 0,
                   int length = 0) {
+    if (!registeredV) return -1;
     return vipcSend(mid, vipcCntxDflt, to, length, dtype, data, FlgDIRECT);
 }
 

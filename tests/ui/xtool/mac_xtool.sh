@@ -174,7 +174,8 @@ case_record_replay() {
 }
 
 # A replays a statement of B while B is down: "Macro Hold" names tool 14;
-# starting B goes on without a click.  Again with B down, "Cancel" stops
+# starting B goes on without a click.  Again with B down, "Resume" opens
+# it again while B is still down, and "Cancel" stops
 # the replay (1081) and leaves A idle.
 case_hold() {
     printf '%s\n' "vcMac.SetVersion (5.2);" "$line_b" "$line_a" > x.vmc
@@ -194,6 +195,15 @@ case_hold() {
     key A p
     hold=$(window "Macro Hold")
     xdotool windowmove --sync "$hold" 0 300
+    xdotool mousemove --window "$hold" 5 5 key Return
+    for ((k = 0; k < 300; k++)); do
+        again=$(xdotool search --onlyvisible --name '^Macro Hold$' | head -1)
+        [ -n "$again" ] && [ "$again" != "$hold" ] && break
+        sleep 0.1
+    done
+    [ -n "$again" ] && [ "$again" != "$hold" ] || fail "Resume did not open the pop-up again"
+    hold=$again
+    xdotool windowmove --sync "$hold" 0 300
     xdotool mousemove --window "$hold" 5 5 key Right Return
     wait_gone "Macro Hold"
     wait_for A.out "A replayed" 2
@@ -202,8 +212,8 @@ case_hold() {
     [ "$(wc -l < log)" = 2 ] || fail "a statement ran after Cancel"
 }
 
-# A statement for B naming a region B does not have: A stops (1076).
-# Then A records with B as its slave and is killed: B stops (1509).
+# A statement for B naming a region B does not have: A stops (1076); a
+# statement that B is running when it ends: A stops (1076).  Then A records with B as its slave and is killed: B stops (1509).
 case_failures() {
     printf '%s\n' "vcMac.SetVersion (5.2);" "${line_b/zbtest:B/zbtest:nowhere}" "$line_a" > x.vmc
     start A 13 0
@@ -214,6 +224,14 @@ case_failures() {
     [ ! -f log ] || fail "a statement ran after the failure"
     [ "$(state A)" = "$idle" ] || fail "A not idle"
     [ "$(state B)" = "$idle" ] || fail "B not idle"
+    printf '%s\n' "vcMac.SetVersion (5.2);" "${line_b/\"key\"/\"hang\"}" "$line_a" > x.vmc
+    key A p
+    wait_for log "B hang"
+    stop B
+    wait_for A.out "A replayed" 2
+    [ "$(errors A 1076)" = 2 ] || fail "A did not report 1076 when B ended"
+    [ "$(state A)" = "$idle" ] || fail "A not idle after B ended"
+    start B 14 400
     record A
     [ "$(state B)" = "recording TRUE replaying FALSE" ] || fail "B did not become a slave"
     stop A
