@@ -17,11 +17,13 @@
 //                                               and keeps the rest until standard input ends
 //     x11tool convert SELECTION TARGET          prints the answer's property (text,
 //                                               or numbers and atom names) or None
-//     x11tool own SELECTION TEXT [--format32|--silent]
+//     x11tool own SELECTION TEXT [--format32|--silent|--incr-stall]
 //                                               holds the selection in the background
 //                                               (answers STRING and UTF8_STRING with
 //                                               TEXT, in format 32 when asked; never
-//                                               answers with --silent) and prints
+//                                               answers with --silent; with
+//                                               --incr-stall starts an INCR transfer
+//                                               and sends no piece) and prints
 //                                               "owned"; ends when the selection is
 //                                               taken or after a minute
 //     x11tool motif-offset WIN DX DY            the Motif window manager's offset
@@ -63,7 +65,7 @@ static int usage() {
     fputs("usage: x11tool delete WIN | expose WIN X Y W H [--count N] | "
           "client WIN TYPE FORMAT DATA... | set-prop WIN NAME TYPE FORMAT DATA... | "
           "pixel WIN X Y | row WIN Y X1 X2 | click WIN BUTTON TIME X Y | convert SELECTION TARGET | "
-          "own SELECTION TEXT [--format32|--silent] | motif-offset WIN DX DY | "
+          "own SELECTION TEXT [--format32|--silent|--incr-stall] | motif-offset WIN DX DY | "
           "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] "
           "[--no-filename] | old-drop WIN PROP TEXT | hog-cells 0 | hold-slots 0\n",
           stderr);
@@ -180,10 +182,15 @@ static XEvent notification(const XSelectionRequestEvent* r) {
 }
 
 // Answers one request for the held selection.
-static void answer(XSelectionRequestEvent* r, const std::string& text, bool format32) {
+static void answer(XSelectionRequestEvent* r, const std::string& text, const std::string& mode) {
     XEvent reply = notification(r);
     if (r->target == XA_STRING || r->target == XInternAtom(dpy, "UTF8_STRING", False)) {
-        if (format32) {
+        if (mode == "--incr-stall") {
+            long length = static_cast<long>(text.size());
+            XChangeProperty(dpy, r->requestor, reply.xselection.property,
+                            XInternAtom(dpy, "INCR", False), 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&length), 1);
+        } else if (mode == "--format32") {
             std::vector<long> words(text.begin(), text.end());
             XChangeProperty(dpy, r->requestor, reply.xselection.property, r->target, 32,
                             PropModeReplace, reinterpret_cast<unsigned char*>(words.data()),
@@ -238,7 +245,7 @@ static int own(const char* selection, const std::string& text, const std::string
     for (;;) {
         XEvent e;
         if (awaitEvent(w, SelectionRequest, &e, 200)) {
-            if (mode != "--silent") answer(&e.xselectionrequest, text, mode == "--format32");
+            if (mode != "--silent") answer(&e.xselectionrequest, text, mode);
         }
         if (XCheckTypedWindowEvent(dpy, w, SelectionClear, &e)) break;
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) break;
@@ -363,7 +370,9 @@ int main(int argc, char** argv) {
     }
     if (op == "own" && (argc == 4 || argc == 5)) {
         std::string mode = argc == 5 ? argv[4] : "";
-        if (!mode.empty() && mode != "--format32" && mode != "--silent") return usage();
+        if (!mode.empty() && mode != "--format32" && mode != "--silent" && mode != "--incr-stall") {
+            return usage();
+        }
         return own(argv[2], argv[3], mode);
     }
     long id;

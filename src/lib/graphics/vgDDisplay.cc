@@ -41,6 +41,7 @@ static void displayReadResources(vgDDisplay* d);
 static int displayXError(Display* dpy, XErrorEvent* e);
 static int displayFilter(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void displayStep(vgDDisplay* d);
+static void displayForeign(vgDDisplay* d, XEvent* e);
 static void processStructure(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void processClientMessage(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void focusProcess(vgDWindow* w, XEvent* e);
@@ -395,6 +396,8 @@ void vgDDestroyDisplay(vgDDisplay* d)   // display to destroy
         vgD_FreeWindow(w);   // its own reference: no DestroyNotify will come now
     }
     qxSymDestroy(d->windows, qxSymDummy);
+    // The text kept for CLIPBOARD after PRIMARY went to another client.
+    if (d->selectionText != nullptr) qxMemFree(d->selectionText);
     vgDFont_Terminate(d);
     XFreeGC(d->dpy, d->defaultGC);
     for (Cursor c : d->cursors) XFreeCursor(d->dpy, c);
@@ -501,6 +504,7 @@ void vgDProcess(vgDDisplay* d)   // display
     vgDNextEvent(d, &event);
     vgDWindow* w = vgDX_FindWindow(d, event.xany.window);
     if (displayFilter(d, w, &event)) vgD_DispatchEvent(d, w, &event);
+    else if (w == nullptr) displayForeign(d, &event);
 }
 
 // One step on an event already queued (no wait).
@@ -510,6 +514,14 @@ static void displayStep(vgDDisplay* d) {
     XNextEvent(d->dpy, &event);
     vgDWindow* w = vgDX_FindWindow(d, event.xany.window);
     if (displayFilter(d, w, &event)) vgD_DispatchEvent(d, w, &event);
+    else if (w == nullptr) displayForeign(d, &event);
+}
+
+// Events of other clients' windows go to the selection transfers.
+static void displayForeign(vgDDisplay* d, XEvent* e) {
+    if (vgDSelectionOpsV != nullptr && vgDSelectionOpsV->foreign != nullptr) {
+        vgDSelectionOpsV->foreign(d, e);
+    }
 }
 
 /*

@@ -160,6 +160,9 @@ typedef struct vgDSelectionOps {
     void (*clear)(vgDDisplay* d, vgDWindow* w, XEvent* e);     // SelectionClear
     void (*request)(vgDDisplay* d, vgDWindow* w, XEvent* e);   // SelectionRequest
     void (*giveUp)(vgDWindow* w);                              // the window dies
+    // An event of another client's window (a transfer in progress);
+    // nonzero when it took the event.
+    int (*foreign)(vgDDisplay* d, XEvent* e);
 } vgDSelectionOps;
 extern const vgDSelectionOps* vgDSelectionOpsV;
 

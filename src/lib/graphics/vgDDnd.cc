@@ -7,6 +7,8 @@
 #include "vgDSeln.h"
 #include "vgDWindow.h"
 
+#include "qxMem.h"
+
 #include <X11/Xatom.h>
 
 #include <cstdio>
@@ -24,13 +26,16 @@ static const char* const dndAtomNames[dndAtomCount] = {
     "_SUN_DATA_LABEL", "_SUN_FILE_HOST_NAME", "_SUN_LOAD", "_SUN_DRAGDROP_ACK",
     "_SUN_DRAGDROP_DONE"};
 static Atom dndAtoms[dndAtomCount];
+
+// The most bytes of a dropped file name or text that a drop takes.
+enum { dndMaxText = 1024 };
 static int dndInterned;
 
-// Text read from a property, freed with XFree.
-struct dndXFree {
-    void operator()(char* text) const { XFree(text); }
+// Text read from a property, a managed string.
+struct dndFree {
+    void operator()(char* text) const { qxMemFree(text); }
 };
-using dndOwnedText = std::unique_ptr<char, dndXFree>;
+using dndOwnedText = std::unique_ptr<char, dndFree>;
 
 /*
  * dndConvert --
@@ -41,7 +46,10 @@ using dndOwnedText = std::unique_ptr<char, dndXFree>;
  *     window still lives; 0 when the drop is to end.
  */
 static int dndConvert(vgDWindow* w, Atom selection, Atom target, Time time, XSelectionEvent* n) {
-    if (vgD_ConvertAndWait(w->display, w->xid, selection, target, target, time, n) != 0) return 0;
+    if (vgD_ConvertAndWait(w->display, w->xid, selection, target, target, time, n) != 0) {
+        fprintf(stderr, "drop: %s\n", vgDPasteFailure());
+        return 0;
+    }
     // The window may have been destroyed by a callback served in the wait.
     return !w->dead;
 }
@@ -53,8 +61,10 @@ static int dndConvert(vgDWindow* w, Atom selection, Atom target, Time time, XSel
  *     drop point to the drop path.
  * Side effects:
  *     Up to three conversions, each waited for at most a second; events
- *     that arrive meanwhile stay queued.  A source that does not answer,
- *     a reply without text, or a window that dies ends the drop silently.
+ *     that arrive meanwhile stay queued.  A reply without text or a
+ *     window that dies ends the drop silently; a source that does not
+ *     answer, or stops part-way through a large text, ends it with a
+ *     line on standard error.
  */
 void vgDDndProcessOpenwinDrop(vgDWindow* w,              // window dropped on
                               XClientMessageEvent* e)    // the trigger message
@@ -73,11 +83,21 @@ void vgDDndProcessOpenwinDrop(vgDWindow* w,              // window dropped on
     int y = static_cast<int>(packed & 0xffff);
 
     XSelectionEvent n;
+    vgD_PasteFailureClear();
     if (!dndConvert(w, selection, dndAtoms[dndAck], time, &n)) return;
     if (!dndConvert(w, selection, dndAtoms[dndFileName], time, &n)) return;
     if (n.property == None && !dndConvert(w, selection, XA_STRING, time, &n)) return;
-    dndOwnedText text(vgDGetStringFromProperty(d, w->xid, n.property));
-    if (text == nullptr) return;
+    int length = 0;
+    dndOwnedText text(vgD_ReadSelectionText(d, w->xid, n.property, &length));
+    if (text == nullptr) {
+        if (vgDPasteFailure() != nullptr) fprintf(stderr, "drop: %s\n", vgDPasteFailure());
+        return;
+    }
+    if (length > dndMaxText) {
+        fprintf(stderr, "drop: the dropped text has %d bytes; only the first %d are taken\n",
+                length, dndMaxText);
+        text.get()[dndMaxText] = '\0';
+    }
 
     int wx, wy;
     Window child;

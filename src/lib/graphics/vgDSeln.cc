@@ -12,16 +12,29 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 
 static void selnClear(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void selnRequest(vgDDisplay* d, vgDWindow* w, XEvent* e);
+static int selnForeign(vgDDisplay* d, XEvent* e);
 
-const vgDSelectionOps vgDSelnOps = {selnClear, selnRequest, vgDSelnWindowDestroyed};
+const vgDSelectionOps vgDSelnOps = {selnClear, selnRequest, vgDSelnWindowDestroyed, selnForeign};
 
-// The most a property read takes: 256 32-bit units.
-enum { selnMaxUnits = 256 };
+// The bytes of one piece of a property read, and of one piece of a text
+// sent by INCR (a text longer than the server takes in one request).
+enum { selnPiece = 65536 };
+
+// Why the last fetch or drop got no text from a source that has an owner,
+// empty when nothing failed.
+static std::string selnFailureV;
+
+static Atom selnIncr(vgDDisplay* d) {
+    return XInternAtom(d->dpy, "INCR", False);
+}
 
 /*
  * ----------------------------------------------------------------------
@@ -63,6 +76,28 @@ static vgDWindow* selnRequestor(vgDDisplay* d) {
  * ----------------------------------------------------------------------
  */
 
+// The most bytes of text one property change may carry.
+static int selnOneRequest(vgDDisplay* d) {
+    long units = XExtendedMaxRequestSize(d->dpy);
+    if (units == 0) units = XMaxRequestSize(d->dpy);
+    long bytes = units * 4 - 1024;
+    return bytes > INT32_MAX ? INT32_MAX : static_cast<int>(bytes);
+}
+
+// Cut buffer 0 gets the whole text, in as many requests as it takes.
+static void selnStoreCutBuffer(vgDDisplay* d, const char* text, int length) {
+    int piece = selnOneRequest(d);
+    if (length <= piece) {
+        XStoreBytes(d->dpy, text, length);
+        return;
+    }
+    for (int at = 0; at < length; at += piece) {
+        XChangeProperty(d->dpy, DefaultRootWindow(d->dpy), XA_CUT_BUFFER0, XA_STRING, 8,
+                        at == 0 ? PropModeReplace : PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(text + at), std::min(piece, length - at));
+    }
+}
+
 /*
  * vgDStoreCutBuffer --
  *     Stores text in cut buffer 0 and makes the window the owner of
@@ -87,7 +122,7 @@ void vgDStoreCutBuffer(vgDWindow* w,         // the new owner
         selnFreeOwnText(d);
         d->selectionLost(old, old->data);
     }
-    XStoreBytes(dpy, text, length);
+    selnStoreCutBuffer(d, text, length);
     if (w->dead) return;
     XSetSelectionOwner(dpy, XA_PRIMARY, w->xid, CurrentTime);
     if (XGetSelectionOwner(dpy, XA_PRIMARY) != w->xid) return;
@@ -113,12 +148,48 @@ vgDWindow* vgDSelectionOwner(vgDDisplay* d) {
  */
 
 /*
- * vgDGetStringFromProperty --
- *     Reads the text of a property: at most 1024 bytes from offset 0,
- *     type STRING, deleting it.
+ * selnReadProperty --
+ *     Reads the whole of a property in pieces and deletes it.
  * Results:
- *     The text, NUL-terminated by Xlib (free it with XFree), or null for
- *     a None property, a failed read, or data of another type or format.
+ *     1 with its type and format and, for format 8, its bytes appended to
+ *     out (for format 32, the first value in *first); 0 when there is no
+ *     such property or the read failed.
+ */
+static int selnReadProperty(vgDDisplay* d, Window window, Atom property, Atom* type, int* format,
+                            std::string* out, long* first) {
+    long offset = 0;
+    *type = None;
+    for (;;) {
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        int status = XGetWindowProperty(d->dpy, window, property, offset, selnPiece / 4, False,
+                                        AnyPropertyType, type, format, &count, &after, &data);
+        if (status != Success || *type == None) {
+            if (data != nullptr) XFree(data);
+            return 0;
+        }
+        if (*format == 8) {
+            out->append(reinterpret_cast<char*>(data), count);
+            offset += static_cast<long>(count / 4);
+        } else if (*format == 32 && count > 0 && offset == 0) {
+            // Xlib gives format-32 data as longs.
+            *first = *reinterpret_cast<long*>(data);
+        }
+        if (data != nullptr) XFree(data);
+        if (after == 0 || *format != 8) break;
+    }
+    XDeleteProperty(d->dpy, window, property);
+    return 1;
+}
+
+/*
+ * vgDGetStringFromProperty --
+ *     Reads the text of a property: the whole of it, type STRING, deleting
+ *     it.
+ * Results:
+ *     The text, a managed string with a terminating NUL (free it with
+ *     qxMemFree), or null for a None property, a failed read, or data of
+ *     another type or format.
  */
 char* vgDGetStringFromProperty(vgDDisplay* d,       // display
                                Window window,       // window holding the property
@@ -127,15 +198,100 @@ char* vgDGetStringFromProperty(vgDDisplay* d,       // display
     if (property == None) return nullptr;
     Atom type = None;
     int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(d->dpy, window, property, 0, selnMaxUnits, True, XA_STRING,
-                                    &type, &format, &count, &after, &data);
-    if (status != Success || type != XA_STRING || format != 8 || data == nullptr) {
-        if (data != nullptr) XFree(data);
+    long first = 0;
+    std::string text;
+    if (!selnReadProperty(d, window, property, &type, &format, &text, &first) ||
+        type != XA_STRING || format != 8) {
         return nullptr;
     }
-    return reinterpret_cast<char*>(data);
+    return selnCopy(text.data(), static_cast<int>(text.size()));
+}
+
+/*
+ * selnWaitNewValue --
+ *     Waits for the next piece of an INCR transfer: a new value of the
+ *     property on the requestor, within a second.  PropertyNotify events
+ *     of other windows and properties are dropped (no window of ours
+ *     uses them); other events stay queued.
+ * Results:
+ *     1 when the piece is there, 0 on time-out.
+ */
+static int selnWaitNewValue(vgDDisplay* d, Window requestor, Atom property) {
+    using clock = std::chrono::steady_clock;
+    auto start = clock::now();
+    for (;;) {
+        XEvent e;
+        if (vgDWaitForEvent(d, PropertyNotify, &e) != 0) return 0;
+        if (e.xproperty.window == requestor && e.xproperty.atom == property &&
+            e.xproperty.state == PropertyNewValue) {
+            return 1;
+        }
+        if (clock::now() - start >= std::chrono::milliseconds(1000)) return 0;
+    }
+}
+
+/*
+ * vgD_ReadSelectionText --
+ *     The text a selection owner put into a property of the requestor in
+ *     answer to a STRING conversion: the property itself, or, when its
+ *     type is INCR, the pieces the owner sends one after another, each
+ *     waited for at most a second.
+ * Results:
+ *     A managed string and its length, or null: no text (property None,
+ *     another type) or a failed transfer, whose reason is kept for
+ *     vgDPasteFailure.
+ */
+char* vgD_ReadSelectionText(vgDDisplay* d, Window requestor, Atom property, int* length) {
+    if (property == None) return nullptr;
+    Atom type = None;
+    int format = 0;
+    long first = 0;
+    std::string text;
+    if (!selnReadProperty(d, requestor, property, &type, &format, &text, &first)) {
+        selnFailureV = "the owner's answer could not be read";
+        return nullptr;
+    }
+    if (type == selnIncr(d)) {
+        // Deleting the property (done) asks for the first piece; an empty
+        // piece ends the transfer.
+        text.clear();
+        if (first > 0) text.reserve(static_cast<size_t>(first));
+        for (;;) {
+            if (!selnWaitNewValue(d, requestor, property)) {
+                selnFailureV = "the owner stopped sending after " + std::to_string(text.size()) +
+                               " bytes";
+                return nullptr;
+            }
+            size_t before = text.size();
+            // The notice of the INCR value itself may come first: the
+            // property is gone by now.
+            if (!selnReadProperty(d, requestor, property, &type, &format, &text, &first)) continue;
+            if (type != XA_STRING || format != 8) {
+                char* name = XGetAtomName(d->dpy, type);
+                selnFailureV = std::string("the owner sent a piece of type ") + (name ? name : "?") +
+                               " format " + std::to_string(format);
+                if (name != nullptr) XFree(name);
+                return nullptr;
+            }
+            if (text.size() == before) break;
+            if (text.size() > INT32_MAX / 2) {
+                selnFailureV = "the text is larger than a paste can hold";
+                return nullptr;
+            }
+        }
+    } else if (type != XA_STRING || format != 8) {
+        return nullptr;
+    }
+    *length = static_cast<int>(text.size());
+    return selnCopy(text.data(), *length);
+}
+
+const char* vgDPasteFailure() {
+    return selnFailureV.empty() ? nullptr : selnFailureV.c_str();
+}
+
+void vgD_PasteFailureClear() {
+    selnFailureV.clear();
 }
 
 /*
@@ -159,13 +315,19 @@ int vgD_ConvertAndWait(vgDDisplay* d,             // display
     auto start = clock::now();
     for (;;) {
         XEvent e;
-        if (vgDWaitForEvent(d, SelectionNotify, &e) != 0) return 2;
+        if (vgDWaitForEvent(d, SelectionNotify, &e) != 0) {
+            selnFailureV = "the owner did not answer within a second";
+            return 2;
+        }
         if (e.xselection.requestor == requestor && e.xselection.selection == selection &&
             e.xselection.target == target) {
             *out = e.xselection;
             return 0;
         }
-        if (clock::now() - start >= std::chrono::milliseconds(1000)) return 2;
+        if (clock::now() - start >= std::chrono::milliseconds(1000)) {
+            selnFailureV = "the owner did not answer within a second";
+            return 2;
+        }
     }
 }
 
@@ -188,12 +350,7 @@ static char* selnFromSelection(vgDDisplay* d, Atom selection, int ownFlag, int* 
     if (vgD_ConvertAndWait(d, requestor->xid, selection, XA_STRING, selection, CurrentTime, &n) != 0) {
         return nullptr;
     }
-    char* text = vgDGetStringFromProperty(d, requestor->xid, n.property);
-    if (text == nullptr) return nullptr;
-    *length = static_cast<int>(strlen(text));
-    char* copy = selnCopy(text, *length);
-    XFree(text);
-    return copy;
+    return vgD_ReadSelectionText(d, requestor->xid, n.property, length);
 }
 
 // The text of cut buffer 0, or null when it is empty.
@@ -227,6 +384,7 @@ char* vgDFetchCutBuffer(vgDDisplay* d,    // display
         {srcPrimary, srcClipboard, srcCutBuffer, srcEnd},      // primaryFirst
         {srcPrimary, srcCutBuffer, srcEnd},                    // primaryFirstIgnoreClipboard
     };
+    selnFailureV.clear();
     long paste = static_cast<long>(qxPrefVal(d->prefs, "paste_from"));
     if (paste < 0 || paste > 3) paste = vgDPrimaryFirstIgnoreClipboard;
     int n = 0;
@@ -255,6 +413,78 @@ void vgDFreeCutBuffer(vgDDisplay*, char* text) {
  */
 
 /*
+ * ----------------------------------------------------------------------
+ * Sending a large text by INCR
+ * ----------------------------------------------------------------------
+ *
+ * A text longer than the server takes in one request goes in pieces: the
+ * requestor's property first holds INCR and the length; each time the
+ * requestor deletes the property the next piece goes in, and an empty
+ * piece ends the transfer.  The text is copied at the start, so that
+ * storing another text meanwhile does not change what is sent.
+ */
+
+struct selnSend {
+    Window requestor;
+    Atom property;
+    std::string text;
+    size_t at;             // the bytes sent so far
+};
+static std::vector<selnSend*> selnSendsV;
+
+static void selnSendStart(vgDDisplay* d, Window requestor, Atom property) {
+    auto* s = new selnSend{requestor, property,
+                           std::string(d->selectionText, static_cast<size_t>(d->selectionLength)), 0};
+    selnSendsV.push_back(s);
+    XSelectInput(d->dpy, requestor, PropertyChangeMask | StructureNotifyMask);
+    long length = d->selectionLength;
+    XChangeProperty(d->dpy, requestor, property, selnIncr(d), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&length), 1);
+}
+
+static void selnSendEnd(vgDDisplay* d, selnSend* s, int select) {
+    std::erase(selnSendsV, s);
+    // Another transfer to the same window still needs its events.
+    for (selnSend* o : selnSendsV) if (o->requestor == s->requestor) select = 0;
+    if (select) XSelectInput(d->dpy, s->requestor, NoEventMask);
+    delete s;
+}
+
+/*
+ * selnForeign --
+ *     An event of another client's window: the deletion of a property a
+ *     transfer writes to asks for its next piece; a requestor that goes
+ *     ends its transfers.
+ * Results:
+ *     1 when a transfer took the event.
+ */
+static int selnForeign(vgDDisplay* d, XEvent* e) {
+    if (e->type == DestroyNotify) {
+        int taken = 0;
+        for (selnSend* s : std::vector<selnSend*>(selnSendsV)) {
+            if (s->requestor == e->xdestroywindow.window) {
+                selnSendEnd(d, s, 0);
+                taken = 1;
+            }
+        }
+        return taken;
+    }
+    if (e->type != PropertyNotify || e->xproperty.state != PropertyDelete) return 0;
+    for (selnSend* s : selnSendsV) {
+        if (s->requestor != e->xproperty.window || s->property != e->xproperty.atom) continue;
+        size_t most = static_cast<size_t>(std::min(4 * selnPiece, selnOneRequest(d)));
+        size_t piece = std::min(s->text.size() - s->at, most);
+        XChangeProperty(d->dpy, s->requestor, s->property, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(s->text.data() + s->at),
+                        static_cast<int>(piece));
+        s->at += piece;
+        if (piece == 0) selnSendEnd(d, s, 1);
+        return 1;
+    }
+    return 0;
+}
+
+/*
  * vgDProcessSelectionRequest --
  *     Answers another client's request: STRING gets the own text, LENGTH
  *     its length; every other target, and any request once the own text
@@ -276,6 +506,8 @@ void vgDProcessSelectionRequest(vgDDisplay* d,   // display
     n->property = r->property != None ? r->property : r->target;
     if (d->selectionText == nullptr) {
         n->property = None;
+    } else if (r->target == XA_STRING && d->selectionLength > selnOneRequest(d)) {
+        selnSendStart(d, r->requestor, n->property);
     } else if (r->target == XA_STRING) {
         XChangeProperty(d->dpy, r->requestor, n->property, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<unsigned char*>(d->selectionText), d->selectionLength);

@@ -24,10 +24,21 @@ void vgDProcessSelectionRequest(vgDDisplay* d, XEvent* e);
 void vgDProcessLose(vgDWindow* w, Atom selection);
 void vgDSelnWindowDestroyed(vgDWindow* w);
 
-// The text of a property (STRING, format 8, at most 1024 bytes from
-// offset 0), deleting it; null for None, a failed read or data of another
-// type or format.  Free the text with XFree.
+// The text of a property (STRING, format 8, the whole of it), deleting
+// it; null for None, a failed read or data of another type or format.
+// Free the text with qxMemFree.
 char* vgDGetStringFromProperty(vgDDisplay* d, Window window, Atom property);
+
+// The text an owner answered a STRING conversion with, in the property of
+// the requestor: the property's text, or the pieces of an INCR transfer,
+// each waited for at most a second.  A managed string (qxMemFree) and its
+// length, or null; a failed transfer keeps its reason for vgDPasteFailure.
+char* vgD_ReadSelectionText(vgDDisplay* d, Window requestor, Atom property, int* length);
+
+// Why the last fetch (or drop) could not get the text of a source that
+// has an owner, or null when nothing failed.
+const char* vgDPasteFailure();
+void vgD_PasteFailureClear();
 
 // Asks for a conversion of selection to target into property of the
 // requestor and waits up to 1000 ms for the matching SelectionNotify.

@@ -243,7 +243,8 @@ vgDWindow* vgDCreateWindow(vgDDisplay* d,         // display
     a.backing_store = vgD_BackingStoreMode(d, flags);
     a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | LeaveWindowMask | PointerMotionMask | PointerMotionHintMask |
-                   ExposureMask | VisibilityChangeMask | StructureNotifyMask | FocusChangeMask;
+                   ExposureMask | VisibilityChangeMask | StructureNotifyMask | FocusChangeMask |
+                   PropertyChangeMask;   // pieces of large pastes
     a.colormap = (flags & vgDWinDepth1) ? DefaultColormap(dpy, screen) : d->colors.colormap;
     a.override_redirect = (flags & vgDWinNoDecoration) ? True : False;
     int decorated = !(flags & vgDWinNoDecoration);

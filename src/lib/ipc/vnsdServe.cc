@@ -414,6 +414,12 @@ static void serve(vnsdTool* t, vipcMsg* m) {
                 }
                 if (!hit) continue;
                 vipcChan* copy = vipcChanHardCopy(ch);
+                if (copy == nullptr) {
+                    // A registration whose end point cannot be copied
+                    // names no channel another tool could use.
+                    vipcErrClear(0);
+                    continue;
+                }
                 vitcCntxSetTid(copy->cntx, as.first.c_str());
                 vitcCntxSetName(copy->cntx, as.second.c_str());
                 answer(m->src, "Acknowledgment", DTypeCHAN, qxWord(copy));

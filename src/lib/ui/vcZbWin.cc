@@ -54,10 +54,14 @@ void vcZbProcessPendingAll(vcBrastile* shell) {
     vgDProcessPendingAll(shell->display);
 }
 
-// The paste text of the display, copied; the empty text without one.
+// The paste text of the display, copied; the empty text without one.  A
+// selection whose owner did not give its text is reported.
 static char* zbFetchCutBuffer(vcBrastile* shell) {
     int length = 0;
     char* text = shell->display != nullptr ? vgDFetchCutBuffer(shell->display, &length) : nullptr;
+    if (shell->display != nullptr && vgDPasteFailure() != nullptr) {
+        vcErrReportBuild(nullptr, nullptr, nullptr, "vcore", VCORE_PASTE_FAILED, vgDPasteFailure());
+    }
     if (text == nullptr) return qxStrCpy("");
     std::string copy(text, length > 0 ? size_t(length) : 0);
     vgDFreeCutBuffer(shell->display, text);

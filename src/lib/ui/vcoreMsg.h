@@ -366,6 +366,9 @@
 // string command name, string region name
 #define VCORE_LISTEDIT_TOO_MANY 1612 /* "[E]List editor %s cannot hold %s rows of %d fields." */
 // string region name, string rows, int fields
+// Pasting.
+#define VCORE_PASTE_FAILED 1650 /* "[W]Pasting could not read the selection: %s." */
+// string the reason
 #define VCORE_RADIO_NOTHING_CHOSEN 2360 /* "[E]Nothing is chosen in radio box %s." */
 // string region name
 #define VCORE_RADIO_LABEL 2361 /* "[E]Every label of radio box %s must be a string." */

@@ -46,6 +46,11 @@
 //     sync                            flushes and waits for the server, prints "synced"
 //     store NAME TEXT                 stores TEXT as the window's selection
 //     fetch                           prints "fetch LEN TEXT", the paste text
+//     storefile NAME PATH             stores the file's bytes as the selection,
+//                                     prints "stored LEN"
+//     fetchfile PATH                  writes the paste text to PATH, prints
+//                                     "fetchfile LEN REASON": why a source with an
+//                                     owner gave nothing, or "ok"
 //     owner                           prints "owner NAME" or "owner none"
 //     wm                              prints "wm KIND W H R B PASTE": the window
 //                                     manager, the four decoration sizes and
@@ -98,8 +103,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
-#include <iterator>
 #include <map>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -593,6 +598,23 @@ static void command(const std::string& line) {
         int length = -1;
         char* text = vgDFetchCutBuffer(driveDisplay, &length);
         say("fetch %d %s", length, text);
+        vgDFreeCutBuffer(driveDisplay, text);
+    } else if (verb == "storefile") {
+        std::string path;
+        in >> name >> path;
+        std::ifstream file(path, std::ios::binary | std::ios::ate);
+        std::string text(static_cast<size_t>(std::max<std::streamoff>(file.tellg(), 0)), '\0');
+        file.seekg(0).read(text.data(), static_cast<std::streamsize>(text.size()));
+        vgDStoreCutBuffer(windowNamed(name), text.data(), static_cast<int>(text.size()));
+        say("stored %zu", text.size());
+    } else if (verb == "fetchfile") {
+        std::string path;
+        in >> path;
+        int length = -1;
+        char* text = vgDFetchCutBuffer(driveDisplay, &length);
+        std::ofstream(path, std::ios::binary).write(text, length);
+        const char* failure = vgDPasteFailure();
+        say("fetchfile %d %s", length, failure != nullptr ? failure : "ok");
         vgDFreeCutBuffer(driveDisplay, text);
     } else if (verb == "owner") {
         vgDWindow* w = vgDSelectionOwner(driveDisplay);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -25,6 +27,27 @@ vgDrive* withWindow(vgDrive* drive, const std::string& name) {
     drive->send("win " + name + " 200 100");
     EXPECT_TRUE(drive->expect("expose " + name + " 0 0 199 99"));
     return drive;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<size_t>(std::max<std::streamoff>(file.tellg(), 0)), '\0');
+    file.seekg(0).read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
+// Lines of varying length, so that a piece lost, doubled or out of order
+// shows.
+std::string largeText(size_t size) {
+    std::string text;
+    text.reserve(size);
+    for (size_t line = 0; text.size() < size; line++) {
+        text += std::to_string(line) + ' ';
+        text.append(line % 97, static_cast<char>('a' + line % 26));
+        text += '\n';
+    }
+    text.resize(size);
+    return text;
 }
 
 }  // namespace
@@ -109,14 +132,14 @@ TEST(DriveSeln, DestroyedOwnerGivesUpSilently) {
 }
 
 TEST(DriveSeln, OtherOwnersAndTheCutBuffer) {
-    // A long selection is read up to 1024 bytes.
+    // A long selection is read whole.
     {
         vgDrive drive;
         withWindow(&drive, "A");
         std::string text(2000, 'x');
         for (size_t i = 0; i < text.size(); i++) text[i] = static_cast<char>('a' + i % 26);
         ASSERT_EQ(trimmed(vgRun({tool(), "own", "PRIMARY", text})), "owned");
-        EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 1024 " + text.substr(0, 1024));
+        EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 2000 " + text);
     }
     // A clipboard-only paste with no clipboard owner is empty, cut buffer or not.
     {
@@ -149,4 +172,39 @@ TEST(DriveSeln, SilentOwnerCostsASecondAndKeepsEvents) {
     auto spent = std::chrono::steady_clock::now() - start;
     EXPECT_GE(spent, std::chrono::milliseconds(900));
     EXPECT_TRUE(drive.expect("expose A 0 90 9 99"));
+}
+
+// Texts larger than one request of the server go by INCR both ways: out
+// to xsel, in from xsel; an owner that stops part-way is reported.
+TEST(DriveSeln, LargeTextsGoInPiecesBothWays) {
+    std::string dir = vgTempDir();
+    std::string big = largeText(20u << 20);   // more than Xvfb takes in one request
+    std::string in = dir + "/in", out = dir + "/out";
+    std::ofstream(in, std::ios::binary) << big;
+
+    vgDrive drive;
+    withWindow(&drive, "A");
+    drive.send("storefile A " + in);
+    ASSERT_TRUE(drive.expect("stored " + std::to_string(big.size()), 60000));
+    std::string read = vgRun({"xsel", "-p", "-o"});
+    EXPECT_EQ(read.size(), big.size());
+    EXPECT_TRUE(read == big);
+    EXPECT_TRUE(vgRun({"xsel", "-b", "-o"}) == big);
+
+    std::string theirs = largeText(3u << 20);
+    std::reverse(theirs.begin(), theirs.end());
+    std::ofstream(in, std::ios::binary | std::ios::trunc) << theirs;
+    vgRun({"sh", "-c", "xsel -p -i < " + in});
+    EXPECT_EQ(drive.ask("owner", "owner "), "owner none");
+    EXPECT_EQ(drive.ask("fetchfile " + out, "fetchfile ", 60000),
+              "fetchfile " + std::to_string(theirs.size()) + " ok");
+    EXPECT_TRUE(fileText(out) == theirs);
+
+    // An INCR transfer that never sends a piece: the paste falls back to
+    // the cut buffer and says why.
+    ASSERT_EQ(trimmed(vgRun({tool(), "own", "PRIMARY", "never", "--incr-stall"})), "owned");
+    vgRun({"xprop", "-root", "-f", "CUT_BUFFER0", "8s", "-set", "CUT_BUFFER0", "cut"});
+    EXPECT_EQ(drive.ask("fetchfile " + out, "fetchfile "),
+              "fetchfile 3 the owner stopped sending after 0 bytes");
+    EXPECT_EQ(fileText(out), "cut");
 }

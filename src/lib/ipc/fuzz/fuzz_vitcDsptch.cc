@@ -36,7 +36,8 @@ std::vector<qxWord> calledV;         // our handlers called in this walk
 void ours(const char* mid, vipcCntx*, vipcCntx*, int, int, qxWord, qxWord self);
 
 // Each entry of ours has a context of its own (its process id is its
-// number), so that unregistering names exactly that entry.
+// number, its tool id none of the standard entries' own), so that
+// unregistering names exactly that entry.
 std::vector<vipcCntx*> ownsV;
 
 void registerOurs(const char* mid) {
@@ -44,7 +45,7 @@ void registerOurs(const char* mid) {
     int keep = vipcVnsdProcess;
     vipcVnsdProcess = 1;   // no announcement: there is no name server here
     qxWord self = qxWord(++madeV);
-    vipcCntx* own = vitcCntxCreate(0, 0, 0, "Tool", "one", "localhost", int(self), CidMSG);
+    vipcCntx* own = vitcCntxCreate(0, 0, 0, "Ours", "one", "localhost", int(self), CidMSG);
     ownsV.push_back(own);
     if (vitcRegister(mid, own, nullptr, ours, self) == 0) liveV.push_back(self);
     vipcVnsdProcess = keep;
