@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace qxe2e;
@@ -107,6 +109,22 @@ std::string whatHappened(const fs::path& dir) {
 int exitStatus(const fs::path& dir) {
     std::string text = slurp(dir / "status.txt");
     return text.empty() ? -1 : std::stoi(text);
+}
+
+// Whether the process pid ends within the time limit: it has gone, or
+// only its exit status is left.  A signal is sent before the process has
+// acted on it; on a busy machine that can take a while.
+bool endsWithin(pid_t pid, double seconds = 30) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+        size_t paren = stat.rfind(')');
+        if (kill(pid, 0) != 0 || (paren != std::string::npos && stat.compare(paren, 3, ") Z") == 0)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 // The lines of a text.
@@ -432,8 +450,8 @@ TEST(qxinstallWindow, SigtermDuringExtractionEndsTheCommandGroup) {
     int shellPid = 0, sleepPid = 0;
     in >> shellPid >> sleepPid;
     ASSERT_GT(sleepPid, 0);
-    EXPECT_NE(kill(shellPid, 0), 0) << "the command is still running";
-    EXPECT_NE(kill(sleepPid, 0), 0) << "its child is still running";
+    EXPECT_TRUE(endsWithin(shellPid)) << "the command is still running";
+    EXPECT_TRUE(endsWithin(sleepPid)) << "its child is still running";
     // The check list of the volume is gone too.
     for (auto& e : fs::recursive_directory_iterator(start)) {
         EXPECT_NE(e.path().extension(), ".chk") << e.path();

@@ -89,12 +89,12 @@ pid_t spawn(const std::vector<std::string>& args,  // program and arguments
 
 /*
  * stop --
- *     Ends the process pid: SIGTERM, then SIGKILL when it has not gone within
- *     five seconds; reaps it.
+ *     Ends the process pid with sig (SIGTERM unless given), then SIGKILL
+ *     when it has not gone within five seconds; reaps it.
  */
-void stop(pid_t pid) {
+void stop(pid_t pid, int sig = SIGTERM) {
     if (pid <= 0) return;
-    kill(pid, SIGTERM);
+    kill(pid, sig);
     auto limit = Clock::now() + std::chrono::seconds(5);
     for (;;) {
         pid_t r = waitpid(pid, nullptr, WNOHANG);
@@ -126,8 +126,10 @@ std::string startServer(const std::string& screen,  // WxHxD of screen 0
     int fds[2];
     *pid = 0;
     if (pipe2(fds, O_CLOEXEC) != 0) return "";
+    // Without GLX: no program here draws with OpenGL, and loading the GL
+    // driver is most of the server's start-up.
     std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     screen, "-nolisten", "tcp", "-noreset"};
+                                     screen, "-nolisten", "tcp", "-noreset", "-extension", "GLX"};
     if (gBlack1) args.insert(args.end(), {"-blackpixel", "1", "-whitepixel", "0"});
     if (!gDpi.empty()) args.insert(args.end(), {"-dpi", gDpi});
     *pid = spawn(args, fds[1], errFd);
@@ -272,7 +274,7 @@ int main(int argc, char** argv) {
     setenv("QXXRUN_SERVER_PID", std::to_string(server).c_str(), 1);
     if (wm && !startWm(display, timeoutSecs, &wmPid)) {
         fprintf(stderr, "qxxrun: mwm did not manage %s within %d s\n", display.c_str(), timeoutSecs);
-        stop(wmPid);
+        stop(wmPid, SIGKILL);
         stop(server);
         return kSetupFailed;
     }
@@ -290,7 +292,10 @@ int main(int argc, char** argv) {
     } else {
         fprintf(stderr, "qxxrun: cannot start %s: %s\n", command[0].c_str(), strerror(errno));
     }
-    stop(wmPid);
+    // mwm only notes a SIGTERM and acts on it at its next X event, which
+    // on an idle screen never comes: it would cost the five seconds to the
+    // SIGKILL.  It keeps nothing worth a clean end on a throw-away server.
+    stop(wmPid, SIGKILL);
     gWmPid = 0;
     stop(server);
     gServerPid = 0;

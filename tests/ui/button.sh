@@ -6,10 +6,15 @@ pid=$1
 bin=$(dirname "$(readlink "/proc/$pid/exe")")
 
 # button_window NAME: the id of the window titled NAME, within 30 s.
+# (xdotool's own --sync looks only every half second.)
 button_window() {
-    local id
-    id=$(timeout 30 xdotool search --sync --name "^$1\$" | head -1)
-    [ -n "$id" ] && echo "$id"
+    local id n
+    for ((n = 0; n < 300; n++)); do
+        id=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
 }
 
 # wait_line TEXT [COUNT]: waits up to 30 s (a guard for a busy machine)
