@@ -1,5 +1,5 @@
 // bench_ksPeers.cc -- Kestrelang scripts run by ksrun against the same small
-// programs in Lua 5.4, Tcl 8.6, TinyScheme and Guile 3.0, each a child
+// programs in Lua 5.4, Tcl 8.6 and Guile 3.0, each a child
 // process timed by wall clock, its peak resident size read from the
 // process itself (getrusage of the child).
 //
@@ -14,12 +14,17 @@
 // (Tcl 8.6, the bytecode engine that is the bar) is compared by the
 // shared main; ksrun with the frame-stack evaluator runs as
 // PROGRAM/ours-flat; the other interpreters run as PROGRAM/lua,
-// /tinyscheme, /guile (compiled, its cache warmed first) and /guile-eval
-// (its evaluator, on a copy of the program that was never compiled, so
-// that no cache serves it).  Debian's TinyScheme cannot run every program
-// (its fixed cell space, no line reader); the table says so instead of a
-// ratio.  At exit two tables give the median wall times and peak sizes,
-// then ksrun's ratios to each peer.
+// /guile (compiled, its cache warmed first) and /guile-eval (its
+// evaluator, on a copy of the program that was never compiled, so that no
+// cache serves it).  At exit two tables give the median wall times and
+// peak sizes, then ksrun's ratios to each peer.
+//
+// TinyScheme is no peer here: Debian's build has a fixed cell space that
+// the list, join, churn and load programs exhaust (it writes "No memory!"
+// and ends with status 0 having printed nothing; load fails between 4,000
+// and 6,000 definitions), it has no line reader for words, and where it
+// runs it takes seconds to minutes (the loop 73 s), so it measured nothing
+// the other peers do not.
 //
 // The benchmarks ask for real time: the work runs in the children.
 
@@ -54,7 +59,7 @@ struct Interp {
     std::vector<std::string> argv;   // the program; the script path follows
 };
 
-const char* const sides[] = {"ours", "ours-flat", "peer", "lua", "tinyscheme", "guile", "guile-eval"};
+const char* const sides[] = {"ours", "ours-flat", "peer", "lua", "guile", "guile-eval"};
 
 Interp interp(const std::string& side) {
     // -nostate: no state files beside the benchmark programs.
@@ -64,7 +69,6 @@ Interp interp(const std::string& side) {
     }
     if (side == "peer") return {"peer", TCL, {"tclsh8.6"}};
     if (side == "lua") return {"lua", LUA, {"lua5.4"}};
-    if (side == "tinyscheme") return {"tinyscheme", SCHEME, {"tinyscheme"}};
     if (side == "guile") return {"guile", SCHEME, {"guile-3.0", "-q"}};
     return {"guile-eval", SCHEME, {"guile-3.0", "-q", "--no-auto-compile"}};
 }
@@ -316,15 +320,15 @@ void summary() {
         snprintf(cell, sizeof cell, "x%.2f", den > 0 ? num / den : 0.0);
         return std::string(cell);
     };
-    printf("\nRatios (lower is better for ksrun)\n%-8s %12s %12s %12s %12s %12s %12s %12s\n", "program",
-           "ours/tcl", "flat/tcl", "ours/lua", "ours/guile", "ours/g-eval", "ours/tinysch", "MB ours/tcl");
+    printf("\nRatios (lower is better for ksrun)\n%-8s %12s %12s %12s %12s %12s %12s\n", "program",
+           "ours/tcl", "flat/tcl", "ours/lua", "ours/guile", "ours/g-eval", "MB ours/tcl");
     for (const char* program : programs) {
         std::string p = program;
         if (records().find(p + "/ours") == records().end()) continue;
-        printf("%-8s %12s %12s %12s %12s %12s %12s %12s\n", program, ratio(p + "/ours", p + "/peer", false).c_str(),
+        printf("%-8s %12s %12s %12s %12s %12s %12s\n", program, ratio(p + "/ours", p + "/peer", false).c_str(),
                ratio(p + "/ours-flat", p + "/peer", false).c_str(), ratio(p + "/ours", p + "/lua", false).c_str(),
                ratio(p + "/ours", p + "/guile", false).c_str(), ratio(p + "/ours", p + "/guile-eval", false).c_str(),
-               ratio(p + "/ours", p + "/tinyscheme", false).c_str(), ratio(p + "/ours", p + "/peer", true).c_str());
+               ratio(p + "/ours", p + "/peer", true).c_str());
     }
     for (const auto& [key, path] : scripts()) unlink(path.c_str());
     if (!answers()["words"].empty()) unlink(wordFile().c_str());

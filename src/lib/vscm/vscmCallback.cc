@@ -23,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 /*
  * ----------------------------------------------------------------------
@@ -536,6 +537,48 @@ void vscmSexpConverter(qxTypespec*, qxTypespec* to, qxWord* value) {
 }
 
 /*
+ * The targets whose converter from script values vscmRegisterType
+ * registered: a native call converts a script argument to one of them
+ * with vscmSexpToTypespec itself, as the registered converter would,
+ * without the search of the converter table (whose entries from script
+ * values all share one hash chain).
+ */
+static std::unordered_set<const qxTypespec*>* sexpTargets;
+
+// The last target asked about and the answer (the arguments of one
+// native function are often of one type).
+static const qxTypespec* lastTarget;
+static bool lastNoted;
+
+static void sexpTargetsDestroy() {
+    delete sexpTargets;
+    sexpTargets = nullptr;
+    lastTarget = nullptr;
+}
+
+void vscm_NoteSexpConverter(const qxTypespec* to) {
+    lastTarget = nullptr;
+    if (sexpTargets == nullptr) {
+        sexpTargets = new std::unordered_set<const qxTypespec*>;
+        qxOnExitAdd2(sexpTargetsDestroy);
+    }
+    sexpTargets->insert(to);
+}
+
+// A script value (a cell) converted to the typespec to: qxTypeReturnDataV.
+static inline void convertSexp(qxTypespec* to, qxWord cell) {
+    if (to != lastTarget) {
+        lastTarget = to;
+        lastNoted = sexpTargets != nullptr && sexpTargets->count(to) != 0;
+    }
+    if (lastNoted && vscm_ResolveOnV) {
+        vscmSexpToTypespec(to, reinterpret_cast<vscmSexp>(cell));
+    } else {
+        qxTypeConvert(vscmVT, to, &cell);
+    }
+}
+
+/*
  * ----------------------------------------------------------------------
  * Native calls
  * ----------------------------------------------------------------------
@@ -608,6 +651,9 @@ void vscm_CallCallback(const vscmCallbackRec* record,     // the native function
             given[i] = a[i];
             if (record->args[i] == vscmVT) {
                 a[i] = reinterpret_cast<qxWord>(vscmTypespecConsCopy(s[i], &a[i]));
+            } else if (s[i] == vscmVT) {
+                convertSexp(record->args[i], a[i]);
+                a[i] = qxTypeReturnDataV;
             } else {
                 qxTypeConvert(s[i], record->args[i], &a[i]);
                 a[i] = qxTypeReturnDataV;
@@ -667,6 +713,27 @@ vscmSexp vscmRunCallback(const vscmCallbackRec* record, vscmSexp args) {
 }
 
 /*
+ * vscm_RunCallbackValues --
+ *     vscmRunCallback on the n values of an array instead of a list (the
+ *     evaluator's call of a native function whose operands it counted).
+ * Results and side effects:
+ *     Those of vscmRunCallback on the list of the values.
+ */
+vscmSexp vscm_RunCallbackValues(const vscmCallbackRec* record, int n, const vscmSexp* values) {
+    if (n != record->nargs || n > VSCM_CALLBACK_MAX_ARGS) {
+        vscmErr(nullptr, KESTREL_CALLBACK_COUNT, record->name, record->nargs, n);
+    }
+    qxTypespec* s[VSCM_CALLBACK_MAX_ARGS];
+    qxWord a[VSCM_CALLBACK_MAX_ARGS];
+    for (int i = 0; i < n; i++) {
+        s[i] = vscmVT;
+        a[i] = reinterpret_cast<qxWord>(values[i]);
+    }
+    vscm_CallCallback(record, record->result, n, s, a);
+    return wrapResult(record->result, qxTypeReturnDataV);
+}
+
+/*
  * vscmFuncall --
  *     Calls a procedure, or the procedure bound to a symbol in env, with
  *     native arguments.
@@ -685,7 +752,7 @@ int vscmFuncall(vscmSexp proc,                 // procedure or symbol
                 const qxWord* words)           // argument value words
 {
     if (vscmIsSymbol(proc)) {
-        vscmSexp pair = vscmEnvlookup(proc, env);
+        vscmSexp pair = vscm_EnvlookupCached(proc, env);
         proc = pair != nullptr ? pair->a.sexp : proc->b.sexp;
         if (proc == vscmUnboundMarker()) return 0;
     }

@@ -80,6 +80,8 @@ qxWord vscmSexpToTypespec2(qxTypespec* ts, vscmSexp x);
  * Calls.
  */
 vscmSexp vscmRunCallback(const vscmCallbackRec* record, vscmSexp args);
+// The same on an array of n values.
+vscmSexp vscm_RunCallbackValues(const vscmCallbackRec* record, int n, const vscmSexp* values);
 void vscm_CallCallback(const vscmCallbackRec* record, qxTypespec* want, int n,
                        qxTypespec* const* types, const qxWord* words);
 int vscmFuncall(vscmSexp proc, vscmSexp env, qxTypespec* want, int n, qxTypespec* const* types,
@@ -96,6 +98,9 @@ int vscmFuncall4(vscmSexp proc, vscmSexp env, qxTypespec* want, qxTypespec* t1, 
 // The converter from vscmVT to a registered typespec (qxTypeAddConverter):
 // vscmSexpToTypespec with the target and the cell in the value word.
 void vscmSexpConverter(qxTypespec* from, qxTypespec* to, qxWord* value);
+// Notes that vscmSexpConverter is the converter registered to "to", so
+// that native calls apply it directly.
+void vscm_NoteSexpConverter(const qxTypespec* to);
 
 /*
  * The pointer table, for the cell layer and the collector.

@@ -158,6 +158,59 @@ vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env) {
 
 /*
  * ----------------------------------------------------------------------
+ * Remembered lookups
+ * ----------------------------------------------------------------------
+ */
+
+long vscm_EnvBindingsV;
+int vscm_ResolveOnV = 1;
+
+// A remembered lookup: pair is the value pair found, null for the global
+// value.  Valid while bindings and collections are those of its making.
+typedef struct CachedLookup {
+    vscmSexp symbol, env, pair;
+    long bindings, collections;
+} CachedLookup;
+
+static CachedLookup cachedLookups[64];
+
+// True when every frame of env is a variable or a table frame (no hook,
+// whose get procedure answers anew each time) and env is a proper list.
+static bool plainFrames(vscmSexp env) {
+    for (; isPair(env); env = env->b.sexp) {
+        vscmSexp frame = env->a.sexp;
+        if (!isPair(frame)) return false;
+        vscmSexp head = frame->a.sexp;
+        if (head != nullptr && head->type != vscmTypeCons && head->type != vscmTypeTable) return false;
+    }
+    return env == nullptr;
+}
+
+/*
+ * vscm_EnvlookupCached --
+ *     vscmEnvlookup of a symbol in an environment of variable and table
+ *     frames, remembered until a binding is made anywhere or a collection
+ *     moves cells; other environments are looked up each time.
+ * Results and side effects:
+ *     Those of vscmEnvlookup.
+ */
+vscmSexp vscm_EnvlookupCached(vscmSexp symbol, vscmSexp env) {
+    uintptr_t key = reinterpret_cast<uintptr_t>(symbol) ^ (reinterpret_cast<uintptr_t>(env) >> 3);
+    CachedLookup& c = cachedLookups[(key ^ key >> 9) % 64];
+    if (c.symbol == symbol && c.env == env && c.bindings == vscm_EnvBindingsV &&
+        c.collections == vscm_GcCollectionsV && vscm_ResolveOnV) {
+        vscm_StrRead(c.pair != nullptr ? c.pair : symbol);
+        return c.pair;
+    }
+    vscmSexp pair = vscmEnvlookup(symbol, env);
+    if (vscm_ResolveOnV && plainFrames(env)) {
+        c = {symbol, env, pair, vscm_EnvBindingsV, vscm_GcCollectionsV};
+    }
+    return pair;
+}
+
+/*
+ * ----------------------------------------------------------------------
  * Spare pairs of a refilled frame
  * ----------------------------------------------------------------------
  */
@@ -224,6 +277,7 @@ vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     vscmSexp head = frame->a.sexp;
     if (vscmTypeOf(head) == vscmTypeTable) {
         vscmSexp pair = vscmCons(value, nullptr);
+        vscm_EnvBindingsChanged();
         return reinterpret_cast<vscmSexp>(
             qxSymStore(vscmTableOf(head), symbol, reinterpret_cast<qxWord>(pair)));
     }
@@ -246,6 +300,7 @@ vscmSexp vscmDefvar(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     vscm_GcWrite(frame);
     frame->a.sexp = newVars;
     frame->b.sexp = newValues;
+    vscm_EnvBindingsChanged();
     return symbol;
 }
 

@@ -27,6 +27,25 @@
 vscmSexp vscmEnvlookup(vscmSexp symbol, vscmSexp env);
 
 /*
+ * New bindings: bumped when a definition adds a variable to a frame or an
+ * entry to a table frame, when entries move between table frames, and
+ * when set_car or set_cdr changes a pair (which may belong to the frames).
+ * A lookup remembered while it and the collections are unchanged still
+ * holds, for an environment of variable and table frames.
+ */
+extern long vscm_EnvBindingsV;
+inline void vscm_EnvBindingsChanged() {
+    vscm_EnvBindingsV++;
+}
+
+// vscmEnvlookup remembered for the pair (symbol, env) while it holds:
+// the method lookups of native callers (vscmFuncall).
+vscmSexp vscm_EnvlookupCached(vscmSexp symbol, vscmSexp env);
+// 0 turns the remembering off (the environment variable
+// QX_KS_NO_RESOLVE at start-up does so for the comparison tests).
+extern int vscm_ResolveOnV;
+
+/*
  * vscm_EnvQuickFind --
  *     The lookup of vscmEnvlookup where it can run nothing: through
  *     variable and table frames only.
@@ -190,6 +209,7 @@ __attribute__((always_inline)) inline bool vscm_DefvarQuick(vscmSexp symbol, vsc
     vscm_GcWrite(frame);
     frame->a.sexp = newVars;
     frame->b.sexp = newValues;
+    vscm_EnvBindingsChanged();
     return true;
 }
 

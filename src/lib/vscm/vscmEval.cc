@@ -30,6 +30,7 @@
 #include "vsTimer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -669,6 +670,9 @@ vscmSexp vscmIndexSet(vscmSexp object, int index, vscmSexp value) {
  */
 void vscmEvalInit() {
     vscm_EvalStackInit();
+    // The remembered lookups and methods off, for comparing runs.
+    const char* noResolve = getenv("QX_KS_NO_RESOLVE");
+    vscm_ResolveOnV = noResolve == nullptr || *noResolve == '\0' || strcmp(noResolve, "0") == 0;
     for (int slot = 0; slot < vscmPrimCount; slot++) {
         if (vscmPrimSlots[slot].kind != vscmPrimKey) continue;
         vscmPrimStore(slot, vscmSubrcons(vscmPrimSlots[slot].name, vscmTypeSpecialForm, nullptr));

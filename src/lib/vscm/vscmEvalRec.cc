@@ -395,6 +395,25 @@ static vscmSexp evalStatements(vscmSexp x, vscmSexp* env) {
     return v;
 }
 
+/*
+ * callNative --
+ *     A native function of a callback cell applied to the operands of a
+ *     form, evaluated left to right into slots of their own (no list):
+ *     what vscmRunCallback does with the list of them.  The form and the
+ *     environment are roots of the caller's frame.
+ * Results:
+ *     The value, or the exit mark.
+ */
+__attribute__((noinline)) static vscmSexp callNative(const vscmSexp* el, int n, vscmSexp op,
+                                                    const vscmSexp* env) {
+    vscmGcSlots<VSCM_CALLBACK_MAX_ARGS> r;
+    for (int i = 0; i < n; i++) {
+        r.v[i] = evalOperand(el[i + 1], *env);
+        if (r.v[i] == EXIT) return EXIT;
+    }
+    return vscm_RunCallbackValues(static_cast<const vscmCallbackRec*>(op->b.ptr), n, r.v);
+}
+
 static vscmSexp evReturn(vscmSexp value);
 static vscmSexp evBreak();
 static vscmSexp evContinue();
@@ -513,6 +532,11 @@ static vscmSexp evalRec(vscmSexp expr, vscmSexp environment) {
         if (optype == vscmTypeClosure) {
             int want = paramCount(op->b.sexp->a.sexp);
             if (want >= 0 && want != n - 1) errCount(op, want, vscm_Text(op), n - 1);
+        }
+        if (optype == vscmTypeCallback && n - 1 <= VSCM_CALLBACK_MAX_ARGS && vscm_ResolveOnV) {
+            v = callNative(el, n - 1, op, &env);
+            if (v == EXIT) goto exit;
+            break;
         }
         // The operands, left to right, into a fresh list.
         vscmSexp& args = a[0];

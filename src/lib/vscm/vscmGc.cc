@@ -31,6 +31,7 @@ int vscmLattitudeFctrV = 5;
 int vscmLattitudeMinV = 3;
 int vscmGcUsedBlocksV;
 long vscmCumulativeGcCountV;
+long vscm_GcCollectionsV;
 int vscmGcStatusFlagV;
 int vscmGcAlwaysV;
 int vscm_GcWantedV;
@@ -753,6 +754,7 @@ static void promoteYoung(vscmHeap* from, vscmHeap* tenured, int report, vscmFile
  *     memory is given back while the blocks wait on the free list.
  */
 static void collect(int report) {
+    vscm_GcCollectionsV++;
     vscmFileId file = vscmFilenameV;
     int line = vscmLineNumberV;
     vscmFilenameV = 0;
@@ -923,6 +925,7 @@ void vscm_GcInRun() {
 }
 
 static void purifySteps() {
+    vscm_GcCollectionsV++;
     vscmFileId file = vscmFilenameV;
     int line = vscmLineNumberV;
     int errjmpOk = vscmErrjmpOkV;

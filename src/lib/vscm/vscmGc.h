@@ -33,6 +33,8 @@ extern int vscmLattitudeMinV;
 extern int vscmGcUsedBlocksV;
 // Cells freed by collections, summed while "verbose" is on.
 extern long vscmCumulativeGcCountV;
+// Collections so far (cells may have moved when it changed).
+extern long vscm_GcCollectionsV;
 // The "gc_status" switch: every top-level evaluation ends with a collection.
 extern int vscmGcStatusFlagV;
 // Every permitted collection point collects (environment variable

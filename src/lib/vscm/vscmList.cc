@@ -4,6 +4,7 @@
 
 #include "kestrelMsg.h"
 #include "vscmCallback.h"
+#include "vscmEnv.h"
 #include "vscmMsg.h"
 #include "vscmNum.h"
 #include "vscmPrim.h"
@@ -66,6 +67,7 @@ vscmSexp vscmSetcar(vscmSexp pair, vscmSexp value) {
     if (!isPair(pair)) notPair(pair);
     vscm_GcWrite(pair);
     pair->a.sexp = value;
+    vscm_EnvBindingsChanged();
     return value;
 }
 
@@ -73,6 +75,7 @@ vscmSexp vscmSetcdr(vscmSexp pair, vscmSexp value) {
     if (!isPair(pair)) notPair(pair);
     vscm_GcWrite(pair);
     pair->b.sexp = value;
+    vscm_EnvBindingsChanged();
     return value;
 }
 

@@ -45,6 +45,7 @@ static void moveEntry(vscmSexp symbol, vscmSexp from, vscmSexp to) {
     if (pair == 0) vscmErr(symbol, KESTREL_EXPORT_UNDEFINED, vscm_Text(symbol));
     qxSymRemove(vscmTableOf(from), symbol);
     qxSymStore(vscmTableOf(to), symbol, pair);
+    vscm_EnvBindingsChanged();
 }
 
 /*

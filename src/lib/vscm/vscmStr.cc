@@ -425,6 +425,7 @@ static vscmSexp strLoop(vscmSexp procedure, vscmSexp s, vscmSexp separators) {
                 vscm_FrameSparesTake(frame, procedure->b.sexp->a.sexp, frameValues);
                 frame->a.sexp = procedure->b.sexp->a.sexp;
                 frame->b.sexp = frameValues;
+                vscm_EnvBindingsChanged();
                 vscm_GcWrite(frameValues);
                 frameValues->a.sexp = cell;
                 frameValues->b.sexp = nullptr;

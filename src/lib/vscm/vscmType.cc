@@ -223,6 +223,7 @@ vscmSexp vscmRegisterType(qxTypespec* ts,          // typespec; its name is kept
                           vscmSexp package)        // package environment, nil: global
 {
     qxTypeAddConverter(vscmSexpConverter, vscmVT, ts);
+    vscm_NoteSexpConverter(ts);
     qxWord word = reinterpret_cast<qxWord>(ts);
     vscmSexp cell = vscmTypespecConsCopy(qxTypespecVT, &word);
     vscmDefvar(vscmStaticStringToSymbol(ts->name), cell, package);

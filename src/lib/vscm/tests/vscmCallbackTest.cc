@@ -6,6 +6,7 @@
 #include "vscmEvalTestUtil.h"
 
 #include "kestrelMsg.h"
+#include "vscmParse.h"
 #include "vscmPkg.h"
 
 #include "qxMem.h"
@@ -299,6 +300,40 @@ TEST_F(vscmCallbackTest, Funcall) {
     eval(Defun("third", {S("p"), S("q"), S("r")}, S("r")));
     ASSERT_EQ(vscmFuncall3(S("third"), nullptr, qxIntVT, qxIntVT, &three, qxIntVT, &four, qxIntVT, &five), 1);
     EXPECT_EQ(qxTypeReturnDataV, 5);
+}
+
+// The method a native caller finds by name in a package: found again after
+// each way its binding can change between two calls.
+TEST_F(vscmCallbackTest, FuncallSeesRedefinedMethods) {
+    vscmSexp pkg = vscmRegisterPackage("methods");
+    vscmGcGuard keepPkg(&pkg);
+    vscmParseLine("function m_answer() 1; m_global := 2;", pkg);
+    vscmParseLine("function m_shadowed() 10;", nullptr);
+    auto call = [&](const char* name) {
+        qxTypeReturnDataV = 0;
+        EXPECT_EQ(vscmFuncall(S(name), pkg, qxIntVT, 0, nullptr, nullptr), 1) << name;
+        return long(qxTypeReturnDataV);
+    };
+    EXPECT_EQ(call("m_answer"), 1);
+    // Redefined in its package.
+    vscmParseLine("function m_answer() 3;", pkg);
+    EXPECT_EQ(call("m_answer"), 3);
+    // A global found first, then a definition in the package shadows it.
+    EXPECT_EQ(call("m_shadowed"), 10);
+    vscmParseLine("function m_shadowed() 11;", pkg);
+    EXPECT_EQ(call("m_shadowed"), 11);
+    // Assigned in place, and again after a collection moved the cells.
+    vscmParseLine("function m_four() 4; m_answer = m_four;", pkg);
+    EXPECT_EQ(call("m_answer"), 4);
+    vscmGc(0);
+    EXPECT_EQ(call("m_answer"), 4);
+    vscmParseLine("function m_answer() 5;", pkg);
+    EXPECT_EQ(call("m_answer"), 5);
+    // A global redefined (the package binds none of that name).
+    vscmParseLine("function m_only_global() 6;", nullptr);
+    EXPECT_EQ(call("m_only_global"), 6);
+    vscmParseLine("function m_only_global() 7;", nullptr);
+    EXPECT_EQ(call("m_only_global"), 7);
 }
 
 TEST_F(vscmCallbackTest, OneWrapperPerObject) {
