@@ -195,6 +195,8 @@ TEST(DriveSeln, LargeTextsGoInPiecesBothWays) {
     std::reverse(theirs.begin(), theirs.end());
     std::ofstream(in, std::ios::binary | std::ios::trunc) << theirs;
     vgRun({"sh", "-c", "xsel -p -i < " + in});
+    // The loss reaches the program as an event of its own, some time later.
+    ASSERT_TRUE(drive.expect("sellost A", 10000));
     EXPECT_EQ(drive.ask("owner", "owner "), "owner none");
     EXPECT_EQ(drive.ask("fetchfile " + out, "fetchfile ", 60000),
               "fetchfile " + std::to_string(theirs.size()) + " ok");
