@@ -542,10 +542,14 @@ constinit const qxTypeBase qxPointer4TB = {
  * ----------------------------------------------------------------------
  */
 
-// Only the source typespec takes part in the hash.
+// Both typespecs take part in the hash: the converters from one source
+// (every converter from script values shares it) spread over the chains.
 static uint32_t typeConverterHash(const void* key) {
-    uintptr_t from = reinterpret_cast<uintptr_t>(static_cast<const TypeConverter*>(key)->from);
-    return uint32_t(from ^ (from << 1));
+    const TypeConverter* record = static_cast<const TypeConverter*>(key);
+    uint64_t from = reinterpret_cast<uintptr_t>(record->from);
+    uint64_t to = reinterpret_cast<uintptr_t>(record->to);
+    uint64_t h = (from ^ (to * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
+    return uint32_t(h ^ (h >> 32));
 }
 
 static int typeConverterEqual(const void* stored, const void* key) {

@@ -677,6 +677,36 @@ TEST(qxTypeConvert, RulesInOrder) {
     }
 }
 
+// A converter that answers the index of its target among pairTS.
+static qxTypespec pairTS[24];
+static void convertToIndex(qxTypespec*, qxTypespec* to, qxWord*) {
+    qxTypeReturnDataV = qxWord(to - pairTS);
+}
+static void convertFromIndex(qxTypespec* from, qxTypespec*, qxWord*) {
+    qxTypeReturnDataV = qxWord(100 + (from - pairTS));
+}
+
+TEST(qxTypeConvert, ConvertersKeyedByBothTypespecs) {
+    // Many converters share a source, many others a target: each pair
+    // finds its own, and a pair never registered finds none.
+    for (auto& ts : pairTS) ts = {"pairVT", &qxIntTB, qxIntVT->params, 1};
+    for (int i = 1; i < 24; i++) {
+        qxTypeAddConverter(convertToIndex, &pairTS[0], &pairTS[i]);
+        qxTypeAddConverter(convertFromIndex, &pairTS[i], &pairTS[0]);
+    }
+    for (int i = 1; i < 24; i++) {
+        qxWord v = 7;
+        qxTypeConvert(&pairTS[0], &pairTS[i], &v);
+        EXPECT_EQ(qxTypeReturnDataV, qxWord(i));
+        qxTypeConvert(&pairTS[i], &pairTS[0], &v);
+        EXPECT_EQ(qxTypeReturnDataV, qxWord(100 + i));
+    }
+    // Not registered: the round trip through text keeps the value.
+    qxWord v = 7;
+    qxTypeConvert(&pairTS[1], &pairTS[2], &v);
+    EXPECT_EQ(qxTypeReturnDataV, qxWord(7));
+}
+
 TEST(qxTypeConvert, ThroughText) {
     EXPECT_EQ(convertToText(qxIntVT, 42), "42");
     EXPECT_EQ(convertToText(&rwMaskTS, 3), "read + write");

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -483,4 +484,77 @@ TEST_F(vscmCallbackTest, TextOfScriptValues) {
     vscmParseLineProcV = nullptr;
     EXPECT_EQ(parsed, "5;");
     EXPECT_EQ(Num(reinterpret_cast<vscmSexp>(qxTypeReturnDataV)), 5);
+}
+
+namespace {
+
+// What a run of a script saw at its checks: the calls counted at each
+// interrupt poll and the value of the global "ticks" then, the message it
+// ended with, and the global "deepest".
+struct CheckTrace {
+    std::vector<long> calls;
+    std::vector<long> ticks;
+    int number = 0;
+    double deepest = 0;
+};
+
+std::vector<long> pollCalls, pollTicks;
+
+int recordPoll() {
+    pollCalls.push_back(vscmEvalCallsV);
+    vscmSexp t = vscmSymbolValue(S("ticks"));
+    pollTicks.push_back(vscmTypeOf(t) == vscmTypeFlonum ? long(t->a.num) : long(t->b.word));
+    return pollCalls.size() >= 6 ? 1 : 0;
+}
+
+CheckTrace traceRun(int resolve, const char* text, bool interrupt) {
+    vscm_ResolveOnV = resolve;
+    pollCalls.clear();
+    pollTicks.clear();
+    vscmParseLine("ticks := 0; deepest := 0;", nullptr);
+    if (interrupt) vscmRegisterInterruptProc(recordPoll);
+    vscmEvalStepsV = 0;   // both runs start a round of 1000 steps alike
+    CheckTrace trace;
+    trace.number = vscmEvalCatch([&] { vscmParseLine(text, nullptr); }).number;
+    vscmRegisterInterruptProc(nullptr);
+    vscm_ResolveOnV = 1;
+    trace.calls = pollCalls;
+    trace.ticks = pollTicks;
+    trace.deepest = Num(vscmSymbolValue(S("deepest")));
+    return trace;
+}
+
+}  // namespace
+
+// The interrupt polls and the "max_stack" check come at the same steps
+// with the direct native calls and the remembered lookups as without them:
+// a loop and a recursion that call natives and procedures.
+TEST_F(vscmCallbackTest, ChecksAtTheSameStepsInBothModes) {
+    vscmParseLine("function bump(s) return scale(text_and_int(s, 1), 2);"
+                  "function spin() while (TRUE) { ticks = t_add(ticks, 1); same(bump(concat(\"a\", \"b\"))); }"
+                  "function down(n) {"
+                  "    deepest = n;"
+                  "    if (t_lt(n, 1)) return 0;"
+                  "    return t_add(scale(1, 1), down(t_sub(n, 1)));"
+                  "}",
+                  nullptr);
+    for (const char* loop : {"spin();", "while (TRUE) { scale(ticks, 2); ticks = t_add(ticks, 1); }"}) {
+        CheckTrace on = traceRun(1, loop, true);
+        CheckTrace off = traceRun(0, loop, true);
+        EXPECT_EQ(on.number, KESTREL_INTERRUPTED) << loop;
+        ASSERT_EQ(on.calls.size(), 6u) << loop;
+        EXPECT_GT(on.ticks.back(), on.ticks.front()) << loop;
+        EXPECT_EQ(on.calls, off.calls) << loop;
+        EXPECT_EQ(on.ticks, off.ticks) << loop;
+    }
+    qxWord limit = 300;
+    vscmChangePreference("max_stack", &limit);
+    CheckTrace on = traceRun(1, "down(100000);", false);
+    CheckTrace off = traceRun(0, "down(100000);", false);
+    limit = 30000;
+    vscmChangePreference("max_stack", &limit);
+    EXPECT_EQ(on.number, KESTREL_MAX_STACK);
+    EXPECT_EQ(off.number, KESTREL_MAX_STACK);
+    EXPECT_GT(on.deepest, 0);
+    EXPECT_EQ(on.deepest, off.deepest);
 }

@@ -3,6 +3,8 @@
 
 #include "vscmStateTestUtil.h"
 
+#include "vscmEnv.h"
+
 #include "qxTestProbe.h"
 
 #include <cstdlib>
@@ -524,4 +526,31 @@ TEST(vscmStartup, BlocksCostAddressSpaceUntilUsed) {
         EXPECT_EQ(r.status, 3) << r.err;
         EXPECT_NE(r.err.find("Out of memory."), std::string::npos) << r.err;
     }
+}
+
+// A procedure body that loads a file and evaluates with evalq into its own
+// frame, called twice with the file changed between the calls: each call
+// sees what it defined, nothing leaks into the global environment, and it
+// is the same with the direct native calls and remembered lookups off.
+TEST_F(vscmState, LoadAndEvalqInsideABody) {
+    vscmTestDir dir;
+    std::string inner = dir / "inner.ks", outer = dir / "outer.ks";
+    vscmTestWrite(outer, "function run(base, file) {\n"
+                         "    load(file, current_package());\n"
+                         "    evalq(later := made + base, current_package());\n"
+                         "    return list(made, later);\n"
+                         "}\n"
+                         "print(run(1, \"" + inner + "\"));\n"
+                         "print(isbound(`made, nil));\n"
+                         "print(isbound(`later, nil));\n");
+    for (int resolve : {1, 0}) {
+        vscm_ResolveOnV = resolve;
+        vscmTestWrite(inner, "made := base * 2;\n");
+        EXPECT_EQ(vscmTestLoad(outer), "`(2 3)\nFALSE\nFALSE\n") << resolve;
+        vscmTestWrite(inner, "made := base * 10;\n");
+        vscmTestOutput().clear();
+        vscmParseLine(("print(run(4, \"" + inner + "\"));").c_str(), nullptr);
+        EXPECT_EQ(vscmTestOutput(), "`(40 44)\n") << resolve;
+    }
+    vscm_ResolveOnV = 1;
 }
