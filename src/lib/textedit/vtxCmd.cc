@@ -437,10 +437,15 @@ static long colAfter(int ch, long col) {
     return ch == '\t' ? col + tabs - col % tabs : col + 1;
 }
 
+static bool fastPointHolds(vtx* e, vtxLine* line);
+static void keepFastPoint(vtx* e, vtxLine* line, long index, long length, long col);
+
 /*
  * vtx_CmdIchar --
  *     Inserts a printable character or TAB at the cursor (a newline splits
- *     the line; anything else is ignored), padding rows and columns.
+ *     the line; anything else is ignored), padding rows and columns.  The
+ *     undo record names the bytes put in, not a copy of the line; where
+ *     the last insert left the cursor, the line is not scanned again.
  * Results:
  *     0, or 2 for a read-only editor (reported).
  */
@@ -453,15 +458,35 @@ int vtx_CmdIchar(vtx* e, int ch, int attr) {
     vtxLine* line = vtx_CursorLine(e);
     if (line == nullptr) return 0;
     long col = e->cursor_col;
-    vtxLine* copy = vtx_LineCopy(e, line);
-    vtx_TextPadCol(e, line, col);
+    long index = -1, length = -1;    // the cursor's index and its line's length, when known
+    if (fastPointHolds(e, line)) {
+        index = e->fast_index;
+        length = e->fast_length;
+    } else {
+        length = vtx_LineLength(line);
+    }
+    long before = length;
+    bool hadAttrs = line->attrs != nullptr;
+    if (index < 0) {
+        vtx_TextPadCol(e, line, col);
+        length = -1;
+    }
     vtx_UndoSavePos(e);
     vtx_UndoSavePtr(e, last);
-    vtx_UndoSaveLine(e, copy);
+    long first = vtx_TextInsertChar(e, line, ch, attr, col, &index, &length);
+    if (first < 0) {                 // nothing went in: only the padding, if any
+        first = before;
+        index = length = -1;
+    }
+    long after = length >= 0 ? length : vtx_LineLength(line);
+    // Padding up to the column, if any, went in at the old end.
+    vtx_UndoSaveInsert(e, std::min(first, before), after - before, hadAttrs);
     vtx_UndoSaveCmd(e, vtxUndoChar);
-    vtx_TextInschar(e, line, ch, attr, col);
+    long end = colAfter(ch, col);
+    keepFastPoint(e, index >= 0 ? line : nullptr, index, length, end);
     vtx_DpyDrawline(e, line, e->cursor_row);
-    vtx_DpyMoveCursor(e, e->cursor_row, colAfter(ch, col));
+    vtx_DpyMoveCursor(e, e->cursor_row, end);
+    if (e->cursor_col != end) e->fast_line = nullptr;
     return 0;
 }
 
@@ -668,6 +693,22 @@ static bool fastPointHolds(vtx* e, vtxLine* line) {
 }
 
 /*
+ * keepFastPoint --
+ *     Remembers that the cursor's column starts a byte index of a line of
+ *     the length given (no line: nothing is known).
+ */
+static void keepFastPoint(vtx* e, vtxLine* line, long index, long length, long col) {
+    e->fast_line = line;
+    if (line == nullptr) return;
+    e->fast_text = line->text;
+    e->fast_index = index;
+    e->fast_length = length;
+    e->fast_col = col;
+    e->fast_tabs = vtx_TabsV;
+    e->fast_changes = e->changes;
+}
+
+/*
  * insertRun --
  *     Inserts a run of characters (no newline) at a column of a line at
  *     once: one scan for the column's index when it is not known, one
@@ -787,16 +828,7 @@ int vtxFastInsert(vtx* e, const char* text, int attr) {
         p++;
     }
     e->flags = static_cast<uint8_t>((e->flags & ~vtxFlagFastInsert) | saved);
-    line = vtx_CursorLine(e);
-    e->fast_line = index >= 0 ? line : nullptr;
-    if (line != nullptr && index >= 0) {
-        e->fast_text = line->text;
-        e->fast_index = index;
-        e->fast_length = length;
-        e->fast_col = e->cursor_col;
-        e->fast_tabs = vtx_TabsV;
-        e->fast_changes = e->changes;
-    }
+    keepFastPoint(e, index >= 0 ? vtx_CursorLine(e) : nullptr, index, length, e->cursor_col);
     return 0;
 }
 

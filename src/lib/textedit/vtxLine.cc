@@ -410,6 +410,11 @@ long vtx_LineColStr(const char* s) {
     return s != nullptr ? vtx_LineColSpan(s, 0, static_cast<long>(strlen(s)), 0) : 0;
 }
 
+// The column after a character that starts at a column.
+long vtx_LineColAdvance(int ch, long col) {
+    return advance(static_cast<char>(ch), std::min(std::max(col, 0L), kColMax));
+}
+
 /*
  * vtx_LineColCharAdd --
  *     The display width of a line once a character is inserted so that it

@@ -46,6 +46,7 @@ long vtx_LineColNextChar(const vtxLine* line, long col);
 long vtx_LineColPrevChar(const vtxLine* line, long col);
 long vtx_LineColSum(const vtxLine* line, long startCol);
 long vtx_LineColCharAdd(const vtxLine* line, int ch, long col);
+long vtx_LineColAdvance(int ch, long col);
 long vtx_LineColStr(const char* s);
 long vtx_LineColSpan(const char* text, long first, long end, long startCol);
 long vtx_LineColNextWord(const vtxLine* line, long col);
