@@ -16,6 +16,8 @@
 
 int vtx_TabsV = 8;
 
+static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 56, "a line record fits a 64-byte block");
+
 static long roundUp(long bytes) {
     if (bytes < 1) bytes = 1;
     return (bytes + VTX_GRANULE - 1) / VTX_GRANULE * VTX_GRANULE;
