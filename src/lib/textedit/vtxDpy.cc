@@ -80,7 +80,8 @@ void vtx_DpyEnsureRow(vtx* e) {
  *     Horizontal follow: scrolls so that a column is shown with a margin
  *     of up to ten columns; a move to column 0 always shows column 0.
  * Side effects:
- *     Changes hscroll; every row is redrawn when it changes.
+ *     Changes hscroll; every row is redrawn when it changes (but not
+ *     during a fast insert).
  */
 void vtx_DpyHscroll(vtx* e, long col) {
     long cols = std::max<long>(e->cols, 1);
@@ -93,7 +94,8 @@ void vtx_DpyHscroll(vtx* e, long col) {
     }
     if (hscroll != static_cast<long>(e->hscroll)) {
         e->hscroll = static_cast<uint32_t>(hscroll);
-        vtx_DpyVscroll(e);
+        // A fast insert draws nothing; its end redraws every row.
+        if (!(e->flags & vtxFlagFastInsert)) vtx_DpyVscroll(e);
     }
 }
 
