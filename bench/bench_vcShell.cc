@@ -10,8 +10,9 @@
 //     inside wish).  Ours goes through a pseudo terminal and "/bin/csh",
 //     Tk's through a pipe.
 //   shell_flood: the same shell runs a command printing 20,000,000 bytes
-//     without a line feed; reports the longest loop step (a key waits at
-//     most that long for its turn, counter max_step_ms) and the memory the
+//     without a line feed; reports the longest loop step after the first
+//     (a key waits at most that long for its turn, counter max_step_ms),
+//     the steps longer than 0.1 s, and the memory the
 //     program holds at the end beyond what it held before (counter
 //     held_MB).  No peer: the target is the time itself.
 
@@ -118,14 +119,19 @@ void BM_FloodOurs(benchmark::State& state) {
         int done = 0;
         vcWindow* w = s.open("head -c 20000000 /dev/zero | tr '\\000' a", &done);
         double longest = 0;
+        long steps = 0, slow = 0;
         while (!done) {
             auto a = std::chrono::steady_clock::now();
             s.step();
-            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
+            double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+            // The first step maps the window and starts the command.
+            if (steps++ > 0) longest = std::max(longest, took);
+            if (steps > 1 && took > 0.1) slow++;
         }
         XSync(s.d->dpy, False);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         state.counters["max_step_ms"] = longest * 1000.0;
+        state.counters["steps_over_100ms"] = double(slow);
         state.counters["held_MB"] = residentMb() - before;
         vcWinDestroy(w, nullptr);
     }

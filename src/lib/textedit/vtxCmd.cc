@@ -16,6 +16,7 @@
 #include "vgCurses.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -292,7 +293,7 @@ void vtxMove(vtx* e, long number, long col) {
     savePosCmd(e);
     long count = e->line_count;
     vtxLine* line = vtx_LineNumbered(e, number);
-    long eol = vtx_LineColEol(line);
+    long eol = vtx_ColEol(e, line);
     col = number > count ? eol : std::clamp(col, 0L, eol);
     place(e, line, std::clamp(number, 1L, std::max(count, 1L)), col);
 }
@@ -686,10 +687,45 @@ void vtxFastAppendFinished(vtx* e) {
  *     without scanning the line.
  */
 static bool fastPointHolds(vtx* e, vtxLine* line) {
+    return vtx_KnownPoint(e, line) && e->cursor_col == e->fast_col;
+}
+
+/*
+ * vtx_KnownPoint --
+ *     Whether the point the last insert left in a line still holds
+ *     (wherever the cursor went since): the column fast_col then starts
+ *     byte fast_index, and the line is fast_length bytes long.
+ */
+bool vtx_KnownPoint(vtx* e, const vtxLine* line) {
     return line != nullptr && line == e->fast_line && e->changes == e->fast_changes &&
-           line->text == e->fast_text && e->cursor_col == e->fast_col && vtx_TabsV == e->fast_tabs &&
+           line->text == e->fast_text && vtx_TabsV == e->fast_tabs && e->fast_index >= 0 &&
            e->fast_index <= e->fast_length && e->fast_length < line->capacity &&
            line->text[e->fast_length] == '\0';
+}
+
+// The column queries of vtxLine.h for a line of an editor: past the known
+// point of a long line they scan only what lies after it.
+long vtx_IndexOfCol(vtx* e, const vtxLine* line, long col) {
+    if (vtx_KnownPoint(e, line) && col >= e->fast_col) {
+        return vtx_LineIndexOfColAfter(line, col, e->fast_index, e->fast_col);
+    }
+    return vtx_LineIndexOfCol(line, col);
+}
+
+long vtx_ColOfIndex(vtx* e, const vtxLine* line, long index) {
+    if (vtx_KnownPoint(e, line) && index >= e->fast_index) {
+        return vtx_LineColOfIndexAfter(line, index, e->fast_index, e->fast_col);
+    }
+    return vtx_LineColOfIndex(line, index);
+}
+
+long vtx_ColEol(vtx* e, const vtxLine* line) {
+    if (vtx_KnownPoint(e, line)) return vtx_LineColSpan(line->text, e->fast_index, LONG_MAX, e->fast_col);
+    return vtx_LineColEol(line);
+}
+
+long vtx_Length(vtx* e, const vtxLine* line) {
+    return vtx_KnownPoint(e, line) ? e->fast_length : vtx_LineLength(line);
 }
 
 /*
