@@ -9,6 +9,12 @@
 //     lines, with "see end" and "update idletasks" after each read (timed
 //     inside wish).  Ours goes through a pseudo terminal and "/bin/csh",
 //     Tk's through a pipe.
+//   shell_flood: the same shell runs a command printing 20,000,000 bytes
+//     without a line feed; reports the longest loop step after the first
+//     (a key waits at most that long for its turn, counter max_step_ms),
+//     the steps longer than 0.1 s, and the memory the
+//     program holds at the end beyond what it held before (counter
+//     held_MB).  No peer: the target is the time itself.
 
 #include "qxBench.h"
 #include "vcBenchUi.h"
@@ -29,10 +35,16 @@
 #include "vscmGc.h"
 #include "vscmPkg.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace {
+
+void ended(qxWord data, qxWord, qxWord, qxWord) {
+    *reinterpret_cast<int*>(data) = 1;
+}
 
 struct Shells {
     vgDDisplay* d = nullptr;
@@ -56,31 +68,71 @@ struct Shells {
         vcWinBeforeBlocking(0);
         vgDProcess(d);
     }
+    vcWindow* open(const char* text, int* done);
 };
+
+// A shown shell of 80 x 24 cells keeping 1,000 lines, running a command;
+// *done becomes 1 when the command ends.
+vcWindow* Shells::open(const char* text, int* done) {
+    qxWord command = reinterpret_cast<qxWord>(text);
+    vcRegion* r = vcRegionCreate("bench", vcShellFacV, qxStringVT, &command, "width", qxWord(80),
+                                 "height", qxWord(24), "max_lines", qxWord(1000),
+                                 static_cast<const char*>(nullptr));
+    vcSysCallOnExit(vcShellSys(r), ended, reinterpret_cast<qxWord>(done));
+    return vcWinCreateRegion(&shell, nullptr, r, vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+}
 
 Shells& shells() {
     static Shells s;
     return s;
 }
 
-void ended(qxWord data, qxWord, qxWord, qxWord) {
-    *reinterpret_cast<int*>(data) = 1;
-}
-
 void BM_SeqOurs(benchmark::State& state) {
     Shells& s = shells();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        qxWord command = reinterpret_cast<qxWord>("seq 1 200000");
-        vcRegion* r = vcRegionCreate("seq", vcShellFacV, qxStringVT, &command, "width", qxWord(80),
-                                     "height", qxWord(24), "max_lines", qxWord(1000),
-                                     static_cast<const char*>(nullptr));
         int done = 0;
-        vcSysCallOnExit(vcShellSys(r), ended, reinterpret_cast<qxWord>(&done));
-        vcWindow* w = vcWinCreateRegion(&s.shell, nullptr, r, vcWinNoStatus | vcWinNoMenus | vcWinNoBindings);
+        vcWindow* w = s.open("seq 1 200000", &done);
         while (!done) s.step();
         XSync(s.d->dpy, False);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        vcWinDestroy(w, nullptr);
+    }
+}
+
+// The program's resident memory now, in MB.
+double residentMb() {
+    long pages = 0, resident = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (f != nullptr) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        fclose(f);
+    }
+    return double(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+void BM_FloodOurs(benchmark::State& state) {
+    Shells& s = shells();
+    for (auto _ : state) {
+        double before = residentMb();
+        auto t0 = std::chrono::steady_clock::now();
+        int done = 0;
+        vcWindow* w = s.open("head -c 20000000 /dev/zero | tr '\\000' a", &done);
+        double longest = 0;
+        long steps = 0, slow = 0;
+        while (!done) {
+            auto a = std::chrono::steady_clock::now();
+            s.step();
+            double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+            // The first step maps the window and starts the command.
+            if (steps++ > 0) longest = std::max(longest, took);
+            if (steps > 1 && took > 0.1) slow++;
+        }
+        XSync(s.d->dpy, False);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.counters["max_step_ms"] = longest * 1000.0;
+        state.counters["steps_over_100ms"] = double(slow);
+        state.counters["held_MB"] = residentMb() - before;
         vcWinDestroy(w, nullptr);
     }
 }
@@ -116,3 +168,4 @@ struct Startup {
 
 BENCHMARK(BM_SeqOurs)->Name("shell_seq/ours")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeqTk)->Name("shell_seq/peer")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodOurs)->Name("shell_flood/ours")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -242,12 +242,14 @@ static void newPromptLine(vcTxShell* sh) {
 // Byte index of a column of a line, and back (tabs make columns of one
 // text differ with where it starts, so distances are kept in bytes).
 static long indexAt(vcTxShell* sh, long number, long col) {
-    vtxLine* line = vtx_LineNumbered(sh->editor, number);
-    return line != nullptr ? std::min(vtx_LineIndexOfCol(line, col), vtx_LineLength(line)) : 0;
+    vtx* e = sh->editor;
+    vtxLine* line = vtx_LineNumbered(e, number);
+    return line != nullptr ? std::min(vtx_IndexOfCol(e, line, col), vtx_Length(e, line)) : 0;
 }
 static long colAt(vcTxShell* sh, long number, long index) {
-    vtxLine* line = vtx_LineNumbered(sh->editor, number);
-    return line != nullptr ? vtx_LineColOfIndex(line, std::min(index, vtx_LineLength(line))) : 0;
+    vtx* e = sh->editor;
+    vtxLine* line = vtx_LineNumbered(e, number);
+    return line != nullptr ? vtx_ColOfIndex(e, line, std::min(index, vtx_Length(e, line))) : 0;
 }
 
 /*

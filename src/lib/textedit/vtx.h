@@ -33,16 +33,18 @@ enum {
     vtxFlagBlockCursor = 0x10
 };
 
-// One line of text: a node of the editor's doubly linked line list.
+// One line of text: a node of the editor's doubly linked line list.  The
+// two narrow fields come last, so that a record takes 56 bytes and fits
+// the allocator's 64-byte blocks (a file's every line has one).
 typedef struct vtxLine {
     struct vcRegion* marker;     // marker region drawn in the left border, or null
     struct vtxLine* next;
     struct vtxLine* prev;
     char* text;                  // NUL-ended, no newline (tag "vtxText")
-    int32_t capacity;            // bytes of text (and of attrs); a multiple of 20
     uint8_t* attrs;              // one colour index per position, or null (tag "vtxAttributes")
-    uint8_t line_attr;           // attribute of the whole line; 0 when made
     struct vtxBlock* block;      // run of the line index holding the line (vtxIndex.h)
+    int32_t capacity;            // bytes of text (and of attrs); a multiple of 20
+    uint8_t line_attr;           // attribute of the whole line; 0 when made
 } vtxLine;
 
 // The editor instance (tag "vtxStructures"; zero-filled when made).

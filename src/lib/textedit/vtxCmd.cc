@@ -16,6 +16,7 @@
 #include "vgCurses.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -292,7 +293,7 @@ void vtxMove(vtx* e, long number, long col) {
     savePosCmd(e);
     long count = e->line_count;
     vtxLine* line = vtx_LineNumbered(e, number);
-    long eol = vtx_LineColEol(line);
+    long eol = vtx_ColEol(e, line);
     col = number > count ? eol : std::clamp(col, 0L, eol);
     place(e, line, std::clamp(number, 1L, std::max(count, 1L)), col);
 }
@@ -437,10 +438,15 @@ static long colAfter(int ch, long col) {
     return ch == '\t' ? col + tabs - col % tabs : col + 1;
 }
 
+static bool fastPointHolds(vtx* e, vtxLine* line);
+static void keepFastPoint(vtx* e, vtxLine* line, long index, long length, long col);
+
 /*
  * vtx_CmdIchar --
  *     Inserts a printable character or TAB at the cursor (a newline splits
- *     the line; anything else is ignored), padding rows and columns.
+ *     the line; anything else is ignored), padding rows and columns.  The
+ *     undo record names the bytes put in, not a copy of the line; where
+ *     the last insert left the cursor, the line is not scanned again.
  * Results:
  *     0, or 2 for a read-only editor (reported).
  */
@@ -453,15 +459,35 @@ int vtx_CmdIchar(vtx* e, int ch, int attr) {
     vtxLine* line = vtx_CursorLine(e);
     if (line == nullptr) return 0;
     long col = e->cursor_col;
-    vtxLine* copy = vtx_LineCopy(e, line);
-    vtx_TextPadCol(e, line, col);
+    long index = -1, length = -1;    // the cursor's index and its line's length, when known
+    if (fastPointHolds(e, line)) {
+        index = e->fast_index;
+        length = e->fast_length;
+    } else {
+        length = vtx_LineLength(line);
+    }
+    long before = length;
+    bool hadAttrs = line->attrs != nullptr;
+    if (index < 0) {
+        vtx_TextPadCol(e, line, col);
+        length = -1;
+    }
     vtx_UndoSavePos(e);
     vtx_UndoSavePtr(e, last);
-    vtx_UndoSaveLine(e, copy);
+    long first = vtx_TextInsertChar(e, line, ch, attr, col, &index, &length);
+    if (first < 0) {                 // nothing went in: only the padding, if any
+        first = before;
+        index = length = -1;
+    }
+    long after = length >= 0 ? length : vtx_LineLength(line);
+    // Padding up to the column, if any, went in at the old end.
+    vtx_UndoSaveInsert(e, std::min(first, before), after - before, hadAttrs);
     vtx_UndoSaveCmd(e, vtxUndoChar);
-    vtx_TextInschar(e, line, ch, attr, col);
+    long end = colAfter(ch, col);
+    keepFastPoint(e, index >= 0 ? line : nullptr, index, length, end);
     vtx_DpyDrawline(e, line, e->cursor_row);
-    vtx_DpyMoveCursor(e, e->cursor_row, colAfter(ch, col));
+    vtx_DpyMoveCursor(e, e->cursor_row, end);
+    if (e->cursor_col != end) e->fast_line = nullptr;
     return 0;
 }
 
@@ -661,10 +687,61 @@ void vtxFastAppendFinished(vtx* e) {
  *     without scanning the line.
  */
 static bool fastPointHolds(vtx* e, vtxLine* line) {
+    return vtx_KnownPoint(e, line) && e->cursor_col == e->fast_col;
+}
+
+/*
+ * vtx_KnownPoint --
+ *     Whether the point the last insert left in a line still holds
+ *     (wherever the cursor went since): the column fast_col then starts
+ *     byte fast_index, and the line is fast_length bytes long.
+ */
+bool vtx_KnownPoint(vtx* e, const vtxLine* line) {
     return line != nullptr && line == e->fast_line && e->changes == e->fast_changes &&
-           line->text == e->fast_text && e->cursor_col == e->fast_col && vtx_TabsV == e->fast_tabs &&
+           line->text == e->fast_text && vtx_TabsV == e->fast_tabs && e->fast_index >= 0 &&
            e->fast_index <= e->fast_length && e->fast_length < line->capacity &&
            line->text[e->fast_length] == '\0';
+}
+
+// The column queries of vtxLine.h for a line of an editor: past the known
+// point of a long line they scan only what lies after it.
+long vtx_IndexOfCol(vtx* e, const vtxLine* line, long col) {
+    if (vtx_KnownPoint(e, line) && col >= e->fast_col) {
+        return vtx_LineIndexOfColAfter(line, col, e->fast_index, e->fast_col);
+    }
+    return vtx_LineIndexOfCol(line, col);
+}
+
+long vtx_ColOfIndex(vtx* e, const vtxLine* line, long index) {
+    if (vtx_KnownPoint(e, line) && index >= e->fast_index) {
+        return vtx_LineColOfIndexAfter(line, index, e->fast_index, e->fast_col);
+    }
+    return vtx_LineColOfIndex(line, index);
+}
+
+long vtx_ColEol(vtx* e, const vtxLine* line) {
+    if (vtx_KnownPoint(e, line)) return vtx_LineColSpan(line->text, e->fast_index, LONG_MAX, e->fast_col);
+    return vtx_LineColEol(line);
+}
+
+long vtx_Length(vtx* e, const vtxLine* line) {
+    return vtx_KnownPoint(e, line) ? e->fast_length : vtx_LineLength(line);
+}
+
+/*
+ * keepFastPoint --
+ *     Remembers that the cursor's column starts a byte index of a line of
+ *     the length given (no line: nothing is known).
+ */
+static void keepFastPoint(vtx* e, vtxLine* line, long index, long length, long col) {
+    e->fast_line = line;
+    if (line == nullptr) return;
+    e->fast_text = line->text;
+    e->fast_index = index;
+    e->fast_length = length;
+    e->fast_col = col;
+    e->fast_tabs = vtx_TabsV;
+    e->fast_changes = e->changes;
 }
 
 /*
@@ -787,16 +864,7 @@ int vtxFastInsert(vtx* e, const char* text, int attr) {
         p++;
     }
     e->flags = static_cast<uint8_t>((e->flags & ~vtxFlagFastInsert) | saved);
-    line = vtx_CursorLine(e);
-    e->fast_line = index >= 0 ? line : nullptr;
-    if (line != nullptr && index >= 0) {
-        e->fast_text = line->text;
-        e->fast_index = index;
-        e->fast_length = length;
-        e->fast_col = e->cursor_col;
-        e->fast_tabs = vtx_TabsV;
-        e->fast_changes = e->changes;
-    }
+    keepFastPoint(e, index >= 0 ? vtx_CursorLine(e) : nullptr, index, length, e->cursor_col);
     return 0;
 }
 

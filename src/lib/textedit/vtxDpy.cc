@@ -80,7 +80,8 @@ void vtx_DpyEnsureRow(vtx* e) {
  *     Horizontal follow: scrolls so that a column is shown with a margin
  *     of up to ten columns; a move to column 0 always shows column 0.
  * Side effects:
- *     Changes hscroll; every row is redrawn when it changes.
+ *     Changes hscroll; every row is redrawn when it changes (but not
+ *     during a fast insert).
  */
 void vtx_DpyHscroll(vtx* e, long col) {
     long cols = std::max<long>(e->cols, 1);
@@ -93,7 +94,8 @@ void vtx_DpyHscroll(vtx* e, long col) {
     }
     if (hscroll != static_cast<long>(e->hscroll)) {
         e->hscroll = static_cast<uint32_t>(hscroll);
-        vtx_DpyVscroll(e);
+        // A fast insert draws nothing; its end redraws every row.
+        if (!(e->flags & vtxFlagFastInsert)) vtx_DpyVscroll(e);
     }
 }
 
@@ -157,6 +159,36 @@ static void drawBorder(vtx* e, vtxLine* line, long row) {
     }
 }
 
+// How far back from the last insert's point a row may start and still be
+// found from it.
+static const long kFastReach = 1L << 16;
+
+/*
+ * fastColumn --
+ *     Finds where a column starts by stepping back from the point the
+ *     last insert left in the line, when only characters one column wide
+ *     lie between: a row drawn at the end of a long line then costs no
+ *     scan of the line.
+ * Results:
+ *     Whether found; then the column's index, the column, the line's
+ *     length.
+ */
+static bool fastColumn(vtx* e, const vtxLine* line, long want, long* index, long* col,
+                       long* length) {
+    if (line != e->fast_line || e->changes != e->fast_changes || line->text != e->fast_text ||
+        vtx_TabsV != e->fast_tabs || e->fast_index > e->fast_length) {
+        return false;
+    }
+    long back = e->fast_col - want;
+    if (back < 0 || back > e->fast_index || back > kFastReach) return false;
+    long at = e->fast_index - back;
+    if (memchr(line->text + at, '\t', static_cast<size_t>(back)) != nullptr) return false;
+    *index = at;
+    *col = want;
+    *length = e->fast_length;
+    return true;
+}
+
 /*
  * vtx_DpyDrawline --
  *     Draws one row from a line (or clears it with no line): tabs expanded
@@ -180,9 +212,11 @@ int vtx_DpyDrawline(vtx* e, vtxLine* line, long row) {
     // text or the window.
     long first = e->hscroll, cols = e->cols;
     long stop = first + cols;
-    long col = 0;
-    long index = vtx_LineIndexOfColFrom(line, first, &col);
-    long length = vtx_LineIndexEol(line);
+    long col = 0, index, length;
+    if (!fastColumn(e, line, first, &index, &col, &length)) {
+        index = vtx_LineIndexOfColFrom(line, first, &col);
+        length = vtx_LineIndexEol(line);
+    }
     long n = 0;
     char* text = e->scratch_text;
     uint8_t* attrs = e->scratch_attr;

@@ -16,6 +16,8 @@
 
 int vtx_TabsV = 8;
 
+static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 56, "a line record fits a 64-byte block");
+
 static long roundUp(long bytes) {
     if (bytes < 1) bytes = 1;
     return (bytes + VTX_GRANULE - 1) / VTX_GRANULE * VTX_GRANULE;
@@ -48,12 +50,18 @@ static bool isWordChar(int ch) {
  * ----------------------------------------------------------------------
  */
 
+// The scratch arrays follow the text blocks up to this size; a row of the
+// window is all they ever hold (row drawing grows them to a row's need).
+#define VTX_SCRATCH_MOST (64 * 1024)
+
 /*
  * growScratch --
  *     Keeps the editor's two scratch arrays as large as the largest text
- *     block made so far.
+ *     block made so far, up to VTX_SCRATCH_MOST: a line of megabytes
+ *     does not double its memory in them.
  */
 static void growScratch(vtx* e, long capacity) {
+    capacity = std::min(capacity, long{VTX_SCRATCH_MOST});
     if (e == nullptr || capacity <= e->scratch_size + 1) return;
     e->scratch_text = static_cast<char*>(
         qxMemRealloc(e->scratch_text, static_cast<size_t>(capacity), "vtxStructures(resized)"));
@@ -365,6 +373,27 @@ long vtx_LineIndexOfColFrom(const vtxLine* line, long col, long* start) {
     return i + (col - c);
 }
 
+// As vtx_LineIndexOfCol for a column at or after atCol, scanning on from
+// a known point: the byte index at starts at column atCol.
+long vtx_LineIndexOfColAfter(const vtxLine* line, long col, long at, long atCol) {
+    long c = atCol;
+    long i = at;
+    for (const char* p = line->text + at; *p != '\0'; p++, i++) {
+        long next = advance(*p, c);
+        if (col < next) return i;
+        c = next;
+    }
+    return i + (col - c);
+}
+
+// As vtx_LineColOfIndex for an index at or after a known point.
+long vtx_LineColOfIndexAfter(const vtxLine* line, long index, long at, long atCol) {
+    long c = atCol;
+    long i = at;
+    for (const char* p = line->text + at; *p != '\0' && i < index; p++, i++) c = advance(*p, c);
+    return addCols(c, std::min(index - i, kColMax));
+}
+
 // The column where the character at an index starts.
 long vtx_LineColOfIndex(const vtxLine* line, long index) {
     if (index <= 0) return 0;
@@ -408,6 +437,11 @@ long vtx_LineColSpan(const char* text, long first, long end, long startCol) {
 
 long vtx_LineColStr(const char* s) {
     return s != nullptr ? vtx_LineColSpan(s, 0, static_cast<long>(strlen(s)), 0) : 0;
+}
+
+// The column after a character that starts at a column.
+long vtx_LineColAdvance(int ch, long col) {
+    return advance(static_cast<char>(ch), std::min(std::max(col, 0L), kColMax));
 }
 
 /*

@@ -40,12 +40,15 @@ void vtx_AttrAppend(vtx* e, vtxLine* line, long index, const vtxLine* source, lo
 long vtx_LineIndexOfCol(const vtxLine* line, long col);
 long vtx_LineIndexOfColFrom(const vtxLine* line, long col, long* start);
 long vtx_LineColOfIndex(const vtxLine* line, long index);
+long vtx_LineIndexOfColAfter(const vtxLine* line, long col, long at, long atCol);
+long vtx_LineColOfIndexAfter(const vtxLine* line, long index, long at, long atCol);
 long vtx_LineColEol(const vtxLine* line);
 long vtx_LineIndexEol(const vtxLine* line);
 long vtx_LineColNextChar(const vtxLine* line, long col);
 long vtx_LineColPrevChar(const vtxLine* line, long col);
 long vtx_LineColSum(const vtxLine* line, long startCol);
 long vtx_LineColCharAdd(const vtxLine* line, int ch, long col);
+long vtx_LineColAdvance(int ch, long col);
 long vtx_LineColStr(const char* s);
 long vtx_LineColSpan(const char* text, long first, long end, long startCol);
 long vtx_LineColNextWord(const vtxLine* line, long col);

@@ -73,26 +73,95 @@ void vtx_TextInschar(vtx* e,          // the editor
                      int attr,        // its attribute (0: plain)
                      long col)        // the column it shows at
 {
+    long index = -1, length = -1;
+    vtx_TextInsertChar(e, line, ch, attr, col, &index, &length);
+}
+
+// Lines from this size on grow by an eighth at once, so that typing at the
+// end of a long line does not copy it every few characters.
+static const long kGrowFrom = 64 * 1024;
+
+/*
+ * vtx_TextInsertChar --
+ *     vtx_TextInschar where the caller may know the column's byte index
+ *     (the column then starts that character, or is the line's end) and
+ *     the line's length: with both known, a character typed at the end of
+ *     a line costs no scan of it.
+ * Results:
+ *     The index of the first byte put in (a padding space or the
+ *     character; every byte put in follows it), or -1 when nothing went
+ *     in.  *index and *length (each -1 when not known) become the index
+ *     after the character and the line's length.
+ */
+long vtx_TextInsertChar(vtx* e,          // the editor
+                        vtxLine* line,   // the line
+                        int ch,          // the character
+                        int attr,        // its attribute (0: plain)
+                        long col,        // the column it shows at
+                        long* index,     // in/out: the column's index
+                        long* length)    // in/out: the line's length
+{
     if (col < 0) col = 0;
-    if (col > VTX_MAX_TEXT - 2 * vtx_TabsV) return;   // no line can reach it
-    long n = vtx_LineLength(line);
-    long i = vtx_LineIndexOfCol(line, col);
-    long c0 = vtx_LineColOfIndex(line, i);
+    if (col > VTX_MAX_TEXT - 2 * vtx_TabsV) return -1;   // no line can reach it
+    long n = *length >= 0 ? *length : vtx_LineLength(line);
+    bool known = *index >= 0 && *index <= n;
+    long i = known ? *index : vtx_LineIndexOfCol(line, col);
+    long c0 = known ? col : vtx_LineColOfIndex(line, i);
     long p = i + (col - c0);
     long need = std::max(n, i) + (p - i) + 2;
-    if (need > VTX_MAX_TEXT) return;
-    vtx_LineRealloc(e, line, std::max(need, vtx_LineColCharAdd(line, ch, col) + 1));
+    if (need > VTX_MAX_TEXT) return -1;
+    long cols = known && i == n ? vtx_LineColAdvance(ch, col) : vtx_LineColCharAdd(line, ch, col);
+    need = std::max(need, cols + 1);
+    if (need > line->capacity && line->capacity >= kGrowFrom) {
+        need = std::max(need, std::min(line->capacity + line->capacity / 8L, long{VTX_MAX_TEXT}));
+    }
+    vtx_LineRealloc(e, line, need);
+    long first = std::min(i, n);
     if (i > n) {                         // past the end: pad up to the character
         fillSpaces(e, line, n, i);
         line->text[i] = '\0';
         n = i;
     }
-    vtx_TextShift(line, i, p + 1);
+    memmove(line->text + p + 1, line->text + i, static_cast<size_t>(n - i) + 1);
+    if (line->attrs != nullptr) {
+        memmove(line->attrs + p + 1, line->attrs + i, static_cast<size_t>(n - i) + 1);
+    }
     fillSpaces(e, line, i, p);
     line->text[p] = static_cast<char>(ch);
     if (line->attrs != nullptr) line->attrs[p] = static_cast<uint8_t>(e->text_color);
     vtx_AttrSet(e, line, p, attr);
     vtx_TextChanged(e);
+    *index = p + 1;
+    *length = n + (p - i) + 1;
+    return first;
+}
+
+/*
+ * vtx_TextTakeOut --
+ *     Takes a run of bytes out of a line, with their attribute bytes, as
+ *     an undo of an insertion does; a line that had no attribute bytes
+ *     before the insertion loses those it got.
+ * Side effects:
+ *     Counts a change (the text is as it was, so the window stays as
+ *     modified as it is).
+ */
+void vtx_TextTakeOut(vtx* e,          // the editor
+                     vtxLine* line,   // the line
+                     long first,      // index of the first byte
+                     long count,      // bytes taken out
+                     bool keepAttrs)  // whether the attribute bytes stay
+{
+    long n = vtx_LineLength(line);
+    if (first >= 0 && count > 0 && first <= n - count) {
+        size_t rest = static_cast<size_t>(n - first - count);
+        memmove(line->text + first, line->text + first + count, rest + 1);
+        if (line->attrs != nullptr) memmove(line->attrs + first, line->attrs + first + count, rest);
+    }
+    if (!keepAttrs && line->attrs != nullptr) {
+        qxMemFree(line->attrs);
+        line->attrs = nullptr;
+    }
+    e->changes++;
 }
 
 /*
@@ -290,6 +359,7 @@ void vtx_TextRestore(vtx* e, vtxLine* line, const vtxLine* saved) {
         line->attrs = nullptr;
     }
     line->line_attr = saved->line_attr;
+    e->changes++;    // what was known of the line's text no longer holds
 }
 
 // Puts back the old texts of a saved list: each entry's previous link

@@ -8,6 +8,9 @@
 
 void vtx_TextChanged(vtx* e);
 void vtx_TextInschar(vtx* e, vtxLine* line, int ch, int attr, long col);
+long vtx_TextInsertChar(vtx* e, vtxLine* line, int ch, int attr, long col, long* index,
+                        long* length);
+void vtx_TextTakeOut(vtx* e, vtxLine* line, long first, long count, bool keepAttrs);
 vtxLine* vtx_TextNewline(vtx* e, vtxLine* line, long col);
 int vtx_TextDelline(vtx* e, vtxLine* line);
 void vtx_TextInsline(vtx* e, vtxLine* line, vtxLine* next);

@@ -145,6 +145,9 @@ void vtx_UndoFree(vtx* e) {
  * ----------------------------------------------------------------------
  */
 
+// Each of an insertion record's two counts takes 31 bits.
+static const uint64_t kInsertField = (uint64_t{1} << 31) - 1;
+
 template <class T>
 static qxWord word(T value) {
     if constexpr (std::is_pointer_v<T>) {
@@ -197,6 +200,25 @@ void vtx_UndoSaveCmd(vtx* e, int code) {
 }
 
 /*
+ * vtx_UndoSaveInsert --
+ *     Records bytes put into a line as one number, so that taking them
+ *     back needs no copy of the line: where they start, how many, and
+ *     whether the line had attribute bytes before.
+ */
+void vtx_UndoSaveInsert(vtx* e, long first, long count, bool hadAttrs) {
+    uint64_t packed = (static_cast<uint64_t>(first) & kInsertField) |
+                      ((static_cast<uint64_t>(count) & kInsertField) << 31) |
+                      (hadAttrs ? uint64_t{1} << 62 : 0);
+    vtx_UndoPush(e, vtxUndoNum, static_cast<qxWord>(packed));
+}
+
+// The tag of the newest slot (-1: an empty ring).
+static int newestTag(vtx* e) {
+    if (e->undo_slots == 0 || e->undo_head == e->undo_tail) return -1;
+    return e->undo_tags[prevSlot(e, e->undo_head)];
+}
+
+/*
  * vtx_UndoCheck --
  *     Whether the ring holds, below the marker just taken, every record
  *     that an undo code's executor takes back, each with its tag.
@@ -209,7 +231,11 @@ int vtx_UndoCheck(vtx* e, int code) {
     switch (code) {
     case vtxUndoGoto: seq = pos; break;
     case vtxUndoText: case vtxUndoLine: seq = std::string(pos) + "5"; break;
-    case vtxUndoChar: case vtxUndoNewline: seq = std::string(pos) + "45"; break;
+    case vtxUndoChar:
+        // The line's old text, or the bytes a character put in.
+        seq = std::string(pos) + (newestTag(e) == vtxUndoNum ? "43" : "45");
+        break;
+    case vtxUndoNewline: seq = std::string(pos) + "45"; break;
     case vtxUndoMerge: seq = std::string(pos) + "55"; break;
     case vtxUndoAnchor: seq = anch; break;
     case vtxUndoRange:
@@ -424,9 +450,31 @@ static void undoInsert(vtx* e, bool newline) {
     redisplay(e, newline && e->top_line == top ? e->cursor_row : 0);
 }
 
-// Code 4: a character inserted.
+/*
+ * undoTyped --
+ *     A character typed: the bytes it put into the line come out again,
+ *     the padded lines go, then the position.
+ */
+static void undoTyped(vtx* e) {
+    uint64_t packed = static_cast<uint64_t>(popWord(e, vtxUndoNum));
+    vtxLine* pad = vtx_UndoRestorePtr(e);
+    Pos p = popPos(e);
+    if (p.line != nullptr) {
+        vtx_TextTakeOut(e, p.line, static_cast<long>(packed & kInsertField),
+                        static_cast<long>((packed >> 31) & kInsertField), ((packed >> 62) & 1) != 0);
+    }
+    unpadKeeping(e, pad, &p);
+    applyPos(e, p);
+    redisplay(e, 0);
+}
+
+// Code 4: a character inserted (its bytes, or the line's old text).
 void vtx_CmdUchar(vtx* e) {
-    undoInsert(e, false);
+    if (newestTag(e) == vtxUndoNum) {
+        undoTyped(e);
+    } else {
+        undoInsert(e, false);
+    }
 }
 
 // Code 5: a newline inserted.

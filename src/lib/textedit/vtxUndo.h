@@ -40,6 +40,7 @@ void vtx_UndoSaveLine(vtx* e, vtxLine* list);
 void vtx_UndoSavePtr(vtx* e, vtxLine* line);
 void vtx_UndoSaveNuml(vtx* e, long number);
 void vtx_UndoSaveCmd(vtx* e, int code);
+void vtx_UndoSaveInsert(vtx* e, long first, long count, bool hadAttrs);
 
 int vtx_UndoRestoreCmd(vtx* e);
 void vtx_UndoRestorePos(vtx* e);

@@ -12,6 +12,7 @@
 #include "vtxUndo.h"
 
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +52,7 @@ void checkList(vtx* e) {
         check(l->prev == prev);
         check(l->capacity % VTX_GRANULE == 0 && l->capacity >= VTX_GRANULE);
         check(static_cast<long>(strlen(l->text)) < l->capacity);
-        check(l->capacity <= e->scratch_size + 1 || l->capacity <= 129);
+        check(std::min(l->capacity, 64 * 1024) <= e->scratch_size + 1 || l->capacity <= 129);
         top = top || l == e->top_line;
         count++;
     }

@@ -425,3 +425,29 @@ TEST_F(vcUi, vtxCreateWithANameAndNoLoad) {
     vtxDestroy(e);
     vcBrastileV = nullptr;
 }
+
+// The column queries that start from the point the last insert left give
+// what a scan of the whole line gives, on either side of that point,
+// with tabs before and after it, and past the line's end; a line that
+// changed since is scanned whole again.
+TEST_F(vtxTest, ColumnsFromTheLastInsertPointMatchAWholeScan) {
+    vtx* e = Make("a\tbc\td");
+    vtxLine* line = e->first_line;
+    vtx_DpyMoveCursor(e, 0, 9);                  // inside "bc", after a tab
+    ASSERT_EQ(vtxFastInsert(e, "xy\tz", 0), 0);
+    ASSERT_TRUE(vtx_KnownPoint(e, line));
+    long eol = vtx_LineColEol(line);
+    long length = vtx_LineLength(line);
+    EXPECT_EQ(vtx_ColEol(e, line), eol);
+    EXPECT_EQ(vtx_Length(e, line), length);
+    for (long col = 0; col <= eol + 3; col++) {
+        EXPECT_EQ(vtx_IndexOfCol(e, line, col), vtx_LineIndexOfCol(line, col)) << col;
+    }
+    for (long index = 0; index <= length + 3; index++) {
+        EXPECT_EQ(vtx_ColOfIndex(e, line, index), vtx_LineColOfIndex(line, index)) << index;
+    }
+    vtx_TextInschar(e, line, '\t', 0, 0);       // another change: no known point
+    EXPECT_FALSE(vtx_KnownPoint(e, line));
+    EXPECT_EQ(vtx_ColEol(e, line), vtx_LineColEol(line));
+    EXPECT_EQ(vtx_Length(e, line), vtx_LineLength(line));
+}

@@ -5,11 +5,29 @@
 #include "vtxTestUtil.h"
 
 #include "vtxBuf.h"
+#include "vtxCmd.h"
 #include "vtxLine.h"
 #include "vtxText.h"
 #include "vtxUndo.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// Bytes the program holds allocated now.
+static size_t HeapInUse() {
+    return __sanitizer_get_current_allocated_bytes();
+}
+#else
+#include <malloc.h>
+static size_t HeapInUse() {
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+#endif
 
 // Text, cursor (row, column, line number) and the top line's number.
 static std::string State(vtx* e) {
@@ -390,4 +408,117 @@ TEST_F(vtxTest, AReadOnlyEditorRefusesUndo) {
     vtx_Postcmd(e);
     EXPECT_NE(Reported().find("1031"), std::string::npos);
     EXPECT_EQ(vtx_UndoCount(e), 6);
+}
+
+// A line as undo must give it back: its text, and its attribute bytes
+// over the text when it has them.
+static std::string LineState(const vtxLine* line) {
+    std::string s = line->text;
+    if (line->attrs != nullptr) {
+        s += "|attrs ";
+        s.append(reinterpret_cast<const char*>(line->attrs), s.size() - 7);
+    }
+    return s;
+}
+
+// Characters typed at the end of a long line: each undo gives the line
+// back byte for byte, typing again makes the same lines, and the ring
+// holds no copy of the line (the memory the typing takes does not grow
+// with the line).
+TEST_F(vtxTest, TypingAtTheEndOfALongLineUndoesWithoutCopies) {
+    const long kLong = 4L << 20;
+    vtx* e = Make("first\nab\tc" + std::string(static_cast<size_t>(kLong), 'a') + "\nlast");
+    vtxLine* line = LineAt(e, 2);
+    Place(e, 2, vtx_LineColEol(line), 1);
+    vtx_CmdIchar(e, 'z', 0);   // the line takes its room to grow
+    const std::string typed = "hello\tworld, typed\tat the end of a long line";
+    std::vector<size_t> states = {std::hash<std::string_view>()(line->text)};
+    std::vector<int> cols = {e->cursor_col};
+    size_t held = HeapInUse();
+    for (char ch : typed) {
+        vtx_CmdIchar(e, static_cast<unsigned char>(ch), 0);
+        states.push_back(std::hash<std::string_view>()(line->text));
+        cols.push_back(e->cursor_col);
+    }
+    size_t grown = HeapInUse() - std::min(held, HeapInUse());
+    // Room for an eighth more of the line (and the editor's two row
+    // arrays grown alike) may be taken; a single copy would take all of it.
+    EXPECT_LT(grown, static_cast<size_t>(kLong / 2)) << "the typing holds " << grown << " bytes";
+    const std::string whole = line->text;
+    EXPECT_EQ(whole.substr(whole.size() - typed.size() - 1), "z" + typed);
+
+    // The ring holds the newest commands: every one undone gives the line
+    // before it.
+    long undone = 0;
+    for (size_t k = typed.size(); k > 0 && vtx_UndoCount(e) > 0; k--, undone++) {
+        vtx_CmdUndo(e);
+        ASSERT_EQ(std::hash<std::string_view>()(line->text), states[k - 1]) << "undo " << undone + 1;
+        ASSERT_EQ(e->cursor_col, cols[k - 1]);
+    }
+    EXPECT_GE(undone, 25);
+    EXPECT_EQ(Text(e).size(), 6 + whole.size() + 5 - static_cast<size_t>(undone));
+    // Typed again: the same lines as the first time.
+    size_t from = typed.size() - static_cast<size_t>(undone);
+    for (size_t k = from; k < typed.size(); k++) {
+        vtx_CmdIchar(e, static_cast<unsigned char>(typed[k]), 0);
+        ASSERT_EQ(std::hash<std::string_view>()(line->text), states[k + 1]) << k;
+    }
+    EXPECT_EQ(line->text, whole);
+    EXPECT_EQ(e->cursor_col, cols.back());
+}
+
+// Undo of a typed character, case by case: the line (text and attribute
+// bytes) and the cursor as before, the lines padded below the end gone;
+// the character went where the slow path puts it.
+TEST_F(vtxTest, UndoOfATypedCharacterRestoresTheLineExactly) {
+    struct Case {
+        const char* name;
+        const char* text;
+        long number, col;   // where typed (may be past the text)
+        const char* chars;
+        int attr;
+        bool colour;         // the line has attribute bytes first
+        const char* after;   // the line after typing
+    };
+    const Case cases[] = {
+        {"middle", "abcdef", 1, 3, "XY", 0, false, "abcXYdef"},
+        {"end", "abc", 1, 3, "de", 0, false, "abcde"},
+        {"inside a tab", "a\tb", 1, 4, "x", 0, false, "a   x\tb"},
+        {"past the end", "ab", 1, 6, "x", 0, false, "ab    x"},
+        {"tab at the end", "ab", 1, 2, "\tq", 0, false, "ab\tq"},
+        {"rows past the text", "ab", 4, 2, "x", 0, false, "  x"},
+        {"coloured on plain", "abc", 1, 1, "yz", 5, false, "ayzbc"},
+        {"plain on coloured", "abc", 1, 3, "yz", 0, true, "abcyz"},
+        {"coloured past the end", "abc", 1, 5, "w", 6, true, "abc  w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtx* e = Make(c.text);
+        if (c.colour) vtx_AttrSetRange(e, e->first_line, 0, 1, 3);
+        std::string text = Text(e);
+        std::string first = LineState(e->first_line);
+        e->top_line = e->first_line;
+        vtx_LineSetVisible(e);
+        e->cursor_row = static_cast<uint32_t>(c.number - 1);
+        e->cursor_col = static_cast<int32_t>(c.col);
+        e->line_number = static_cast<uint32_t>(c.number);
+        std::vector<std::string> states;
+        for (const char* p = c.chars; *p != '\0'; p++) {
+            states.push_back(Text(e) + "/" + LineState(e->first_line) + "/" +
+                             std::to_string(e->cursor_col));
+            vtx_CmdIchar(e, static_cast<unsigned char>(*p), c.attr);
+        }
+        EXPECT_STREQ(LineAt(e, c.number)->text, c.after);
+        if (c.attr != 0) {
+            EXPECT_NE(LineAt(e, c.number)->attrs, nullptr);
+        }
+        for (size_t k = states.size(); k > 0; k--) {
+            vtx_CmdUndo(e);
+            EXPECT_EQ(Text(e) + "/" + LineState(e->first_line) + "/" + std::to_string(e->cursor_col),
+                      states[k - 1]);
+        }
+        EXPECT_EQ(Text(e), text);
+        EXPECT_EQ(LineState(e->first_line), first);
+        EXPECT_EQ(e->line_count, 1u);
+    }
 }
