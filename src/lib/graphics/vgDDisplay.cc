@@ -136,7 +136,7 @@ static const unsigned char displaySlashMaskBits[] = {
 };
 static_assert(sizeof displaySlashBits == 32 && sizeof displaySlashMaskBits == 32);
 
-static const char* const displayAtomNames[vgDAtomCount] = {
+const char* const vgD_AtomNamesV[vgDAtomCount] = {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "CLIPBOARD", "LENGTH", "_SUN_DRAGDROP_TRIGGER",
     "_SUN_DRAGDROP_INTEREST", "_XV_DO_DRAG_LOAD", "_OL_DECOR_RESIZE", "_OL_DECOR_HEADER",
     "_OL_DECOR_CLOSE", "_OL_DECOR_PIN", "_OL_DECOR_ADD", "_OL_DECOR_DEL", "_OL_WT_CMD",
@@ -238,7 +238,7 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     gcv.plane_mask = AllPlanes;
     d->defaultGC = XCreateGC(d->dpy, root, GCForeground | GCBackground | GCPlaneMask, &gcv);
     d->atoms = static_cast<Atom*>(qxMemMalloc(sizeof(Atom) * vgDAtomCount, "vgDAtomList"));
-    XInternAtoms(d->dpy, const_cast<char**>(displayAtomNames), vgDAtomCount, False, d->atoms);
+    XInternAtoms(d->dpy, const_cast<char**>(vgD_AtomNamesV), vgDAtomCount, False, d->atoms);
     d->defaultIcon = XCreateBitmapFromData(d->dpy, root,
                                            reinterpret_cast<const char*>(displayIconBits), 48, 48);
     d->timers = qxDlistCreate();
@@ -624,6 +624,16 @@ int vgDLoopLevel() {
 
 vgDDisplay* vgDCurrentDisplay() {
     return displayCurrent;
+}
+
+/*
+ * vgD_AdoptDisplay --
+ *     Makes a display record built without vgDCreateDisplay (a harness's,
+ *     over a connection of its own) the current display; null for none.
+ */
+void vgD_AdoptDisplay(vgDDisplay* d)   // the record, or null
+{
+    displayCurrent = d;
 }
 
 /*

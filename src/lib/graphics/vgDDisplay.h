@@ -79,6 +79,9 @@ enum {
     vgDAtomMotifWmOffset, vgDAtomCount
 };
 
+// The names of the atom list, in its order.
+extern const char* const vgD_AtomNamesV[vgDAtomCount];
+
 // Values of vgCursorVT.
 enum {
     vgDCursorNull, vgDCursorArrow, vgDCursorCross, vgDCursorIBeam, vgDCursorIcon,
@@ -207,6 +210,8 @@ int vgDLoopLevel();
 
 // The current display: the one created last, null once it is destroyed.
 vgDDisplay* vgDCurrentDisplay();
+// Makes a record built without vgDCreateDisplay the current display.
+void vgD_AdoptDisplay(vgDDisplay* d);
 
 /*
  * Small queries.

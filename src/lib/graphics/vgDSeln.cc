@@ -432,7 +432,14 @@ struct selnSend {
 };
 static std::vector<selnSend*> selnSendsV;
 
+static void selnSendEnd(vgDDisplay* d, selnSend* s, int select);
+
 static void selnSendStart(vgDDisplay* d, Window requestor, Atom property) {
+    // A new request into the property of a transfer still running there
+    // replaces it: the two would take turns writing one property.
+    for (selnSend* o : std::vector<selnSend*>(selnSendsV)) {
+        if (o->requestor == requestor && o->property == property) selnSendEnd(d, o, 0);
+    }
     auto* s = new selnSend{requestor, property,
                            std::string(d->selectionText, static_cast<size_t>(d->selectionLength)), 0};
     selnSendsV.push_back(s);
