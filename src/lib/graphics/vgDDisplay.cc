@@ -396,6 +396,9 @@ void vgDDestroyDisplay(vgDDisplay* d)   // display to destroy
         vgD_FreeWindow(w);   // its own reference: no DestroyNotify will come now
     }
     qxSymDestroy(d->windows, qxSymDummy);
+    if (vgDSelectionOpsV != nullptr && vgDSelectionOpsV->displayGone != nullptr) {
+        vgDSelectionOpsV->displayGone(d);
+    }
     // The text kept for CLIPBOARD after PRIMARY went to another client.
     if (d->selectionText != nullptr) qxMemFree(d->selectionText);
     vgDFont_Terminate(d);
@@ -690,6 +693,18 @@ int vgDWaitForEvent(vgDDisplay* d,     // display
                     int type,          // X event type wanted
                     XEvent* event)     // out: the event
 {
+    return vgD_WaitForEvents(d, type, type, event);
+}
+
+/*
+ * vgD_WaitForEvents --
+ *     vgDWaitForEvent for an event of either of two types.
+ */
+int vgD_WaitForEvents(vgDDisplay* d,     // display
+                      int type,          // X event type wanted
+                      int other,         // the other type wanted
+                      XEvent* event)     // out: the event
+{
     int timedOut = 0;
     int result = 2;
     vgDTimer* timer = vgDTimerRegister(d, 1000, waitTimedOut, reinterpret_cast<qxWord>(&timedOut), 0);
@@ -706,7 +721,7 @@ int vgDWaitForEvent(vgDDisplay* d,     // display
         for (;;) {
             XEvent e;
             vgDNextEvent(d, &e);
-            if (e.type == type) {
+            if (e.type == type || e.type == other) {
                 vgDTimerCancel(timer);
                 *event = e;
                 result = 0;

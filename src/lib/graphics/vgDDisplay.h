@@ -166,6 +166,8 @@ typedef struct vgDSelectionOps {
     // An event of another client's window (a transfer in progress);
     // nonzero when it took the event.
     int (*foreign)(vgDDisplay* d, XEvent* e);
+    // The display is being destroyed: transfers in progress end.
+    void (*displayGone)(vgDDisplay* d);
 } vgDSelectionOps;
 extern const vgDSelectionOps* vgDSelectionOpsV;
 
@@ -200,6 +202,7 @@ void vgDProcessPending(vgDDisplay* d);
 void vgDProcessPendingAll(vgDDisplay* d);
 void vgDNextEvent(vgDDisplay* d, XEvent* event);
 int vgDWaitForEvent(vgDDisplay* d, int type, XEvent* event);
+int vgD_WaitForEvents(vgDDisplay* d, int type, int other, XEvent* event);
 int vgDPending(vgDDisplay* d, vgDWindow* w, const uint32_t* globalSet, const uint32_t* windowSet);
 void vgDFlushDisplay(vgDDisplay* d);
 void vgD_GenDummyEvent();
