@@ -76,14 +76,15 @@ static uint32_t fzU32() {
 }
 
 // Bytes of a text: up to 127 taken from the script, or a pattern of up to
-// 16 bytes repeated to as much as 256 KB.
+// 16 bytes repeated to as much as 80 KB (more than a piece of a property
+// read, and five times the model server's request).
 static std::string fzText() {
     uint8_t kind = fzU8();
     std::string out;
     if (kind & 0x80) {
         size_t pattern = (kind & 15) + 1;
         for (size_t i = 0; i < pattern; i++) out.push_back(static_cast<char>(fzU8()));
-        size_t total = (static_cast<size_t>(fzU16() & 0x3fff) + 1) * 16;
+        size_t total = (static_cast<size_t>(fzU16() % 5120) + 1) * 16;
         while (out.size() < total) out += out;
         out.resize(total);
     } else {
