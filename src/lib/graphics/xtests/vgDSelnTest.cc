@@ -82,10 +82,12 @@ TEST(DriveSeln, LosingClipboardKeepsTheTextLosingPrimaryTellsTheWindow) {
     withWindow(&drive, "A");
     drive.send("store A abc");
     EXPECT_EQ(trimmed(vgRun({tool(), "own", "CLIPBOARD", "other"})), "owned");
+    // An exposure sent after the loss is served after it.
+    vgRun({tool(), "expose", std::to_string(drive.xid("A")), "0", "0", "1", "1"});
     std::vector<std::string> skipped;
-    drive.send("owner");
-    ASSERT_TRUE(drive.expect("owner A", 5000, false, &skipped));
+    ASSERT_TRUE(drive.expect("expose A 0 99 0 99", 5000, false, &skipped));
     for (const auto& line : skipped) EXPECT_EQ(line.find("sellost"), std::string::npos) << line;
+    EXPECT_EQ(drive.ask("owner", "owner "), "owner A");
     // PRIMARY is still the program's own: no server round.
     EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 3 abc");
     EXPECT_EQ(trimmed(vgRun({"xsel", "-b", "-o"})), "other");
