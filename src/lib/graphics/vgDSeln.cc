@@ -481,12 +481,15 @@ static void selnSendArm(selnSend* s) {
                                 reinterpret_cast<qxWord>(s), 0);
 }
 
-static void selnSendStart(vgDDisplay* d, Window requestor, Atom property) {
-    // A new request into the property of a transfer still running there
-    // replaces it: the two would take turns writing one property.
+// A new request into the property of a transfer still running there
+// ends that transfer: its next piece would land on the new answer.
+static void selnSendSuperseded(vgDDisplay* d, Window requestor, Atom property) {
     for (selnSend* o : std::vector<selnSend*>(selnSendsV)) {
         if (o->requestor == requestor && o->property == property) selnSendEnd(d, o, 0);
     }
+}
+
+static void selnSendStart(vgDDisplay* d, Window requestor, Atom property) {
     auto* s = new selnSend{d, requestor, property,
                            std::string(d->selectionText, static_cast<size_t>(d->selectionLength)), 0,
                            nullptr};
@@ -576,6 +579,7 @@ void vgDProcessSelectionRequest(vgDDisplay* d,   // display
     n->target = r->target;
     n->time = r->time;
     n->property = r->property != None ? r->property : r->target;
+    selnSendSuperseded(d, r->requestor, n->property);
     if (d->selectionText == nullptr) {
         n->property = None;
     } else if (r->target == XA_STRING && d->selectionLength > selnOneRequest(d)) {

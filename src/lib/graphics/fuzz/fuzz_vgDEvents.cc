@@ -135,6 +135,7 @@ static std::map<Atom, Window> fzOwners;
 static std::deque<XEvent> fzQueue;
 static std::vector<fzTimer> fzTimers;
 static std::map<std::pair<Window, Atom>, fzReceive> fzReceives;
+static std::map<std::pair<Window, Atom>, int> fzAnswersDue;   // requests not answered yet
 static XtIntervalId fzNextTimer = 1;
 static unsigned long fzNow;
 static Window fzNextWindow = 0x100001;
@@ -152,6 +153,17 @@ static Atom fzAtom(const char* name) {
     }
     fzAtomNames.emplace_back(name);
     return static_cast<Atom>(fzAtomNames.size() - 1);
+}
+
+/*
+ * fzAsked --
+ *     Another client's request: one answer into its property is due, and
+ *     the requestor gives up what that property was still receiving.
+ */
+static void fzAsked(const XSelectionRequestEvent& r) {
+    auto key = std::make_pair(r.requestor, r.property != None ? r.property : r.target);
+    fzReceives.erase(key);
+    fzAnswersDue[key]++;
 }
 
 static int fzOurs(Window w) {
@@ -305,6 +317,13 @@ int XChangeProperty(Display*, Window w, Atom property, Atom type, int format, in
             auto v = static_cast<int32_t>(reinterpret_cast<const long*>(data)[i]);
             bytes.append(reinterpret_cast<const char*>(&v), 4);
         }
+    }
+    // Another client's property is written only to answer its request or
+    // to go on with a transfer it is receiving.
+    auto key = std::make_pair(w, property);
+    if (!fzOurs(w) && w != fzRoot && fzReceives.count(key) == 0) {
+        if (fzAnswersDue[key] <= 0) abort();
+        fzAnswersDue[key]--;
     }
     // A text the device layer starts sending by INCR: what should arrive.
     if (!fzOurs(w) && type == fzAtom("INCR") && format == 32 && items == 1 && fzD != nullptr) {
@@ -743,6 +762,7 @@ static XEvent fzAnyEvent() {
         e.xselectionrequest.target = fzPickAtom();
         e.xselectionrequest.property = fzPickAtom();
         e.xselectionrequest.time = fzU32();
+        fzAsked(e.xselectionrequest);
         break;
     case SelectionNotify:
         e.xselection.selection = fzPickAtom();
@@ -826,13 +846,19 @@ static void fzWorldStep(int op) {
         e.xselectionrequest.selection = (b & 1) ? XA_PRIMARY : fzAtom("CLIPBOARD");
         e.xselectionrequest.target = (b & 6) == 0 ? fzAtom("LENGTH") : (b & 6) == 2 ? fzPickAtom() : XA_STRING;
         e.xselectionrequest.property = (b & 8) ? None : fzPickAtom();
+        fzAsked(e.xselectionrequest);
         fzQueueEvent(e);
         break;
     }
     case 6: {
-        // A requestor takes the piece it was sent: reads and deletes it.
+        // A requestor takes the piece it was sent: reads and deletes it;
+        // or any property of another client's window goes.
         uint8_t b = fzU8();
-        if (fzReceives.empty()) break;
+        if (fzReceives.empty() || (b & 0x80)) {
+            Window w = fzPickForeign();
+            fzDeleteProp(w, fzPickAtom());
+            break;
+        }
         auto it = fzReceives.begin();
         std::advance(it, b % fzReceives.size());
         auto key = it->first;
@@ -997,6 +1023,7 @@ static void fzReset() {
     fzQueue.clear();
     fzTimers.clear();
     fzReceives.clear();
+    fzAnswersDue.clear();
     fzNow = 0;
     fzWaiting = 0;
     memset(&fzConvert, 0, sizeof fzConvert);
