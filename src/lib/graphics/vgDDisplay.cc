@@ -841,7 +841,14 @@ void vgD_DispatchEvent(vgDDisplay* d,    // display
                                                                               : vgDVisObscured;
             break;
         case DestroyNotify:
-            if (e->xdestroywindow.window == w->xid) vgD_FreeWindow(w);
+            // Any client can send a notice: only the server's ends a record.
+            if (e->xdestroywindow.window != w->xid || e->xany.send_event) break;
+            // Destroyed by another client: what the record owned goes first.
+            if (!w->dead && vgDSelectionOpsV != nullptr && vgDSelectionOpsV->giveUp != nullptr) {
+                vgDSelectionOpsV->giveUp(w);
+            }
+            w->dead = 1;
+            vgD_FreeWindow(w);
             break;
         case SelectionClear:
             if (vgDSelectionOpsV != nullptr) vgDSelectionOpsV->clear(d, w, e);
