@@ -17,13 +17,19 @@
 //                                               and keeps the rest until standard input ends
 //     x11tool convert SELECTION TARGET          prints the answer's property (text,
 //                                               or numbers and atom names) or None
-//     x11tool own SELECTION TEXT [--format32|--silent|--incr-stall]
+//     x11tool convert SELECTION TARGET --stall  a requestor that stops: prints the
+//                                               answer's type and first number and,
+//                                               in the background, takes no piece
+//                                               for a minute
+//     x11tool own SELECTION TEXT [--format32|--silent|--incr-stall|--slow]
 //                                               holds the selection in the background
 //                                               (answers STRING and UTF8_STRING with
 //                                               TEXT, in format 32 when asked; never
 //                                               answers with --silent; with
 //                                               --incr-stall starts an INCR transfer
-//                                               and sends no piece) and prints
+//                                               and sends no piece; with --slow
+//                                               writes TEXT in ten pieces over
+//                                               three seconds) and prints
 //                                               "owned"; ends when the selection is
 //                                               taken or after a minute
 //     x11tool motif-offset WIN DX DY            the Motif window manager's offset
@@ -48,6 +54,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,8 +71,8 @@ static Display* dpy;
 static int usage() {
     fputs("usage: x11tool delete WIN | expose WIN X Y W H [--count N] | "
           "client WIN TYPE FORMAT DATA... | set-prop WIN NAME TYPE FORMAT DATA... | "
-          "pixel WIN X Y | row WIN Y X1 X2 | click WIN BUTTON TIME X Y | convert SELECTION TARGET | "
-          "own SELECTION TEXT [--format32|--silent|--incr-stall] | motif-offset WIN DX DY | "
+          "pixel WIN X Y | row WIN Y X1 X2 | click WIN BUTTON TIME X Y | convert SELECTION TARGET [--stall] | "
+          "own SELECTION TEXT [--format32|--silent|--incr-stall|--slow] | motif-offset WIN DX DY | "
           "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] "
           "[--no-filename] | old-drop WIN PROP TEXT | hog-cells 0 | hold-slots 0\n",
           stderr);
@@ -149,6 +156,42 @@ static void printProperty(Window w, Atom property) {
     XFree(data);
 }
 
+static int background(const char* what, int* status);
+static void report(int fd, const std::string& line);
+
+/*
+ * stalledConvert --
+ *     A requestor that stops: converts in the background, reports the
+ *     answer's type and first number ("INCR 20000000"), and takes no piece
+ *     for a minute.
+ */
+static int stalledConvert(const char* selection, const char* target) {
+    int status;
+    int fd = background("convert", &status);
+    if (fd < 0) return status;
+    Window w = smallWindow();
+    Atom property = XInternAtom(dpy, "X11TOOL_REPLY", False);
+    XConvertSelection(dpy, XInternAtom(dpy, selection, False), XInternAtom(dpy, target, False),
+                      property, w, CurrentTime);
+    XFlush(dpy);
+    XEvent e;
+    if (!awaitEvent(w, SelectionNotify, &e, 3000) || e.xselection.property == None) _exit(1);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success || type == None) {
+        _exit(1);
+    }
+    char* name = XGetAtomName(dpy, type);
+    long first = format == 32 && count > 0 ? *reinterpret_cast<long*>(data) : 0;
+    report(fd, std::string(name != nullptr ? name : "?") + " " + std::to_string(first) + "\n");
+    awaitEvent(w, SelectionNotify, &e, 60000);
+    XCloseDisplay(dpy);
+    _exit(0);
+}
+
 static int convert(const char* selection, const char* target) {
     Window w = smallWindow();
     Atom property = XInternAtom(dpy, "X11TOOL_REPLY", False);
@@ -190,6 +233,17 @@ static void answer(XSelectionRequestEvent* r, const std::string& text, const std
             XChangeProperty(dpy, r->requestor, reply.xselection.property,
                             XInternAtom(dpy, "INCR", False), 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(&length), 1);
+        } else if (mode == "--slow") {
+            // Ten pieces, 300 ms apart: three seconds for the whole.
+            size_t piece = (text.size() + 9) / 10;
+            for (size_t at = 0; at < text.size(); at += piece) {
+                if (at > 0) usleep(300000);
+                XChangeProperty(dpy, r->requestor, reply.xselection.property, r->target, 8,
+                                at == 0 ? PropModeReplace : PropModeAppend,
+                                reinterpret_cast<const unsigned char*>(text.data() + at),
+                                static_cast<int>(std::min(piece, text.size() - at)));
+                XFlush(dpy);
+            }
         } else if (mode == "--format32") {
             std::vector<long> words(text.begin(), text.end());
             XChangeProperty(dpy, r->requestor, reply.xselection.property, r->target, 32,
@@ -207,20 +261,33 @@ static void answer(XSelectionRequestEvent* r, const std::string& text, const std
     XFlush(dpy);
 }
 
-static int own(const char* selection, const std::string& text, const std::string& mode) {
+/*
+ * background --
+ *     Goes on in a child of its own, on a connection of its own, while the
+ *     caller returns: the parent prints the line the child reports (or
+ *     fails with what), the child gets the pipe to report it on.
+ * Results:
+ *     In the child the pipe's end, -1 in the parent, whose status is in
+ *     *status.
+ */
+static int background(const char* what, int* status) {
     int sync[2];
-    if (pipe(sync) != 0) return 1;
+    *status = 1;
+    if (pipe(sync) != 0) return -1;
     XCloseDisplay(dpy);
     pid_t pid = fork();
     if (pid != 0) {
         close(sync[1]);
-        char c = 0;
-        if (pid < 0 || read(sync[0], &c, 1) != 1 || c != 'o') {
-            fputs("x11tool: cannot own the selection\n", stderr);
-            return 1;
+        char line[256];
+        ssize_t n = pid < 0 ? -1 : read(sync[0], line, sizeof line - 1);
+        if (n <= 0) {
+            fprintf(stderr, "x11tool: cannot %s\n", what);
+            return -1;
         }
-        puts("owned");
-        return 0;
+        line[n] = '\0';
+        fputs(line, stdout);
+        *status = 0;
+        return -1;
     }
     close(sync[0]);
     setsid();
@@ -231,16 +298,28 @@ static int own(const char* selection, const std::string& text, const std::string
     }
     dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) _exit(1);
-    Window w = smallWindow();
-    Atom sel = XInternAtom(dpy, selection, False);
-    XSetSelectionOwner(dpy, sel, w, CurrentTime);
-    if (XGetSelectionOwner(dpy, sel) != w) _exit(1);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    if (write(sync[1], "o", 1) != 1) _exit(1);
-    close(sync[1]);
+    return sync[1];
+}
+
+// Reports the child's line to the parent.
+static void report(int fd, const std::string& line) {
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+    close(fd);
+}
+
+static int own(const char* selection, const std::string& text, const std::string& mode) {
+    int status;
+    int fd = background("own the selection", &status);
+    if (fd < 0) return status;
+    Window w = smallWindow();
+    Atom sel = XInternAtom(dpy, selection, False);
+    XSetSelectionOwner(dpy, sel, w, CurrentTime);
+    if (XGetSelectionOwner(dpy, sel) != w) _exit(1);
+    report(fd, "owned\n");
     auto start = std::chrono::steady_clock::now();
     for (;;) {
         XEvent e;
@@ -363,6 +442,9 @@ int main(int argc, char** argv) {
     // server has read every request.  A client that just exits may be shut
     // down by the server, once it sees the hang-up, before its last
     // requests are read (a drag source's last answer would be lost).
+    if (op == "convert" && argc == 5 && std::string(argv[4]) == "--stall") {
+        return stalledConvert(argv[2], argv[3]);
+    }
     if ((op == "convert" && argc == 4) || op == "dnd-source") {
         int status = op == "convert" ? convert(argv[2], argv[3]) : dndSource(argc, argv);
         XCloseDisplay(dpy);
@@ -370,7 +452,8 @@ int main(int argc, char** argv) {
     }
     if (op == "own" && (argc == 4 || argc == 5)) {
         std::string mode = argc == 5 ? argv[4] : "";
-        if (!mode.empty() && mode != "--format32" && mode != "--silent" && mode != "--incr-stall") {
+        if (!mode.empty() && mode != "--format32" && mode != "--silent" && mode != "--incr-stall" &&
+            mode != "--slow") {
             return usage();
         }
         return own(argv[2], argv[3], mode);

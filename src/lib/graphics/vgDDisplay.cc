@@ -136,7 +136,7 @@ static const unsigned char displaySlashMaskBits[] = {
 };
 static_assert(sizeof displaySlashBits == 32 && sizeof displaySlashMaskBits == 32);
 
-static const char* const displayAtomNames[vgDAtomCount] = {
+const char* const vgD_AtomNamesV[vgDAtomCount] = {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "CLIPBOARD", "LENGTH", "_SUN_DRAGDROP_TRIGGER",
     "_SUN_DRAGDROP_INTEREST", "_XV_DO_DRAG_LOAD", "_OL_DECOR_RESIZE", "_OL_DECOR_HEADER",
     "_OL_DECOR_CLOSE", "_OL_DECOR_PIN", "_OL_DECOR_ADD", "_OL_DECOR_DEL", "_OL_WT_CMD",
@@ -238,7 +238,7 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     gcv.plane_mask = AllPlanes;
     d->defaultGC = XCreateGC(d->dpy, root, GCForeground | GCBackground | GCPlaneMask, &gcv);
     d->atoms = static_cast<Atom*>(qxMemMalloc(sizeof(Atom) * vgDAtomCount, "vgDAtomList"));
-    XInternAtoms(d->dpy, const_cast<char**>(displayAtomNames), vgDAtomCount, False, d->atoms);
+    XInternAtoms(d->dpy, const_cast<char**>(vgD_AtomNamesV), vgDAtomCount, False, d->atoms);
     d->defaultIcon = XCreateBitmapFromData(d->dpy, root,
                                            reinterpret_cast<const char*>(displayIconBits), 48, 48);
     d->timers = qxDlistCreate();
@@ -396,6 +396,9 @@ void vgDDestroyDisplay(vgDDisplay* d)   // display to destroy
         vgD_FreeWindow(w);   // its own reference: no DestroyNotify will come now
     }
     qxSymDestroy(d->windows, qxSymDummy);
+    if (vgDSelectionOpsV != nullptr && vgDSelectionOpsV->displayGone != nullptr) {
+        vgDSelectionOpsV->displayGone(d);
+    }
     // The text kept for CLIPBOARD after PRIMARY went to another client.
     if (d->selectionText != nullptr) qxMemFree(d->selectionText);
     vgDFont_Terminate(d);
@@ -627,6 +630,16 @@ vgDDisplay* vgDCurrentDisplay() {
 }
 
 /*
+ * vgD_AdoptDisplay --
+ *     Makes a display record built without vgDCreateDisplay (a harness's,
+ *     over a connection of its own) the current display; null for none.
+ */
+void vgD_AdoptDisplay(vgDDisplay* d)   // the record, or null
+{
+    displayCurrent = d;
+}
+
+/*
  * vgD_GenDummyEvent --
  *     Wakes a blocked wait: sends a window of the current display a client
  *     message of type 1, through a temporary 1x1 window when every window
@@ -680,6 +693,18 @@ int vgDWaitForEvent(vgDDisplay* d,     // display
                     int type,          // X event type wanted
                     XEvent* event)     // out: the event
 {
+    return vgD_WaitForEvents(d, type, type, event);
+}
+
+/*
+ * vgD_WaitForEvents --
+ *     vgDWaitForEvent for an event of either of two types.
+ */
+int vgD_WaitForEvents(vgDDisplay* d,     // display
+                      int type,          // X event type wanted
+                      int other,         // the other type wanted
+                      XEvent* event)     // out: the event
+{
     int timedOut = 0;
     int result = 2;
     vgDTimer* timer = vgDTimerRegister(d, 1000, waitTimedOut, reinterpret_cast<qxWord>(&timedOut), 0);
@@ -696,7 +721,7 @@ int vgDWaitForEvent(vgDDisplay* d,     // display
         for (;;) {
             XEvent e;
             vgDNextEvent(d, &e);
-            if (e.type == type) {
+            if (e.type == type || e.type == other) {
                 vgDTimerCancel(timer);
                 *event = e;
                 result = 0;
@@ -816,7 +841,14 @@ void vgD_DispatchEvent(vgDDisplay* d,    // display
                                                                               : vgDVisObscured;
             break;
         case DestroyNotify:
-            if (e->xdestroywindow.window == w->xid) vgD_FreeWindow(w);
+            // Any client can send a notice: only the server's ends a record.
+            if (e->xdestroywindow.window != w->xid || e->xany.send_event) break;
+            // Destroyed by another client: what the record owned goes first.
+            if (!w->dead && vgDSelectionOpsV != nullptr && vgDSelectionOpsV->giveUp != nullptr) {
+                vgDSelectionOpsV->giveUp(w);
+            }
+            w->dead = 1;
+            vgD_FreeWindow(w);
             break;
         case SelectionClear:
             if (vgDSelectionOpsV != nullptr) vgDSelectionOpsV->clear(d, w, e);

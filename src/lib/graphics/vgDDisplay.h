@@ -79,6 +79,9 @@ enum {
     vgDAtomMotifWmOffset, vgDAtomCount
 };
 
+// The names of the atom list, in its order.
+extern const char* const vgD_AtomNamesV[vgDAtomCount];
+
 // Values of vgCursorVT.
 enum {
     vgDCursorNull, vgDCursorArrow, vgDCursorCross, vgDCursorIBeam, vgDCursorIcon,
@@ -163,6 +166,8 @@ typedef struct vgDSelectionOps {
     // An event of another client's window (a transfer in progress);
     // nonzero when it took the event.
     int (*foreign)(vgDDisplay* d, XEvent* e);
+    // The display is being destroyed: transfers in progress end.
+    void (*displayGone)(vgDDisplay* d);
 } vgDSelectionOps;
 extern const vgDSelectionOps* vgDSelectionOpsV;
 
@@ -197,6 +202,7 @@ void vgDProcessPending(vgDDisplay* d);
 void vgDProcessPendingAll(vgDDisplay* d);
 void vgDNextEvent(vgDDisplay* d, XEvent* event);
 int vgDWaitForEvent(vgDDisplay* d, int type, XEvent* event);
+int vgD_WaitForEvents(vgDDisplay* d, int type, int other, XEvent* event);
 int vgDPending(vgDDisplay* d, vgDWindow* w, const uint32_t* globalSet, const uint32_t* windowSet);
 void vgDFlushDisplay(vgDDisplay* d);
 void vgD_GenDummyEvent();
@@ -207,6 +213,8 @@ int vgDLoopLevel();
 
 // The current display: the one created last, null once it is destroyed.
 vgDDisplay* vgDCurrentDisplay();
+// Makes a record built without vgDCreateDisplay the current display.
+void vgD_AdoptDisplay(vgDDisplay* d);
 
 /*
  * Small queries.

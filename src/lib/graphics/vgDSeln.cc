@@ -4,6 +4,7 @@
 
 #include "vgDSeln.h"
 
+#include "vgDTimer.h"
 #include "vgDWindow.h"
 
 #include "qxMem.h"
@@ -21,12 +22,18 @@
 static void selnClear(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void selnRequest(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static int selnForeign(vgDDisplay* d, XEvent* e);
+static void selnDisplayGone(vgDDisplay* d);
 
-const vgDSelectionOps vgDSelnOps = {selnClear, selnRequest, vgDSelnWindowDestroyed, selnForeign};
+const vgDSelectionOps vgDSelnOps = {selnClear, selnRequest, vgDSelnWindowDestroyed, selnForeign,
+                                    selnDisplayGone};
 
 // The bytes of one piece of a property read, and of one piece of a text
 // sent by INCR (a text longer than the server takes in one request).
 enum { selnPiece = 65536 };
+
+// How long a paste waits for the owner's next sign of progress, and a
+// transfer out for the requestor to take its last piece, in milliseconds.
+enum { selnWaitMs = 1000, selnSendWaitMs = 5000 };
 
 // Why the last fetch or drop got no text from a source that has an owner,
 // empty when nothing failed.
@@ -208,11 +215,21 @@ char* vgDGetStringFromProperty(vgDDisplay* d,       // display
 }
 
 /*
+ * selnOtherNotice --
+ *     A PropertyNotify met while waiting for another: one of another
+ *     client's window goes to the transfers out (a requestor asking for
+ *     its next piece); those of our windows are dropped (no window of ours
+ *     uses them).
+ */
+static void selnOtherNotice(vgDDisplay* d, XEvent* e) {
+    if (vgDX_FindWindow(d, e->xproperty.window) == nullptr) selnForeign(d, e);
+}
+
+/*
  * selnWaitNewValue --
  *     Waits for the next piece of an INCR transfer: a new value of the
- *     property on the requestor, within a second.  PropertyNotify events
- *     of other windows and properties are dropped (no window of ours
- *     uses them); other events stay queued.
+ *     property on the requestor, within a second.  Other events stay
+ *     queued, but for PropertyNotify events (selnOtherNotice).
  * Results:
  *     1 when the piece is there, 0 on time-out.
  */
@@ -226,7 +243,8 @@ static int selnWaitNewValue(vgDDisplay* d, Window requestor, Atom property) {
             e.xproperty.state == PropertyNewValue) {
             return 1;
         }
-        if (clock::now() - start >= std::chrono::milliseconds(1000)) return 0;
+        selnOtherNotice(d, &e);
+        if (clock::now() - start >= std::chrono::milliseconds(selnWaitMs)) return 0;
     }
 }
 
@@ -255,7 +273,9 @@ char* vgD_ReadSelectionText(vgDDisplay* d, Window requestor, Atom property, int*
         // Deleting the property (done) asks for the first piece; an empty
         // piece ends the transfer.
         text.clear();
-        if (first > 0) text.reserve(static_cast<size_t>(first));
+        // The announced length is the owner's word only: room for at most
+        // 16 MB is made ahead of the pieces.
+        if (first > 0) text.reserve(static_cast<size_t>(std::min(first, 16L << 20)));
         for (;;) {
             if (!selnWaitNewValue(d, requestor, property)) {
                 selnFailureV = "the owner stopped sending after " + std::to_string(text.size()) +
@@ -298,9 +318,12 @@ void vgD_PasteFailureClear() {
  * vgD_ConvertAndWait --
  *     Asks the owner of a selection for a conversion and waits for its
  *     notification; notifications of other conversions (late answers to
- *     earlier requests) are dropped.
+ *     earlier requests) are dropped.  An owner that writes its answer in
+ *     pieces shows progress with each (a new value of the property): the
+ *     second it is given counts from the last piece.
  * Results:
- *     0 with the notification, or 2 when none came within a second.
+ *     0 with the notification, or 2 when neither it nor a piece came
+ *     within a second.
  */
 int vgD_ConvertAndWait(vgDDisplay* d,             // display
                        Window requestor,          // window that receives the property
@@ -315,16 +338,23 @@ int vgD_ConvertAndWait(vgDDisplay* d,             // display
     auto start = clock::now();
     for (;;) {
         XEvent e;
-        if (vgDWaitForEvent(d, SelectionNotify, &e) != 0) {
+        if (vgD_WaitForEvents(d, SelectionNotify, PropertyNotify, &e) != 0) {
             selnFailureV = "the owner did not answer within a second";
             return 2;
         }
-        if (e.xselection.requestor == requestor && e.xselection.selection == selection &&
-            e.xselection.target == target) {
+        if (e.type == PropertyNotify) {
+            if (e.xproperty.window == requestor && e.xproperty.atom == property &&
+                e.xproperty.state == PropertyNewValue) {
+                start = clock::now();
+            } else {
+                selnOtherNotice(d, &e);
+            }
+        } else if (e.xselection.requestor == requestor && e.xselection.selection == selection &&
+                   e.xselection.target == target) {
             *out = e.xselection;
             return 0;
         }
-        if (clock::now() - start >= std::chrono::milliseconds(1000)) {
+        if (clock::now() - start >= std::chrono::milliseconds(selnWaitMs)) {
             selnFailureV = "the owner did not answer within a second";
             return 2;
         }
@@ -425,29 +455,70 @@ void vgDFreeCutBuffer(vgDDisplay*, char* text) {
  */
 
 struct selnSend {
+    vgDDisplay* display;
     Window requestor;
     Atom property;
     std::string text;
     size_t at;             // the bytes sent so far
+    vgDTimer* timer;       // the requestor's time to take the last piece
 };
 static std::vector<selnSend*> selnSendsV;
 
+static void selnSendEnd(vgDDisplay* d, selnSend* s, int select);
+
+// A requestor that took no piece for selnSendWaitMs has stopped: its
+// transfer, and the copy of the text, go.
+static void selnSendTimedOut(qxWord arg) {
+    auto* s = reinterpret_cast<selnSend*>(arg);
+    s->timer = nullptr;   // fired: the timer module has freed it
+    selnSendEnd(s->display, s, 1);
+}
+
+// Gives the requestor its time to take the piece just sent.
+static void selnSendArm(selnSend* s) {
+    if (s->timer != nullptr) vgDTimerCancel(s->timer);
+    s->timer = vgDTimerRegister(s->display, selnSendWaitMs, selnSendTimedOut,
+                                reinterpret_cast<qxWord>(s), 0);
+}
+
+// A new request into the property of a transfer still running there
+// ends that transfer: its next piece would land on the new answer.
+static void selnSendSuperseded(vgDDisplay* d, Window requestor, Atom property) {
+    for (selnSend* o : std::vector<selnSend*>(selnSendsV)) {
+        if (o->requestor == requestor && o->property == property) selnSendEnd(d, o, 0);
+    }
+}
+
 static void selnSendStart(vgDDisplay* d, Window requestor, Atom property) {
-    auto* s = new selnSend{requestor, property,
-                           std::string(d->selectionText, static_cast<size_t>(d->selectionLength)), 0};
+    auto* s = new selnSend{d, requestor, property,
+                           std::string(d->selectionText, static_cast<size_t>(d->selectionLength)), 0,
+                           nullptr};
     selnSendsV.push_back(s);
     XSelectInput(d->dpy, requestor, PropertyChangeMask | StructureNotifyMask);
     long length = d->selectionLength;
     XChangeProperty(d->dpy, requestor, property, selnIncr(d), 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&length), 1);
+    selnSendArm(s);
 }
 
 static void selnSendEnd(vgDDisplay* d, selnSend* s, int select) {
     std::erase(selnSendsV, s);
+    if (s->timer != nullptr) vgDTimerCancel(s->timer);
     // Another transfer to the same window still needs its events.
     for (selnSend* o : selnSendsV) if (o->requestor == s->requestor) select = 0;
     if (select) XSelectInput(d->dpy, s->requestor, NoEventMask);
     delete s;
+}
+
+// Every transfer of a display that goes ends.
+static void selnDisplayGone(vgDDisplay* d) {
+    for (selnSend* s : std::vector<selnSend*>(selnSendsV)) {
+        if (s->display == d) selnSendEnd(d, s, 0);
+    }
+}
+
+int vgD_SelnSendCount() {
+    return static_cast<int>(selnSendsV.size());
 }
 
 /*
@@ -478,7 +549,11 @@ static int selnForeign(vgDDisplay* d, XEvent* e) {
                         reinterpret_cast<const unsigned char*>(s->text.data() + s->at),
                         static_cast<int>(piece));
         s->at += piece;
-        if (piece == 0) selnSendEnd(d, s, 1);
+        if (piece == 0) {
+            selnSendEnd(d, s, 1);
+        } else {
+            selnSendArm(s);
+        }
         return 1;
     }
     return 0;
@@ -504,6 +579,7 @@ void vgDProcessSelectionRequest(vgDDisplay* d,   // display
     n->target = r->target;
     n->time = r->time;
     n->property = r->property != None ? r->property : r->target;
+    selnSendSuperseded(d, r->requestor, n->property);
     if (d->selectionText == nullptr) {
         n->property = None;
     } else if (r->target == XA_STRING && d->selectionLength > selnOneRequest(d)) {

@@ -47,5 +47,10 @@ void vgD_PasteFailureClear();
 int vgD_ConvertAndWait(vgDDisplay* d, Window requestor, Atom selection, Atom target,
                        Atom property, Time time, XSelectionEvent* out);
 
+// The transfers by INCR in progress.  A transfer ends when its last piece
+// is taken, when the requestor's window goes, or when the requestor has
+// not taken a piece for five seconds.
+int vgD_SelnSendCount();
+
 // The hooks the dispatch and window destruction call.
 extern const vgDSelectionOps vgDSelnOps;

@@ -52,6 +52,8 @@
 //                                     "fetchfile LEN REASON": why a source with an
 //                                     owner gave nothing, or "ok"
 //     owner                           prints "owner NAME" or "owner none"
+//     sends                           prints "sends N": the transfers by INCR in
+//                                     progress
 //     wm                              prints "wm KIND W H R B PASTE": the window
 //                                     manager, the four decoration sizes and
 //                                     "paste_from"
@@ -616,6 +618,8 @@ static void command(const std::string& line) {
         const char* failure = vgDPasteFailure();
         say("fetchfile %d %s", length, failure != nullptr ? failure : "ok");
         vgDFreeCutBuffer(driveDisplay, text);
+    } else if (verb == "sends") {
+        say("sends %d", vgD_SelnSendCount());
     } else if (verb == "owner") {
         vgDWindow* w = vgDSelectionOwner(driveDisplay);
         say("owner %s", w != nullptr ? nameOf(w->data) : "none");

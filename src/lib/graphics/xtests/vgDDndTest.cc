@@ -101,9 +101,10 @@ TEST(DriveDnd, OldProtocolDropsAtThePointer) {
     // A trigger naming a selection nobody owns ends without a drop.
     vgRun({vgBin("x11tool"), "client", id, "_SUN_DRAGDROP_TRIGGER", "32", "NOBODY_OWNS_THIS", "0",
            "0x01000100"});
+    // An exposure sent after the trigger is served after it.
+    vgRun({vgBin("x11tool"), "expose", id, "0", "0", "1", "1"});
     std::vector<std::string> skipped;
-    EXPECT_EQ(drive.ask("level", "level "), "level 1");
-    drive.send("owner");
-    ASSERT_TRUE(drive.expect("owner none", 5000, false, &skipped));
+    ASSERT_TRUE(drive.expect("expose A 0 199 0 199", 5000, false, &skipped));
     for (const auto& line : skipped) EXPECT_EQ(line.find("drop"), std::string::npos) << line;
+    EXPECT_EQ(drive.ask("owner", "owner "), "owner none");
 }

@@ -82,10 +82,12 @@ TEST(DriveSeln, LosingClipboardKeepsTheTextLosingPrimaryTellsTheWindow) {
     withWindow(&drive, "A");
     drive.send("store A abc");
     EXPECT_EQ(trimmed(vgRun({tool(), "own", "CLIPBOARD", "other"})), "owned");
+    // An exposure sent after the loss is served after it.
+    vgRun({tool(), "expose", std::to_string(drive.xid("A")), "0", "0", "1", "1"});
     std::vector<std::string> skipped;
-    drive.send("owner");
-    ASSERT_TRUE(drive.expect("owner A", 5000, false, &skipped));
+    ASSERT_TRUE(drive.expect("expose A 0 99 0 99", 5000, false, &skipped));
     for (const auto& line : skipped) EXPECT_EQ(line.find("sellost"), std::string::npos) << line;
+    EXPECT_EQ(drive.ask("owner", "owner "), "owner A");
     // PRIMARY is still the program's own: no server round.
     EXPECT_EQ(drive.ask("fetch", "fetch "), "fetch 3 abc");
     EXPECT_EQ(trimmed(vgRun({"xsel", "-b", "-o"})), "other");
@@ -209,4 +211,41 @@ TEST(DriveSeln, LargeTextsGoInPiecesBothWays) {
     EXPECT_EQ(drive.ask("fetchfile " + out, "fetchfile "),
               "fetchfile 3 the owner stopped sending after 0 bytes");
     EXPECT_EQ(fileText(out), "cut");
+}
+
+// An owner that writes its answer in pieces over three seconds is waited
+// for: the second a paste gives an owner counts from its last piece.
+TEST(DriveSeln, ASlowOwnerIsWaitedForPieceByPiece) {
+    std::string out = vgTempDir() + "/out";
+    vgDrive drive;
+    withWindow(&drive, "A");
+    vgRun({"xprop", "-root", "-f", "CUT_BUFFER0", "8s", "-set", "CUT_BUFFER0", "cut"});
+    std::string text = largeText(100000);
+    ASSERT_EQ(trimmed(vgRun({tool(), "own", "PRIMARY", text, "--slow"})), "owned");
+    EXPECT_EQ(drive.ask("fetchfile " + out, "fetchfile ", 20000), "fetchfile 100000 ok");
+    EXPECT_TRUE(fileText(out) == text);
+}
+
+// A requestor that stops taking the pieces of a large text is let go,
+// and the transfers after it work.
+TEST(DriveSeln, ARequestorThatStopsIsLetGo) {
+    std::string in = vgTempDir() + "/in";
+    std::string big = largeText(17u << 20);   // more than Xvfb takes in one request
+    std::ofstream(in, std::ios::binary) << big;
+    vgDrive drive;
+    withWindow(&drive, "A");
+    drive.send("storefile A " + in);
+    ASSERT_TRUE(drive.expect("stored " + std::to_string(big.size()), 60000));
+    EXPECT_EQ(trimmed(vgRun({tool(), "convert", "PRIMARY", "STRING", "--stall"})),
+              "INCR " + std::to_string(big.size()));
+    EXPECT_EQ(drive.ask("sends", "sends "), "sends 1");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string sends;
+    while ((sends = drive.ask("sends", "sends ")) != "sends 0" &&
+           std::chrono::steady_clock::now() < deadline) {
+        drive.next(200);   // a pause that still reads the program's lines
+    }
+    EXPECT_EQ(sends, "sends 0");
+    EXPECT_TRUE(vgRun({"xsel", "-p", "-o"}) == big);
+    EXPECT_EQ(drive.ask("sends", "sends "), "sends 0");
 }

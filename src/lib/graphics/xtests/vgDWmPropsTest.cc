@@ -33,6 +33,14 @@ void settle(vgDrive& drive) {
     ASSERT_TRUE(drive.expect("level 1"));
 }
 
+// Waits for the driver to have dispatched every event other clients have
+// sent the window A (300 by 200) so far: an exposure sent after them
+// comes back after them.
+void caughtUp(vgDrive& drive) {
+    vgRun({vgBin("x11tool"), "expose", std::to_string(drive.xid("A")), "0", "0", "1", "1"});
+    ASSERT_TRUE(drive.expect("expose A 0 199 0 199"));
+}
+
 }  // namespace
 
 TEST(DriveWmPlain, NoWindowManager) {
@@ -50,9 +58,8 @@ TEST(DriveWmPlain, NoWindowManager) {
     std::string id = std::to_string(drive.xid("A"));
     for (auto [dx, dy] : {std::pair{"500", "3"}, {"4", "-1"}, {"4", "23"}, {"6", "6"}}) {
         vgRun({vgBin("x11tool"), "motif-offset", id, dx, dy});
-        settle(drive);
     }
-    drive.send("pause 100");
+    caughtUp(drive);
     EXPECT_EQ(drive.ask("wm", "wm "), "wm other 4 23 4 23 primaryFirstIgnoreClipboard");
 }
 

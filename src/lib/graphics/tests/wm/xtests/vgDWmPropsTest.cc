@@ -24,6 +24,14 @@ void open(vgDrive& drive, const std::string& command, const std::string& expose)
     ASSERT_TRUE(drive.expect(expose));
 }
 
+// Waits for the driver to have dispatched every event other clients have
+// sent the window A (300 by 200) so far: an exposure sent after them
+// comes back after them.
+void caughtUp(vgDrive& drive) {
+    vgRun({vgBin("x11tool"), "expose", std::to_string(drive.xid("A")), "0", "0", "1", "1"});
+    ASSERT_TRUE(drive.expect("expose A 0 199 0 199"));
+}
+
 // Asks "wm" until it answers want (the window manager's message may come
 // later than the window's first exposure).
 std::string wmUntil(vgDrive& drive, const std::string& want) {
@@ -46,7 +54,7 @@ TEST(DriveWmProps, MwmOffsetIsTakenOnce) {
     EXPECT_EQ(wmUntil(drive, "wm Motif 7 24 7 24 primaryFirstIgnoreClipboard"),
               "wm Motif 7 24 7 24 primaryFirstIgnoreClipboard");
     vgRun({vgBin("x11tool"), "motif-offset", std::to_string(drive.xid("A")), "3", "30"});
-    drive.send("pause 200");
+    caughtUp(drive);
     EXPECT_EQ(drive.ask("wm", "wm "), "wm Motif 7 24 7 24 primaryFirstIgnoreClipboard");
 }
 
@@ -54,7 +62,7 @@ TEST(DriveWmProps, UserDecorationsIgnoreOffsets) {
     vgDrive drive({"-x.decowidth", "4"});
     open(drive, "win A 300 200", "expose A 0 0 299 199");
     vgRun({vgBin("x11tool"), "motif-offset", std::to_string(drive.xid("A")), "3", "30"});
-    drive.send("pause 300");
+    caughtUp(drive);
     EXPECT_EQ(drive.ask("wm", "wm "), "wm Motif 4 25 8 8 primaryFirstIgnoreClipboard");
 }
 
