@@ -79,12 +79,13 @@ static void shapeAfter(vcRegion* region, int op, long a, long b, int64_t* rows, 
     }
 }
 
-// Tables the table accepts but that cost the walks of every cell (the
-// table's own on destroying and adding, ours at the end) more than a
-// unit's time under the sanitizers are not made: the shape is refused
-// here unless the table refuses it too (beyond 2^20 lines or 2^24 cells),
-// whose refusal stays under test.
-static const int64_t kMostCells = int64_t(1) << 18;
+// Tables the table accepts but whose cells are walked (by the table on
+// adding, finding and destroying, by us at the end) for longer than a
+// unit may take under the sanitizers, after as many operations as an
+// input holds, are not made: such a shape is refused here unless the
+// table refuses it too (beyond 2^20 lines or 2^24 cells), whose refusal
+// stays under test.
+static const int64_t kMostCells = int64_t(1) << 14;
 
 static bool tooCostly(int64_t rows, int64_t cols) {
     const int64_t lines = int64_t(1) << 20, cells = int64_t(1) << 24;
