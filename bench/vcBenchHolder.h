@@ -13,21 +13,10 @@
 #include "qxBench.h"
 #include "vcBenchUi.h"
 
-#include "vcArrow.h"
-#include "vcBind.h"
-#include "vcBorder.h"
-#include "vcButton.h"
-#include "vcCmd.h"
-#include "vcCmdtable.h"
 #include "vcEvent.h"
 #include "vcFac.h"
 #include "vcRegion.h"
-#include "vcRubber.h"
-#include "vcScroll.h"
-#include "vcSlider.h"
-#include "vcSteel.h"
-#include "vcTable.h"
-#include "vcVScroll.h"
+#include "vcViewportInit.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -84,18 +73,7 @@ inline void vcBenchHolderStart(vcBenchHolderScene* s, const char* name) {
 // the scroll bars and their parts), after vcBenchHolderStart.
 inline void vcBenchViewportModules() {
     vcWinInit();
-    vcBindInit();
-    vcCmdInit();
-    vcCmdtableInit();
-    vcSteelInit();
-    vcRubberInit();
-    vcButtonInit();
-    vcBorderInit();
-    vcTableInit();
-    vcSliderInit();
-    vcArrowInit();
-    vcVScrollInit();
-    vcScrollInit();
+    vcViewportModulesInit();
 }
 
 // Opens the display and a window of a holder of width x height, drawn once.

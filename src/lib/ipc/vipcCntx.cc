@@ -6,13 +6,12 @@
 #include "qxMem.h"
 #include "qxStr.h"
 #include "vipcChan.h"
+#include "vipcHost.h"
 #include "vipcName.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <netdb.h>
 #include <unistd.h>
 
 const char* vipcToolIdV;
@@ -164,36 +163,21 @@ int vitcCntxNameEqu(const char* pattern, const char* name) {
 }
 
 /*
- * cntxHostAddr --
- *     The first Internet address of a host name or dotted number.
- * Results:
- *     True with *addr set, false when the name cannot be resolved.
- */
-static bool cntxHostAddr(const char* host, in_addr* addr) {
-    if (inet_pton(AF_INET, host, addr) == 1) return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
-    *addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
-}
-
-/*
  * vipcCntxCmpHosts --
  *     Whether two host names name the same host, by text or by address.
+ *     A name known not to resolve spares looking up the other.
  * Results:
  *     0 when they do, else -1 (also for NULL, one empty name, or a name
- *     that cannot be resolved).
+ *     that cannot be resolved, or not in time: see vipcHost).
  */
 int vipcCntxCmpHosts(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return -1;
     if ((*a == '\0') != (*b == '\0')) return -1;
     if (strcmp(a, b) == 0) return 0;
-    in_addr addrA, addrB;
-    if (!cntxHostAddr(a, &addrA) || !cntxHostAddr(b, &addrB)) return -1;
-    return addrA.s_addr == addrB.s_addr ? 0 : -1;
+    if (vipcHostKnown(a) == 0 || vipcHostKnown(b) == 0) return -1;
+    uint32_t addrA, addrB;
+    if (!vipcHostAddr(a, &addrA) || !vipcHostAddr(b, &addrB)) return -1;
+    return addrA == addrB ? 0 : -1;
 }
 
 // One number field: equal adds its bit; a difference fails unless the

@@ -640,7 +640,15 @@ void vcMac_TreeFields(vscmSexp x, std::vector<std::string>& out) {
     } else if (vscmIsChar(x)) {
         out.push_back("C:" + std::to_string(int(x->b.word)));
     } else if (double d; vscmNumberValue(x, &d)) {
-        out.push_back("N:" + std::to_string(long(d)));
+        // Cut to a whole number where one fits; a number beyond (or not a
+        // number at all) keeps its digits.
+        char text[48];
+        if (d > -9.2e18 && d < 9.2e18) {
+            snprintf(text, sizeof text, "%ld", long(d));
+        } else {
+            snprintf(text, sizeof text, "%.17g", d);
+        }
+        out.push_back(std::string("N:") + text);
     }
 }
 

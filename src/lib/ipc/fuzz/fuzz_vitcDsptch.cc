@@ -13,6 +13,7 @@
 
 #include "vipcCntx.h"
 #include "vipcErr.h"
+#include "vipcFuzzHost.h"
 #include "vipcName.h"
 #include "vipcWire.h"
 #include "vitc.h"
@@ -87,6 +88,7 @@ void ours(const char* mid, vipcCntx*, vipcCntx*, int, int, qxWord, qxWord self) 
 }
 
 void start() {
+    vipcFuzzHostStart();
     vipcVnsdProcess = 1;
     ownV = vitcCntxCreate(0, 0, 0, "Tool", "one", "localhost", 100, CidMSG);
     struct { const char* mid; vitcHandlerProc fn; } std[] = {

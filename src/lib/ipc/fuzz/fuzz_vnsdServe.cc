@@ -15,6 +15,7 @@
 #include "vipcChan.h"
 #include "vipcCntx.h"
 #include "vipcErr.h"
+#include "vipcFuzzHost.h"
 #include "vipcName.h"
 #include "vipcWire.h"
 #include "vitc.h"
@@ -113,6 +114,7 @@ void fromTool(int i, const char* record, uint32_t length) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     if (vitcCntxInt == nullptr) {
+        vipcFuzzHostStart();
         vitcCntxInt = vitcCntxCreate(-1, -1, -1, "Vnsd", "vitcNameDFLT", "localhost", 1, CidMSG);
     }
     vnsdProcsV = &fakeProcs;

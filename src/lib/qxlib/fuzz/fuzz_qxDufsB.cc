@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     bool local = file.size() >= 2 && uint8_t(file[0]) == 1 && uint8_t(file[1]) == qxDufsBLocalFlags;
     std::vector<uint8_t> buffer(4 * 8 + 256);
+    bool placed = true;   // the position ftell gives is where reading goes on
     for (size_t i = 0; i < steps; i++) {
         int op = script[i];
         int kind = op & 7;
@@ -49,13 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qxExTry(qxExAll, [&] {
             if (op & 0x40) {
                 // A seek from the start, then the position it gives.
+                // After a seek that failed the stream's position is
+                // unspecified (an in-memory stream drops its buffer and
+                // keeps a position that no longer says where the next
+                // byte comes from), so reads are compared again only
+                // after one that succeeds.
                 long to = long(op & 0x3f);
-                if (qxDufsBFseek(h, to, SEEK_SET) == 0) check(qxDufsBFtell(h) == to);
+                placed = qxDufsBFseek(h, to, SEEK_SET) == 0;
+                if (placed) check(qxDufsBFtell(h) == to);
                 return;
             }
             long at = qxDufsBFtell(h);
             size_t got = qxDufsBRead(h, buffer.data(), count, kind, isSigned);
-            if (kind == qxDufsBRaw && local && at >= 0) {
+            if (kind == qxDufsBRaw && local && placed && at >= 0) {
                 check(got <= count);
                 check(memcmp(buffer.data(), file.data() + 2 + at, got) == 0);
             }

@@ -26,8 +26,12 @@ static std::string fuzzFile() {
     return path;
 }
 
-// The body lines a source gives, as a reader of it expects them.
+// The body lines a source gives, as a reader of it expects them: per
+// section its own lines; a section with none starts where the next one
+// does, and the file gives sections at one offset the same text (that of
+// the first of them that has lines, or none).
 static void expectedBody(const std::string& source, int* sections, std::vector<std::string>* body) {
+    std::vector<std::vector<std::string>> own;
     size_t start = 0;
     while (start < source.size()) {
         size_t end = source.find('\n', start);
@@ -35,12 +39,18 @@ static void expectedBody(const std::string& source, int* sections, std::vector<s
         std::string line = source.substr(start, end - start);
         start = end + 1;
         if (line.compare(0, 8, "@section") == 0) {
-            (*sections)++;
+            own.emplace_back();
         } else if (line.compare(0, 2, "@@") == 0) {
-            body->push_back(line.substr(1));
+            if (!own.empty()) own.back().push_back(line.substr(1));
         } else if (line.empty() || line[0] != '@') {
-            if (*sections > 0) body->push_back(line);
+            if (!own.empty()) own.back().push_back(line);
         }
+    }
+    *sections = int(own.size());
+    for (size_t i = 0; i < own.size(); i++) {
+        size_t j = i;
+        while (j < own.size() && own[j].empty()) j++;
+        if (j < own.size()) body->insert(body->end(), own[j].begin(), own[j].end());
     }
 }
 

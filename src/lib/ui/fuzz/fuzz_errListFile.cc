@@ -5,24 +5,13 @@
 
 #include "vcErrList.h"
 
-#include "vcArrow.h"
-#include "vcBind.h"
-#include "vcBorder.h"
-#include "vcButton.h"
-#include "vcCmd.h"
-#include "vcCmdtable.h"
 #include "vcFuzzStart.h"
 #include "vcLabel.h"
 #include "vcMargin.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
-#include "vcRubber.h"
-#include "vcScroll.h"
-#include "vcSlider.h"
-#include "vcSteel.h"
 #include "vcStatus.h"
-#include "vcTable.h"
-#include "vcVScroll.h"
+#include "vcViewportInit.h"
 
 #include "qxEx.h"
 #include "qxStr.h"
@@ -39,20 +28,9 @@ static std::string fileV;
 
 static void start() {
     vcFuzzStart("fuzz_errListFile");
-    vcBindInit();
-    vcCmdInit();
-    vcCmdtableInit();
-    vcSteelInit();
-    vcRubberInit();
-    vcButtonInit();
-    vcArrowInit();
-    vcBorderInit();
+    vcViewportModulesInit();
     vcLabelInit();
     vcStatusInit();
-    vcTableInit();
-    vcSliderInit();
-    vcVScrollInit();
-    vcScrollInit();
     vcMarginInit();
     vcPicklistInit();
     vcErrListInit();

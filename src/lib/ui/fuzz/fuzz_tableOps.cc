@@ -57,6 +57,42 @@ static void check(vcRegion* region, bool whole, long r, long c) {
     }
 }
 
+// The shape an operation asks the table to grow to (the current one for
+// those that do not grow it), as the table computes it before it checks it.
+static void shapeAfter(vcRegion* region, int op, long a, long b, int64_t* rows, int64_t* cols) {
+    vcTable* t = vcTable_Of(region);
+    *rows = t->rows;
+    *cols = t->cols;
+    auto atLeast = [](int64_t* n, int64_t v) { if (v > *n) *n = v; };
+    switch (op) {
+    case 0: case 9: atLeast(rows, int64_t(a) + 1); atLeast(cols, int64_t(b) + 1); break;
+    case 2: {
+        bool next = t->addCol >= t->cols;   // the row after, from its first column
+        atLeast(rows, int64_t(t->addRow) + (next ? 2 : 1));
+        atLeast(cols, next ? 1 : int64_t(t->addCol) + 1);
+        break;
+    }
+    case 3: if (b > 0) *rows += b; break;
+    case 5: atLeast(cols, int64_t(a) + 1); break;
+    case 6: atLeast(rows, int64_t(a) + 1); break;
+    default: break;
+    }
+}
+
+// Tables the table accepts but whose cells are walked (by the table on
+// adding, finding and destroying, by us at the end) for longer than a
+// unit may take under the sanitizers, after as many operations as an
+// input holds, are not made: such a shape is refused here unless the
+// table refuses it too (beyond 2^20 lines or 2^24 cells), whose refusal
+// stays under test.
+static const int64_t kMostCells = int64_t(1) << 14;
+
+static bool tooCostly(int64_t rows, int64_t cols) {
+    const int64_t lines = int64_t(1) << 20, cells = int64_t(1) << 24;
+    bool refused = rows > lines || cols > lines || rows * cols > cells;
+    return !refused && rows * cols > kMostCells;
+}
+
 // Reads one integer of the stream: small values mostly, any 32 bits at times.
 struct Reader {
     const uint8_t* p;
@@ -76,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)started;
     Reader in{data, size};
     long rows = in.number(), cols = in.number();
+    if (tooCostly(rows < 1 ? 1 : rows, cols < 1 ? 1 : cols)) return 0;
     vcRegion* t = nullptr;
     qxExTry(qxExAll, [&] { t = vcRegionCopy(vcTableCreate("fuzz", int(rows), int(cols))); },
             [] { qxExDispose(); });
@@ -84,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (in.n > 0) {
         int op = in.byte() % 10;
         long a = in.number(), b = in.number(), c = in.number();
+        int64_t growRows, growCols;
+        shapeAfter(t, op, a, b, &growRows, &growCols);
+        if (tooCostly(growRows, growCols)) continue;
         // The operation's child, held here as a script would hold it.
         vcRegion* child = vcRegionCopy(vcSteelCreate("s", unsigned(a) & 63, unsigned(c) & 63));
         qxExTry(qxExAll, [&] {

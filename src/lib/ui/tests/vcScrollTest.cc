@@ -170,15 +170,7 @@ protected:
     void SetUp() override {
         vcUi::SetUp();
         vcRegionTestInit(&shellV);
-        vcSteelInit();
-        vcRubberInit();
-        vcButtonInit();
-        vcArrowInit();
-        vcBorderInit();
-        vcTableInit();
-        vcSliderInit();
-        vcVScrollInit();
-        vcScrollInit();
+        vcViewportTestModules();
     }
     void TearDown() override {
         if (view != nullptr) {

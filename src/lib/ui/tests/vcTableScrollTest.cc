@@ -46,15 +46,7 @@ protected:
     void SetUp() override {
         vcUi::SetUp();
         vcRegionTestInit(&shellV);
-        vcSteelInit();
-        vcRubberInit();
-        vcButtonInit();
-        vcArrowInit();
-        vcBorderInit();
-        vcTableInit();
-        vcSliderInit();
-        vcVScrollInit();
-        vcScrollInit();
+        vcViewportTestModules();
         probe = vcFacCreate("probe", qxIntVT);
         vscmRegisterCallback(vcFacEnv(probe), &probeRow);
     }

@@ -2,22 +2,11 @@
 
 #include "vcTestUtil.h"
 
-#include "vcArrow.h"
-#include "vcBind.h"
-#include "vcBorder.h"
-#include "vcButton.h"
-#include "vcCmd.h"
-#include "vcCmdtable.h"
 #include "vcFac.h"
 #include "vcMargin.h"
 #include "vcPicklist.h"
 #include "vcRegionFixture.h"
-#include "vcRubber.h"
-#include "vcScroll.h"
-#include "vcSlider.h"
-#include "vcSteel.h"
-#include "vcTable.h"
-#include "vcVScroll.h"
+#include "vcViewportInit.h"
 #include "vcZb.h"
 
 #include "vscmEnv.h"
@@ -131,18 +120,7 @@ std::string vcReportCapture::text() {
 }
 
 void vcViewportTestModules() {
-    vcBindInit();
-    vcCmdInit();
-    vcCmdtableInit();
-    vcSteelInit();
-    vcRubberInit();
-    vcButtonInit();
-    vcArrowInit();
-    vcBorderInit();
-    vcTableInit();
-    vcSliderInit();
-    vcVScrollInit();
-    vcScrollInit();
+    vcViewportModulesInit();
 }
 
 void vcPicklistTestModules() {
