@@ -1,6 +1,11 @@
 // bench_qxCvt.cc -- reading numbers: qxCvtUstrtod and the integer and float
 // typespecs' parse against the C library's strtod, on the texts that
 // preference files, command parameters and circuit values hold.
+//
+// Why the peer is this: strtod is what a C or C++ programmer calls to read
+// a number from text (it skips blanks, takes a sign, a fraction and an
+// exponent and stops where the number ends), with no copy of the text and
+// no locale set-up per call.
 
 #include "qxBench.h"
 #include "qxCvt.h"

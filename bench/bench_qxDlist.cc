@@ -1,4 +1,9 @@
 // bench_qxDlist.cc -- doubly linked lists against std::list<void*>.
+//
+// Why the peer is this: std::list is the standard library's doubly linked
+// list; the peer uses it as its documentation shows (push_back, erase
+// through the iterator it returns, push_front, pop_front), holding the same
+// pointers.
 
 #include "qxBench.h"
 #include "qxDlist.h"

@@ -1,5 +1,11 @@
 // bench_qxEx.cc -- protected blocks and throws against plain C++ try blocks
 // and throws of a standard exception.
+//
+// Why the peer is this: a C++ programmer protects a block with try and
+// catch (const std::exception&) and fails with throw of a
+// std::runtime_error; the peer's bodies are noinline functions so that the
+// compiler cannot drop the try block, as it cannot in real code whose
+// callee may throw.
 
 #include "qxBench.h"
 #include "qxEx.h"

@@ -1,5 +1,9 @@
 // Tagged allocation, free lists and managed strings against the C library
 // and the C++ standard library.
+//
+// Why the peers are these: malloc and free, strdup and std::string with
+// append are what a C or C++ program uses for the same blocks and texts;
+// they run with glibc's default tuning, as a program gets them.
 
 #include "qxBench.h"
 

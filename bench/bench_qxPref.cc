@@ -3,6 +3,11 @@
 // read into the ini registry, then merged with each option's typespec)
 // against std::getline, a split at "." and blank, and assignment into an
 // unordered_map of the same lines.
+//
+// Why the peer is this: a C++ programmer reading such a file writes a
+// std::getline loop over an ifstream, splits each line with find and substr
+// and stores it in an unordered_map; no typed values, which makes the
+// peer's work a floor of ours.
 
 #include "qxBench.h"
 

@@ -2,6 +2,10 @@
 // (REG_EXTENDED), on patterns and texts where both give the same matches:
 // an identifier scan and a literal-prefix scan over source text, the
 // error-file line pattern over 100k lines, and compiling.
+//
+// Why the peer is this: regcomp once and regexec per text is how a C
+// program uses POSIX regular expressions; where the caller knows the end of
+// the text it passes REG_STARTEND, as a careful caller does.
 
 #include "qxBench.h"
 

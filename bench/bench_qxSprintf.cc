@@ -1,6 +1,10 @@
 // bench_qxSprintf.cc -- qxSprintf against the C library's snprintf on the
 // formats the system itself uses, and qxSprintfAlloc against asprintf on
 // results of 2 KB, 64 KB and 1 MB.
+//
+// Why the peers are these: snprintf into a stack buffer and asprintf for a
+// result of unknown length are the C library's own answers to the same two
+// jobs.
 
 #include "qxBench.h"
 #include "qxSprintf.h"

@@ -1,6 +1,9 @@
 // bench_qxStr.cc -- wildcard matching: qxStrMat against the C library's
 // fnmatch (no flags) on the patterns that file selectors and directory
 // loops use, over a directory's worth of realistic file names.
+//
+// Why the peer is this: fnmatch is the C library's wildcard match, the
+// routine a directory loop written in C calls per name.
 
 #include "qxBench.h"
 #include "qxStr.h"

@@ -1,5 +1,9 @@
 // bench_qxSym.cc -- hash symbol tables against
 // std::unordered_map<std::string, void*>.
+//
+// Why the peer is this: std::unordered_map with std::string keys is the
+// container a C++ programmer reaches for to map names to pointers; it is
+// filled with emplace and searched with find, with no custom hash.
 
 #include "qxBench.h"
 #include "qxStr.h"

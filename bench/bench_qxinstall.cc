@@ -18,6 +18,12 @@
 // matter are wall-clock times: each iteration's time is set by hand, and
 // the comparison lines at the end give the ratio of their medians.  The
 // CPU times of the shared table count only the benchmark process itself.
+//
+// Why the peer is this: an administrator installing the same packages by
+// hand writes this shell script: one tar run over the list of names (-T,
+// not a tar per name), a check loop for missing members, find with -exec mv
+// {} + to move files in batches, xargs rmdir -p and cat to join the pieces,
+// output appended to one log.
 
 #include "qxBench.h"
 

@@ -9,6 +9,11 @@
 // the transcript and the log.  "peer": tar extracts the same names and a
 // loop checks each arrived, output to a log.  Both are wall-clock times
 // set by hand (the work happens in child processes).
+//
+// Why the peer is this: the same one-tar-run script an administrator writes
+// (tar -T over the names, a loop checking each arrived, output to a log);
+// it has no window, so the peer is a floor for what the window adds to
+// ours.
 
 #include "qxBench.h"
 

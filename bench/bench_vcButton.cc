@@ -2,6 +2,13 @@
 // procedure and a label, and destroying them, against Tk 8.6's wish creating and
 // destroying 10,000 unmapped button widgets (wish on an X server of its
 // own, timed inside its script).
+//
+// Why the peer is this: a Tcl programmer makes buttons with "button .bN
+// -text ... -command ..." in a loop inside a proc (local variable slots)
+// and destroys them with "destroy"; neither side shows its buttons (Tk
+// makes no X window for a widget no geometry manager placed, ours no window
+// for a region outside one), so both time making and freeing labelled
+// buttons, not drawing them.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

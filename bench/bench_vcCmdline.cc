@@ -9,6 +9,11 @@
 //     "event generate" and "update idletasks" (timed inside wish).  Lines
 //     of ordinary length on both sides: one line of 10,000 letters would
 //     time the redrawing of a long text, a case no user types.
+//
+// Why the peer is this: "event generate" on the entry followed by "update
+// idletasks" is how a Tcl program feeds keys to an entry and lets it
+// redraw, without a server round trip per key; the loop stands in a proc,
+// as a Tcl programmer writes any loop that matters.
 
 #include "qxBench.h"
 #include "vcBenchUi.h"

@@ -7,6 +7,12 @@
 //
 // The benchmark runs itself again under qxxrun (an X server of its own)
 // when QX_BENCH_ON_X is not set.
+//
+// Why the peer is this: a Tcl programmer builds such a dialog as a toplevel
+// of labelled entries gridded in two columns with a row of buttons, in a
+// proc, waits with "tkwait visibility" and "update" until it is drawn and
+// destroys it; the same program's start-up is taken off on both sides by
+// the base runs.
 
 #include "qxBench.h"
 #include "vcBenchProc.h"

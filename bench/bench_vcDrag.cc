@@ -5,6 +5,11 @@
 // Against Tk 8.6 changing a canvas rectangle's coords 2,000 times with
 // "update idletasks" after each, then "winfo pointerxy".  Both on one X
 // server of their own; each prints its time per move.
+//
+// Why the peer is this: a Tk program drags an outline by moving a canvas
+// rectangle with "coords" and lets it redraw with "update idletasks" per
+// move (no round trip per move, as ours flushes without waiting), the loop
+// in a proc; one round trip at the end on both sides.
 
 #include "qxBench.h"
 #include "vcBenchUi.h"
@@ -130,11 +135,14 @@ void movesPeer(benchmark::State& state) {
                 "pack .c\n"
                 "set r [.c create rectangle 50 50 50 50 -outline blue]\n"
                 "update\n"
-                "set t0 [clock microseconds]\n"
-                "for {set i 0} {$i < 2000} {incr i} {\n"
-                "    .c coords $r 50 50 [expr {60 + $i % 300}] [expr {60 + ($i * 7) % 300}]\n"
-                "    update idletasks\n"
+                "proc moves {r} {\n"
+                "    for {set i 0} {$i < 2000} {incr i} {\n"
+                "        .c coords $r 50 50 [expr {60 + $i % 300}] [expr {60 + ($i * 7) % 300}]\n"
+                "        update idletasks\n"
+                "    }\n"
                 "}\n"
+                "set t0 [clock microseconds]\n"
+                "moves $r\n"
                 "winfo pointerxy .\n"
                 "puts [expr {[clock microseconds] - $t0}]\n"
                 "exit 0\n");

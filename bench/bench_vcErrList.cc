@@ -4,6 +4,11 @@
 // "update" in wish.  A ttk::treeview of the same rows is timed beside, as
 // the floor of what a list of rows costs in Tk.  All run on one X server
 // of their own.
+//
+// Why the peers are these: a Tcl programmer shows rows of fields either as
+// labels gridded in a frame inside a scrolled canvas, the classic way, or
+// as a ttk::treeview, the modern one; both read the file with a gets loop
+// in a proc and end with "update", as ours ends with its first drawing.
 
 #include "qxBench.h"
 #include "vcBenchHolder.h"
@@ -113,17 +118,20 @@ void showPeer(benchmark::State& state) {
                 "canvas .c -yscrollcommand {.s set}\n"
                 "pack .s -side right -fill y; pack .c -side left -fill both -expand 1\n"
                 "update\n"
+                "proc rows {path} {\n"
+                "    set f [open $path]; set i 0\n"
+                "    while {[gets $f line] >= 0} {\n"
+                "        set c 0\n"
+                "        foreach p [split $line \\t] {\n"
+                "            grid [label .c.f.l${i}_$c -text $p] -row $i -column $c -sticky w; incr c\n"
+                "        }\n"
+                "        incr i\n"
+                "    }\n"
+                "    close $f\n"
+                "}\n"
                 "set t0 [clock microseconds]\n"
                 "frame .c.f; .c create window 0 0 -anchor nw -window .c.f\n"
-                "set f [open $path]; set i 0\n"
-                "while {[gets $f line] >= 0} {\n"
-                "    set c 0\n"
-                "    foreach p [split $line \\t] {\n"
-                "        grid [label .c.f.l${i}_$c -text $p] -row $i -column $c -sticky w; incr c\n"
-                "    }\n"
-                "    incr i\n"
-                "}\n"
-                "close $f\n"
+                "rows $path\n"
                 "update\n"
                 ".c configure -scrollregion [.c bbox all]\n"
                 "update\n"
@@ -139,10 +147,13 @@ void showFloor(benchmark::State& state) {
                 "foreach c {tool severity location message} { .t heading $c -text $c }\n"
                 "pack .t -fill both -expand 1\n"
                 "update\n"
+                "proc rows {path} {\n"
+                "    set f [open $path]\n"
+                "    while {[gets $f line] >= 0} { .t insert {} end -values [split $line \\t] }\n"
+                "    close $f\n"
+                "}\n"
                 "set t0 [clock microseconds]\n"
-                "set f [open $path]\n"
-                "while {[gets $f line] >= 0} { .t insert {} end -values [split $line \\t] }\n"
-                "close $f\n"
+                "rows $path\n"
                 "update\n"
                 "puts [expr {[clock microseconds] - $t0}]\n"
                 "exit 0\n");

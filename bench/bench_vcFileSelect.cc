@@ -6,6 +6,11 @@
 //
 // The benchmark runs itself again under qxxrun (an X server of its own)
 // when QX_BENCH_ON_X is not set.
+//
+// Why the peer is this: a Tk programmer fills a listbox with one "insert
+// end {*}[lsort [glob ...]]" per list (not a Tcl loop per name) and waits
+// with "tkwait visibility" and "update" until it is drawn; "glob -types"
+// asks the system for the kind of each entry, as our selector does.
 
 #include "qxBench.h"
 #include "vcBenchProc.h"
@@ -48,8 +53,8 @@ if {@N == 1} {
     listbox .files -yscrollcommand {.fys set}
     scrollbar .fys -command {.files yview}
     .dirs insert end <Home> <Up>
-    foreach d [lsort [glob -nocomplain -types d -tails -directory @DIR *]] { .dirs insert end $d }
-    foreach f [lsort [glob -nocomplain -types f -tails -directory @DIR *]] { .files insert end $f }
+    .dirs insert end {*}[lsort [glob -nocomplain -types d -tails -directory @DIR *]]
+    .files insert end {*}[lsort [glob -nocomplain -types f -tails -directory @DIR *]]
     grid .nl .name .fl .filter
     grid .pl .path - -
     grid .dirs .dys .files .fys -sticky ns

@@ -10,6 +10,13 @@
 //     into a counting script procedure (vcSysProgram with line buffering,
 //     in this process), against Tcl 8.6's fileevent and gets on the same
 //     program's output (tclsh, up across the iterations).
+//
+// Why the peers are these: a Tk program reacts to a key with a "bind"
+// script that prints, the same work as our binding's command; a Tcl
+// programmer reads a child's output event-driven with the channel
+// non-blocking and a fileevent handler that drains every whole line with
+// gets, the child line-buffered through stdbuf as ours writes to a
+// terminal.
 
 #include "qxBench.h"
 #include "vcBenchUi.h"

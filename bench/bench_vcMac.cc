@@ -19,6 +19,13 @@
 // A time is the median of 5 runs less the median of 5 runs of the base
 // named.  The benchmark runs itself again under qxxrun (an
 // X server of its own) when QX_BENCH_ON_X is not set.
+//
+// Why the peers are these: Tk has no macro recorder, so a Tcl programmer
+// records with a "+" binding on the entry that appends each key as an
+// "event generate" line (opening and closing the file per key, as ours does
+// per line so that a crash loses nothing), and replays by sourcing that
+// file; keys reach the entry with "event generate" and "update idletasks",
+// loops in procs.
 
 #include "qxBench.h"
 #include "vcBenchProc.h"

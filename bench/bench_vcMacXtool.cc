@@ -10,6 +10,11 @@
 //
 // The benchmark needs an X server: it runs itself again under qxxrun when
 // QX_BENCH_ON_X is not set.
+//
+// Why the peer is this: Tk's "send" is the tool a Tcl programmer uses to
+// run a command in another Tk application on the same display, one
+// synchronous send per statement as our replay waits for each answer; the
+// loop stands in a proc.
 
 #include "qxBench.h"
 #include "vcBenchProc.h"
@@ -103,8 +108,8 @@ std::string scratchDir() {
     std::ofstream(dir + "/b.tcl") << "tk appname B\nset n 0\nproc count {} { incr ::n }\n"
                                      "set f [open b.tcl.ready w]\nclose $f\n";
     std::ofstream(dir + "/a500.tcl")
-        << "wm withdraw .\nfor {set i 0} {$i < " << statementsV
-        << "} {incr i} { send B count }\nexit\n";
+        << "wm withdraw .\nproc run {n} { for {set i 0} {$i < $n} {incr i} { send B count } }\nrun "
+        << statementsV << "\nexit\n";
     std::ofstream(dir + "/a0.tcl") << "wm withdraw .\nexit\n";
     return dir;
 }

@@ -3,6 +3,11 @@
 // against Tk 8.6's wish posting a menu with tk_popup, posting its cascade
 // and unposting, with "update" after each step, 200 times.  Both run on
 // one X server of their own and time themselves.
+//
+// Why the peer is this: tk_popup is how a Tk program opens a pop-up menu at
+// a point, "postcascade" opens its submenu and "unpost" closes it; "update"
+// after each step lets each state be drawn, as ours draws each; the loop
+// stands in a proc.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

@@ -1,6 +1,12 @@
 // bench_vcNotify.cc -- a pass of a notification list: 100 native callees
 // against a loop over std::vector<std::function>, and 100 script callees
 // against the same calls from C into Lua 5.4.
+//
+// Why the peers are these: a C++ programmer keeps a list of callbacks as a
+// std::vector of std::function and calls each in a loop; a C program
+// calling 100 Lua functions keeps them in a table and calls each with
+// lua_rawgeti and lua_call through the documented C API, as an embedding
+// program does.
 
 #include "qxBench.h"
 #include "vscmBench.h"

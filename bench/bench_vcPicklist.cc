@@ -5,6 +5,11 @@
 // "yview scroll 1 pages", "selection set", each followed by "update").  Both run on
 // one X server of their own; the pick-list runs print how many labels were
 // measured (at most one measurement per label).
+//
+// Why the peer is this: Tk's listbox is the widget a Tcl programmer uses
+// for a long list of labels; "insert end", "yview scroll 1 pages" and
+// "selection set" are its own commands for the three jobs, each followed by
+// "update" where ours draws each step, loops in procs.
 
 #include "qxBench.h"
 #include "vcBenchHolder.h"

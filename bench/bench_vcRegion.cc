@@ -5,6 +5,12 @@
 // through the operation "_Size" found by name: bound to a native callback
 // against a direct C++ call of that callback, and bound to a script
 // procedure against Lua 5.4 calling a Lua function by name from C.
+//
+// Why the peers are these: a Tk programmer lays out such a tree as frames
+// packed in a toplevel and lets Tk map and draw them with "update", as ours
+// is drawn in a window; a C program calling a Lua function by name from C
+// fetches it with lua_getfield from its table and calls it with lua_call,
+// the documented way; the native peer is the direct C++ call itself.
 
 #include "qxBench.h"
 #include "vcBenchHolder.h"

@@ -3,7 +3,8 @@
 // (vcWinKey with the viewport's "dy" the row height, then the refresh
 // queue), one round trip to the server at the end; against Tk 8.6's
 // canvas of 10,000 text items scrolled in wish with "yview scroll 1
-// units" and "update" 200 times, then "winfo pointerxy".  Both on one X
+// units" and "update idletasks" 200 times, then "winfo pointerxy" (the
+// peer's comment below says why it is written so).  Both on one X
 // server of their own; each prints its time per step.  Each step
 // reframes every row of the table, as the table's layout does.
 

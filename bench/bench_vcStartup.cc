@@ -8,6 +8,11 @@
 //
 // The benchmark needs an X server: it runs itself again under qxxrun when
 // QX_BENCH_ON_X is not set.
+//
+// Why the peers are these: "exit 0" is the least a wish script does, as the
+// empty script is ours; a Tk program that must be seen waits with "tkwait
+// visibility ." and lets its label draw with "update", as ours ends at its
+// window's first drawing.
 
 #include "qxBench.h"
 #include "vcBenchProc.h"

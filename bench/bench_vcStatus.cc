@@ -4,6 +4,11 @@
 // 8.6's wish configuring a label's text 10,000 times and then "update".
 // The same loop with "immediate" on (every Add drawn and flushed) is
 // printed beside.  Both run on an X server of their own.
+//
+// Why the peer is this: a Tk program shows a status text in a label and
+// changes it with "configure -text", the loop in a proc; Tk draws at idle
+// time, so one "update" at the end draws the last text, as ours draws once
+// from its refresh queue.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

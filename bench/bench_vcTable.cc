@@ -7,6 +7,11 @@
 // The cells are labels "0" to "9999" on both sides.  The benchmark needs an
 // X server of 3200x2000: it runs itself again under qxxrun when
 // QX_BENCH_ON_X is not set.
+//
+// Why the peer is this: a Tcl programmer builds a table of labels with
+// "grid", a row of labels per grid command, in a proc, and waits for it to
+// be shown with "tkwait visibility" and "update", as ours ends at its first
+// drawing.
 
 #include "qxBench.h"
 #include "vcBenchProc.h"

@@ -10,6 +10,11 @@
 //
 // The benchmark needs an X server of 3200x2000: it runs itself again under
 // qxxrun when QX_BENCH_ON_X is not set.
+//
+// Why the peer is this: checkbuttons, radiobuttons, scales and radiobuttons
+// without indicators (-indicatoron 0) are Tk's own widgets for the same
+// values, gridded in a proc and drawn by "update", as ours ends at its
+// first drawing.
 
 #include "qxBench.h"
 #include "vcBenchProc.h"

@@ -5,6 +5,11 @@
 //   cells_refresh: 10,000 refreshes of an 80 x 25 cell window, each after
 //     writing a run of 1 to 80 cells at a random place, against
 //     XDrawImageString of the same runs at the same pixels.
+//
+// Why the peer is this: an Xlib program showing a text screen draws each
+// changed run with XDrawImageString (text and background in one request) at
+// the cell's pixels; Xlib batches the requests in its output buffer; both
+// sides end with a round trip.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

@@ -18,6 +18,12 @@
 //     peer; printed with its request count).
 // The request counts of each run are reported as the counter "requests";
 // x11perf -seg10 is printed first as the server's own ceiling.
+//
+// Why the peers are these: an Xlib programmer either batches segments into
+// XDrawSegments or calls XDrawLine per segment and lets Xlib merge them (no
+// XFlush per line), and fills with XFillRectangle, ending with one XSync as
+// ours does; a Tk programmer draws lines as canvas items, the loop in a
+// proc, and lets "update" draw them.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

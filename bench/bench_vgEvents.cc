@@ -10,6 +10,12 @@
 //   open_vs_wish, open_vs_xlib: opening a window as a process, from its
 //     start to its first exposure: vgdrive making a 300x200 window, against
 //     Tk 8.6's wish and against a plain Xlib program (peer_xlibWindow).
+//
+// Why the peers are these: XtAppNextEvent and XNextEvent followed by
+// XLookupString are the event loops of an X Toolkit and of a plain Xlib
+// program; peer_xlibWindow is the twenty-line Xlib program that opens, maps
+// and waits for the first Expose of a window, and the wish script shows one
+// window and exits once it is visible.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

@@ -5,6 +5,12 @@
 // through the free list against new and delete of the same record; arcs
 // drawn by the segment generator against polylines of the same segment
 // counts computed with cos and sin.
+//
+// Why the peers are these: a C++ programmer maps points with a 2x2 matrix
+// and an offset read at run time (not constants the compiler folds),
+// converts with the same saturating truncation, pushes scopes with new and
+// delete and draws arcs from cos and sin; each peer does exactly our work
+// with nothing of ours in it.
 
 #include "qxBench.h"
 

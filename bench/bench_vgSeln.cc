@@ -10,6 +10,11 @@
 //   fetch_vs_wish: the same 1,000 fetches against Tk 8.6's wish running
 //     "selection get" 1,000 times (timed inside wish, start-up excluded).
 // Each side counts ten times its fastest block of 100 fetches (below).
+//
+// Why the peers are these: XConvertSelection, waiting for SelectionNotify
+// and XGetWindowProperty with delete is the whole of a fetch in raw Xlib,
+// the least any client does; "selection get" is Tk's own command for it,
+// run in a proc. Both take the same owner's answers.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

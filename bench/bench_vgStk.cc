@@ -4,6 +4,10 @@
 // against the same glyphs placed with sin and cos per point; reading the
 // generated kanji font with vgStkReadFile against a plain fscanf loop over
 // the same numbers.
+//
+// Why the peers are these: a C++ programmer places stroke glyphs with sin
+// and cos and reads a file of numbers with an fscanf loop into arrays, the
+// plain ways of doing the same work without our tables.
 
 #include "qxBench.h"
 

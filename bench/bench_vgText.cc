@@ -10,6 +10,12 @@
 //     XFillPolygon from a freshly allocated XPoint array with the same flip.
 //   text_vs_wish: the 10,000 strings drawn by Tk 8.6's wish on a canvas
 //     then "update" (timed inside wish), against our Replace drawing.
+//
+// Why the peers are these: an Xlib program draws text with XDrawString
+// (after XClearArea where the box must be cleared), measures with
+// XTextWidth and fills with XFillPolygon, one XSync at the end as ours; a
+// Tk programmer draws text as canvas items in a proc and lets "update" draw
+// them.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

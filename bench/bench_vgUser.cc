@@ -15,6 +15,13 @@
 //     flush and XSync, against Tk 8.6's wish creating the same canvas
 //     lines from a Tcl loop and running "update" (timed inside wish;
 //     at most 1.0).
+//
+// Why the peers are these: a C programmer writes such records with fprintf
+// and reads them with an fscanf loop into arrays; the line_rotated peer is
+// our own device drawing with the pixels worked out beforehand (the price
+// of the transform); a Tk programmer draws lines as canvas items from a
+// loop in a proc and lets "update" draw them. Each comparison makes its own
+// input file before it is timed.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

@@ -3,6 +3,11 @@
 // drawn, against Tk 8.6's wish refilling a disabled text widget with the
 // same lines (a tag for the title) and "update", 200 times.  Both run on
 // one X server of their own and time themselves.
+//
+// Why the peer is this: a Tk program shows read-only text in a text widget
+// it enables, refills (a tag for the title) and disables again, the loop in
+// a proc; "update" per section draws and waits for the server, as ours
+// draws and syncs each section.
 
 #include "qxBench.h"
 #include "vgBenchX.h"
@@ -110,15 +115,18 @@ const char kTk[] =
     "close $f\n"
     "set title [string range [lindex $lines 0] 5 end]\n"
     "set rest [lrange $lines 1 end]\n"
-    "set t0 [clock microseconds]\n"
-    "for {set i 0} {$i < 200} {incr i} {\n"
-    "    .t configure -state normal\n"
-    "    .t delete 1.0 end\n"
-    "    .t insert end \"$title\\n\" title\n"
-    "    foreach line $rest { .t insert end \"$line\\n\" }\n"
-    "    .t configure -state disabled\n"
-    "    update\n"
+    "proc sections {title rest} {\n"
+    "    for {set i 0} {$i < 200} {incr i} {\n"
+    "        .t configure -state normal\n"
+    "        .t delete 1.0 end\n"
+    "        .t insert end \"$title\\n\" title\n"
+    "        foreach line $rest { .t insert end \"$line\\n\" }\n"
+    "        .t configure -state disabled\n"
+    "        update\n"
+    "    }\n"
     "}\n"
+    "set t0 [clock microseconds]\n"
+    "sections $title $rest\n"
     "puts [expr {[clock microseconds] - $t0}]\n"
     "exit\n";
 

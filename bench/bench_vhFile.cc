@@ -9,6 +9,11 @@
 //     the same bytes with fread and fwrite.
 //
 // Both sides are checked to see the same lines before timing.
+//
+// Why the peers are these: std::getline on an ifstream is how a C++
+// programmer reads lines, and an fread and fwrite loop through a buffer is
+// the least a copy of the same bytes costs: floors for our reader and
+// compiler.
 
 #include "qxBench.h"
 

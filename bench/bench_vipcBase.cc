@@ -12,6 +12,11 @@
 //
 // Children do the work of the first two, so they are timed by the wall
 // clock (UseRealTime).
+//
+// Why the peers are these: a C programmer reads a terminal master with a
+// poll-and-read loop, starts a child with fork and execve (or posix_spawn)
+// and reaps it with waitpid, and watches pipes with one poll over all of
+// them: the system calls themselves, with no library between.
 
 #include "qxBench.h"
 

@@ -11,6 +11,11 @@
 // (an ipcdrive child that answers every "Echo"), against the same calls
 // made from C++ with vitcCall; both pass a reply procedure that does
 // nothing.
+//
+// Why the peers are these: the codec's peer is our current writer and
+// reader of the same messages, which the earlier form must not cost much
+// more than; the calls' peer is the same call made from C++ with vitcCall,
+// the price of going through the script layer.
 
 #include "qxBench.h"
 #include "vscmBench.h"

@@ -12,6 +12,12 @@
 // interpreters on one X server, each answering one line (timed inside the
 // calling wish).  The benchmark runs itself again on an X server of its own
 // (qxxrun) when it finds none.
+//
+// Why the peers are these: a C++ programmer exchanging framed messages
+// writes a length-prefixed echo over a TCP socket on loopback (or a
+// socketpair between two processes), each frame written with one write and
+// read with blocking reads; a Tcl programmer asks 50 Tk applications with
+// "send", each answering one line.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

@@ -8,6 +8,11 @@
 // channels in the standalone loop against a plain TCP echo (counters p50
 // and p99 in microseconds); 40 MB of 4000-byte records one way against a
 // plain blocking send loop.
+//
+// Why the peers are these: a C++ programmer encodes such records with
+// memcpy and byte swaps into a buffer and decodes them into fresh
+// allocations, and moves frames over a blocking TCP socket with plain send
+// and recv loops: no framework, the least the same bytes cost.
 
 #include "qxBench.h"
 

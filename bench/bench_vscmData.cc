@@ -14,6 +14,12 @@
 // the collector's free-list tuning held off (a latitude no heap reaches):
 // the difference is the price of freeing and re-allocating blocks
 // between evaluations.  All sides are timed in real time.
+//
+// Why the peers are these: a program embedding Lua compiles a chunk once
+// with luaL_loadstring and runs it with lua_call, and a Lua programmer
+// conses with two-element tables and joins strings with table.concat of
+// collected pieces, the idioms of its manual; TinyScheme is run as its
+// users run it, a script file given to the interpreter.
 
 #include "qxBench.h"
 #include "qxBenchTrees.h"

@@ -9,6 +9,10 @@
 // return: the ratio is the price of the exits.  The trees are the parser's
 // shapes, built here from cells; the arithmetic builtins are local ones on
 // flonums.
+//
+// Why the peer is this: it is the same function of ours written without
+// return, so that the ratio is the price of the exits alone; both are the
+// shapes a script writer writes.
 
 #include "qxBench.h"
 #include "qxBenchTrees.h"

@@ -17,6 +17,10 @@
 // run low (it copies the live data of the program, such as a growing
 // list, again and again, and frees the native data of dead cells sooner).
 // The ratios measure that as it is.
+//
+// Why the peer is this: the recursive evaluator is the one the frame-stack
+// evaluator stands in for; both run the same trees of the same programs, so
+// the ratio is the price of keeping the pending work in frames.
 
 #include "qxBench.h"
 

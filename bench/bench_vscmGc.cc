@@ -14,6 +14,10 @@
 // the child's wall time, and the peak resident size comes from the child's
 // resource usage.  (A smaller churn is also the program "churn" of
 // bench_ksPeers, beside Tcl and Guile.)
+//
+// Why the peer is this: lua5.4 running a script file is how Lua's users run
+// a program, with its collector at its default settings, as ksrun runs ours
+// with its own; a pair is a two-element table, the plain Lua way.
 
 #include "qxBench.h"
 

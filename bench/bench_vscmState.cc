@@ -8,6 +8,9 @@
 // opens its file, reads it whole and builds the tree the evaluators run;
 // the collection that frees the tree afterwards is not timed.  Target:
 // ours at most 0.3 of peer.
+//
+// Why the peer is this: parsing the source is what a load costs without a
+// state file, the case the state file is there to beat.
 
 #include "qxBench.h"
 #include "vscmBench.h"

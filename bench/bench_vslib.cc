@@ -3,6 +3,12 @@
 //
 // The data (a 100 MB text file, a directory of 10000 entries, a small tree
 // for the paths) are made under /tmp on first use and removed at exit.
+//
+// Why the peers are these: a C programmer reads lines with getline, loops
+// over a directory with readdir and fnmatch, and makes a path absolute with
+// getcwd and a lexical pass over "." and ".." (realpath would also look up
+// every component, which ours does not); each is the C library's own
+// routine for the job.
 
 #include "qxBench.h"
 

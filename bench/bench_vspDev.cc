@@ -3,6 +3,10 @@
 // loop parsing the same lines into a struct; writing the pen plotter's
 // description 10,000 times with vsp_dv_print_info against fprintf of the
 // same fields (checked once to write the same text).
+//
+// Why the peers are these: a C programmer parses such key-value lines with
+// fgets, strtok and strtod into a struct and writes them back with fprintf:
+// the C library's own tools, with no checking beyond what the format needs.
 
 #include "qxBench.h"
 

@@ -3,6 +3,10 @@
 // the matrix) against a plain C++ loop computing the same fit in local
 // doubles; ten million points through vsp_transform against an inline
 // 2 x 3 multiply.
+//
+// Why the peers are these: a C++ programmer computes the same fit in local
+// doubles and maps points with an inline 2 x 3 multiply, the plain
+// arithmetic of our routines without their records.
 
 #include "qxBench.h"
 

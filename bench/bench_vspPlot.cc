@@ -6,6 +6,12 @@
 // 8.6's canvas holding the same items written as PostScript ("postscript
 // -file", the canvas's own plot to a file; the items are made before the
 // timing).  All run on an X server of their own.
+//
+// Why the peers are these: the window's own refresh to the server is the
+// work plotting replaces, so writing the same records to a file should cost
+// no more; a Tk programmer plots a canvas with its own "postscript -file",
+// the items made beforehand in a proc, as our window exists before it is
+// plotted.
 
 #include "qxBench.h"
 #include "vgBenchX.h"

@@ -3,6 +3,12 @@
 // Tcl 8.6 applying the same lines with a procedure that matches the word
 // by unique prefix, checks the numbers and keeps format %.5f texts in an
 // array (bench/tcl/vspSettings.tcl).  Both time only the applying.
+//
+// Why the peer is this: a Tcl programmer applies settings lines with a proc
+// per line that matches the keyword by unique prefix, checks the numbers
+// with "string is double" and keeps the formatted values in an array
+// (bench/tcl/vspSettings.tcl), loops in procs, the same checks our reader
+// makes.
 
 #include "qxBench.h"
 

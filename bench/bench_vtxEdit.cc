@@ -1,16 +1,39 @@
 // bench_vtxEdit.cc -- 100,000 random edits (insert a character, delete
 // one, split a line, join two) at random places of a 10,000-line file,
-// then every edit undone, the text compared with the file: the editor's
-// public operations (an editor without a window) against vim in Ex mode
-// running the same edits from a generated script followed by
-// "normal! 100000u", and a std::vector<std::string> baseline that keeps
-// each changed line's old text.
+// then every edit undone and the text written back.
+//
+// Against vim, both sides are a whole program run on a generated script
+// of the same commands, timed from start to exit, the written file
+// compared with the original:
+//   ours: zbtest -nostate on a Kestrelang script that opens the file in an
+//     editor window (the editor reports to its window's status line; the
+//     edits run as the script loads, before the window is first drawn,
+//     as vim -es draws no screen), moves to each place and edits with the
+//     editor's script methods, undoes every command, writes the file with
+//     vtx.Writeto and closes the window, which ends the program.  Our
+//     editor counts each move as a command of its own, so taking
+//     everything back is twice as many undos as edits.
+//   vim: vim -es -u NONE -i NONE -n on an Ex script: cursor() and
+//     "normal!" per edit, "join!" for a join, "normal! 100000u", "w!".
+//     Ex mode without a vimrc, viminfo or swap file is how vim is run
+//     for a batch edit.
+// Both scripts are straight lists of commands, the shape a program that
+// drives an editor writes; neither side shows a window.  The benchmark
+// runs on an X server of its own, as our program opens the display at
+// start.
+//
+// Against a std::vector<std::string> baseline that keeps each changed
+// line's old text, the editor runs in this process through its public
+// operations (the engine alone, no script layer): it reaches each place
+// with vtxMove, which its undo takes back too, and undoes until its ring
+// is empty.
 //
 // The edit list is made once against the baseline's model, so every place
-// is valid for every side.  The editor reaches each place with vtxMove,
-// which its undo takes back too: it undoes until its ring is empty.
+// is valid for every side.
 
 #include "qxBench.h"
+#include "vcBenchProc.h"
+#include "vgBenchX.h"
 
 #include "vtxBuf.h"
 #include "vtxCmd.h"
@@ -27,8 +50,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -184,7 +205,21 @@ bool baselineSide() {
     return joined(lines) == original;
 }
 
-// vim: the same edits from a script, then 100,000 undos and the write.
+// Runs a program to its end in the scratch folder and reads the file it
+// wrote.  Results: whether it exited with 0 and wrote the original text;
+// *seconds its whole run.
+bool runWhole(const std::vector<std::string>& args, const std::string& out, double* seconds) {
+    fs::remove(out);
+    *seconds = vcBenchRunOnce(args, root);
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    std::string text = got.str();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return *seconds >= 0 && text == original;
+}
+
+// vim: the same edits from an Ex script, then 100,000 undos and the write.
 bool vimSide(double* seconds) {
     std::string script = root + "/edits.vim", out = root + "/vim.out";
     static bool written = false;
@@ -211,23 +246,38 @@ bool vimSide(double* seconds) {
         s << "w! " << out << "\nq!\n";
         written = true;
     }
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
-        execlp("vim", "vim", "-es", "-u", "NONE", "-i", "NONE", "-n", inPath.c_str(), "-S",
-               script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    return runWhole({"vim", "-es", "-u", "NONE", "-i", "NONE", "-n", inPath, "-S", script}, out, seconds);
+}
+
+// Ours: the same edits from a Kestrelang script run by the framework's
+// program, every command undone, the text written.
+bool scriptSide(double* seconds) {
+    std::string script = root + "/edits.ks", out = root + "/ours.out";
+    static bool written = false;
+    if (!written) {
+        std::ofstream s(script);
+        // The ring must hold every edit's undo records; its size (in
+        // units of 250 slots) is read as an editor is made and applies to
+        // the editors made after it: a first, empty editor reads it.
+        s << "qxPref.Setval (vtx.prefs, \"undo_size\", " << 40 * kEdits / 250 << ");\n"
+          << "vtx.Create (\"\", FALSE);\n"
+          << "ed := vtx.CreateWindow (\"" << inPath << "\", TRUE);\n";
+        for (const Edit& x : edits) {
+            s << "vtx.Move (ed, " << x.line << ", " << x.col << "); ";
+            switch (x.kind) {
+            case Insert: s << "vtx.InsertChar (ed, 120);\n"; break;
+            case Delete: s << "vtx.DeleteNextChar (ed);\n"; break;
+            case Split: s << "vtx.InsertChar (ed, 10);\n"; break;
+            case Join: s << "vtx.DeleteNextChar (ed);\n"; break;
+            }
+        }
+        s << "for (i := 0; i < " << 2 * kEdits << "; i += 1) vtx.Undo (ed);\n";
+        s << "vtx.Writeto (ed, \"" << out << "\");\n";
+        // The last window gone, the program ends.
+        s << "vcWin.Destroy (vcRegion.Window (vtx.Region (ed)));\n";
+        written = true;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream got;
-    got << in.rdbuf();
-    std::string text = got.str();
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && text == original;
+    return runWhole({vgBenchSelfDir() + "zbtest", "-nostate", script}, out, seconds);
 }
 
 template <class Fn>
@@ -242,18 +292,29 @@ void timed(benchmark::State& state, Fn fn, const char* name) {
     }
 }
 
-void BM_vim_ours(benchmark::State& s) { timed(s, editorSide, "editor"); }
-void BM_base_ours(benchmark::State& s) { timed(s, editorSide, "editor"); }
-void BM_base_peer(benchmark::State& s) { timed(s, baselineSide, "baseline"); }
-
-void BM_vim_peer(benchmark::State& state) {
+// A whole program per iteration: its run is the iteration's time.
+void wholeRun(benchmark::State& state, bool (*side)(double*), const char* name) {
     prepare();
     for (auto _ : state) {
         double seconds = 0;
-        if (!vimSide(&seconds)) state.SkipWithError("vim: the text differs after the undos");
+        if (!side(&seconds)) {
+            state.SkipWithError((std::string(name) + ": failed, or the text differs after the undos").c_str());
+            return;
+        }
         state.SetIterationTime(seconds);
     }
 }
+
+void BM_vim_ours(benchmark::State& s) { wholeRun(s, scriptSide, "the script"); }
+void BM_vim_peer(benchmark::State& s) { wholeRun(s, vimSide, "vim"); }
+void BM_base_ours(benchmark::State& s) { timed(s, editorSide, "editor"); }
+void BM_base_peer(benchmark::State& s) { timed(s, baselineSide, "baseline"); }
+
+// The script side runs the framework's program, which opens the display:
+// the benchmark runs on a server of its own.
+struct OwnServer {
+    OwnServer() { vgBenchOnOwnServer("bench_vtxEdit", vgBenchArgs()); }
+} ownServer;
 
 }  // namespace
 

@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-// Runs the program to its end with dir as its WDIR and QX_LOGDIR, standard
-// output and error discarded.  Results: the seconds it took, or -1 when it
+// Runs the program (a path, or a name looked up in PATH) to its end with
+// dir as its WDIR and QX_LOGDIR, standard output and error discarded.  Results: the seconds it took, or -1 when it
 // failed.
 inline double vcBenchRunOnce(const std::vector<std::string>& args, const std::string& dir) {
     auto start = std::chrono::steady_clock::now();
@@ -30,7 +30,7 @@ inline double vcBenchRunOnce(const std::vector<std::string>& args, const std::st
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;

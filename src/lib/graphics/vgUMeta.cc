@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
@@ -265,6 +267,33 @@ struct Parse {
 enum Step { stepDone, stepMore, stepBad };
 
 /*
+ * adviseHuge --
+ *     Asks for huge pages under the 2 MB-aligned interior of a large block
+ *     about to be filled: a large file's records array is otherwise first
+ *     touched one 4 KB page at a time, a fault each, which on some systems
+ *     costs more than reading the records.  A hint only; the block stays
+ *     an ordinary allocation.
+ */
+void adviseHuge(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t huge = uintptr_t(2) << 20;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge - 1);
+    if (bytes >= 2 * huge && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+// Gives the records array room for s->room records (its records kept).
+void recordsRoom(Parse* s) {
+    size_t bytes = sizeof(vgUGraphicsObject) * size_t(s->room);
+    s->m->records = static_cast<vgUGraphicsObject*>(qxMemRealloc(s->m->records, bytes, "GraphicsObject"));
+    adviseHuge(s->m->records, bytes);
+}
+
+/*
  * parseStart --
  *     Starts a read metafile with room for about hint records, and one
  *     more for the line read after the last.
@@ -272,8 +301,7 @@ enum Step { stepDone, stepMore, stepBad };
 void parseStart(Parse* s, size_t hint) {
     s->m = static_cast<vgUMetafile*>(qxMemCalloc(1, sizeof(vgUMetafile), "vgUMetafile"));
     s->room = hint >= size_t(INT32_MAX / 2) ? INT32_MAX / 2 : int32_t(hint) + 1;
-    s->m->records = static_cast<vgUGraphicsObject*>(
-        qxMemMalloc(sizeof(vgUGraphicsObject) * size_t(s->room), "GraphicsObject"));
+    recordsRoom(s);
     s->found = false;
 }
 
@@ -382,8 +410,7 @@ const char* parseText(Parse* s, const char* p, const char* end, bool last) {
     while (in.p < in.end) {
         if (m->count == s->room) {
             s->room *= 2;
-            m->records = static_cast<vgUGraphicsObject*>(qxMemRealloc(
-                m->records, sizeof(vgUGraphicsObject) * size_t(s->room), "GraphicsObject"));
+            recordsRoom(s);
         }
         const char* start = in.p;
         vgUGraphicsObject* r = &m->records[m->count];

@@ -107,8 +107,11 @@ TEST(MetafilePieces, SameRecordsAndFailuresAsTheWholeText) {
 // A file larger than the reader's buffer, with a polygon larger than it
 // and a malformed record far into it.
 TEST(MetafilePieces, FileLargerThanTheBuffer) {
+    // Lines enough for a records array of several megabytes (the reader
+    // asks for huge pages under such an array).
+    const int kLines = 150000;
     std::string text = "V 11 1\nZ 0 0 5000 5000\nC 1\n";
-    for (int i = 0; i < 20000; i++) {
+    for (int i = 0; i < kLines; i++) {
         text += "l " + std::to_string(i) + " " + std::to_string(-i) + " 17 4\n";
         if (i % 997 == 0) text += "t 5 6 0 1 11 line\nbreak.\n";
     }
@@ -127,12 +130,12 @@ TEST(MetafilePieces, FileLargerThanTheBuffer) {
     EXPECT_EQ(got, whole(text));
     size_t records = 0;
     for (char c : got) records += c == '\n';
-    EXPECT_EQ(records, 1 + 1 + 20000 + 21 + 1 + 1u);   // area, C, l, t, p, c
+    EXPECT_EQ(records, 1 + 1 + kLines + (kLines / 997 + 1) + 1 + 1u);   // area, C, l, t, p, c
     EXPECT_EQ(got.substr(got.size() - 13), "\nc 1 2 3 0 0\n");
     EXPECT_NE(got.find("\nt 5 6 0 1 [line\\nbreak.]\n"), std::string::npos);
 
     std::string bad = text;
-    bad.insert(bad.rfind("l 19990 "), "l 1 2 x 4\n");
+    bad.insert(bad.rfind("l " + std::to_string(kLines - 10) + " "), "l 1 2 x 4\n");
     EXPECT_EQ(fromFile(bad), "fail: Unable to parse metafile");
     close(fd);
     unlink(path);
