@@ -204,11 +204,9 @@ TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
     std::string inst = (s.dir / "inst-win").string();
     int status = runWindow(cd, "cdrom",
         pickSample(inst, cd) +
-        "shot before.png\n"
         "click qxinstall install || exit 1\n"
         "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
         "wait_for has_line transcript.txt 'Installation Completed Successfully' || exit 1\n"
-        "shot after.png\n"
         "click qxinstall clear || exit 1\n"
         "wait_for cell qxinstall 'Core tools' unset || exit 1\n"
         "wait_for cell Extras 'Stroke fonts' unset || exit 1\n"

@@ -5,16 +5,24 @@
 pid=$1
 bin=$(dirname "$(readlink "/proc/$pid/exe")")
 
-# button_window NAME: the id of the window titled NAME, within 30 s.
-# (xdotool's own --sync looks only every half second.)
-button_window() {
-    local id n
+# windows_found SEARCH-ARGS...: the ids xdotool's search finds with these
+# arguments, once it finds any, within 30 s.  (xdotool's own --sync looks
+# only every half second, and waits for ever.)
+windows_found() {
+    local ids n
     for ((n = 0; n < 300; n++)); do
-        id=$(xdotool search --name "^$1\$" 2> /dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
+        ids=$(xdotool search "$@" 2> /dev/null)
+        [ -n "$ids" ] && { echo "$ids"; return 0; }
         sleep 0.1
     done
     return 1
+}
+
+# button_window NAME: the id of the window titled NAME, within 30 s.
+button_window() {
+    local ids
+    ids=$(windows_found --name "^$1\$") || return 1
+    echo "${ids%%$'\n'*}"
 }
 
 # wait_line TEXT [COUNT]: waits up to 30 s (a guard for a busy machine)

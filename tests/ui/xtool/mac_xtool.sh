@@ -30,7 +30,8 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$scratch" || exit 1
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# A free port from the kernel (perl is always there; python3 need not be).
+port=$(perl -MIO::Socket::INET -e 'print IO::Socket::INET->new(Proto => "tcp", LocalAddr => "127.0.0.1", LocalPort => 0)->sockport')
 export VNSD_DFMLIO=$port VNSD_HOSTNAME=127.0.0.1 VNSD_IDLE_SECS=60 VIPC_TIMEOUT=3
 export VNSD_PIDFILE=$scratch/vnsd.pid VNSD_LOG=$scratch/vnsd.log
 export WDIR=$scratch QX_LOGDIR=$scratch VFRAMEID=$$ SYSPLT=$scratch/.plot
@@ -69,9 +70,21 @@ wait_gone() {
     fail "window $1 still shown"
 }
 
+# shown NAME: the id of a visible window titled NAME, or nothing; within
+# 30 s (xdotool's --sync looks only every half second and needs a timeout
+# of its own).
+shown() {
+    local id i
+    for ((i = 0; i < 300; i++)); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+}
+
 window() {
     local id
-    id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
+    id=$(shown "$1")
     [ -n "$id" ] || fail "no window $1"
     echo "$id"
 }
@@ -132,7 +145,7 @@ record() {
 # The note that a recording started comes in an alert box: closed.
 close_note() {
     local a
-    a=$(timeout 10 xdotool search --sync --onlyvisible --name '^Alert$' | head -1)
+    a=$(shown Alert)
     [ -n "$a" ] || fail "no note"
     "$bin/x11tool" delete "$a"
     wait_gone Alert

@@ -106,6 +106,9 @@ void answerEveryCall(ServeTest& t, const std::string& bin, int tools, int calls)
     }
     Drive late(bin + "/ipcdrive");
     t.startToolPort(late, "Late L");
+    // All killed before any is reaped: a sanitizer process takes a while
+    // to tear down, and a hundred of them one after another take seconds.
+    for (const auto& d : r) kill(d->pid, SIGKILL);
 }
 
 // A generous wait for each further reply: tools starting at once under a
@@ -125,9 +128,9 @@ TEST_F(ServeTest, AHundredToolsAnswerThreeMulticastCalls) {
 }
 
 // A peer that stops inside its handshake or inside a record holds up
-// neither the name server nor a tool: a multicast between two other tools
-// is delivered while it stalls, and the stalled peer is dropped at its
-// time-out.
+// neither the name server nor a tool: multicasts between two other tools
+// are delivered while four such peers stall at once, and each stalled peer
+// is dropped at its own time-out.
 TEST_F(ServeTest, AStalledPeerHoldsNobodyUp) {
     const int timeOut = 6;
     setenv("VIPC_TIMEOUT_HANDSHAKE", std::to_string(timeOut).c_str(), 1);
@@ -138,32 +141,38 @@ TEST_F(ServeTest, AStalledPeerHoldsNobodyUp) {
     a.send("register Echo ok");
     ASSERT_EQ(a.line(), "registered");
     vipcCntx* c = vitcCntxCreate(1, 2, 3, "Raw", "peer", "vm", 4242, 4);
+    constexpr size_t nCases = 4;
     struct Case {
         const char* what;
         bool toVnsd;
         bool inHandshake;
-    } cases[] = {{"vnsd, handshake", true, true}, {"vnsd, record", true, false},
-                 {"tool, handshake", false, true}, {"tool, record", false, false}};
-    int n = 0;
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        Raw stalled;
-        ASSERT_TRUE(stalled.connectTo(k.toVnsd ? vnsdPort() : toolPort));
-        std::string hs = frame(handshakeRecord(c));
-        auto t0 = std::chrono::steady_clock::now();
-        stalled.send(k.inHandshake ? hs.substr(0, hs.size() / 2)
-                                   : hs + std::string("\0\0\0\x64" "cut", 7));
-        std::string text = "m" + std::to_string(n++);
+    } cases[nCases] = {{"vnsd, handshake", true, true}, {"vnsd, record", true, false},
+                       {"tool, handshake", false, true}, {"tool, record", false, false}};
+    Raw stalled[nCases];
+    std::string before[nCases];
+    auto t0 = std::chrono::steady_clock::now();
+    std::string hs = frame(handshakeRecord(c));
+    for (size_t i = 0; i < nCases; i++) {
+        ASSERT_TRUE(stalled[i].connectTo(cases[i].toVnsd ? vnsdPort() : toolPort)) << cases[i].what;
+        stalled[i].send(cases[i].inHandshake ? hs.substr(0, hs.size() / 2)
+                                             : hs + std::string("\0\0\0\x64" "cut", 7));
+    }
+    for (int n = 0; n < 2; n++) {
+        std::string text = "m" + std::to_string(n);
         b.send("send Echo MULTI " + text + " Echo");
         EXPECT_EQ(b.line(), "sent");
         EXPECT_EQ(a.until("recv"), "recv \"Echo\" type=7 data=" + text + " src=Cli/B") << a.seen;
-        // Still connected when the message has passed: nobody waited for it.
-        std::string before;
-        EXPECT_FALSE(stalled.endsWithin(0, &before));
-        EXPECT_TRUE(stalled.endsWithin(4 * timeOut, &before));
+    }
+    // Still connected when the messages have passed: nobody waited for them.
+    for (size_t i = 0; i < nCases; i++)
+        EXPECT_FALSE(stalled[i].endsWithin(0, &before[i])) << cases[i].what;
+    for (size_t i = 0; i < nCases; i++) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(stalled[i].endsWithin(4 * timeOut, &before[i]));
         EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(timeOut - 1));
         // The handshake was answered only when it was whole.
-        EXPECT_EQ(before.size() >= 8 ? before.substr(4, 4) : before, k.inHandshake ? "" : "5.20");
+        const std::string& got = before[i];
+        EXPECT_EQ(got.size() >= 8 ? got.substr(4, 4) : got, cases[i].inHandshake ? "" : "5.20");
     }
     vipcCntxDestroy(c);
     // Both still serve.

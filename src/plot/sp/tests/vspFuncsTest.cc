@@ -10,7 +10,7 @@
 #include "vspPaper.h"
 #include "vspSettings.h"
 #include "vspStatus.h"
-#include "../../share/tests/vspBeside.h"
+#include "vspPlotScratch.h"
 
 #include "vcTestUtil.h"
 #include "qxEx.h"
@@ -20,11 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,34 +30,18 @@ struct Case {
     const char* want;
 };
 
-struct vspFuncs : vcUi {
-    std::string dir;
+// Runs the cases in order: each may depend on the ones before.
+template <size_t N>
+void run(const Case (&cases)[N]) {
+    for (const Case& c : cases) EXPECT_EQ(Script(c.script), c.want) << c.script;
+}
+
+struct vspFuncs : vspPlotScratch {
     void SetUp() override {
-        vcUi::SetUp();
-        vspTestBesideProgram();
-        char tmpl[] = "/tmp/vspFuncsXXXXXX";
-        dir = mkdtemp(tmpl);
-        setenv("SYSPLT", dir.c_str(), 1);
-        unsetenv("WPROJECT");
-        vspSetKludgeWindow(nullptr);
-        vspDoingWindowPlot = 0;
+        vspPlotScratch::SetUp();
         testing::internal::CaptureStderr();
         started = vspPlotInit(vscmRegisterPackage("vsp"), 0);
         said = testing::internal::GetCapturedStderr();
-    }
-    void TearDown() override {
-        vspPlotCleanup();
-        unsetenv("SYSPLT");
-        fs::remove_all(dir);
-        vcUi::TearDown();
-    }
-    // Runs the cases in order: each may depend on the ones before.
-    void run(const Case* cases, size_t n) {
-        for (size_t i = 0; i < n; i++) EXPECT_EQ(Script(cases[i].script), cases[i].want) << cases[i].script;
-    }
-    template <size_t N>
-    void run(const Case (&cases)[N]) {
-        run(cases, N);
     }
     int32_t started = 0;
     std::string said;
@@ -373,7 +354,7 @@ TEST(vspFuncsDisabled, AnswerNothing) {
         {"vsp.vspGetDefTilePaper ();", "nil"},
         {"vsp.vspUserSetScale ();", "FALSE"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Script(c.script), c.want) << c.script;
+    run(cases);
     vspPlotCleanup();
     unsetenv("SYSPLT");
     vcTestStop();

@@ -10,7 +10,7 @@
 #include "vspQueue.h"
 #include "vspSettings.h"
 #include "vspStatus.h"
-#include "../../share/tests/vspBeside.h"
+#include "vspPlotScratch.h"
 
 #include "vcTestUtil.h"
 #include "vscmPkg.h"
@@ -28,24 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct vspPlot : vcUi {
-    std::string dir;
-    void SetUp() override {
-        vcUi::SetUp();
-        vspTestBesideProgram();
-        char tmpl[] = "/tmp/vspPlotXXXXXX";
-        dir = mkdtemp(tmpl);
-        setenv("SYSPLT", dir.c_str(), 1);
-        unsetenv("WPROJECT");
-        vspSetKludgeWindow(nullptr);
-        vspDoingWindowPlot = 0;
-    }
-    void TearDown() override {
-        vspPlotCleanup();
-        unsetenv("SYSPLT");
-        fs::remove_all(dir);
-        vcUi::TearDown();
-    }
+struct vspPlot : vspPlotScratch {
     int32_t start() { return vspPlotInit(vscmRegisterPackage("vsp"), 0); }
     std::vector<std::string> files() {
         std::vector<std::string> v;
