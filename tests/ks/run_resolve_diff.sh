@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# run_resolve_diff.sh KSRUN [VARIANTS [SEED [damaged]]] -- runs the script
-# tests (unless "damaged" asks for the copies only), and VARIANTS randomly
-# damaged copies of them (default 0), through ksrun with and without
+# run_resolve_diff.sh KSRUN [VARIANTS [SEED [damaged | part:K/N]]] -- runs
+# the script tests (unless "damaged" asks for the copies only; "part:K/N"
+# runs the K-th of N equal shares of them), and VARIANTS randomly damaged
+# copies of them (default 0), through ksrun with and without
 # QX_KS_NO_RESOLVE=1, which turns off the remembered lookups and the direct
 # native calls.
 #
@@ -111,8 +112,16 @@ expected() {
     return 0
 }
 
+# A share of the script tests: every N-th one from the K-th.
+part=1 parts=1
+if [[ $only =~ ^part:([0-9]+)/([0-9]+)$ ]]; then
+    part=${BASH_REMATCH[1]} parts=${BASH_REMATCH[2]}
+fi
+i=0
 for s in "${scripts[@]}"; do
     [ "$only" = damaged ] && break
+    i=$((i + 1))
+    [ $(((i - 1) % parts)) -eq $((part - 1)) ] || continue
     if [ -f "${s%.ks}.fail" ]; then
         runs "$s" 120
     else
