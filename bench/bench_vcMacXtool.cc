@@ -20,11 +20,11 @@
 #include "vcBenchProc.h"
 #include "vgBenchX.h"
 
+#include "../src/lib/ipc/tests/vipcTestPort.h"
+
 #include <csignal>
 #include <fstream>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -32,19 +32,6 @@
 namespace {
 
 const int statementsV = 500;
-
-// A free loopback port for the name server.
-int freePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 // The scripts of both sides and the two macro files.
 std::string scratchDir() {
@@ -150,7 +137,7 @@ void nameServerEnvironment() {
     if (done) return;
     done = true;
     std::string dir = scratchDir();
-    setenv("VNSD_DFMLIO", std::to_string(freePort()).c_str(), 1);
+    setenv("VNSD_DFMLIO", std::to_string(vipcTestFreePort()).c_str(), 1);
     setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
     setenv("VNSD_PIDFILE", (dir + "/vnsd.pid").c_str(), 1);
     setenv("VNSD_LOG", (dir + "/vnsd.log").c_str(), 1);
