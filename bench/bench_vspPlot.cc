@@ -17,17 +17,8 @@
 #include "vgBenchX.h"
 
 #include "vcBenchUi.h"
-#include "vcBorder.h"
-#include "vcFrame.h"
-#include "vcLabel.h"
-#include "vcMargin.h"
-#include "vcOverlay.h"
 #include "vcRegion.h"
-#include "vcRubber.h"
-#include "vcShowBind.h"
-#include "vcStatus.h"
-#include "vcSteel.h"
-#include "vcTable.h"
+#include "vcViewportInit.h"
 #include "vcWin.h"
 
 #include "vgDDisplay.h"
@@ -122,16 +113,7 @@ const vscmCallbackRec benchCallbacks[] = {{draw, "Draw", qxVoidVT, 1, {vcRegionV
 void start() {
     if (!vcBenchStartWindows("bench_vspPlot", &shellV)) return;
     // What a frame with a status line stands on.
-    vcTableInit();
-    vcBorderInit();
-    vcMarginInit();
-    vcOverlayInit();
-    vcSteelInit();
-    vcRubberInit();
-    vcFrameInit();
-    vcStatusInit();
-    vcShowBindInit();
-    vcLabelInit();
+    vcStatusFrameModulesInit();
     static char dir[] = "/tmp/bench_vspPlot-XXXXXX";
     if (mkdtemp(dir) != nullptr) {
         setenv("SYSPLT", dir, 1);

@@ -17,16 +17,7 @@
 
 #include "vcFac.h"
 #include "vcRegion.h"
-#include "vcStatus.h"
-#include "vcBorder.h"
-#include "vcFrame.h"
-#include "vcLabel.h"
-#include "vcMargin.h"
-#include "vcOverlay.h"
-#include "vcRubber.h"
-#include "vcShowBind.h"
-#include "vcSteel.h"
-#include "vcTable.h"
+#include "vcViewportInit.h"
 #include "vcWin.h"
 #include "vcZb.h"
 
@@ -81,16 +72,7 @@ struct vspInfoX : vcUiX {
         start(&shellV, "vspInfoXTest");
         vspTestBesideProgram();
         // What a frame with a status line stands on.
-        vcTableInit();
-        vcBorderInit();
-        vcMarginInit();
-        vcOverlayInit();
-        vcSteelInit();
-        vcRubberInit();
-        vcFrameInit();
-        vcStatusInit();
-        vcShowBindInit();
-        vcLabelInit();
+        vcStatusFrameModulesInit();
         vspInfoInit();
         open();
         // Errors go to the status line of their window.
