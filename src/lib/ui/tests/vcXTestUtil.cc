@@ -2,6 +2,7 @@
 
 #include "vcXTestUtil.h"
 
+#include "vcFac.h"
 #include "vcRegionFixture.h"
 #include "vcWin.h"
 #include "vcZb.h"
@@ -9,6 +10,10 @@
 #include "vgCurses.h"
 #include "vgDDisplay.h"
 #include "vgDWindow.h"
+
+#include "vscmCallback.h"
+#include "vscmParse.h"
+#include "vscmPrim.h"
 
 #include "qxErrReport.h"
 #include "qxEx.h"
@@ -18,6 +23,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 // One round of the loop's steps.
@@ -103,6 +111,29 @@ void vcXdotool(const std::string& args) {
 void vcXScreenshot(const std::string& path) {
     std::string cmd = "xwd -root -display \"$DISPLAY\" | /usr/bin/convert xwd:- " + path;
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+vcBrastile* vcXProbeShell(const char* prefix) {
+    vcBrastile* shell = vcTestProgramShell(prefix);
+    vcFacility* fac = vcFacCreate("probe", vscmVT);
+    vcFacKestrelFile(fac, nullptr);
+    vcZbFinishInit(shell);
+    vscmParseLine("function _Size(d, s, r, z) {"
+                  "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }",
+                  vcFacEnv(fac));
+    return shell;
+}
+
+std::string vcXErrorLogs() {
+    std::string logs;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().extension() != ".err") continue;
+        std::ifstream log(entry.path());
+        std::stringstream text;
+        text << log.rdbuf();
+        logs += "log: " + text.str();
+    }
+    return logs;
 }
 
 void vcUiX::start(vcBrastile* s, const char* program, bool windows) {

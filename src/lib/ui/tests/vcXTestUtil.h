@@ -70,6 +70,14 @@ void vcXdotool(const std::string& args);
 // Writes the screen to a picture file (any extension convert knows).
 void vcXScreenshot(const std::string& path);
 
+// The whole framework started in a scratch folder (vcTestProgramShell,
+// prefix as there), with a script facility "probe" whose regions ask for
+// 120x80, for a probe that runs a program of its own.
+vcBrastile* vcXProbeShell(const char* prefix);
+
+// The error logs (".err" files) of the current folder, each after "log: ".
+std::string vcXErrorLogs();
+
 // A test with the interpreter, the region core and (for open) a display.
 class vcUiX : public vcUi {
 protected:

@@ -48,13 +48,7 @@ vcBrastile* shellV;
 // The whole framework in a scratch folder, with a script facility "probe"
 // whose regions ask for 120x80.
 void startShell() {
-    shellV = vcTestProgramShell("vcAlert");
-    vcFacility* fac = vcFacCreate("probe", vscmVT);
-    vcFacKestrelFile(fac, nullptr);
-    vcZbFinishInit(shellV);
-    vscmParseLine("function _Size(d, s, r, z) {"
-                  "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }",
-                  vcFacEnv(fac));
+    shellV = vcXProbeShell("vcAlert");
 }
 
 // Runs the loop's steps until done answers true or five seconds pass.

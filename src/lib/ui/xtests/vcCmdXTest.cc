@@ -15,6 +15,7 @@
 #include "vcRegion.h"
 #include "vcTestUtil.h"
 #include "vcWin.h"
+#include "vcXTestUtil.h"
 #include "vcZb.h"
 #include "vcZbUtil.h"
 
@@ -44,14 +45,7 @@ namespace {
 // The shell started in a scratch folder (its WDIR and QX_LOGDIR), with a
 // script facility "probe" whose regions ask for 120x80.
 vcBrastile* startShell() {
-    vcBrastile* shell = vcTestProgramShell("vcCmd");
-    vcFacility* fac = vcFacCreate("probe", vscmVT);
-    vcFacKestrelFile(fac, nullptr);
-    vcZbFinishInit(shell);
-    vscmParseLine("function _Size(d, s, r, z) {"
-                  "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }",
-                  vcFacEnv(fac));
-    return shell;
+    return vcXProbeShell("vcCmd");
 }
 
 // A shown window of one "probe" region; its first drawing runs the text
@@ -129,13 +123,7 @@ QX_PROBE(timerFailsAfterQuit) {
     qxWord word = reinterpret_cast<qxWord>(windowV);
     vscmRegisterVariable("win", vcWindowVT, &word, nullptr);
     int status = runToEnd(shell);
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().extension() != ".err") continue;
-        std::ifstream log(entry.path());
-        std::stringstream text;
-        text << log.rdbuf();
-        printf("log: %s", text.str().c_str());
-    }
+    printf("%s", vcXErrorLogs().c_str());
     return status;
 }
 
