@@ -128,10 +128,10 @@ void formats() {
     check(got.size() == 7 && got[5] == "S:q\"b\\s\x7f" && got[6] == "S:w",
           "a text with quotes and backslashes");
 
-    // Keys read back as their codes: control, quote, backslash, a Latin-1
-    // byte, named keys, modified keys.
-    for (int key : {27, 39, 92, -23, -1, -128, 32, 126, 127, 0, 291, 307, 515, 1023, 0x40 + 291,
-                    0x200 + 'a', 0x80 + 291}) {
+    // Every key code the window layer delivers reads back as itself:
+    // control characters, quote, backslash, Latin-1 bytes (negative),
+    // named and modified keys.
+    for (int key = -128; key <= 1023; key++) {
         got = readBack(line("vcMac.pa", "f", "r", "c", "0, 0", key, "", "vcMac.Win", nullptr), &n);
         // A negative key is a number (an expression: minus and the
         // number), which a character parameter takes as is.
