@@ -19,6 +19,7 @@
 // terminal.
 
 #include "qxBench.h"
+#include "vcBenchKeys.h"
 #include "vcBenchUi.h"
 #include "vgBenchX.h"
 
@@ -68,79 +69,7 @@ std::string scratchDir() {
     return dir;
 }
 
-// The window of a name below the root, or None.
-Window findNamed(Display* dpy, Window w, const char* name) {
-    char* got = nullptr;
-    if (XFetchName(dpy, w, &got) && got != nullptr) {
-        bool same = strcmp(got, name) == 0;
-        XFree(got);
-        if (same) return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return None;
-    Window found = None;
-    for (unsigned i = 0; i < count && found == None; i++) found = findNamed(dpy, children[i], name);
-    if (children != nullptr) XFree(children);
-    return found;
-}
-
-// Ends the programs started, before the benchmark's X server goes.
-void ended(pid_t pid) {
-    static std::vector<pid_t> started;
-    if (pid > 0) started.push_back(pid);
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    atexit([] {
-        for (pid_t p : started) kill(p, SIGTERM);
-        for (pid_t p : started) waitpid(p, nullptr, 0);
-    });
-}
-
-/*
- * A program that prints a line per key: started once, its window found
- * by name, typed into through XTest from this process's own connection.
- */
-struct KeyPeer {
-    Display* dpy = nullptr;
-    Window w = None;
-    int to = -1, from = -1;
-    pid_t pid = -1;
-    KeyCode key = 0;
-
-    KeyPeer(const std::vector<std::string>& args, const std::string& input, const char* title) {
-        dpy = XOpenDisplay(nullptr);
-        key = XKeysymToKeycode(dpy, XK_a);
-        pid = vgBenchSpawn(args, input, &to, &from);
-        ended(pid);
-        std::string seen;
-        if (pid < 0 || !vgBenchRead(from, &seen, "ready\n", 20000)) return;
-        w = findNamed(dpy, DefaultRootWindow(dpy), title);
-    }
-    // Types the keys and reads a line for each; the seconds it took, or -1.
-    double round(int keys) {
-        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
-        XSync(dpy, False);
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < keys; i++) {
-            XTestFakeKeyEvent(dpy, key, True, CurrentTime);
-            XTestFakeKeyEvent(dpy, key, False, CurrentTime);
-        }
-        XFlush(dpy);
-        int lines = 0;
-        while (lines < keys) {
-            pollfd p = {from, POLLIN, 0};
-            char buffer[4096];
-            ssize_t n = poll(&p, 1, 10000) > 0 ? read(from, buffer, sizeof buffer) : 0;
-            if (n <= 0) return -1;
-            for (ssize_t i = 0; i < n; i++) lines += buffer[i] == '\n';
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-};
-
-void keysBench(benchmark::State& state, KeyPeer& peer) {
+void keysBench(benchmark::State& state, vcBenchKeyPeer& peer) {
     if (peer.w == None) {
         state.SkipWithError("the program showed no window");
         return;
@@ -156,7 +85,7 @@ void keysBench(benchmark::State& state, KeyPeer& peer) {
 }
 
 void BM_KeysOurs(benchmark::State& state) {
-    static KeyPeer* peer = [] {
+    static vcBenchKeyPeer* peer = [] {
         std::string script = scratchDir() + "/keys.ks";
         std::ofstream(script) <<
             "function _Create(v, r) v;\n"
@@ -167,13 +96,13 @@ void BM_KeysOurs(benchmark::State& state) {
             "vcWin.CallOnRefresh (main, func (w) printf (\"ready\\n\"););\n";
         setenv("WDIR", scratchDir().c_str(), 1);
         setenv("QX_LOGDIR", scratchDir().c_str(), 1);
-        return new KeyPeer({vgBenchSelfDir() + "zbtest", "-nostate", script}, "", "benchkeys");
+        return new vcBenchKeyPeer({vgBenchSelfDir() + "zbtest", "-nostate", script}, "", "benchkeys");
     }();
     keysBench(state, *peer);
 }
 
 void BM_KeysTk(benchmark::State& state) {
-    static KeyPeer* peer = new KeyPeer({"/usr/bin/wish8.6"},
+    static vcBenchKeyPeer* peer = new vcBenchKeyPeer({"/usr/bin/wish8.6"},
                                        "wm title . benchkeys-tk\n"
                                        "wm geometry . 100x100+0+0\n"
                                        "bind . <KeyPress-a> {puts k; flush stdout}\n"
@@ -248,7 +177,7 @@ void BM_LinesTcl(benchmark::State& state) {
         "fileevent stdin readable { if {[gets stdin l] >= 0} { run } else { exit } }\n"
         "vwait forever\n",
         &to, &from);
-    ended(pid);
+    vcBenchEnded(pid);
     if (pid < 0) {
         state.SkipWithError("tclsh did not start");
         return;

@@ -1,33 +1,34 @@
 // bench_vcMac.cc -- macro recording and replay as whole programs, zbtest
 // against Tk 8.6's wish doing the same with its own events:
 //
-//   mac_record_x2000_vs_wish: what recording adds to 2,000 keys typed
-//     into an entry line (the window's key entry, vcWin.Key): each key's
-//     command written as a line of the macro file, opened and closed per
-//     line; against what wish adds to the same keys typed into an entry
-//     ("event generate", "update idletasks") when its key binding appends
-//     a line per key to a file opened and closed per key.  Each side: the
-//     typing with recording less the typing without.
-//   mac_typing_x2000_vs_wish: the typing without recording, each side less
-//     a run that only shows the window (shown beside, no target).
+//   mac_record_x200_vs_wish: 200 keys typed through XTest into a window
+//     whose key binding runs a command that prints a line, until every
+//     line is read back, while a recording (User units, Absolute) writes a
+//     line per command into the macro file, opened and closed per line;
+//     against wish whose key binding appends the same line to a file,
+//     opened and closed per key, then prints.  Both programs stay up
+//     across the rounds.
+//   mac_keys_x200_vs_wish: the same keys without recording (shown beside,
+//     no target).
 //   mac_replay_x2000_vs_wish: a macro file of 2,000 recorded key
 //     statements replayed into the entry line, each drawn, until the
 //     replay's exit procedure ends the program; against wish sourcing a
 //     file of the same 2,000 keys as "event generate" lines, each followed
-//     by "update idletasks".  Each side less a run replaying no keys.
+//     by "update idletasks".  Each side less a run replaying no keys: the
+//     median of 5 runs less the median of 5 runs of the base.
 //
-// A time is the median of 5 runs less the median of 5 runs of the base
-// named.  The benchmark runs itself again under qxxrun (an
-// X server of its own) when QX_BENCH_ON_X is not set.
+// The benchmark runs itself again under qxxrun (an X server of its own)
+// when QX_BENCH_ON_X is not set.
 //
 // Why the peers are these: Tk has no macro recorder, so a Tcl programmer
-// records with a "+" binding on the entry that appends each key as an
-// "event generate" line (opening and closing the file per key, as ours does
-// per line so that a crash loses nothing), and replays by sourcing that
-// file; keys reach the entry with "event generate" and "update idletasks",
-// loops in procs.
+// records with the key binding itself, appending each key as a line
+// (opening and closing the file per key, as ours does per line so that a
+// crash loses nothing), and replays by sourcing a file of "event generate"
+// lines; keys reach the entry with "event generate" and "update
+// idletasks", loops in procs.
 
 #include "qxBench.h"
+#include "vcBenchKeys.h"
 #include "vcBenchProc.h"
 #include "vgBenchX.h"
 
@@ -37,49 +38,8 @@
 
 namespace {
 
-const int kKeys = 2000;
-
-// @R is 1 to record, 0 not to; @N keys are typed once the window is drawn,
-// then "quit" ends the program (and the note's alert box with it).
-const char* const recordScript = R"(
-en := vcRegion.Create ("entry", vcCmdline.fac, "", cons (`macro_on, TRUE), cons (`max_size, 100000));
-w := vcWin._Create (zb, nil, en, nil, vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoMacros);
-vcWin.CallOnRefresh (w, func (w) {
-    at := vcEvent.Create (0, 0, 0, nil, w, en, nil);
-    if (@R == 1)
-        vcMac.Start ("@D/rec", at, vcMacUserPhys.Physical, vcMacAbsRel.Absolute);
-    for (i := 0; i < @N; i += 1)
-        vcWin.Key (w, 'a' + i % 26, 5, 5);
-    if (@R == 1)
-        vcMac.Close (w);
-    vcWin.RunCmdline (w, "quit", at);
-});
-)";
-
-const char* const recordPeer = R"(
-file delete -force @D/rec.tcl
-wm geometry . 400x40+0+0
-entry .e -width 50
-pack .e
-proc record {k} {
-    set f [open @D/rec.tcl a]
-    puts $f "event generate .e <KeyPress> -keysym $k"
-    close $f
-}
-if {@R} { bind .e <KeyPress> {+record %K} }
-proc type {n} {
-    set keys [split abcdefghijklmnopqrstuvwxyz ""]
-    for {set i 0} {$i < $n} {incr i} {
-        event generate .e <KeyPress> -keysym [lindex $keys [expr {$i % 26}]]
-        update idletasks
-    }
-}
-tkwait visibility .
-focus -force .e
-update
-type @N
-exit 0
-)";
+const int kKeys = 2000;      // replayed
+const int kTyped = 200;      // typed per round
 
 // The file named replays once the window is drawn; its end quits.
 const char* const replayScript = R"(
@@ -110,10 +70,6 @@ std::string replaced(std::string s, const char* mark, const std::string& by) {
     return s;
 }
 
-std::string withRN(const char* text, int record, int n, const std::string& dir) {
-    return replaced(replaced(vcBenchWithN(text, n), "@R", std::to_string(record)), "@D", dir);
-}
-
 // The macro file of n typed keys, as the recording writes it, and the
 // peer's file of the same keys.
 void writeKeys(const std::string& dir, const char* base, int n) {
@@ -131,12 +87,6 @@ std::string scratchDir() {
     static std::string dir;
     if (dir.empty()) {
         dir = qxBenchScratchDir("benchMac");
-        std::ofstream(dir + "/record.ks") << withRN(recordScript, 1, kKeys, dir);
-        std::ofstream(dir + "/type.ks") << withRN(recordScript, 0, kKeys, dir);
-        std::ofstream(dir + "/none.ks") << withRN(recordScript, 0, 0, dir);
-        std::ofstream(dir + "/record.tcl") << withRN(recordPeer, 1, kKeys, dir);
-        std::ofstream(dir + "/type.tcl") << withRN(recordPeer, 0, kKeys, dir);
-        std::ofstream(dir + "/none.tcl") << withRN(recordPeer, 0, 0, dir);
         writeKeys(dir, "keys", kKeys);
         writeKeys(dir, "nokeys", 0);
         std::ofstream(dir + "/replay.ks") << replaced(replayScript, "@F", dir + "/keys");
@@ -155,22 +105,113 @@ std::vector<std::string> wish(const char* script) {
     return {"/usr/bin/wish8.6", scratchDir() + "/" + script};
 }
 
-// Each recorded run starts from an empty file: the recording truncates
-// its own, the peer deletes its.
+// A window whose key binding prints a line per key; with @R 1 the binding's
+// command is recorded (the note that recording started is closed).
+const char* const keysScript = R"(
+function _Create(v, r) v;
+function _Size(d, s, r, z) { vgSize.SetIdealWidth (s, 100); vgSize.SetIdealHeight (s, 100); }
+plain := vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoBindings;
+vcBind.Set (vcZb.bindings, 'a', vcCmd.Create (fac, func (d, e) printf ("k\n");, "key", nil, nil));
+r := vcRegion.Create ("@T", fac, 1, cons (`macro_on, TRUE));
+main := vcWin._Create (zb, nil, r, nil, plain);
+vcWin.CallOnRefresh (main, func (w) {
+    if (@R == 1) {
+        vcMac.Start ("@D/rec", vcEvent.Create (0, 0, 0, nil, w, r, nil), vcMacUserPhys.User,
+                     vcMacAbsRel.Absolute);
+        notes := nil;
+        vcWin.Loop (func (x) { if (!null (string_search (vcWin.Name (x), "->Alert"))) notes = cons (x, notes); });
+        while (!null (notes)) { vcWin.Destroy (car (notes)); notes = cdr (notes); }
+    }
+    printf ("ready\n");
+});
+)";
+
+// The peer: the binding appends the line ours writes to a file, opened and
+// closed per key, then prints.
+const char* const keysPeer = R"(
+wm title . @T
+wm geometry . 100x100+0+0
+proc record {key x y} {
+    set f [open @D/rec.tcl a]
+    puts $f "vcMac.pa (\"zbtest:@T\", \"key\", $x, $y, '$key', \"\", vcMac.Win);"
+    close $f
+}
+if {@R} {
+    bind . <KeyPress-a> {record %K %x %y; puts k; flush stdout}
+} else {
+    bind . <KeyPress-a> {puts k; flush stdout}
+}
+tkwait visibility .
+focus -force .
+puts ready; flush stdout
+)";
+
+std::string keysText(const char* text, int record, const char* title) {
+    return replaced(replaced(replaced(text, "@R", std::to_string(record)), "@D", scratchDir()),
+                    "@T", title);
+}
+
+vcBenchKeyPeer* zbtestKeys(int record, const char* title) {
+    std::string script = scratchDir() + "/" + title + ".ks";
+    std::ofstream(script) << keysText(keysScript, record, title);
+    setenv("WDIR", scratchDir().c_str(), 1);
+    setenv("QX_LOGDIR", scratchDir().c_str(), 1);
+    return new vcBenchKeyPeer({vgBenchSelfDir() + "zbtest", "-nostate", script}, "", title);
+}
+
+vcBenchKeyPeer* wishKeys(int record, const char* title) {
+    return new vcBenchKeyPeer({"/usr/bin/wish8.6"}, keysText(keysPeer, record, title), title);
+}
+
+// The lines of a file.
+int linesIn(const std::string& path) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n++;
+    return n;
+}
+
+// Rounds of kTyped keys; a recording side must have written a line per
+// key (and the version line) after its first round.
+void keysBench(benchmark::State& state, vcBenchKeyPeer& peer, const char* recorded) {
+    if (peer.w == None) {
+        state.SkipWithError("the program showed no window");
+        return;
+    }
+    bool first = true;
+    for (auto _ : state) {
+        double t = peer.round(kTyped);
+        if (t < 0) {
+            state.SkipWithError("the lines did not come");
+            return;
+        }
+        if (first && recorded != nullptr && linesIn(scratchDir() + "/" + recorded) < kTyped) {
+            state.SkipWithError("the keys were not recorded");
+            return;
+        }
+        first = false;
+        state.SetIterationTime(t);
+    }
+}
+
 void BM_RecordOurs(benchmark::State& state) {
-    vcBenchLessBase(state, zbtest("record.ks"), zbtest("type.ks"), scratchDir());
+    static vcBenchKeyPeer* peer = zbtestKeys(1, "benchmacrec");
+    keysBench(state, *peer, "rec.vmc");
 }
 
 void BM_RecordPeer(benchmark::State& state) {
-    vcBenchLessBase(state, wish("record.tcl"), wish("type.tcl"), scratchDir());
+    static vcBenchKeyPeer* peer = wishKeys(1, "benchmacrec-tk");
+    keysBench(state, *peer, "rec.tcl");
 }
 
-void BM_TypingOurs(benchmark::State& state) {
-    vcBenchLessBase(state, zbtest("type.ks"), zbtest("none.ks"), scratchDir());
+void BM_KeysOurs(benchmark::State& state) {
+    static vcBenchKeyPeer* peer = zbtestKeys(0, "benchmackeys");
+    keysBench(state, *peer, nullptr);
 }
 
-void BM_TypingPeer(benchmark::State& state) {
-    vcBenchLessBase(state, wish("type.tcl"), wish("none.tcl"), scratchDir());
+void BM_KeysPeer(benchmark::State& state) {
+    static vcBenchKeyPeer* peer = wishKeys(0, "benchmackeys-tk");
+    keysBench(state, *peer, nullptr);
 }
 
 void BM_ReplayOurs(benchmark::State& state) {
@@ -188,9 +229,10 @@ struct OnX {
 
 }  // namespace
 
-BENCHMARK(BM_RecordOurs)->Name("mac_record_x2000_vs_wish/ours")->Iterations(1)->UseManualTime();
-BENCHMARK(BM_RecordPeer)->Name("mac_record_x2000_vs_wish/peer")->Iterations(1)->UseManualTime();
-BENCHMARK(BM_TypingOurs)->Name("mac_typing_x2000_vs_wish/ours")->Iterations(1)->UseManualTime();
-BENCHMARK(BM_TypingPeer)->Name("mac_typing_x2000_vs_wish/peer")->Iterations(1)->UseManualTime();
+// Typed keys: 20 rounds of 200 keys.
+BENCHMARK(BM_RecordOurs)->Name("mac_record_x200_vs_wish/ours")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_RecordPeer)->Name("mac_record_x200_vs_wish/peer")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_KeysOurs)->Name("mac_keys_x200_vs_wish/ours")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_KeysPeer)->Name("mac_keys_x200_vs_wish/peer")->Iterations(20)->UseManualTime();
 BENCHMARK(BM_ReplayOurs)->Name("mac_replay_x2000_vs_wish/ours")->Iterations(1)->UseManualTime();
 BENCHMARK(BM_ReplayPeer)->Name("mac_replay_x2000_vs_wish/peer")->Iterations(1)->UseManualTime();
