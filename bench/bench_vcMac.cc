@@ -10,12 +10,17 @@
 //     across the rounds.
 //   mac_keys_x200_vs_wish: the same keys without recording (shown beside,
 //     no target).
-//   mac_replay_x2000_vs_wish: a macro file of 2,000 recorded key
-//     statements replayed into the entry line, each drawn, until the
-//     replay's exit procedure ends the program; against wish sourcing a
-//     file of the same 2,000 keys as "event generate" lines, each followed
-//     by "update idletasks".  Each side less a run replaying no keys: the
-//     median of 5 runs less the median of 5 runs of the base.
+//   mac_replay_x2000_vs_xtest: a macro file of 2,000 recorded key
+//     statements replayed into an entry line, each drawn, until the
+//     replay's exit procedure ends the program, less a run replaying no
+//     keys (the median of 5 runs less the median of 5 runs of the base);
+//     against the same 2,000 keys sent through XTest to the same program's
+//     entry line (the path "xdotool key --delay 0" takes) until its text
+//     has grown by them (a timer of 1 ms looks; the program stays up
+//     across the rounds, its text growing).
+//   mac_replay_x2000_vs_wish: the same replay against wish sourcing a file
+//     of the same 2,000 keys as "event generate" lines, each followed by
+//     "update idletasks", less a run of no keys (shown beside, no target).
 //
 // The benchmark runs itself again under qxxrun (an X server of its own)
 // when QX_BENCH_ON_X is not set.
@@ -218,6 +223,49 @@ void BM_ReplayOurs(benchmark::State& state) {
     vcBenchLessBase(state, zbtest("replay.ks"), zbtest("replaynone.ks"), scratchDir());
 }
 
+// The entry line typed into through XTest: each time its text has grown
+// by @N characters "done" is printed.
+const char* const typedScript = R"(
+en := vcRegion.Create ("benchmactyped", vcCmdline.fac, "", cons (`macro_on, TRUE), cons (`max_size, 100000));
+w := vcWin._Create (zb, nil, en, nil, vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoMacros);
+next := @N;
+vcZb.Timer (zb, 1, func () {
+    if (!vcRegion.Destroyed (en) && string_length (vcRegion.Get (en, qxStringVT)) >= next) {
+        next += @N;
+        printf ("done\n");
+    }
+}, TRUE);
+vcWin.CallOnRefresh (w, func (w) printf ("ready\n"););
+)";
+
+void BM_ReplayTyped(benchmark::State& state) {
+    static vcBenchKeyPeer* peer = [] {
+        std::string script = scratchDir() + "/typed.ks";
+        std::ofstream(script) << vcBenchWithN(typedScript, kKeys);
+        setenv("WDIR", scratchDir().c_str(), 1);
+        setenv("QX_LOGDIR", scratchDir().c_str(), 1);
+        return new vcBenchKeyPeer({vgBenchSelfDir() + "zbtest", "-nostate", script}, "",
+                                  "benchmactyped");
+    }();
+    if (peer->w == None) {
+        state.SkipWithError("the program showed no window");
+        return;
+    }
+    // A click gives the entry line the keys.
+    XWarpPointer(peer->dpy, None, peer->w, 0, 0, 0, 0, 10, 10);
+    XTestFakeButtonEvent(peer->dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(peer->dpy, 1, False, CurrentTime);
+    XSync(peer->dpy, False);
+    for (auto _ : state) {
+        double t = peer->round(kKeys, 1);
+        if (t < 0) {
+            state.SkipWithError("the text did not come");
+            return;
+        }
+        state.SetIterationTime(t);
+    }
+}
+
 void BM_ReplayPeer(benchmark::State& state) {
     vcBenchLessBase(state, wish("replay.tcl"), wish("replaynone.tcl"), scratchDir());
 }
@@ -234,5 +282,7 @@ BENCHMARK(BM_RecordOurs)->Name("mac_record_x200_vs_wish/ours")->Iterations(20)->
 BENCHMARK(BM_RecordPeer)->Name("mac_record_x200_vs_wish/peer")->Iterations(20)->UseManualTime();
 BENCHMARK(BM_KeysOurs)->Name("mac_keys_x200_vs_wish/ours")->Iterations(20)->UseManualTime();
 BENCHMARK(BM_KeysPeer)->Name("mac_keys_x200_vs_wish/peer")->Iterations(20)->UseManualTime();
+BENCHMARK(BM_ReplayOurs)->Name("mac_replay_x2000_vs_xtest/ours")->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ReplayTyped)->Name("mac_replay_x2000_vs_xtest/peer")->Iterations(3)->UseManualTime();
 BENCHMARK(BM_ReplayOurs)->Name("mac_replay_x2000_vs_wish/ours")->Iterations(1)->UseManualTime();
 BENCHMARK(BM_ReplayPeer)->Name("mac_replay_x2000_vs_wish/peer")->Iterations(1)->UseManualTime();

@@ -71,8 +71,10 @@ struct vcBenchKeyPeer {
         if (pid < 0 || !vgBenchRead(from, &seen, "ready\n", 20000)) return;
         w = vcBenchFindNamed(dpy, DefaultRootWindow(dpy), title);
     }
-    // Types the keys and reads a line for each; the seconds it took, or -1.
-    double round(int keys) {
+    // Types the keys and reads a line for each (or the lines given); the
+    // seconds it took, or -1.
+    double round(int keys, int lines = -1) {
+        if (lines < 0) lines = keys;
         XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
         XSync(dpy, False);
         auto start = std::chrono::steady_clock::now();
@@ -81,13 +83,13 @@ struct vcBenchKeyPeer {
             XTestFakeKeyEvent(dpy, key, False, CurrentTime);
         }
         XFlush(dpy);
-        int lines = 0;
-        while (lines < keys) {
+        int seen = 0;
+        while (seen < lines) {
             pollfd p = {from, POLLIN, 0};
             char buffer[4096];
             ssize_t n = poll(&p, 1, 10000) > 0 ? read(from, buffer, sizeof buffer) : 0;
             if (n <= 0) return -1;
-            for (ssize_t i = 0; i < n; i++) lines += buffer[i] == '\n';
+            for (ssize_t i = 0; i < n; i++) seen += buffer[i] == '\n';
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
