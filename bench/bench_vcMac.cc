@@ -11,16 +11,17 @@
 //   mac_keys_x200_vs_wish: the same keys without recording (shown beside,
 //     no target).
 //   mac_replay_x2000_vs_xtest: a macro file of 2,000 recorded key
-//     statements replayed into an entry line, each drawn, until the
-//     replay's exit procedure ends the program, less a run replaying no
-//     keys (the median of 5 runs less the median of 5 runs of the base);
-//     against the same 2,000 keys sent through XTest to the same program's
-//     entry line (the path "xdotool key --delay 0" takes) until its text
-//     has grown by them (a timer of 1 ms looks; the program stays up
-//     across the rounds, its text growing).
-//   mac_replay_x2000_vs_wish: the same replay against wish sourcing a file
-//     of the same 2,000 keys as "event generate" lines, each followed by
-//     "update idletasks", less a run of no keys (shown beside, no target).
+//     statements replayed into an entry line, each drawn, from a key
+//     typed through XTest until the replay's exit procedure prints;
+//     against the same 2,000 keys sent through XTest to the same
+//     program's entry line (the path "xdotool key --delay 0" takes) until
+//     its text has grown by them (a timer of 1 ms looks).  Both programs
+//     stay up across the rounds, the entry's text growing.
+//   mac_replay_x2000_vs_wish: the replay as a whole program that ends
+//     with it, against wish sourcing a file of the same 2,000 keys as
+//     "event generate" lines, each followed by "update idletasks"; each
+//     side less a run of no keys, the median of 5 runs less the median of
+//     5 runs of the base (shown beside, no target).
 //
 // The benchmark runs itself again under qxxrun (an X server of its own)
 // when QX_BENCH_ON_X is not set.
@@ -238,6 +239,54 @@ vcZb.Timer (zb, 1, func () {
 vcWin.CallOnRefresh (w, func (w) printf ("ready\n"););
 )";
 
+// The replay started by the key 'a' in a window of its own ("@T"); the
+// entry line's window has a status line for the replay's reports.
+const char* const roundScript = R"(
+function _Create(v, r) v;
+function _Size(d, s, r, z) { vgSize.SetIdealWidth (s, 100); vgSize.SetIdealHeight (s, 100); }
+en := vcRegion.Create ("entry", vcCmdline.fac, "", cons (`macro_on, TRUE), cons (`max_size, 100000));
+w := vcWin._Create (zb, nil, en, nil, vcWinFlag.NoMenus | vcWinFlag.NoMacros);
+t := vcWin._Create (zb, nil, vcRegion.Create ("@T", fac, 1), nil,
+                    vcWinFlag.NoStatus | vcWinFlag.NoMenus | vcWinFlag.NoBindings);
+vcBind.Set (vcZb.bindings, 'a', vcCmd.Create (fac, func (d, e) {
+    vcMac.CallOnExit (func () printf ("done\n"););
+    vcMac.Exec ("@F", vcEvent.Create (0, 0, 0, nil, w, en, nil));
+}, nil, nil, nil));
+drawn := 0;
+function go(x) { drawn += 1; if (drawn == 2) printf ("ready\n"); }
+vcWin.CallOnRefresh (w, go);
+vcWin.CallOnRefresh (t, go);
+)";
+
+// Rounds of the peer, each typing keys until the lines come.
+void rounds(benchmark::State& state, vcBenchKeyPeer* peer, int keys, int lines) {
+    if (peer->w == None) {
+        state.SkipWithError("the program showed no window");
+        return;
+    }
+    for (auto _ : state) {
+        double t = peer->round(keys, lines);
+        if (t < 0) {
+            state.SkipWithError("the lines did not come");
+            return;
+        }
+        state.SetIterationTime(t);
+    }
+}
+
+void BM_ReplayRound(benchmark::State& state) {
+    static vcBenchKeyPeer* peer = [] {
+        std::string script = scratchDir() + "/round.ks";
+        std::ofstream(script) << replaced(replaced(roundScript, "@F", scratchDir() + "/keys"), "@T",
+                                          "benchmacreplay");
+        setenv("WDIR", scratchDir().c_str(), 1);
+        setenv("QX_LOGDIR", scratchDir().c_str(), 1);
+        return new vcBenchKeyPeer({vgBenchSelfDir() + "zbtest", "-nostate", script}, "",
+                                  "benchmacreplay");
+    }();
+    rounds(state, peer, 1, 1);
+}
+
 void BM_ReplayTyped(benchmark::State& state) {
     static vcBenchKeyPeer* peer = [] {
         std::string script = scratchDir() + "/typed.ks";
@@ -256,14 +305,7 @@ void BM_ReplayTyped(benchmark::State& state) {
     XTestFakeButtonEvent(peer->dpy, 1, True, CurrentTime);
     XTestFakeButtonEvent(peer->dpy, 1, False, CurrentTime);
     XSync(peer->dpy, False);
-    for (auto _ : state) {
-        double t = peer->round(kKeys, 1);
-        if (t < 0) {
-            state.SkipWithError("the text did not come");
-            return;
-        }
-        state.SetIterationTime(t);
-    }
+    rounds(state, peer, kKeys, 1);
 }
 
 void BM_ReplayPeer(benchmark::State& state) {
@@ -282,7 +324,7 @@ BENCHMARK(BM_RecordOurs)->Name("mac_record_x200_vs_wish/ours")->Iterations(20)->
 BENCHMARK(BM_RecordPeer)->Name("mac_record_x200_vs_wish/peer")->Iterations(20)->UseManualTime();
 BENCHMARK(BM_KeysOurs)->Name("mac_keys_x200_vs_wish/ours")->Iterations(20)->UseManualTime();
 BENCHMARK(BM_KeysPeer)->Name("mac_keys_x200_vs_wish/peer")->Iterations(20)->UseManualTime();
-BENCHMARK(BM_ReplayOurs)->Name("mac_replay_x2000_vs_xtest/ours")->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ReplayRound)->Name("mac_replay_x2000_vs_xtest/ours")->Iterations(3)->UseManualTime();
 BENCHMARK(BM_ReplayTyped)->Name("mac_replay_x2000_vs_xtest/peer")->Iterations(3)->UseManualTime();
 BENCHMARK(BM_ReplayOurs)->Name("mac_replay_x2000_vs_wish/ours")->Iterations(1)->UseManualTime();
 BENCHMARK(BM_ReplayPeer)->Name("mac_replay_x2000_vs_wish/peer")->Iterations(1)->UseManualTime();
