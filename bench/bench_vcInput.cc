@@ -69,21 +69,6 @@ std::string scratchDir() {
     return dir;
 }
 
-void keysBench(benchmark::State& state, vcBenchKeyPeer& peer) {
-    if (peer.w == None) {
-        state.SkipWithError("the program showed no window");
-        return;
-    }
-    for (auto _ : state) {
-        double t = peer.round(kKeys);
-        if (t < 0) {
-            state.SkipWithError("the lines did not come");
-            return;
-        }
-        state.SetIterationTime(t);
-    }
-}
-
 void BM_KeysOurs(benchmark::State& state) {
     static vcBenchKeyPeer* peer = [] {
         std::string script = scratchDir() + "/keys.ks";
@@ -98,7 +83,7 @@ void BM_KeysOurs(benchmark::State& state) {
         setenv("QX_LOGDIR", scratchDir().c_str(), 1);
         return new vcBenchKeyPeer({vgBenchSelfDir() + "zbtest", "-nostate", script}, "", "benchkeys");
     }();
-    keysBench(state, *peer);
+    vcBenchKeyRounds(state, *peer, kKeys);
 }
 
 void BM_KeysTk(benchmark::State& state) {
@@ -110,7 +95,7 @@ void BM_KeysTk(benchmark::State& state) {
                                        "focus -force .\n"
                                        "puts ready; flush stdout\n",
                                        "benchkeys-tk");
-    keysBench(state, *peer);
+    vcBenchKeyRounds(state, *peer, kKeys);
 }
 
 /*

@@ -177,27 +177,15 @@ int linesIn(const std::string& path) {
     return n;
 }
 
-// Rounds of kTyped keys; a recording side must have written a line per
-// key (and the version line) after its first round.
+// Rounds of kTyped keys after one round not timed, after which a
+// recording side must have written a line per key.
 void keysBench(benchmark::State& state, vcBenchKeyPeer& peer, const char* recorded) {
-    if (peer.w == None) {
-        state.SkipWithError("the program showed no window");
+    if (peer.w != None && peer.round(kTyped) >= 0 && recorded != nullptr &&
+        linesIn(scratchDir() + "/" + recorded) < kTyped) {
+        state.SkipWithError("the keys were not recorded");
         return;
     }
-    bool first = true;
-    for (auto _ : state) {
-        double t = peer.round(kTyped);
-        if (t < 0) {
-            state.SkipWithError("the lines did not come");
-            return;
-        }
-        if (first && recorded != nullptr && linesIn(scratchDir() + "/" + recorded) < kTyped) {
-            state.SkipWithError("the keys were not recorded");
-            return;
-        }
-        first = false;
-        state.SetIterationTime(t);
-    }
+    vcBenchKeyRounds(state, peer, kTyped);
 }
 
 void BM_RecordOurs(benchmark::State& state) {
@@ -258,22 +246,6 @@ vcWin.CallOnRefresh (w, go);
 vcWin.CallOnRefresh (t, go);
 )";
 
-// Rounds of the peer, each typing keys until the lines come.
-void rounds(benchmark::State& state, vcBenchKeyPeer* peer, int keys, int lines) {
-    if (peer->w == None) {
-        state.SkipWithError("the program showed no window");
-        return;
-    }
-    for (auto _ : state) {
-        double t = peer->round(keys, lines);
-        if (t < 0) {
-            state.SkipWithError("the lines did not come");
-            return;
-        }
-        state.SetIterationTime(t);
-    }
-}
-
 void BM_ReplayRound(benchmark::State& state) {
     static vcBenchKeyPeer* peer = [] {
         std::string script = scratchDir() + "/round.ks";
@@ -284,7 +256,7 @@ void BM_ReplayRound(benchmark::State& state) {
         return new vcBenchKeyPeer({vgBenchSelfDir() + "zbtest", "-nostate", script}, "",
                                   "benchmacreplay");
     }();
-    rounds(state, peer, 1, 1);
+    vcBenchKeyRounds(state, *peer, 1, 1);
 }
 
 void BM_ReplayTyped(benchmark::State& state) {
@@ -305,7 +277,7 @@ void BM_ReplayTyped(benchmark::State& state) {
     XTestFakeButtonEvent(peer->dpy, 1, True, CurrentTime);
     XTestFakeButtonEvent(peer->dpy, 1, False, CurrentTime);
     XSync(peer->dpy, False);
-    rounds(state, peer, kKeys, 1);
+    vcBenchKeyRounds(state, *peer, kKeys, 1);
 }
 
 void BM_ReplayPeer(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include "qxBench.h"
 #include "vgBenchX.h"
 
 #include <X11/Xlib.h>
@@ -94,3 +95,21 @@ struct vcBenchKeyPeer {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 };
+
+// Rounds of a peer, each typing keys until the lines come (a line per key
+// when lines is -1), timed by the benchmark's manual time.
+inline void vcBenchKeyRounds(benchmark::State& state, vcBenchKeyPeer& peer, int keys,
+                             int lines = -1) {
+    if (peer.w == None) {
+        state.SkipWithError("the program showed no window");
+        return;
+    }
+    for (auto _ : state) {
+        double t = peer.round(keys, lines);
+        if (t < 0) {
+            state.SkipWithError("the lines did not come");
+            return;
+        }
+        state.SetIterationTime(t);
+    }
+}
