@@ -43,6 +43,8 @@ TEST(qxinstallCommandLine, WordsDevicesAndExitStatuses) {
         {{"bogus"}, banner + invalid + "\"bogus\".\n" + usageText, 2},
         {{"cdrom", "tape"}, banner + invalid + "\"tape\".\n" + usageText, 2},
         {{"CDROM", "-noxui", "/dev/rmt/0m"}, banner + invalid + "\"/dev/rmt/0m\".\n" + usageText, 2},
+        // A macro file is the framework's word only before the installer's.
+        {{"cdrom", "install.vmc"}, banner + invalid + "\"install.vmc\".\n" + usageText, 2},
         // Accepted command lines go on to the configuration files.
         {{"tape", "CDROM"}, banner + "NOTE: Cannot find drive with no_rewind option.\n" + logNote +
                                 noConfig, 1},
