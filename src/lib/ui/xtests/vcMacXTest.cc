@@ -1,9 +1,11 @@
-// Macro statements sent by another tool, each in a fresh process with the
-// whole framework started on the X server of the test group: a statement
-// that arrives while this program's newest window is not drawn yet waits
-// for it.  The messages are handed to the macro module's receiving end as
-// the inter-tool dispatcher hands them; the program never joined a frame,
-// so the answer cannot be sent and that is reported.
+// Macros across tools in a program that never joined a frame, each in a
+// fresh process with the whole framework started on the X server of the
+// test group: a statement another tool sent that arrives while this
+// program's newest window is not drawn yet waits for it (the messages are
+// handed to the macro module's receiving end as the inter-tool dispatcher
+// hands them; the answer cannot be sent, and that is reported); the macro
+// messages cannot be registered without the frame's context, and a
+// statement for another tool then stops the replay.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "vcFac.h"
 #include "vcMac.h"
 #include "vcMacInt.h"
+#include "vcEvent.h"
 #include "vcRegion.h"
 #include "vcTestUtil.h"
 #include "vcWin.h"
@@ -21,8 +24,10 @@
 #include "vipcCntx.h"
 #include "vipcMessage.h"
 
+
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -72,7 +77,45 @@ QX_PROBE(remoteWaitsForTheNewestWindow) {
     return 0;
 }
 
+// At the first drawing of "main": the macro messages are registered
+// (which fails: there is no frame), then a file whose statement belongs to
+// tool 14 is replayed (once the box of its start report is drawn); its
+// end quits.
+QX_PROBE(unregisteredTool) {
+    alarm(30);
+    shellV = vcXProbeShell("vcMacAlone");
+    std::ofstream("other.vmc") << "vcMac.SetVersion (5.2);\n"
+                                  "vcMac.pa (\"14:probe:main\", \"x\", 0, 0, 'k', \"\", vcMac.Win);\n";
+    static vcWindow* main = makeWindow("main");
+    vcWinCallOnRefresh(main, [](qxWord, qxWord, qxWord, qxWord) {
+        vcMacIpcRegister();
+        printf("registered %d\n", vcMac_IpcRegistered());
+        vcMacCallOnExit([](qxWord, qxWord, qxWord, qxWord) {
+            printf("ended, replaying %d\n", vcMacIsReplayingOn());
+            vcWinRunCmdline(main, nullptr, "quit");
+        }, 0, 0);
+        vcEvent* event = vcEventCreate(0, 0, 0, nullptr, main, vcWinRegion(main), nullptr);
+        vcMacExec("other", event);
+        vcEventDestroy(event);
+    }, 0);
+    vcZb_Loop(shellV);
+    vcZbTerminate(shellV);
+    printf("%s", vcXErrorLogs().c_str());
+    return 0;
+}
+
 }  // namespace
+
+// Registering fails with 1090 (reported); nothing is sent afterwards: the
+// statement for another tool stops the replay (1084) and the program is
+// idle.
+TEST(vcMacRemote, WithoutAFrameNothingIsRegisteredOrSent) {
+    qxTestProbeResult r = qxRunProbe("unregisteredTool");
+    ASSERT_EQ(r.status, 0) << "signal " << r.signal << "\n" << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("registered 0\nended, replaying 0\n", 0), 0u) << r.out << r.err;
+    EXPECT_NE(r.out.find("Error 1090:"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("Error 1084:"), std::string::npos) << r.out << r.err;
+}
 
 // The statement runs only once the newest window was drawn, in that
 // window; then the record is answered (which fails here: 1100, reported)
