@@ -202,6 +202,32 @@ TEST_F(vspPlot, SpoolerCodesAndTheirMessages) {
     }
 }
 
+// What a plot sent to a queue says: the code's message, or, when the
+// spooler could not be run at all or the shell did not find it, that the
+// file was not printed -- never nothing.
+TEST_F(vspPlot, ASpoolerThatCannotRunIsSaid) {
+    struct Case {
+        int code;
+        const char* has;    // null: nothing reported
+    } cases[] = {{-1, "f.plt was not printed: the spooler qxspool for the print queue q "
+                       "cannot be run."},
+                 {127, "cannot be run"},
+                 {7, "cannot be run"},
+                 {0, "f.plt was sent to the print queue q."},
+                 {1, "there is no print queue q."},
+                 {4, nullptr}};
+    for (const Case& c : cases) {
+        shownV.clear();
+        EXPECT_EQ(vsp_gq_report(c.code, keep, 0, "f.plt", "q", ""), c.code == 0) << c.code;
+        if (c.has == nullptr) {
+            EXPECT_TRUE(shownV.empty()) << c.code;
+        } else {
+            ASSERT_EQ(shownV.size(), 1u) << c.code;
+            EXPECT_NE(shownV[0].find(c.has), std::string::npos) << shownV[0];
+        }
+    }
+}
+
 TEST_F(vspPlot, QueueNamesThatAreNoNamesRunNothing) {
     ASSERT_EQ(start(), 1);
     setenv("W", dir.c_str(), 1);
