@@ -330,6 +330,10 @@ void summary() {
                ratio(p + "/ours", p + "/guile", false).c_str(), ratio(p + "/ours", p + "/guile-eval", false).c_str(),
                ratio(p + "/ours", p + "/peer", true).c_str());
     }
+    // Said once, since the peer programs list TinyScheme among the
+    // packages of the benchmarks (bench_vscmData runs it).
+    printf("\nTinyScheme is not a peer here: its fixed cell space runs out on the list, join,\n"
+           "churn and load programs (\"No memory!\", nothing printed) and it has no line reader.\n");
     for (const auto& [key, path] : scripts()) unlink(path.c_str());
     if (!answers()["words"].empty()) unlink(wordFile().c_str());
 }

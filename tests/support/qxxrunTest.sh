@@ -29,6 +29,16 @@ p1=$(sed -n 2p "$tmp/d1")
 [ -n "$p1" ] || fail "no server pid given with $d1"
 if kill -0 "$p1" 2>/dev/null; then fail "server $p1 of $d1 still up after its run"; fi
 
+# The server's own lines stay out of the output, also when the display
+# numbers it tries first are taken (the one of a run held open here).
+"$run" -- sh -c 'touch "$1/held"; for i in $(seq 1000); do [ -e "$1/done" ] && break; sleep 0.01; done' \
+    sh "$tmp" &
+for i in $(seq 1000); do [ -e "$tmp/held" ] && break; sleep 0.01; done
+"$run" -- true > "$tmp/out" 2> "$tmp/err"
+touch "$tmp/done"
+wait
+[ ! -s "$tmp/out" ] && [ ! -s "$tmp/err" ] || fail "the server's own lines shown: $(cat "$tmp/out" "$tmp/err")"
+
 # With --wm, mwm manages the screen before the command starts.
 "$run" --wm -- sh -c 'xprop -root _MOTIF_WM_INFO | grep -q "_MOTIF_WM_INFO(" ' \
     || fail "mwm not running under --wm"

@@ -303,12 +303,7 @@ int32_t vspWriteInsFile(vcWindow* window) {
 static bool spool(const char* file) {
     char detail[256] = "";
     int code = vsp_gq_spool(0, spoolQueue, file, 1, detail);
-    if (code < 0 || code > VSP_GQ_FAILED) {   // not run, or not found by the shell
-        qxMsgGenerate(vsp_mfile, VSPMSG_GQ_NOSPOOLER, vsp_print_status, 0, file, spoolQueue);
-    } else {
-        vsp_gq_error(code, vsp_print_status, 0, file, spoolQueue, detail);
-    }
-    return vsp_gq_success(code);
+    return vsp_gq_report(code, vsp_print_status, 0, file, spoolQueue, detail) != 0;
 }
 
 /*

@@ -175,6 +175,26 @@ void vsp_gq_error(int code, qxMsgCopyProc out, qxWord context, const char* arg1,
                   arg2 != nullptr ? arg2 : "");
 }
 
+/*
+ * vsp_gq_report --
+ *     Says what became of a file handed to the spooler: the message of
+ *     its code, or, for a spooler that could not be run (-1, or a code of
+ *     the shell's outside the spooler's own), that the file was not
+ *     printed.
+ * Results:
+ *     Whether the queue took the file.
+ */
+int vsp_gq_report(int code, qxMsgCopyProc out, qxWord context, const char* file,
+                  const char* queue, const char* detail) {
+    if (code < VSP_GQ_SPOOLED || code > VSP_GQ_FAILED) {
+        qxMsgGenerate(vsp_mfile, VSPMSG_GQ_NOSPOOLER, out, context, file != nullptr ? file : "",
+                      queue != nullptr ? queue : "");
+    } else {
+        vsp_gq_error(code, out, context, file, queue, detail);
+    }
+    return vsp_gq_success(code);
+}
+
 int vsp_gq_success(int code) {
     return code == 0;
 }

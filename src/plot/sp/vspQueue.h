@@ -23,6 +23,11 @@ int vsp_gq_spool(qxWord handle, const char* queue, const char* file, int count,
                  char* detail = nullptr);
 void vsp_gq_error(int code, qxMsgCopyProc out, qxWord context, const char* arg1,
                   const char* arg2, const char* detail = "");
+// Reports what became of file sent to queue (code as vsp_gq_spool
+// answered; -1 or a code of the shell's: the spooler was not run).
+// Answers whether the queue took it.
+int vsp_gq_report(int code, qxMsgCopyProc out, qxWord context, const char* file,
+                  const char* queue, const char* detail = "");
 int vsp_gq_success(int code);
 int vsp_gq_canall();
 int vsp_gq_cancel();

@@ -64,6 +64,33 @@ TEST(zbtest, StrokeFontFilesAreOptions) {
         s.opts());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "nosuch.stk roman.stk\n");
+
+    // A line of the ini file chooses a file too.
+    std::ofstream(s.dir / "quillamot.ini") << "stroke.roman other.stk\n";
+    run = qxRunCommand({zbtest(), "-nostate", (s.dir / "font.ks").string()}, {}, s.opts());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "gothic.stk other.stk\n");
+
+    // The file chosen is the one read: a missing one ends the program at
+    // the first stroke text drawn.  That exit leaves the display's
+    // resources allocated, so leaks are not looked for in that run.
+    std::ofstream(s.dir / "draw.ks")
+        << "function _Create(v, r) v;\n"
+           "function _Refresh(d, e) {\n"
+           "    v := vcRegion.Viewport (vcEvent.Region (e), vgRect.Create (0, 0, 100, 100),\n"
+           "        vgU.MatchAspectRatio);\n"
+           "    vgU.StkDraw (v, \"A\", `LowerLeft, 10, 10);\n"
+           "}\n"
+           "w := vcWin._Create (zb, nil, vcRegion.Create (\"draw\", fac, 1), nil,\n"
+           "    vcWinFlag.NoMenus | vcWinFlag.NoBindings);\n"
+           "vcWin.CallOnRefresh (w, func (win) vcWin.Destroy (win););\n";
+    run = qxRunCommand({zbtest(), "-nostate", "-stroke.fixed", "nosuch.stk",
+                        (s.dir / "draw.ks").string()},
+                       {}, s.opts({"ASAN_OPTIONS=detect_leaks=0"}));
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("Cannot find font file: nosuch.stk\n"), std::string::npos) << run.err;
+    run = qxRunCommand({zbtest(), "-nostate", (s.dir / "draw.ks").string()}, {}, s.opts());
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(zbtest, APlainRunSaysNothing) {

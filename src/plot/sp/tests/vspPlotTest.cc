@@ -12,6 +12,7 @@
 #include "vspStatus.h"
 #include "vspPlotScratch.h"
 
+#include "qxTestProbe.h"
 #include "vcTestUtil.h"
 #include "vscmPkg.h"
 
@@ -66,6 +67,30 @@ TEST_F(vspPlot, MissingPlotDirectoryDisablesPlotting) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Plotting is disabled.\nPlotting is disabled.\n");
     EXPECT_TRUE(files().empty());
+}
+
+// Without the message file "vspmsg" the program still starts: one line of
+// ours on standard error, plotting disabled, nothing made.
+TEST_F(vspPlot, MissingMessageFileDisablesPlotting) {
+    // A program directory holding every message file but "vspmsg".
+    fs::create_directory(dir + "/bin");
+    for (const auto& e : fs::directory_iterator(qxTestBinDir())) {
+        if (e.path().extension() == ".vmb" && e.path().stem() != "vspmsg") {
+            fs::copy(e.path(), dir + "/bin/" + e.path().filename().string());
+        }
+    }
+    vspPlotCleanup();   // closes the message file the fixture opened
+    vsSetexedir((dir + "/bin/prog").c_str());
+    testing::internal::CaptureStderr();
+    int32_t started = start();
+    std::string said = testing::internal::GetCapturedStderr();
+    vspTestBesideProgram();
+    EXPECT_EQ(started, 0);
+    EXPECT_NE(said.find("plot set-up: the message file \"vspmsg\" cannot be opened"),
+              std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(Script("vsp.vspPlotEnabled ();"), "FALSE");
+    EXPECT_FALSE(fs::exists(dir + "/spcurins.ins"));
 }
 
 // A damaged instance file, or a damaged description of "META" when there
@@ -199,6 +224,32 @@ TEST_F(vspPlot, SpoolerCodesAndTheirMessages) {
             EXPECT_NE(shownV[0].find(c.has), std::string::npos) << shownV[0];
         }
         EXPECT_EQ(vsp_gq_success(c.code), c.code == 0);
+    }
+}
+
+// What a plot sent to a queue says: the code's message, or, when the
+// spooler could not be run at all or the shell did not find it, that the
+// file was not printed -- never nothing.
+TEST_F(vspPlot, ASpoolerThatCannotRunIsSaid) {
+    struct Case {
+        int code;
+        const char* has;    // null: nothing reported
+    } cases[] = {{-1, "f.plt was not printed: the spooler qxspool for the print queue q "
+                       "cannot be run."},
+                 {127, "cannot be run"},
+                 {7, "cannot be run"},
+                 {0, "f.plt was sent to the print queue q."},
+                 {1, "there is no print queue q."},
+                 {4, nullptr}};
+    for (const Case& c : cases) {
+        shownV.clear();
+        EXPECT_EQ(vsp_gq_report(c.code, keep, 0, "f.plt", "q", ""), c.code == 0) << c.code;
+        if (c.has == nullptr) {
+            EXPECT_TRUE(shownV.empty()) << c.code;
+        } else {
+            ASSERT_EQ(shownV.size(), 1u) << c.code;
+            EXPECT_NE(shownV[0].find(c.has), std::string::npos) << shownV[0];
+        }
     }
 }
 

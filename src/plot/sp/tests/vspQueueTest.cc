@@ -105,6 +105,33 @@ TEST_F(vspQueue, ASpooledFileArrivesByteForByte) {
     ASSERT_EQ(system("cupsaccept testq"), 0);
 }
 
+// Without lp along PATH the spooler answers 5; an lp that fails, 6 with
+// lp's last line as the detail; without a shell it is not run (-1).
+TEST_F(vspQueue, NoLpAndAFailingLp) {
+    fs::path file = scratch + "/job2.met";
+    std::ofstream(file) << "plot\n";
+    std::string path = getenv("PATH");
+    fs::path fake = scratch + "/fakebin";
+    fs::create_directories(fake);
+    std::ofstream(fake / "lp") << "#!/bin/sh\necho \"lp: the first line\" >&2\n"
+                                  "echo \"lp: the printer is unplugged\" >&2\nexit 1\n";
+    fs::permissions(fake / "lp", fs::perms(0755));
+    setenv("PATH", (fake.string() + ":" + path).c_str(), 1);
+    char detail[256] = "";
+    EXPECT_EQ(vsp_gq_spool(0, "testq", file.c_str(), 1, detail), VSP_GQ_FAILED);
+    EXPECT_STREQ(detail, "lp: the printer is unplugged");
+    // Only a shell along PATH.
+    fs::path shellOnly = scratch + "/shellonly";
+    fs::create_directories(shellOnly);
+    fs::create_symlink("/bin/sh", shellOnly / "sh");
+    setenv("PATH", shellOnly.c_str(), 1);
+    EXPECT_EQ(vsp_gq_spool(0, "testq", file.c_str(), 1), VSP_GQ_NOLP);
+    // Not even a shell: the spooler is not run at all.
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(vsp_gq_spool(0, "testq", file.c_str(), 1), -1);
+    setenv("PATH", path.c_str(), 1);
+}
+
 // Last: the scheduler stopped, no name is a queue.
 TEST_F(vspQueue, ZNoSchedulerNoQueue) {
     std::string run = std::string(QX_SOURCE_DIR) + "/tests/support/cupsd-run";

@@ -296,6 +296,31 @@ TEST_F(vspInfoX, AWindowBecomesMetafileAndInstance) {
     std::filesystem::remove_all(dir);
 }
 
+// A refresh that fails while the window is plotted: the error is said on
+// the window, the metafile is still closed whole, plotting is switched off
+// again, the result is 0; the next plot goes as usual.
+TEST_F(vspInfoX, AFailingRefreshEndsThePlotCleanly) {
+    char tmpl[] = "/tmp/vspPlotXXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    Script("broken := FALSE;");
+    ASSERT_TRUE(startPlotting(dir, "if (broken) error (\"cannot draw\", d);"));
+    vcRegion* r = nullptr;
+    vcWindow* w = plotted("demo.plt", &r);
+    ASSERT_EQ(vspWriteInsFile(w), 1);
+    Script("broken := TRUE;");
+    EXPECT_EQ(vspPlotMeta(w), 0);
+    EXPECT_NE(statusOf(w).find("cannot draw"), std::string::npos) << statusOf(w);
+    EXPECT_EQ(vgUDoingPlotting(vcRegionViewport(r, nullptr, vgUOneToOne)), 0);
+    vgUMetafile* m = vgUMetafileRead((dir + "/spcurmet.met").c_str());
+    EXPECT_NE(m, nullptr);
+    if (m != nullptr) vgUMetafileDestroy(m);
+    Script("broken := FALSE;");
+    EXPECT_EQ(vspPlotMeta(w), 1);
+    vspPlotCleanup();
+    unsetenv("SYSPLT");
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 // A plot whose port is a print queue of a private scheduler: the metafile
