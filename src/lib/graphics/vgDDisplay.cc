@@ -28,6 +28,11 @@
 #include "vsPath.h"
 
 #include <X11/cursorfont.h>
+// The connection's output buffer, to tell whether a flush has anything to
+// send; the header's min and max macros are not wanted here.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 #include <climits>
 #include <cstdio>
@@ -38,6 +43,7 @@
 static void displayPrefs(vgDDisplay* d, int* argc, char** argv);
 static void displayCursors(vgDDisplay* d);
 static void displayReadResources(vgDDisplay* d);
+static void displayFlushContexts(vgDDisplay* d);
 static int displayXError(Display* dpy, XErrorEvent* e);
 static int displayFilter(vgDDisplay* d, vgDWindow* w, XEvent* e);
 static void displayStep(vgDDisplay* d);
@@ -464,20 +470,40 @@ static int displayXError(Display* dpy,       // connection
  */
 void vgDFlushDisplay(vgDDisplay* d)   // display
 {
-    if (vgDContextOpsV != nullptr && vgDContextOpsV->flush != nullptr) {
-        for (vgDWindow* w : displayWindows(d)) {
-            if (w->contexts == nullptr) continue;
-            for (void* c = qxDlistHead(w->contexts); c != nullptr; c = qxDlistNxtElement(w->contexts)) {
-                vgDContextOpsV->flush(c);
-            }
-        }
-    }
+    displayFlushContexts(d);
     XFlush(d->dpy);
 }
 
-// Steps 1 and 2 of a loop step: batched drawing out, then the hook.
+// Sends the batched lines and points of one window's contexts (a step of
+// a walk over the window table).
+static int displayFlushWindow(qxWord value, const void*, qxWord, qxWord) {
+    vgDWindow* w = reinterpret_cast<vgDWindow*>(value);
+    if (w->contexts == nullptr) return 1;
+    for (void* c = qxDlistHead(w->contexts); c != nullptr; c = qxDlistNxtElement(w->contexts)) {
+        vgDContextOpsV->flush(c);
+    }
+    return 1;
+}
+
+// Sends the batched lines and points of every context into the
+// connection's buffer; sending them to the server is the caller's flush.
+static void displayFlushContexts(vgDDisplay* d) {
+    if (vgDContextOpsV != nullptr && vgDContextOpsV->flush != nullptr) {
+        qxSymLoop(d->windows, displayFlushWindow, 0, 0);
+    }
+}
+
+/*
+ * displayBeforeWait --
+ *     Steps 1 and 2 of a loop step: batched drawing out, then the hook.
+ *     The connection is flushed only when its buffer holds requests: a
+ *     flush of an empty buffer sends nothing but still tries to read the
+ *     socket, one system call per event for a program that draws nothing
+ *     in answer (the toolkit reads the socket itself before it waits).
+ */
 static void displayBeforeWait(vgDDisplay* d) {
-    vgDFlushDisplay(d);
+    displayFlushContexts(d);
+    if (d->dpy->bufptr != d->dpy->buffer) XFlush(d->dpy);
     if (!qxIsDummyProc(d->hook)) d->hook(d->hookArg);
 }
 

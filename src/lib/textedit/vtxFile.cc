@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +52,58 @@ struct LineList {
 }  // namespace
 
 /*
+ * HeapAdvice --
+ *     Huge pages for the lines of a large file.  A file's lines are two
+ *     small blocks each on the allocator's heap, and every 4 KB page of
+ *     them is first touched by a fault of its own: for a file of tens of
+ *     megabytes, tens of thousands of faults, most of a load's time where
+ *     faults are dear (virtual machines).  While a large file is read the
+ *     heap grows in steps of kHeapStep, and each new stretch is asked for
+ *     huge pages before the lines fill it (the kernel may give them or
+ *     not; either way the memory is ordinary heap memory).  A heap that
+ *     does not move (another allocator in front of malloc) is left alone.
+ */
+namespace {
+const size_t kLargeFile = size_t(8) << 20;   // files from this size on
+const size_t kHeapStep = size_t(32) << 20;   // heap growth while reading one
+const size_t kHeapPad = size_t(128) << 10;   // the allocator's usual growth
+
+struct HeapAdvice {
+    bool on = false;
+    uintptr_t advised = 0;   // the heap's end when last advised
+
+    explicit HeapAdvice(off_t fileSize) {
+#if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD)
+        if (fileSize < static_cast<off_t>(kLargeFile)) return;
+        on = mallopt(M_TOP_PAD, static_cast<int>(kHeapStep)) == 1;
+        advised = reinterpret_cast<uintptr_t>(sbrk(0));
+#else
+        (void)fileSize;
+#endif
+    }
+    // Advises the heap grown since the last call (called for every line:
+    // asking for the heap's end costs no system call).
+    void step() {
+#if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD)
+        if (!on) return;
+        uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+        if (end <= advised) return;
+        const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        uintptr_t from = (advised + page - 1) & ~(page - 1);
+        uintptr_t to = end & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        advised = end;
+#endif
+    }
+    ~HeapAdvice() {
+#if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD)
+        if (on) mallopt(M_TOP_PAD, static_cast<int>(kHeapPad));
+#endif
+    }
+};
+}  // namespace
+
+/*
  * readLines --
  *     Reads an open file into a line list.
  * Results:
@@ -60,6 +114,8 @@ static int readLines(vtx* e, int fd, LineList* list, bool* nul) {
     std::vector<char> chunk(kChunk);
     std::string pending;             // a line begun in an earlier chunk
     bool endedInNewline = false;
+    struct stat st;
+    HeapAdvice heap(fstat(fd, &st) == 0 ? st.st_size : 0);
     for (;;) {
         ssize_t got = read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) continue;
@@ -78,6 +134,7 @@ static int readLines(vtx* e, int fd, LineList* list, bool* nul) {
                 endedInNewline = false;
                 break;
             }
+            heap.step();
             if (pending.empty()) {
                 list->add(e, p, static_cast<size_t>(nl - p));
             } else {

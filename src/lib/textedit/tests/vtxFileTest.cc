@@ -58,6 +58,8 @@ TEST_F(vtxTest, FilesRoundTripByteForByte) {
         {"high", "\xff\x80\xe9t\xe9\n\x7f", 2},
         {"long", std::string(3 << 20, 'l') + "\n" + std::string(5, 's'), 2},
         {"random", RandomText(1 << 20, 48), 0},
+        // Large enough for the reader to grow the heap in big steps.
+        {"large", RandomText(9 << 20, 7), 0},
     };
     for (const Case& c : cases) {
         std::string in = File(std::string(c.name) + ".in", c.bytes);
