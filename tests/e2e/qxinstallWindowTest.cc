@@ -352,8 +352,11 @@ TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
             " ]; do sleep 0.1; done\necho flagged\n",
         fs::perms(0755));
     // The body's buttons are greyed while the chain runs: clicks on them
-    // do nothing and open no box.  The last click, on the row, is served
-    // after them, so once the row shows it the two were served too.
+    // do nothing and open no box.  The row still takes clicks then; the
+    // program serves clicks in their order, so once the row shows the
+    // click made after the two, both were served while the chain waited.
+    // Only then may the chain go on (else a Clear served after its end
+    // would really clear).
     int status = runWindow(start, "tape.tar",
         installEntry("Package A") +
         "wait_for has_line transcript.txt waiting || exit 1\n"
@@ -361,6 +364,10 @@ TEST(qxinstallWindow, InstallAndClearAreDisabledWhileTheChainRuns) {
         "wait_for cell qxinstall clear disabled || exit 1\n"
         "click qxinstall install || exit 1\n"
         "click qxinstall clear || exit 1\n"
+        "click qxinstall 'Package A' || exit 1\n"
+        "wait_for cell qxinstall 'Package A' unset || exit 1\n"
+        "click qxinstall 'Package A' || exit 1\n"
+        "wait_for cell qxinstall 'Package A' set || exit 1\n"
         "touch " + quote(flag.string()) + "\n"
         "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
         "wait_for cell qxinstall install enabled || exit 1\n"

@@ -24,17 +24,19 @@ struct vgDrive {
 
     void send(const std::string& line);
 
-    // The next line, or "" when none came within ms milliseconds.
-    std::string next(int ms = 5000);
+    // The next line, or "" when none came within ms milliseconds.  The
+    // limits are generous: a loaded machine can take seconds to start a
+    // window, and only a line that never comes waits the whole time.
+    std::string next(int ms = 30000);
 
     // Reads lines until one equals line (or begins with it, for prefix);
     // false when none came in time.  The lines passed over are in skipped.
-    bool expect(const std::string& line, int ms = 5000, bool prefix = false,
+    bool expect(const std::string& line, int ms = 30000, bool prefix = false,
                 std::vector<std::string>* skipped = nullptr);
 
     // Sends a command and returns the first line that begins with head
     // ("(none)" when none came within ms milliseconds).
-    std::string ask(const std::string& command, const std::string& head, int ms = 5000);
+    std::string ask(const std::string& command, const std::string& head, int ms = 30000);
 
     // The window id of a named window of the driver.
     unsigned long xid(const std::string& name);

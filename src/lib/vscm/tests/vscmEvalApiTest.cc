@@ -9,6 +9,7 @@
 
 #include "qxPref.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -75,18 +76,31 @@ TEST_F(vscmEvalTest, ErrorBuiltins) {
     EXPECT_EQ(vscmEvalErr(V({F("throw"), N(1)})), KESTREL_NOT_SYMBOL);
 }
 
+// The seconds are whole: a fraction is cut off.  The upper bounds tell a
+// cut-off sleep from a full one; a busy machine can hold the process up
+// past them, so the shortest of three tries counts (each must last at
+// least the whole seconds).
 TEST_F(vscmEvalTest, Sleep) {
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(eval(V({F("sleep"), N(0.9)})), nullptr);    // truncated to 0 seconds
-    EXPECT_EQ(eval(V({F("sleep"), N(-5)})), nullptr);
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(took, 0.5);
-    start = std::chrono::steady_clock::now();
-    vscmSexp oneAndHalf = vscm_TypespecMake(qxFloatVT, reinterpret_cast<qxWord>(qxTypeAllocDouble(1.5)));
-    EXPECT_EQ(eval(V({F("sleep"), oneAndHalf})), nullptr);
-    took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(took, 0.95);
-    EXPECT_LT(took, 1.45);
+    auto timed = [](vscmSexp seconds) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(eval(V({F("sleep"), seconds})), nullptr);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double shortest = 1e9;
+    for (int i = 0; i < 3 && shortest >= 0.5; i++) {
+        double took = timed(N(0.9));    // both 0 seconds
+        took += timed(N(-5));
+        shortest = std::min(shortest, took);
+    }
+    EXPECT_LT(shortest, 0.5);
+    shortest = 1e9;
+    for (int i = 0; i < 3 && shortest >= 1.45; i++) {
+        vscmGcVar oneAndHalf(vscm_TypespecMake(qxFloatVT, reinterpret_cast<qxWord>(qxTypeAllocDouble(1.5))));
+        double took = timed(oneAndHalf.v);
+        EXPECT_GE(took, 0.95);
+        shortest = std::min(shortest, took);
+    }
+    EXPECT_LT(shortest, 1.45);
     EXPECT_EQ(vscmEvalErr(V({F("sleep"), Str("1")})), KESTREL_NOT_SECONDS);
 }
 
