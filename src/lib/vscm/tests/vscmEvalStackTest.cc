@@ -11,6 +11,7 @@
 
 #include "qxTestProbe.h"
 
+#include <cstdlib>
 #include <sys/resource.h>
 #include <vector>
 
@@ -248,7 +249,9 @@ TEST_F(vscmFlat, TailCallsRunInConstantStack) {
     vscmStackTestValue("function loop(n) if (n < 1) t_frames(); else loop(n - 1);;"
                        "function via(n) { 0; FALSE || (TRUE && (n < 1 ? t_frames() : via(n - 1))); }"
                        "function spin(k) { m := 0; d := 0; while (m < k) { m += 1; d = t_frames(); } d; }");
-    std::string n = std::to_string(scaled(1000000));
+    // A million calls; a hundred thousand when every cell is a heap block of
+    // its own (QX_PURIFY), where a frame per call shows as plainly.
+    std::string n = std::to_string(scaled(getenv("QX_PURIFY") != nullptr ? 100000 : 1000000));
     EXPECT_EQ(vscmStackTestValue(("list(0, loop(" + n + "));").c_str()), vscmStackTestValue("list(0, loop(3));"));
     EXPECT_EQ(vscmStackTestValue(("list(0, via(" + n + "));").c_str()), vscmStackTestValue("list(0, via(3));"));
     EXPECT_EQ(vscmStackTestValue(("list(0, spin(" + n + "));").c_str()), vscmStackTestValue("list(0, spin(3));"));

@@ -381,6 +381,11 @@ TEST_F(vscmEvalTest, TailCallsDoNotGrowTheStack) {
 }
 
 TEST_F(vscmEvalTest, DeepRecursionEndsWithMaxStack) {
+    // When every step collects, each collection walks the whole stack, so
+    // the cost grows with the square of the depth: that run checks the
+    // roots along the way down and back, at a tenth of the usual limit.
+    qxWord deepest = vscmGcAlwaysV ? 3000 : 30000;
+    if (vscmGcAlwaysV) vscmChangePreference("max_stack", &deepest);
     // down(n) { if (n < 1) 0 else 1 + down(n - 1) }: not a tail call.
     eval(Defun("down", {S("n")},
                V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), N(0), V({F("t_add"), N(1), V({S("down"), V({F("t_sub"), S("n"), N(1)})})})})));
@@ -394,8 +399,7 @@ TEST_F(vscmEvalTest, DeepRecursionEndsWithMaxStack) {
     vscmChangePreference("max_stack", &limit);
     EXPECT_EQ(Num(eval(V({S("down"), N(40)}))), 40);
     EXPECT_EQ(vscmEvalErr(V({S("down"), N(2000)})), KESTREL_MAX_STACK);
-    limit = 30000;
-    vscmChangePreference("max_stack", &limit);
+    vscmChangePreference("max_stack", &deepest);
     // The same function with a return in every frame.
     eval(Defun("down2", {S("n")},
                WithReturn(V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), V({K(vscmPrimReturn), N(0)}),
