@@ -827,7 +827,8 @@ static vscmSexp fsQuote(vscmSexp form, vscmSexp) {
  * anew at the head of its next round.  What a node does, it does as the
  * walker does: the same evaluations counted at the same depths, the same
  * checks, the same lookups' side effects, the same native calls.  An
- * environment with a table or hook frame is not resolved; a loop that has
+ * environment with a table or hook frame is not resolved, nor the global
+ * environment (where the walker finds a global at once); a loop that has
  * to resolve again more often than every fourth round gives up for that
  * run.  vscm_ResolveOnV turns resolving off.
  */
@@ -1059,29 +1060,15 @@ __attribute__((always_inline)) static inline bool quickValues(QuickNode* q, vscm
 }
 
 /*
- * inlineValue --
- *     The resolved form's value when its operation is done inline on two
- *     flonums and the steps it counts (before counts already taken) reach
- *     no check: counted as its three evaluations at once, since nothing
- *     between them can see the counts or the depth.
- * Results:
- *     True with the value and the operands' pairs stored; false with
- *     nothing counted.
+ * inlineDone --
+ *     True when a resolved form's operation (code) is done inline on
+ *     these operands and its three evaluations, with those counted just
+ *     before it, reach no check: then they are all counted at once, since
+ *     nothing between them can see the counts or the depth.
  */
-__attribute__((always_inline)) static inline bool inlineValue(QuickNode* q, vscmSexp form, vscmSexp env, int before,
-                                                              vscmSexp* value, vscmSexp* leftPair,
-                                                              vscmSexp* rightPair) {
-    vscmSexp op, left, right;
-    int code;
-    if (vscmEvalStepsV + before + 3 >= 1000 ||
-        !quickValues(q, form, env, &op, &left, &right, leftPair, rightPair, &code) || code == opCall ||
-        vscmTypeOf(left) != vscmTypeFlonum || vscmTypeOf(right) != vscmTypeFlonum) {
-        return false;
-    }
-    vscmEvalCallsV += before + 3;
-    vscmEvalStepsV += before + 3;
-    *value = applyOp(code, op, left, right);
-    return true;
+__attribute__((always_inline)) static inline bool inlineDone(int code, vscmSexp left, vscmSexp right, int counts) {
+    return code != opCall && vscmEvalStepsV + counts < 1000 && vscmTypeOf(left) == vscmTypeFlonum &&
+           vscmTypeOf(right) == vscmTypeFlonum;
 }
 
 /*
@@ -1092,12 +1079,25 @@ __attribute__((always_inline)) static inline bool inlineValue(QuickNode* q, vscm
 static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x, vscmSexp* env) {
     StmtNode* node = &r->stmts[size_t(index)];
     if (node->kind == stmtWalk) return evalStatement(x, env);
-    if (node->kind == stmtAssign) {
-        // The statement and its value form counted at once when inline:
-        // the value stored as assignQuick stores it.
+    if (node->kind == stmtAssign && vscmEvalStepsV + 4 < 1000) {
+        // No check can come before the value form's lookups: they are made
+        // first, then the statement is counted (with its value form at once
+        // when inline), and the value stored as assignQuick stores it.
         const vscmSexp* el = vscmVectorElems(x);
-        vscmSexp v, leftPair, rightPair;
-        if (inlineValue(&node->value, el[2], *env, 1, &v, &leftPair, &rightPair)) {
+        vscmSexp op, left, right, leftPair, rightPair, v;
+        int code;
+        if (quickValues(&node->value, el[2], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
+            if (!inlineDone(code, left, right, 4)) {
+                vscmEvalCallsV++;
+                vscmEvalStepsV++;
+                vscmEvalDepthV++;
+                v = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+                vscmEvalDepthV--;
+                return v;
+            }
+            vscmEvalCallsV += 4;
+            vscmEvalStepsV += 4;
+            v = applyOp(code, op, left, right);
             const vscmSexp* form = vscmVectorElems(el[2]);
             vscmSexp pair = form[1] == el[1] ? leftPair : form[2] == el[1] ? rightPair : nullptr;
             if (pair != nullptr && vscmTypeOf(pair->b.sexp) != vscmTypeTypespec) {
@@ -1182,13 +1182,15 @@ static vscmSexp resolvedWhile(ResolvedLoop* r, const vscmSexp* el, int n, vscmSe
         vscmSexp test;
         vscmSexp op, left, right, leftPair, rightPair;
         int code;
-        bool quick = resolved && r->quickTest;
-        if (quick && inlineValue(&r->test, el[1], *env, 0, &test, &leftPair, &rightPair)) {
-            // done inline
-        } else if (quick && quickValues(&r->test, el[1], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
-            test = applyQuick(el[1], op, left, right, code);
-        } else {
+        if (!resolved || !r->quickTest ||
+            !quickValues(&r->test, el[1], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
             test = evalOperand(el[1], *env);
+        } else if (inlineDone(code, left, right, 3)) {
+            vscmEvalCallsV += 3;
+            vscmEvalStepsV += 3;
+            test = applyOp(code, op, left, right);
+        } else {
+            test = applyQuick(el[1], op, left, right, code);
         }
         if (test == EXIT) return EXIT;
         if (vscmIsFalse(test)) return nullptr;
@@ -1207,7 +1209,9 @@ static vscmSexp fsWhile(vscmSexp form, vscmSexp environment) {
     vscmGcSlots<1> r;
     vscmSexp& env = r.v[0];
     env = environment;
-    ResolvedLoop* resolved = vscm_ResolveOnV && n >= 2 ? loopRecord(el) : nullptr;
+    // (In the global environment the walker finds a global at once: a
+    // record would only add its checks.)
+    ResolvedLoop* resolved = vscm_ResolveOnV && n >= 2 && env != nullptr ? loopRecord(el) : nullptr;
     if (resolved != nullptr) return resolvedWhile(resolved, el, n, &env);
     for (;;) {
         vscm_GcSafePoint(vscmEvalDepthV);
