@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <pthread.h>
+#include <vector>
 #include <sys/resource.h>
 
 // Every variable access of the evaluator walks the frames: the walks are
@@ -211,15 +212,50 @@ __attribute__((always_inline)) static inline bool quickForm(vscmSexp x, vscmSexp
            quickValue(el[2], env, right, rightPair);
 }
 
+// Operations of a native procedure of two values that a resolved form
+// does inline for two flonums (what the procedure itself does for them).
+enum { opCall, opAdd, opSub, opMul, opLt, opGt, opLe, opGe };
+
+// The inline operation of such a procedure, or opCall.
+static int inlineOp(vscmSexp op) {
+    vscmFn fn = op->b.fn;
+    return fn == vscmFnOf(vscmAdd)   ? opAdd
+           : fn == vscmFnOf(vscmSub) ? opSub
+           : fn == vscmFnOf(vscmMul) ? opMul
+           : fn == vscmFnOf(vscmLt)  ? opLt
+           : fn == vscmFnOf(vscmGt)  ? opGt
+           : fn == vscmFnOf(vscmLe)  ? opLe
+           : fn == vscmFnOf(vscmGe)  ? opGe
+                                     : opCall;
+}
+
+// The procedure applied: inline for two flonums, else called.
+__attribute__((always_inline)) static inline vscmSexp applyOp(int code, vscmSexp op, vscmSexp left, vscmSexp right) {
+    if (code != opCall && vscmTypeOf(left) == vscmTypeFlonum && vscmTypeOf(right) == vscmTypeFlonum) {
+        double a = left->a.num;
+        double b = right->a.num;
+        switch (code) {
+        case opAdd: return vscmFlocons(a + b);
+        case opSub: return vscmFlocons(a - b);
+        case opMul: return vscmFlocons(a * b);
+        case opLt: return vscmBool(a < b);
+        case opGt: return vscmBool(a > b);
+        case opLe: return vscmBool(a <= b);
+        default: return vscmBool(a >= b);
+        }
+    }
+    return vscmFnAs<vscmSubr2>(op)(left, right);
+}
+
 // Applies such a form: it and its operands counted as three evaluations,
 // at the depth evalRec would give them.
 __attribute__((always_inline)) static inline vscmSexp applyQuick(vscmSexp x, vscmSexp op, vscmSexp left,
-                                                                 vscmSexp right) {
+                                                                 vscmSexp right, int code = opCall) {
     vscmEvalCallsV += 3;
     vscmEvalStepsV += 3;
     vscmEvalDepthV++;
     if (__builtin_expect(vscmEvalStepsV >= 1000, 0)) evalCheck(x);
-    vscmSexp v = vscmFnAs<vscmSubr2>(op)(left, right);
+    vscmSexp v = applyOp(code, op, left, right);
     vscmEvalDepthV--;
     return v;
 }
@@ -274,22 +310,30 @@ static inline bool runsNothing(vscmSexp op, vscmSexp left, vscmSexp right) {
  * Results:
  *     True with the value in *value when done; false with nothing done.
  */
-__attribute__((always_inline)) static inline bool assignForm(vscmSexp symbol, vscmSexp form, vscmSexp* env,
-                                                             vscmSexp* value) {
-    if (vscmTypeOf(form) != vscmTypeVector) return false;
-    vscmSexp op, left, right, leftPair, rightPair;
-    if (!quickForm(form, *env, &op, &left, &right, &leftPair, &rightPair)) return false;
+// The quick form found, applied and assigned (see assignForm); code is
+// its inline operation.
+__attribute__((always_inline)) static inline vscmSexp assignQuick(vscmSexp symbol, vscmSexp form, vscmSexp* env,
+                                                                  vscmSexp op, vscmSexp left, vscmSexp right,
+                                                                  vscmSexp leftPair, vscmSexp rightPair, int code) {
     vscmSexp* el = vscmVectorElems(form);
     vscmSexp pair = el[1] == symbol ? leftPair : el[2] == symbol ? rightPair : nullptr;
     if (pair != nullptr && (vscmEvalStepsV + 3 >= 1000 || !runsNothing(op, left, right))) pair = nullptr;
-    vscmSexp v = applyQuick(form, op, left, right);
-    *value = v;
+    vscmSexp v = applyQuick(form, op, left, right, code);
     if (pair != nullptr && vscmTypeOf(pair->b.sexp) != vscmTypeTypespec) {
         vscm_GcWrite(pair);
         pair->a.sexp = v;
     } else if (!vscm_SetvarQuick(symbol, v, *env)) {
         vscmSetvar(symbol, v, *env);
     }
+    return v;
+}
+
+__attribute__((always_inline)) static inline bool assignForm(vscmSexp symbol, vscmSexp form, vscmSexp* env,
+                                                             vscmSexp* value) {
+    if (vscmTypeOf(form) != vscmTypeVector) return false;
+    vscmSexp op, left, right, leftPair, rightPair;
+    if (!quickForm(form, *env, &op, &left, &right, &leftPair, &rightPair)) return false;
+    *value = assignQuick(symbol, form, env, op, left, right, leftPair, rightPair, opCall);
     return true;
 }
 
@@ -759,6 +803,405 @@ static vscmSexp fsQuote(vscmSexp form, vscmSexp) {
     return operands(form)[1];
 }
 
+/*
+ * ----------------------------------------------------------------------
+ * Resolved loops
+ * ----------------------------------------------------------------------
+ *
+ * A "while" loop is resolved on its first run into a record beside the
+ * tree, kept in a table keyed by the loop form's element array (which
+ * stays where it is).  The record knows, for its test and for the
+ * assignments v = f(a, b) among its statements (and those of sequences
+ * inside them), where each symbol's value is: a position in the innermost
+ * frame, a value pair of a frame behind it, or the global value; and the
+ * operation of a native procedure of two values, done inline for two
+ * flonums.  Every other statement is the walker's.
+ *
+ * The record holds while no vector has been stored into, no collection
+ * has moved cells and no binding has been made (vscm_VectorStoresV,
+ * vscm_GcCollectionsV, vscm_EnvBindingsV) since its making, for an
+ * environment whose innermost variable list and outer frames are those
+ * it was made in, and whose innermost frame has a value for each of its
+ * variables (another frame of the same variables may not).  Each resolved node checks that before use, and does
+ * the walker's work on the live tree when it fails; the loop resolves
+ * anew at the head of its next round.  What a node does, it does as the
+ * walker does: the same evaluations counted at the same depths, the same
+ * checks, the same lookups' side effects, the same native calls.  An
+ * environment with a table or hook frame is not resolved, nor the global
+ * environment (where the walker finds a global at once); a loop that has
+ * to resolve again more often than every fourth round gives up for that
+ * run.  vscm_ResolveOnV turns resolving off.
+ */
+
+enum {
+    placeConstant = -1,     // not a symbol: the element itself
+    placeGlobal = -2,       // the symbol's global value
+    placeOuter = -3         // a value pair of a frame behind the innermost
+};                          // (0 on: a position in the innermost frame)
+
+// A form f(a, b) of atoms: where its three elements' values are.
+typedef struct QuickNode {
+    int place[3];
+    vscmSexp pair[3];       // the value pair of a placeOuter element
+    vscmSexp opCell;        // the operator last met, and its operation
+    int op;
+} QuickNode;
+
+enum { stmtWalk, stmtSequence, stmtAssign };
+
+// A statement: the walker's, a sequence, or v = f(a, b).
+typedef struct StmtNode {
+    int kind;
+    int first, count;       // a sequence: its statements among the loop's
+    QuickNode value;        // an assignment: its value form
+} StmtNode;
+
+typedef struct ResolvedLoop {
+    const vscmSexp* el;     // the loop form's element array, or null
+    int n;                  // its operand count
+    long stores, collections, bindings;
+    long generation;        // bumped whenever it is resolved
+    int users;              // runs of it under way
+    bool global;            // resolved in the global environment
+    vscmSexp head, rest;    // else the innermost variable list, the frames behind
+    bool quickTest;         // the test is a QuickNode
+    QuickNode test;
+    std::vector<StmtNode> stmts;   // the loop's statements, then those of sequences
+} ResolvedLoop;
+
+enum { resolvedLoopSlots = 256 };
+static ResolvedLoop* resolvedLoops[resolvedLoopSlots];
+
+static void resolvedLoopsForget() {
+    for (ResolvedLoop*& r : resolvedLoops) {
+        delete r;
+        r = nullptr;
+    }
+}
+
+// True when env is a proper list of variable frames.
+static bool variableFrames(vscmSexp env) {
+    for (; env != nullptr; env = env->b.sexp) {
+        if (vscmTypeOf(env) != vscmTypeCons || vscmTypeOf(env->a.sexp) != vscmTypeCons) return false;
+        vscmSexp head = env->a.sexp->a.sexp;
+        if (head != nullptr && head->type != vscmTypeCons) return false;
+    }
+    return true;
+}
+
+// True when the variable frame has a value for each of its variables (a
+// frame that apply or evalq made of too few may not).
+static inline bool frameComplete(vscmSexp frame) {
+    vscmSexp values = frame->b.sexp;
+    for (vscmSexp vars = frame->a.sexp; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp) {
+        if (vscmTypeOf(values) != vscmTypeCons) return false;
+        values = values->b.sexp;
+    }
+    return true;
+}
+
+/*
+ * resolvePlace --
+ *     Where the value of an atom is in env, a list of variable frames:
+ *     what vscm_EnvQuickFind would find.
+ * Results:
+ *     True with the place (and the value pair of an outer frame) stored;
+ *     false for a malformed frame.
+ */
+static bool resolvePlace(vscmSexp x, vscmSexp env, int* place, vscmSexp* pair) {
+    *pair = nullptr;
+    if (vscmTypeOf(x) != vscmTypeSymbol) {
+        *place = placeConstant;
+        return true;
+    }
+    for (int depth = 0; env != nullptr; env = env->b.sexp, depth++) {
+        vscmSexp frame = env->a.sexp;
+        vscmSexp values = frame->b.sexp;
+        int position = 0;
+        for (vscmSexp vars = frame->a.sexp; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, position++) {
+            if (vscmTypeOf(values) != vscmTypeCons) return false;
+            if (vars->a.sexp == x) {
+                *place = depth == 0 ? position : placeOuter;
+                if (depth > 0) *pair = values;
+                return true;
+            }
+            values = values->b.sexp;
+        }
+    }
+    *place = placeGlobal;
+    return true;
+}
+
+// A form f(a, b) of atoms resolved in env into *q; false for another form.
+static bool resolveQuick(vscmSexp form, vscmSexp env, QuickNode* q) {
+    if (vscmTypeOf(form) != vscmTypeVector || vscmVectorLength(form) != 3) return false;
+    const vscmSexp* el = vscmVectorElems(form);
+    for (int i = 0; i < 3; i++) {
+        if (vscmTypeOf(el[i]) == vscmTypeVector || !resolvePlace(el[i], env, &q->place[i], &q->pair[i])) return false;
+    }
+    q->opCell = nullptr;
+    q->op = opCall;
+    return true;
+}
+
+// The statement x resolved in env into the loop's node at index.
+static void resolveStmt(ResolvedLoop* r, size_t index, vscmSexp x, vscmSexp env, int depth) {
+    StmtNode node{};
+    node.kind = stmtWalk;
+    if (vscmTypeOf(x) == vscmTypeVector && vscmVectorLength(x) > 0) {
+        const vscmSexp* el = vscmVectorElems(x);
+        int n = vscmVectorLength(x);
+        vscmSexp op = el[0];
+        int type = vscmTypeOf(op);
+        if (type == vscmTypeSpecialForm && op->b.fn == vscmFnOf(sfSequence) && depth < 8) {
+            node.kind = stmtSequence;
+            node.first = int(r->stmts.size());
+            node.count = n - 1;
+            r->stmts.resize(r->stmts.size() + size_t(n - 1));
+            r->stmts[index] = node;
+            for (int i = 1; i < n; i++) resolveStmt(r, size_t(node.first + i - 1), el[i], env, depth + 1);
+            return;
+        }
+        if (type == vscmTypeFsubr && op->b.fn == vscmFnOf(fsAssign) && n == 3 &&
+            vscmTypeOf(el[1]) == vscmTypeSymbol && resolveQuick(el[2], env, &node.value)) {
+            node.kind = stmtAssign;
+        }
+    }
+    r->stmts[index] = node;
+}
+
+/*
+ * resolveLoop --
+ *     Resolves the loop (el, n) in env into r.
+ * Results:
+ *     False, with r holding nothing, when env is not a list of variable
+ *     frames.
+ */
+static bool resolveLoop(ResolvedLoop* r, const vscmSexp* el, int n, vscmSexp env) {
+    r->el = nullptr;
+    r->generation++;
+    r->stmts.clear();
+    if (!variableFrames(env) || (env != nullptr && !frameComplete(env->a.sexp))) return false;
+    r->quickTest = resolveQuick(el[1], env, &r->test);
+    r->stmts.resize(size_t(n - 1));
+    for (int i = 2; i <= n; i++) resolveStmt(r, size_t(i - 2), el[i], env, 0);
+    r->n = n;
+    r->stores = vscm_VectorStoresV;
+    r->collections = vscm_GcCollectionsV;
+    r->bindings = vscm_EnvBindingsV;
+    r->global = env == nullptr;
+    r->head = r->global ? nullptr : env->a.sexp->a.sexp;
+    r->rest = r->global ? nullptr : env->b.sexp;
+    r->el = el;
+    return true;
+}
+
+// True while the record made in generation holds.
+static inline bool loopCurrent(const ResolvedLoop* r, long generation) {
+    return r->generation == generation && r->stores == vscm_VectorStoresV &&
+           r->collections == vscm_GcCollectionsV && r->bindings == vscm_EnvBindingsV;
+}
+
+// True when the record holds for the loop (el, n) in env.
+static inline bool loopFits(const ResolvedLoop* r, const vscmSexp* el, int n, vscmSexp env) {
+    if (r->el != el || r->n != n || !loopCurrent(r, r->generation)) return false;
+    if (r->global) return env == nullptr;
+    return vscmTypeOf(env) == vscmTypeCons && vscmTypeOf(env->a.sexp) == vscmTypeCons &&
+           env->a.sexp->a.sexp == r->head && env->b.sexp == r->rest && frameComplete(env->a.sexp);
+}
+
+// The value of element i of a resolved form, when it can be found without
+// running anything (else false, for the walker).
+__attribute__((always_inline)) static inline bool placeValue(const QuickNode* q, int i, const vscmSexp* el,
+                                                             vscmSexp env, vscmSexp* out, vscmSexp* where) {
+    int place = q->place[i];
+    vscmSexp pair;
+    if (place == placeConstant) {
+        *out = el[i];
+        *where = nullptr;
+        return true;
+    }
+    if (place == placeGlobal) {
+        vscmSexp symbol = el[i];
+        vscm_StrRead(symbol);
+        *out = symbol->b.sexp;
+        *where = nullptr;
+        return *out != vscmPrimV[vscmPrimUnbound];
+    }
+    if (place == placeOuter) {
+        pair = q->pair[i];
+    } else {
+        pair = env->a.sexp->b.sexp;
+        for (int k = 0; k < place; k++) pair = pair->b.sexp;
+    }
+    *out = pair->a.sexp;
+    *where = pair;
+    return true;
+}
+
+/*
+ * quickValues --
+ *     quickForm's answer for the form from its resolved node: the
+ *     operator and operands, the value pairs of operands bound in frames,
+ *     and the inline operation.
+ */
+__attribute__((always_inline)) static inline bool quickValues(QuickNode* q, vscmSexp form, vscmSexp env, vscmSexp* op,
+                                                              vscmSexp* left, vscmSexp* right, vscmSexp* leftPair,
+                                                              vscmSexp* rightPair, int* code) {
+    const vscmSexp* el = vscmVectorElems(form);
+    vscmSexp unused;
+    if (!placeValue(q, 0, el, env, op, &unused) || vscmTypeOf(*op) != vscmTypeSubr2) return false;
+    if (*op != q->opCell) {
+        q->opCell = *op;
+        q->op = inlineOp(*op);
+    }
+    *code = q->op;
+    return placeValue(q, 1, el, env, left, leftPair) && placeValue(q, 2, el, env, right, rightPair);
+}
+
+/*
+ * inlineDone --
+ *     True when a resolved form's operation (code) is done inline on
+ *     these operands and its three evaluations, with those counted just
+ *     before it, reach no check: then they are all counted at once, since
+ *     nothing between them can see the counts or the depth.
+ */
+__attribute__((always_inline)) static inline bool inlineDone(int code, vscmSexp left, vscmSexp right, int counts) {
+    return code != opCall && vscmEvalStepsV + counts < 1000 && vscmTypeOf(left) == vscmTypeFlonum &&
+           vscmTypeOf(right) == vscmTypeFlonum;
+}
+
+/*
+ * runStmt --
+ *     The statement x (the live form of the loop's node index) as
+ *     evalStatement runs it, with the resolved node's places.
+ */
+static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x, vscmSexp* env) {
+    StmtNode* node = &r->stmts[size_t(index)];
+    if (node->kind == stmtWalk) return evalStatement(x, env);
+    if (node->kind == stmtAssign && vscmEvalStepsV + 4 < 1000) {
+        // No check can come before the value form's lookups: they are made
+        // first, then the statement is counted (with its value form at once
+        // when inline), and the value stored as assignQuick stores it.
+        const vscmSexp* el = vscmVectorElems(x);
+        vscmSexp op, left, right, leftPair, rightPair, v;
+        int code;
+        if (quickValues(&node->value, el[2], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
+            if (!inlineDone(code, left, right, 4)) {
+                vscmEvalCallsV++;
+                vscmEvalStepsV++;
+                vscmEvalDepthV++;
+                v = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+                vscmEvalDepthV--;
+                return v;
+            }
+            vscmEvalCallsV += 4;
+            vscmEvalStepsV += 4;
+            v = applyOp(code, op, left, right);
+            const vscmSexp* form = vscmVectorElems(el[2]);
+            vscmSexp pair = form[1] == el[1] ? leftPair : form[2] == el[1] ? rightPair : nullptr;
+            if (pair != nullptr && vscmTypeOf(pair->b.sexp) != vscmTypeTypespec) {
+                vscm_GcWrite(pair);
+                pair->a.sexp = v;
+            } else if (!vscm_SetvarQuick(el[1], v, *env)) {
+                vscmSetvar(el[1], v, *env);
+            }
+            return v;
+        }
+    }
+    vscmEvalCallsV++;
+    vscmEvalDepthV++;
+    if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+    const vscmSexp* el = vscmVectorElems(x);
+    vscmSexp v = nullptr;
+    if (node->kind == stmtSequence) {
+        int first = node->first;
+        int count = node->count;
+        for (int i = 1; i <= count; i++) {
+            v = loopCurrent(r, generation) ? runStmt(r, generation, first + i - 1, el[i], env)
+                                           : evalStatement(el[i], env);
+            if (v == EXIT) break;
+        }
+    } else {
+        vscmSexp op, left, right, leftPair, rightPair;
+        int code;
+        if (loopCurrent(r, generation) &&
+            quickValues(&node->value, el[2], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
+            v = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+        } else {
+            v = storeStatement(const_cast<vscmSexp>(x), env, true);
+        }
+    }
+    vscmEvalDepthV--;
+    return v;
+}
+
+// A run of a record: counted as a user, so that no other loop takes its slot.
+struct LoopUse {
+    ResolvedLoop* r;
+    explicit LoopUse(ResolvedLoop* loop) : r(loop) { r->users++; }
+    ~LoopUse() { r->users--; }
+    LoopUse(const LoopUse&) = delete;
+    LoopUse& operator=(const LoopUse&) = delete;
+};
+
+// The record of the loop (el), made when its slot is free or held by an
+// idle record of another loop; null when the slot is busy.
+static ResolvedLoop* loopRecord(const vscmSexp* el) {
+    static bool registered;
+    if (!registered) {
+        vscmAtTerminate(resolvedLoopsForget);
+        registered = true;
+    }
+    uintptr_t key = reinterpret_cast<uintptr_t>(el) >> 4;
+    ResolvedLoop*& slot = resolvedLoops[(key ^ (key >> 8)) % resolvedLoopSlots];
+    if (slot == nullptr) slot = new ResolvedLoop{};
+    if (slot->el != el && slot->users > 0) return nullptr;
+    return slot;
+}
+
+/*
+ * resolvedWhile --
+ *     fsWhile's loop (el, n) in the environment *env (a root), with its
+ *     record r while that holds.
+ */
+static vscmSexp resolvedWhile(ResolvedLoop* r, const vscmSexp* el, int n, vscmSexp* env) {
+    bool resolved = true;
+    LoopUse use(r);
+    long generation = 0;
+    long rounds = 0;
+    long resolutions = 0;
+    for (;;) {
+        vscm_GcSafePoint(vscmEvalDepthV);
+        if (resolved && !loopFits(r, el, n, *env)) {
+            resolutions++;
+            resolved = (resolutions <= 16 || resolutions * 4 <= rounds) && resolveLoop(r, el, n, *env);
+        }
+        generation = r->generation;
+        rounds++;
+        vscmSexp test;
+        vscmSexp op, left, right, leftPair, rightPair;
+        int code;
+        if (!resolved || !r->quickTest ||
+            !quickValues(&r->test, el[1], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
+            test = evalOperand(el[1], *env);
+        } else if (inlineDone(code, left, right, 3)) {
+            vscmEvalCallsV += 3;
+            vscmEvalStepsV += 3;
+            test = applyOp(code, op, left, right);
+        } else {
+            test = applyQuick(el[1], op, left, right, code);
+        }
+        if (test == EXIT) return EXIT;
+        if (vscmIsFalse(test)) return nullptr;
+        for (int i = 2; i <= n; i++) {
+            vscmSexp v = resolved && loopCurrent(r, generation) ? runStmt(r, generation, i - 2, el[i], env)
+                                                                 : evalStatement(el[i], env);
+            if (v == EXIT) return EXIT;
+        }
+    }
+}
+
 // "while" (test, b1 ... bn): nil.
 static vscmSexp fsWhile(vscmSexp form, vscmSexp environment) {
     int n = formCount(form, 1, -1);
@@ -766,6 +1209,10 @@ static vscmSexp fsWhile(vscmSexp form, vscmSexp environment) {
     vscmGcSlots<1> r;
     vscmSexp& env = r.v[0];
     env = environment;
+    // (In the global environment the walker finds a global at once: a
+    // record would only add its checks.)
+    ResolvedLoop* resolved = vscm_ResolveOnV && n >= 2 && env != nullptr ? loopRecord(el) : nullptr;
+    if (resolved != nullptr) return resolvedWhile(resolved, el, n, &env);
     for (;;) {
         vscm_GcSafePoint(vscmEvalDepthV);
         vscmSexp test = evalOperand(el[1], env);

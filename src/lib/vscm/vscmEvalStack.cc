@@ -15,6 +15,7 @@
 #include "vscmPrim.h"
 #include "vscmPrint.h"
 #include "vscmSym.h"
+#include "vscmVector.h"
 
 #include "qxErr.h"
 #include "qxEx.h"
@@ -949,6 +950,7 @@ static int hWhile(int) {
     el[0] = vscmPrimV[vscmPrimIf];
     el[1] = cond;
     el[2] = seq;
+    vscm_VectorStoresV++;   // a changed tree: what was made of it no longer holds
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "kestrelMsg.h"
 #include "vscmNum.h"
 #include "vscmPkg.h"
+#include "vscmVector.h"
 
 #include "qxTestProbe.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -495,11 +497,6 @@ TEST_F(vscmEvalTest, NativeCallsOnAtoms) {
     EXPECT_EQ(vscmTestErr([&] { vscmEval(unbound, env); }), KESTREL_UNBOUND);
 }
 
-// An assignment in statement place (not the last of a sequence) whose value
-// is a native procedure of two values on atoms: the variable as either
-// operand, neither, a global, a procedure that may run anything, a hook
-// frame in front; the value, where it is stored and the evaluation count
-// are those of the general way.
 namespace {
 
 // A collection here, as a script run by a hook or a native procedure may make.
@@ -510,51 +507,74 @@ void collectHere() {
     vscmGcAlwaysV = always;
 }
 
-}  // namespace
+// The get procedure of a hook frame that defines nothing: counted, and a
+// collection each time.
+int gets;
+int collectingGet(qxWord, const char*, vscmSexp*) {
+    gets++;
+    collectHere();
+    return 0;
+}
 
-TEST_F(vscmEvalTest, AssignmentsInStatementPlace) {
-    static int gets;
-    auto get = [](qxWord, const char*, vscmSexp*) {
-        gets++;
-        collectHere();
-        return 0;
-    };
-    // The sum, after a collection that moves the frames.
-    auto collectingAdd = [](vscmSexp x, vscmSexp y) {
-        double sum = Num(x) + Num(y);
-        collectHere();
-        return vscmFlocons(sum);
-    };
-    vscmInitSubr("n_collecting_add", vscmTypeSubr2, vscmFnOf(+collectingAdd));
-    // The number and list procedures themselves (this fixture starts no
-    // library).
+// The sum, after a collection that moves the frames.
+vscmSexp collectingAdd(vscmSexp x, vscmSexp y) {
+    double sum = Num(x) + Num(y);
+    collectHere();
+    return vscmFlocons(sum);
+}
+
+// An assignment v = f(x, y) in a frame binding a = 7, b = 2 (and a global
+// g = 10): the variables after one such assignment and after three.
+struct AssignCase {
+    const char* what;
+    const char* target;
+    std::function<vscmSexp()> value;
+    bool hooked;
+    double a, b, g;            // the variables after one
+    double a3, b3, g3;         // and after three
+};
+
+// The number and list procedures themselves (this fixture starts no
+// library), and collectingAdd.
+void bindNumberProcedures() {
+    vscmInitSubr("n_collecting_add", vscmTypeSubr2, vscmFnOf(collectingAdd));
     vscmInitSubr("n_add", vscmTypeSubr2, vscmFnOf(vscmAdd));
     vscmInitSubr("n_sub", vscmTypeSubr2, vscmFnOf(vscmSub));
     vscmInitSubr("n_mul", vscmTypeSubr2, vscmFnOf(vscmMul));
     vscmInitSubr("n_cons", vscmTypeSubr2, vscmFnOf(vscmCons));
-    struct Case {
-        const char* what;
-        const char* target;
-        std::function<vscmSexp()> value;
-        bool hooked;
-        double a, b, g;   // the variables afterwards
+    vscmInitSubr("n_lt", vscmTypeSubr2, vscmFnOf(vscmLt));
+}
+
+// The cases, with the procedures they call bound.
+std::vector<AssignCase> assignCases() {
+    bindNumberProcedures();
+    return {
+        {"left operand", "a", [] { return V({F("n_add"), S("a"), N(1)}); }, false, 8, 2, 10, 10, 2, 10},
+        {"right operand", "b", [] { return V({F("n_sub"), N(1), S("b")}); }, false, 7, -1, 10, 7, -1, 10},
+        {"neither", "b", [] { return V({F("n_mul"), S("a"), S("a")}); }, false, 7, 49, 10, 7, 49, 10},
+        {"global", "g", [] { return V({F("n_add"), S("g"), S("a")}); }, false, 7, 2, 17, 7, 2, 31},
+        {"test procedure", "a", [] { return V({F("t_add"), S("a"), N(1)}); }, false, 8, 2, 10, 10, 2, 10},
+        {"collecting procedure", "a", [] { return V({F("n_collecting_add"), S("a"), N(1)}); }, false, 8, 2, 10,
+         10, 2, 10},
+        {"hook frame", "a", [] { return V({F("n_add"), S("a"), N(1)}); }, true, 8, 2, 10, 10, 2, 10},
     };
-    const Case cases[] = {
-        {"left operand", "a", [] { return V({F("n_add"), S("a"), N(1)}); }, false, 8, 2, 10},
-        {"right operand", "b", [] { return V({F("n_sub"), N(1), S("b")}); }, false, 7, -1, 10},
-        {"neither", "b", [] { return V({F("n_mul"), S("a"), S("a")}); }, false, 7, 49, 10},
-        {"global", "g", [] { return V({F("n_add"), S("g"), S("a")}); }, false, 7, 2, 17},
-        {"test procedure", "a", [] { return V({F("t_add"), S("a"), N(1)}); }, false, 8, 2, 10},
-        {"collecting procedure", "a", [] { return V({F("n_collecting_add"), S("a"), N(1)}); }, false, 8, 2, 10},
-        {"hook frame", "a", [] { return V({F("n_add"), S("a"), N(1)}); }, true, 8, 2, 10},
-    };
-    for (const Case& c : cases) {
+}
+
+}  // namespace
+
+// An assignment in statement place (not the last of a sequence) whose value
+// is a native procedure of two values on atoms: the variable as either
+// operand, neither, a global, a procedure that may run anything, a hook
+// frame in front; the value, where it is stored and the evaluation count
+// are those of the general way.
+TEST_F(vscmEvalTest, AssignmentsInStatementPlace) {
+    for (const AssignCase& c : assignCases()) {
         SCOPED_TRACE(c.what);
         gets = 0;
         vscmDefvar(S("g"), N(10), nullptr);
         vscmGcVar env(vscmExtendEnv(vscmCons(N(7), vscmCons(N(2), nullptr)),
                                     vscmCons(S("a"), vscmCons(S("b"), nullptr)), nullptr));
-        if (c.hooked) env = vscmAddVariableHook(env, get, nullptr, 0, "collecting");
+        if (c.hooked) env = vscmAddVariableHook(env, collectingGet, nullptr, 0, "collecting");
         vscmGcVar tree(V({K(vscmPrimSequence), V({K(vscmPrimAssign), S(c.target), c.value()}), S(c.target)}));
         long calls = vscmEvalCallsV;
         int depth = vscmEvalDepthV;
@@ -578,4 +598,92 @@ TEST_F(vscmEvalTest, AssignmentsInStatementPlace) {
     EXPECT_EQ(vscmEvalErr(V({K(vscmPrimSequence), V({K(vscmPrimAssign), S("nowhere"), V({F("n_add"), N(1), N(2)})}),
                              nullptr})),
               KESTREL_UNBOUND_SET);
+}
+
+/*
+ * The same statements in a loop, whose assignments of the quick form run
+ * from the loop's resolved record: three rounds give what the walker
+ * gives, with the same evaluations counted, with resolving on and off; a
+ * collection inside a round and a hook frame leave the walker to it.
+ */
+TEST_F(vscmEvalTest, AssignmentsInLoops) {
+    for (const AssignCase& c : assignCases()) {
+        long counted[2];
+        for (int resolve : {1, 0}) {
+            SCOPED_TRACE(std::string(c.what) + (resolve ? " resolved" : " walked"));
+            vscm_ResolveOnV = resolve;
+            gets = 0;
+            vscmDefvar(S("g"), N(10), nullptr);
+            vscmGcVar env(vscmExtendEnv(vscmCons(N(7), vscmCons(N(2), vscmCons(N(0), nullptr))),
+                                        vscmCons(S("a"), vscmCons(S("b"), vscmCons(S("k"), nullptr))), nullptr));
+            if (c.hooked) env = vscmAddVariableHook(env, collectingGet, nullptr, 0, "collecting");
+            vscmGcVar tree(V({K(vscmPrimWhile), V({F("n_lt"), S("k"), N(3)}),
+                              V({K(vscmPrimSequence), V({K(vscmPrimAssign), S("k"), V({F("n_add"), S("k"), N(1)})}),
+                                 V({K(vscmPrimAssign), S(c.target), c.value()})})}));
+            long calls = vscmEvalCallsV;
+            int depth = vscmEvalDepthV;
+            vscmEvalRecRun(tree, env);
+            counted[resolve] = vscmEvalCallsV - calls;
+            EXPECT_EQ(vscmEvalDepthV, depth);
+            EXPECT_EQ(Num(vscmEval(S("a"), env)), c.a3);
+            EXPECT_EQ(Num(vscmEval(S("b"), env)), c.b3);
+            EXPECT_EQ(Num(vscmEval(S("k"), env)), 3);
+            EXPECT_EQ(Num(vscmEval(S("g"), nullptr)), c.g3);
+            EXPECT_EQ(gets > 0, c.hooked);
+        }
+        EXPECT_EQ(counted[1], counted[0]) << c.what;
+    }
+    vscm_ResolveOnV = 1;
+}
+
+/*
+ * A loop whose statement rewrites the loop's test: from the round after
+ * the store the test reads the other variable (its record is made anew),
+ * whether the loop runs resolved or walked.
+ */
+TEST_F(vscmEvalTest, LoopThatRewritesItsTest) {
+    bindNumberProcedures();
+    // At 2, the test's variable becomes j.
+    auto rewrite = [](vscmSexp i) {
+        if (Num(i) == 2) vscmVectorISet(vscmSymbolValue(S("test_form")), 1, S("j"));
+        return i;
+    };
+    vscmInitSubr("n_rewrite", vscmTypeSubr1, vscmFnOf(+rewrite));
+    for (int resolve : {1, 0}) {
+        vscm_ResolveOnV = resolve;
+        vscmGcVar env(vscmExtendEnv(vscmCons(N(0), vscmCons(N(100), nullptr)),
+                                    vscmCons(S("i"), vscmCons(S("j"), nullptr)), nullptr));
+        vscmGcVar test(V({F("n_lt"), S("i"), N(10)}));
+        vscmDefvar(S("test_form"), test, nullptr);
+        vscmGcVar tree(V({K(vscmPrimWhile), test,
+                          V({K(vscmPrimAssign), S("i"), V({F("n_add"), S("i"), N(1)})}),
+                          V({F("n_rewrite"), S("i")})}));
+        vscmEvalRecRun(tree, env);
+        EXPECT_EQ(Num(vscmEval(S("i"), env)), 2) << resolve;
+    }
+    vscm_ResolveOnV = 1;
+}
+
+/*
+ * A loop of a procedure run first in a full frame, then in a frame that
+ * apply made of too few values: the test's operator, a global, is found
+ * past the short frame, which fails as the walker fails, resolving on or
+ * off.
+ */
+TEST_F(vscmEvalTest, LoopInAFrameOfTooFewValues) {
+    bindNumberProcedures();
+    vscmEval(Defun("upto", {S("a"), S("b")},
+                   V({K(vscmPrimSequence),
+                      V({K(vscmPrimWhile), V({S("n_lt"), S("a"), S("b")}),
+                         V({K(vscmPrimAssign), S("a"), V({S("n_add"), S("a"), N(1)})})}),
+                      S("a")})),
+             nullptr);
+    for (int resolve : {1, 0}) {
+        vscm_ResolveOnV = resolve;
+        EXPECT_EQ(Num(vscmEval(V({S("upto"), N(1), N(3)}), nullptr)), 3) << resolve;
+        EXPECT_EQ(vscmEvalErr(V({K(vscmPrimApply), S("upto"), V({K(vscmPrimQuote), vscmCons(N(1), nullptr)})})),
+                  KESTREL_BAD_VARIABLES)
+            << resolve;
+    }
+    vscm_ResolveOnV = 1;
 }

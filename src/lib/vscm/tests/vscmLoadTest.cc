@@ -554,3 +554,34 @@ TEST_F(vscmState, LoadAndEvalqInsideABody) {
     }
     vscm_ResolveOnV = 1;
 }
+
+// A loop that loads a file and evaluates with evalq into its own frame in
+// the middle of its rounds, each defining a variable that from then on
+// hides a global the loop reads: the same with resolving on and off.
+TEST_F(vscmState, LoadAndEvalqInsideALoop) {
+    vscmTestDir dir;
+    std::string inner = dir / "inner.ks", outer = dir / "outer.ks";
+    vscmTestWrite(inner, "bonus := 100;\n");
+    vscmTestWrite(outer, "bonus := 1;\n"
+                         "extra := 1;\n"
+                         "function run(file) {\n"
+                         "    i := 0;\n"
+                         "    s := 0;\n"
+                         "    while (i < 5) {\n"
+                         "        if (i == 1) load(file, current_package());\n"
+                         "        if (i == 3) evalq(extra := 1000, current_package());\n"
+                         "        s = s + bonus;\n"
+                         "        s = s + extra;\n"
+                         "        i = i + 1;\n"
+                         "    }\n"
+                         "    return s;\n"
+                         "}\n"
+                         "print(run(\"" + inner + "\"));\n"
+                         "print(list(bonus, extra));\n");
+    for (int resolve : {1, 0}) {
+        vscm_ResolveOnV = resolve;
+        vscmTestOutput().clear();
+        EXPECT_EQ(vscmTestLoad(outer), "2404\n`(1 1)\n") << resolve;
+    }
+    vscm_ResolveOnV = 1;
+}
