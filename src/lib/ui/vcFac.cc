@@ -101,6 +101,7 @@ static vcFacility* facCreate(const char* name, qxTypespec* ts, vscmSexp env) {
     fac->ts = qxTypeTSCopy(ts);
     fac->prefs = qxPrefCreate(name);
     fac->flags = 0;
+    fac->methods = vscmMethodsCreate();
     fac->physToUser = qxDummyProcAs<vcFacConvertProc>();
     fac->userToPhys = qxDummyProcAs<vcFacConvertProc>();
     if (facListV == nullptr) {
@@ -155,6 +156,7 @@ void vcFacFree(vcFacility* fac) {
     if (fac->scriptBase != fac->name) qxStrFree(fac->scriptBase);
     if (fac->flags & vcFacNameOwned) qxStrFree(fac->name);
     vscmUnPurifyObject(&fac->env);
+    vscmMethodsDestroy(fac->methods);
     vcBindDestroy(fac->bindings);
     vcCmdtableDestroy(fac->commands);
     qxPrefDestroy(fac->prefs);

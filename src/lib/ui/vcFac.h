@@ -52,6 +52,7 @@ typedef struct vcFacility {
     vcFacConvertProc physToUser;
     vcFacConvertProc userToPhys;
     uint32_t refCount;                  // the registry's, and one per holder
+    struct vscmMethods* methods;        // its operations' bindings, found once
 } vcFacility;
 
 extern qxTypespec vcFacilityTS;

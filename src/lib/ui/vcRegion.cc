@@ -1054,35 +1054,34 @@ void vcRegionInitSymbols() {
 // script may bind globally to a value of its own, and a facility's
 // environment sees the globals: under an older name only a procedure is
 // taken for the operation, anything else counts as unbound.
-static bool takenForOperation(vscmSexp op, vscmSexp env) {
+static bool takenForOperation(vscmSexp op, vscmSexp value) {
+    int type = vscmTypeOf(value);
+    if ((type >= vscmTypeSubr0 && type <= vscmTypeLsubr) || type == vscmTypeClosure ||
+        type == vscmTypeCallback) {
+        return true;
+    }
     static constexpr int older[] = {vcOpEnterOld,  vcOpLeaveOld,      vcOpReframeOld,
                                     vcOpRefreshOld, vcOpCreateOld,   vcOpCloseOld,
                                     vcOpDropOld,   vcOpSizeOld,       vcOpGetOld,
                                     vcOpBeforeOld, vcOpAfterOld,      vcOpSetOld,
                                     vcOpHighlightOld, vcOpUnhighlightOld};
-    if (std::none_of(std::begin(older), std::end(older),
-                     [&](int i) { return vcRegionOpV[i] == op; })) {
-        return true;
-    }
-    vscmSexp pair = vscmEnvlookup(op, env);
-    vscmSexp value = pair != nullptr ? pair->a.sexp : op->b.sexp;
-    int type = vscmTypeOf(value);
-    return (type >= vscmTypeSubr0 && type <= vscmTypeLsubr) || type == vscmTypeClosure ||
-           type == vscmTypeCallback;
+    return std::none_of(std::begin(older), std::end(older),
+                        [&](int i) { return vcRegionOpV[i] == op; });
 }
 
 /*
  * vcRegion_Call --
  *     One call of an operation in the region's facility environment; the
- *     first argument is normally the region's data.
+ *     first argument is normally the region's data.  The operation's
+ *     binding is kept in the facility's method table.
  * Results:
  *     Nonzero when the operation is bound (its result in qxTypeReturnDataV).
  */
 int vcRegion_Call(vcRegion* region, vscmSexp op, qxTypespec* want, int n,
                   qxTypespec* const* types, const qxWord* words) {
-    vscmSexp env = vcFacEnv(region->facility);
-    if (!takenForOperation(op, env)) return 0;
-    return vscmFuncall(op, env, want, n, types, words);
+    vcFacility* fac = region->facility;
+    return vscmMethodCall(fac->methods, op, vcFacEnv(fac), takenForOperation, want, n, types,
+                          words);
 }
 
 /*

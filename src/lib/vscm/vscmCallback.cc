@@ -8,6 +8,7 @@
 #include "vscmChar.h"
 #include "vscmEnv.h"
 #include "vscmEval.h"
+#include "vscmGc.h"
 #include "vscmHeap.h"
 #include "vscmMsg.h"
 #include "vscmPrim.h"
@@ -35,9 +36,31 @@
 // entry counts only while its cell passes the re-check (wrapperOf).
 static qxSymTable* pointerTable;
 
+// The entries last used, by a hash of the object's address: an entry here
+// is always the table's entry of that object, so a hit spares the search.
+// at: the collection count when the cell was last known valid; no cell
+// dies or moves until the next collection, and one finalised since was
+// taken out of the table (vscm_TypespecForget).
+enum { kRecentPointers = 64 };
+static struct {
+    const void* key;
+    qxWord cell;
+    long at;
+} recentPointers[kRecentPointers];
+
+static inline unsigned recentSlot(const void* key) {
+    uintptr_t k = reinterpret_cast<uintptr_t>(key);
+    return unsigned((k >> 4) ^ (k >> 10)) % kRecentPointers;
+}
+
+static void recentForgetAll() {
+    for (auto& r : recentPointers) r = {nullptr, 0, -1};
+}
+
 static void pointerTableDestroy() {
     if (pointerTable != nullptr) qxSymDestroy(pointerTable, qxSymDummy);
     pointerTable = nullptr;
+    recentForgetAll();
 }
 
 static qxSymTable* pointers() {
@@ -51,6 +74,39 @@ static qxSymTable* pointers() {
 
 void vscm_PointerTableClear() {
     if (pointerTable != nullptr) qxSymClear(pointerTable, qxSymDummy);
+    recentForgetAll();
+}
+
+// The table's entry of an object (0: none); the table exists.  *valid:
+// the cell is known to be a live cell still.
+static inline qxWord pointerFetch(const void* key, bool* valid = nullptr) {
+    auto& r = recentPointers[recentSlot(key)];
+    if (r.key == key) {
+        if (valid != nullptr) *valid = r.at == vscm_GcCollectionsV;
+        return r.cell;
+    }
+    qxWord cell = qxSymFetch(pointerTable, key);
+    if (cell != 0) r = {key, cell, -1};
+    if (valid != nullptr) *valid = false;
+    return cell;
+}
+
+// cell is a live cell (a new one, or one just checked).
+static void pointerStore(const void* key, qxWord cell) {
+    qxSymStore(pointers(), key, cell);
+    recentPointers[recentSlot(key)] = {key, cell, vscm_GcCollectionsV};
+}
+
+static void pointerChecked(const void* key) {
+    auto& r = recentPointers[recentSlot(key)];
+    if (r.key == key) r.at = vscm_GcCollectionsV;
+}
+
+// The table exists.
+static void pointerRemove(const void* key) {
+    qxSymRemove(pointerTable, key);
+    auto& r = recentPointers[recentSlot(key)];
+    if (r.key == key) r = {nullptr, 0, -1};
 }
 
 /*
@@ -66,13 +122,15 @@ void vscm_PointerTableClear() {
 static vscmSexp wrapperOf(const qxTypespec* ts, qxWord datum) {
     if (pointerTable == nullptr) return nullptr;
     const void* key = reinterpret_cast<const void*>(datum);
-    vscmSexp cell = reinterpret_cast<vscmSexp>(qxSymFetch(pointerTable, key));
+    bool valid = false;
+    vscmSexp cell = reinterpret_cast<vscmSexp>(pointerFetch(key, &valid));
     if (cell == nullptr) return nullptr;
-    if (vscmSexpIsValid(cell) && cell->type == vscmTypeTypespec && cell->a.ptr == ts &&
+    if ((valid || vscmSexpIsValid(cell)) && cell->type == vscmTypeTypespec && cell->a.ptr == ts &&
         cell->b.word == datum) {
+        if (!valid) pointerChecked(key);
         return cell;
     }
-    qxSymRemove(pointerTable, key);
+    pointerRemove(key);
     return nullptr;
 }
 
@@ -86,8 +144,8 @@ void vscm_TypespecMoved(vscmSexp from, vscmSexp to) {
     qxWord datum = to->b.word;
     if (pointerTable == nullptr || datum == 0) return;
     if (!vscmIsPointerLike(static_cast<const qxTypespec*>(to->a.ptr))) return;
-    qxWord* slot = qxSymFetchAddr(pointerTable, reinterpret_cast<const void*>(datum));
-    if (slot != nullptr && *slot == reinterpret_cast<qxWord>(from)) *slot = reinterpret_cast<qxWord>(to);
+    const void* key = reinterpret_cast<const void*>(datum);
+    if (pointerFetch(key) == reinterpret_cast<qxWord>(from)) pointerStore(key, reinterpret_cast<qxWord>(to));
 }
 
 /*
@@ -100,7 +158,7 @@ void vscm_TypespecForget(vscmSexp cell) {
     qxWord datum = cell->b.word;
     if (pointerTable == nullptr || datum == 0) return;
     const void* key = reinterpret_cast<const void*>(datum);
-    if (qxSymFetch(pointerTable, key) == reinterpret_cast<qxWord>(cell)) qxSymRemove(pointerTable, key);
+    if (pointerFetch(key) == reinterpret_cast<qxWord>(cell)) pointerRemove(key);
 }
 
 /*
@@ -129,7 +187,7 @@ vscmSexp vscmTypespecCons(qxTypespec* ts,      // typespec of the value
     }
     vscmSexp cell = vscm_TypespecMake(ts, datum);
     if (pointer) {
-        qxSymStore(pointers(), reinterpret_cast<const void*>(datum), reinterpret_cast<qxWord>(cell));
+        pointerStore(reinterpret_cast<const void*>(datum), reinterpret_cast<qxWord>(cell));
     }
     return cell;
 }
@@ -192,7 +250,7 @@ void vscmTypespecDestroy(void* pointer,       // the object being freed
         cell->b.word = reinterpret_cast<qxWord>(qxStrCpy(text.c_str()));
         qxTypeTSFree(ts);
     }
-    if (pointerTable != nullptr) qxSymRemove(pointerTable, pointer);
+    if (pointerTable != nullptr) pointerRemove(pointer);
 }
 
 /*
@@ -357,12 +415,12 @@ qxWord vscmOptArgTb(vscmSexp x, const qxTypeBase* base) {
 
 // A double truncated toward zero and saturated to the 32-bit integers; a
 // NaN gives the largest, or the smallest when its sign bit is set.
-static long truncLong(double d, long min, long max) {
+// (Within the bounds the conversion to long itself truncates toward zero;
+// a value that truncates to a bound is at or beyond it.)
+static inline long truncLong(double d, long min, long max) {
+    if (__builtin_expect(d > double(min) && d < double(max), 1)) return long(d);
     if (std::isnan(d)) return std::signbit(d) ? min : max;
-    d = std::trunc(d);
-    if (d <= double(min)) return min;
-    if (d >= double(max)) return max;
-    return long(d);
+    return d <= double(min) ? min : max;
 }
 
 // The number a value holds, as a double: flonums, and integer and float
@@ -549,11 +607,14 @@ static std::unordered_set<const qxTypespec*>* sexpTargets;
 // native function are often of one type).
 static const qxTypespec* lastTarget;
 static bool lastNoted;
+// Whether qxIntVT is among them.
+static bool intNoted;
 
 static void sexpTargetsDestroy() {
     delete sexpTargets;
     sexpTargets = nullptr;
     lastTarget = nullptr;
+    intNoted = false;
 }
 
 void vscm_NoteSexpConverter(const qxTypespec* to) {
@@ -563,6 +624,7 @@ void vscm_NoteSexpConverter(const qxTypespec* to) {
         qxOnExitAdd2(sexpTargetsDestroy);
     }
     sexpTargets->insert(to);
+    if (to == qxIntVT) intNoted = true;
 }
 
 // A script value (a cell) converted to the typespec to: qxTypeReturnDataV.
@@ -583,6 +645,25 @@ static inline void convertSexp(qxTypespec* to, qxWord cell) {
  * Native calls
  * ----------------------------------------------------------------------
  */
+
+/*
+ * intOfFlonum --
+ *     The conversion of a flonum to qxIntVT by vscmSexpToTypespec (the
+ *     registered converter) where it cannot fail: a value within the
+ *     type's range, truncated.
+ * Results:
+ *     True with the value in *word; false when the general path must run.
+ */
+static inline bool intOfFlonum(vscmSexp cell, qxWord* word) {
+    if (!intNoted || !vscm_ResolveOnV || vscmTypeOf(cell) != vscmTypeFlonum) return false;
+    const qxTypeIntParams* p = static_cast<const qxTypeIntParams*>(qxIntVT->params);
+    double d = cell->a.num;
+    if (p == nullptr || qxIntVT->base != &qxIntTB || !(d >= double(p->min) && d <= double(p->max))) {
+        return false;
+    }
+    *word = qxWord(truncLong(d, INT_MIN, INT_MAX));
+    return true;
+}
 
 // A native result as a script value: nothing for qxVoidVT and for a null
 // kind-2 result, the cell itself for vscmVT, else a wrapper that owns it.
@@ -628,7 +709,14 @@ void vscm_CallCallback(const vscmCallbackRec* record,     // the native function
             s[i] = static_cast<qxTypespec*>(cell->a.ptr);
             a[i] = cell->b.word;
         }
-        if (s[i] != record->args[i]) convert = true;
+        if (s[i] == record->args[i]) continue;
+        // A flonum for a plain integer: its conversion, inline (the call
+        // still counts as converted, for the failures it chains).
+        if (s[i] == vscmVT && record->args[i] == qxIntVT &&
+            intOfFlonum(reinterpret_cast<vscmSexp>(a[i]), &a[i])) {
+            s[i] = qxIntVT;
+        }
+        convert = true;
     }
     if (!convert) {
         record->fn(a);
@@ -734,6 +822,38 @@ vscmSexp vscm_RunCallbackValues(const vscmCallbackRec* record, int n, const vscm
 }
 
 /*
+ * callValue --
+ *     The call of vscmFuncall once the procedure is known: a native
+ *     function takes the words as they are; a script procedure gets each
+ *     argument wrapped (a copy of a kind-2 value) as its frame's values.
+ *     counted: the procedure is known to take n arguments.
+ * Results:
+ *     The result converted to the wanted typespec in qxTypeReturnDataV.
+ */
+static void callValue(vscmSexp proc, qxTypespec* want, int n, qxTypespec* const* types,
+                      const qxWord* words, bool counted) {
+    if (vscmTypeOf(proc) == vscmTypeCallback) {
+        vscm_CallCallback(static_cast<const vscmCallbackRec*>(proc->b.ptr), want, n, types, words);
+        return;
+    }
+    if (!counted) vscmCheckNargs(proc, n);
+    // Allocation does not collect: the list needs no root until vscmApply.
+    vscmSexp args = nullptr;
+    for (int i = n - 1; i >= 0; i--) {
+        qxWord word = words[i];
+        args = vscmCons(vscmTypespecConsCopy(types[i], &word), args);
+    }
+    vscmSexp result = vscmApply(proc, args);
+    // Nothing is wanted of the result (a procedure called for its effect):
+    // no conversion to look for.
+    if (want == qxVoidVT) {
+        qxTypeReturnDataV = 0;
+        return;
+    }
+    vscmSexpToTypespec(want, result);
+}
+
+/*
  * vscmFuncall --
  *     Calls a procedure, or the procedure bound to a symbol in env, with
  *     native arguments.
@@ -756,24 +876,127 @@ int vscmFuncall(vscmSexp proc,                 // procedure or symbol
         proc = pair != nullptr ? pair->a.sexp : proc->b.sexp;
         if (proc == vscmUnboundMarker()) return 0;
     }
-    if (vscmTypeOf(proc) == vscmTypeCallback) {
-        vscm_CallCallback(static_cast<const vscmCallbackRec*>(proc->b.ptr), want, n, types, words);
+    callValue(proc, want, n, types, words, false);
+    return 1;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Method tables
+ * ----------------------------------------------------------------------
+ */
+
+enum { kMethodSlots = 12 };
+
+// One name's binding in one environment: pair is its value pair, nil for
+// the symbol's global value.  The three cells are roots once the slot is
+// first filled.  counted is the procedure whose argument count was last
+// checked (a key only, not a root), valid while no collection has run.
+typedef struct MethodSlot {
+    vscmSexp symbol, env, pair;
+    long bindings;
+    bool rooted;
+    vscmSexp counted;
+    int countedArgs;
+    long countedAt;
+} MethodSlot;
+
+struct vscmMethods {
+    MethodSlot slots[kMethodSlots];
+    int next;                   // the slot to fill next when none is free
+};
+
+vscmMethods* vscmMethodsCreate() {
+    return static_cast<vscmMethods*>(qxMemCalloc(1, sizeof(vscmMethods), "vscmMethods"));
+}
+
+/*
+ * vscmMethodsDestroy --
+ *     Frees a method table, dropping its roots (quietly after the
+ *     interpreter's shut-down, which dropped them all).
+ */
+void vscmMethodsDestroy(vscmMethods* m) {
+    if (m == nullptr) return;
+    for (MethodSlot& s : m->slots) {
+        if (!s.rooted) continue;
+        vscm_GcRelease(&s.symbol);
+        vscm_GcRelease(&s.env);
+        vscm_GcRelease(&s.pair);
+    }
+    qxMemFree(m);
+}
+
+/*
+ * methodSlot --
+ *     The slot of symbol in env: the one that holds it while no binding
+ *     has been made since it was found, else one filled anew by a lookup
+ *     through variable and table frames.
+ * Results:
+ *     The slot, or null where such a lookup cannot answer (a hook frame,
+ *     whose get procedure answers anew each time; a malformed
+ *     environment) or remembering is off: the caller looks up itself.
+ */
+static MethodSlot* methodSlot(vscmMethods* m, vscmSexp symbol, vscmSexp env) {
+    if (!vscm_ResolveOnV) return nullptr;
+    MethodSlot* stale = nullptr;
+    for (MethodSlot& s : m->slots) {
+        if (s.symbol != symbol || s.env != env) continue;
+        if (s.bindings == vscm_EnvBindingsV) {
+            vscm_StrRead(s.pair != nullptr ? s.pair : symbol);
+            return &s;
+        }
+        stale = &s;
+    }
+    vscmSexp pair = nullptr;
+    int found = vscm_EnvQuickFind(symbol, env, &pair);
+    if (found < 0) return nullptr;
+    MethodSlot* s = stale;
+    if (s == nullptr) {
+        s = &m->slots[m->next];
+        m->next = (m->next + 1) % kMethodSlots;
+    }
+    s->symbol = symbol;
+    s->env = env;
+    s->pair = found != 0 ? pair : nullptr;
+    s->bindings = vscm_EnvBindingsV;
+    s->counted = nullptr;
+    if (!s->rooted) {
+        vscmGcSave(&s->symbol);
+        vscmGcSave(&s->env);
+        vscmGcSave(&s->pair);
+        s->rooted = true;
+    }
+    return s;
+}
+
+/*
+ * vscmMethodCall --
+ *     vscmFuncall of symbol in env through the method table; a value that
+ *     accept (when given) refuses counts as unbound.
+ * Results and side effects:
+ *     Those of vscmFuncall.
+ */
+int vscmMethodCall(vscmMethods* m, vscmSexp symbol, vscmSexp env, vscmMethodAccept accept,
+                   qxTypespec* want, int n, qxTypespec* const* types, const qxWord* words) {
+    MethodSlot* s = methodSlot(m, symbol, env);
+    vscmSexp pair = s != nullptr ? s->pair : vscmEnvlookup(symbol, env);
+    vscmSexp proc = pair != nullptr ? pair->a.sexp : symbol->b.sexp;
+    if (proc == vscmUnboundMarker()) return 0;
+    if (accept != nullptr && !accept(symbol, proc)) return 0;
+    if (s == nullptr || vscmTypeOf(proc) != vscmTypeClosure) {
+        callValue(proc, want, n, types, words, false);
         return 1;
     }
-    vscmCheckNargs(proc, n);
-    vscmSexp args = nullptr;
-    for (int i = n - 1; i >= 0; i--) {
-        qxWord word = words[i];
-        args = vscmCons(vscmTypespecConsCopy(types[i], &word), args);
+    // A closure's parameters change only through a binding (set_car,
+    // set_cdr) or a collection: its count is checked once in between.
+    bool counted = s->counted == proc && s->countedArgs == n && s->countedAt == vscm_GcCollectionsV;
+    if (!counted) {
+        vscmCheckNargs(proc, n);
+        s->counted = proc;
+        s->countedArgs = n;
+        s->countedAt = vscm_GcCollectionsV;
     }
-    vscmSexp result = vscmApply(proc, args);
-    // Nothing is wanted of the result (a procedure called for its effect):
-    // no conversion to look for.
-    if (want == qxVoidVT) {
-        qxTypeReturnDataV = 0;
-        return 1;
-    }
-    vscmSexpToTypespec(want, result);
+    callValue(proc, want, n, types, words, true);
     return 1;
 }
 

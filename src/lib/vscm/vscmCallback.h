@@ -95,6 +95,25 @@ int vscmFuncall4(vscmSexp proc, vscmSexp env, qxTypespec* want, qxTypespec* t1, 
                  qxTypespec* t2, qxWord* v2, qxTypespec* t3, qxWord* v3, qxTypespec* t4,
                  qxWord* v4);
 
+/*
+ * Method tables.  A native caller that calls the same names in one
+ * environment many times (a facility's operations) keeps their bindings
+ * in a table of its own: a binding is found once and found again only
+ * after a definition has been made somewhere (vscm_EnvBindingsV), and its
+ * value is read at each call, so an assignment to the name counts at once.
+ * The names, environments and bindings kept are collector roots.
+ */
+typedef struct vscmMethods vscmMethods;
+vscmMethods* vscmMethodsCreate();
+void vscmMethodsDestroy(vscmMethods* methods);
+// Whether the value found for a name counts as the method (else the
+// call answers 0 as for an unbound name).
+typedef bool (*vscmMethodAccept)(vscmSexp symbol, vscmSexp value);
+// vscmFuncall of the procedure bound to symbol in env, found through the
+// table; a closure's argument count is checked once while it stays bound.
+int vscmMethodCall(vscmMethods* methods, vscmSexp symbol, vscmSexp env, vscmMethodAccept accept,
+                   qxTypespec* want, int n, qxTypespec* const* types, const qxWord* words);
+
 // The converter from vscmVT to a registered typespec (qxTypeAddConverter):
 // vscmSexpToTypespec with the target and the cell in the value word.
 void vscmSexpConverter(qxTypespec* from, qxTypespec* to, qxWord* value);

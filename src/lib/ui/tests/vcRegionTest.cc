@@ -337,6 +337,54 @@ TEST_F(vcRegionTest, DefaultSizesAndTheFocusCursorFrame) {
     vcRegionFree(k);
 }
 
+// The facility keeps the binding of its size operation between calls: a
+// redefinition, one made by the operation itself, a change of argument
+// count, a collection and a replaced package are each seen by the next call.
+TEST_F(vcRegionTest, TheSizeOperationFollowsItsRedefinitions) {
+    vcFacility* f = fac("resized", "function _Create(v, r) v;"
+                                   "function _Size(d, s, r, z) vgSize.SetIdealWidth (s, 7);");
+    vcRegion* r = vcRegionCopy(make(f, "r"));
+    auto width = [&] {
+        vgSize s{};
+        vcRegionSize(r, &s);
+        return s.idealWidth;
+    };
+    EXPECT_EQ(width(), 7);
+    EXPECT_EQ(width(), 7);
+    vscmParseLine("function _Size(d, s, r, z) vgSize.SetIdealWidth (s, 8);", vcFacEnv(f));
+    EXPECT_EQ(width(), 8);
+    // Assigned (no new binding), then moved by a collection.
+    vscmParseLine("function nine(d, s, r, z) vgSize.SetIdealWidth (s, 9); _Size = nine;",
+                  vcFacEnv(f));
+    EXPECT_EQ(width(), 9);
+    vscmGc(0);
+    EXPECT_EQ(width(), 9);
+    // Replaced from inside itself: this call runs the old body to its end.
+    vscmParseLine("function ten(d, s, r, z) vgSize.SetIdealWidth (s, 10);"
+                  "function _Size(d, s, r, z) { vgSize.SetIdealWidth (s, 11); _Size = ten; }",
+                  vcFacEnv(f));
+    EXPECT_EQ(width(), 11);
+    EXPECT_EQ(width(), 10);
+    // Another argument count: the count is checked again, the failure
+    // reported and the defaults used.
+    vscmParseLine("function _Size(d, s) vgSize.SetIdealWidth (s, 12);", vcFacEnv(f));
+    {
+        vcReportCapture report;
+        EXPECT_EQ(width(), 50);
+        EXPECT_NE(report.text().find("4201"), std::string::npos) << report.text();
+    }
+    vscmParseLine("function _Size(d, s, r, z) vgSize.SetIdealWidth (s, 13);", vcFacEnv(f));
+    EXPECT_EQ(width(), 13);
+    // The package's frame replaced by an empty one: the global binding
+    // answers, read afresh at each call.
+    Script("function _Size(d, s, r, z) vgSize.SetIdealWidth (s, 14);");
+    Script("set_car (resized, cons (nil, nil));");
+    EXPECT_EQ(width(), 14);
+    Script("function _Size(d, s, r, z) vgSize.SetIdealWidth (s, 15);");
+    EXPECT_EQ(width(), 15);
+    vcRegionFree(r);
+}
+
 TEST_F(vcRegionTest, AFailingSizeIsReportedAndTheDefaultsUsed) {
     vcFacility* f = fac("badSize", "function _Create(v, r) v; function _Size(d, s, r, z) car (1);");
     vcRegion* r = vcRegionCopy(make(f, "r"));

@@ -304,16 +304,23 @@ TEST_F(vscmCallbackTest, Funcall) {
 }
 
 // The method a native caller finds by name in a package: found again after
-// each way its binding can change between two calls.
+// each way its binding can change between two calls, by vscmFuncall and
+// through a method table alike.
 TEST_F(vscmCallbackTest, FuncallSeesRedefinedMethods) {
     vscmSexp pkg = vscmRegisterPackage("methods");
     vscmGcGuard keepPkg(&pkg);
     vscmParseLine("function m_answer() 1; m_global := 2;", pkg);
     vscmParseLine("function m_shadowed() 10;", nullptr);
+    vscmMethods* methods = vscmMethodsCreate();
     auto call = [&](const char* name) {
         qxTypeReturnDataV = 0;
         EXPECT_EQ(vscmFuncall(S(name), pkg, qxIntVT, 0, nullptr, nullptr), 1) << name;
-        return long(qxTypeReturnDataV);
+        long direct = long(qxTypeReturnDataV);
+        qxTypeReturnDataV = 0;
+        EXPECT_EQ(vscmMethodCall(methods, S(name), pkg, nullptr, qxIntVT, 0, nullptr, nullptr), 1)
+            << name;
+        EXPECT_EQ(long(qxTypeReturnDataV), direct) << name;
+        return direct;
     };
     EXPECT_EQ(call("m_answer"), 1);
     // Redefined in its package.
@@ -335,6 +342,54 @@ TEST_F(vscmCallbackTest, FuncallSeesRedefinedMethods) {
     EXPECT_EQ(call("m_only_global"), 6);
     vscmParseLine("function m_only_global() 7;", nullptr);
     EXPECT_EQ(call("m_only_global"), 7);
+    // Another argument count, checked again once the procedure changed.
+    qxWord eight = 8;
+    qxTypespec* intTs[1] = {qxIntVT};
+    auto callOne = [&] {
+        return vscmMethodCall(methods, S("m_answer"), pkg, nullptr, qxIntVT, 1, intTs, &eight);
+    };
+    EXPECT_EQ(vscmTestErr(callOne), KESTREL_ARG_COUNT);
+    vscmParseLine("function m_answer(x) x;", pkg);
+    ASSERT_EQ(callOne(), 1);
+    EXPECT_EQ(qxTypeReturnDataV, 8);
+    vscmParseLine("m_answer = m_four;", pkg);
+    EXPECT_EQ(vscmTestErr(callOne), KESTREL_ARG_COUNT);
+    // Unbound, and refused by the caller: nothing is called.
+    qxTypeReturnDataV = 123;
+    EXPECT_EQ(vscmMethodCall(methods, S("m_nowhere"), pkg, nullptr, qxIntVT, 0, nullptr, nullptr), 0);
+    auto refuse = [](vscmSexp, vscmSexp) { return false; };
+    EXPECT_EQ(vscmMethodCall(methods, S("m_four"), pkg, refuse, qxIntVT, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(qxTypeReturnDataV, 123);
+    // More names than the table keeps, each called in turn, twice round,
+    // with a collection between the rounds.
+    std::string many;
+    for (int i = 0; i < 30; i++) many += "function m_" + std::to_string(i) + "() " + std::to_string(i) + ";";
+    vscmParseLine(many.c_str(), pkg);
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 30; i++) EXPECT_EQ(call(("m_" + std::to_string(i)).c_str()), i);
+        vscmGc(0);
+    }
+    vscmMethodsDestroy(methods);
+}
+
+// A method table in an environment with a hook frame looks the name up at
+// each call (the hook answers anew each time).
+TEST_F(vscmCallbackTest, MethodsBehindAHookAreLookedUpEachCall) {
+    static int answer;
+    auto get = [](qxWord, const char* name, vscmSexp* value) {
+        if (strcmp(name, "m_hooked") != 0) return 0;
+        *value = answer == 1 ? F("t_one") : F("t_two");
+        return 1;
+    };
+    vscmParseLine("function t_one() 1; function t_two() 2;", nullptr);
+    vscmSexp env = vscmAddVariableHook(nullptr, get, nullptr, 0, "hooked");
+    vscmGcGuard keepEnv(&env);
+    vscmMethods* methods = vscmMethodsCreate();
+    for (answer = 1; answer <= 2; answer++) {
+        ASSERT_EQ(vscmMethodCall(methods, S("m_hooked"), env, nullptr, qxIntVT, 0, nullptr, nullptr), 1);
+        EXPECT_EQ(qxTypeReturnDataV, answer);
+    }
+    vscmMethodsDestroy(methods);
 }
 
 TEST_F(vscmCallbackTest, OneWrapperPerObject) {
