@@ -11,6 +11,7 @@
 #include "vitc.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,13 @@ static bool killOldVnsd() {
     qxExThrow(qxExFailed, chain);
 }
 
+// Whether seconds have passed since start.  The waits below count on a
+// steady clock: whole seconds of the calendar clock could end a wait of
+// "one second" a moment after it began.
+static bool secondsPassed(std::chrono::steady_clock::time_point start, int seconds) {
+    return std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds);
+}
+
 // Runs "vnsd" from the search path and waits for it to detach, at most
 // vipcTimeOutVnsdExecV seconds (one that stays in the foreground is left
 // running).  Returns false when it could not be run.
@@ -89,13 +97,13 @@ static bool runVnsd() {
         execvp("vnsd", argv);
         _exit(127);
     }
-    time_t start = time(nullptr);
+    auto start = std::chrono::steady_clock::now();
     for (;;) {
         int status = 0;
         pid_t got = waitpid(pid, &status, WNOHANG);
         if (got == pid) return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
         if (got < 0 && errno != EINTR) return true;
-        if (time(nullptr) - start >= vipcTimeOutVnsdExecV) return true;
+        if (secondsPassed(start, vipcTimeOutVnsdExecV)) return true;
         usleep(20000);
     }
 }
@@ -117,8 +125,8 @@ static void startVnsdChan() {
     vipcVnsdChanV = connectVnsd(port, addr);
     if (vipcVnsdChanV != nullptr) return;
     if (!runVnsd()) initFail(VIPC_TOOL_NOVNSD, false);
-    time_t start = time(nullptr);
-    while (vipcVnsdChanV == nullptr && time(nullptr) - start < vipcTimeOutVnsdExecV) {
+    auto start = std::chrono::steady_clock::now();
+    while (vipcVnsdChanV == nullptr && !secondsPassed(start, vipcTimeOutVnsdExecV)) {
         vipcVnsdChanV = connectVnsd(port, addr);
         if (vipcVnsdChanV == nullptr) sleep(1);
     }

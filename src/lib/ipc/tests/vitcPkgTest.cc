@@ -22,7 +22,10 @@
 #include "qxEx.h"
 #include "vipcErr.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +119,36 @@ TEST_F(KsHandler, AFailedStartIsAStatusNotAThrow) {
     EXPECT_EQ(eval("vipc.Register(vipc.MsgPING, me, me, nil, nil, 0);"), "#<qxIntVT -1>");
     EXPECT_EQ(eval("vipc.Init(vipc.TidVIPCTST);"), "nil");
     vipcErrClear(0);
+    rmdir(tmpl);
+}
+
+// A name server that cannot run may take a while to say so (here a stand-in
+// that exits 127 after 0.2 s).  The start waits the whole time-out for it,
+// counted on a steady clock: begun just before a calendar second ends, a
+// wait of one whole second of the calendar clock ended at once and took the
+// stand-in for a running server.
+TEST_F(KsHandler, ASlowFailureToRunTheNameServerIsStillSeen) {
+    char tmpl[] = "/tmp/vitcPkgTest.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string stand = std::string(tmpl) + "/vnsd";
+    FILE* f = fopen(stand.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("#!/bin/sh\n/bin/sleep 0.2\nexit 127\n", f);
+    fclose(f);
+    chmod(stand.c_str(), 0755);
+    setenv("VNSD_DFMLIO", std::to_string(vipcTestFreePort()).c_str(), 1);
+    setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
+    setenv("VIPC_TIMEOUT", "1", 1);
+    setenv("PATH", tmpl, 1);
+    eval("far := vitc.CntxCreate(-1, -1, 0, \"Bramsley\", \"b\", \"\", 0, 0);"
+         "me := vitc.CntxCreate(1, 2, 3, \"Example\", \"a\", \"\", 0, 0);");
+    timespec now;
+    do clock_gettime(CLOCK_REALTIME, &now);    // start 0.1 s before a second ends
+    while (now.tv_nsec < 900000000L);
+    EXPECT_EQ(eval("vitc.Send(\"Ping\", me, far, \"x\", vitcFlg.Direct);"), "#<vitcStatusVT Failure>");
+    EXPECT_EQ(eval("qxErr.Num(vitc.ErrGet());"), "#<qxIntVT 1262>");
+    vipcErrClear(0);
+    unlink(stand.c_str());
     rmdir(tmpl);
 }
 
