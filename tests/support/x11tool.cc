@@ -109,6 +109,10 @@ static int sendClient(Window w, Atom type, int format, const std::vector<long>& 
     return 0;
 }
 
+// How long an answer of the program under test is waited for: a guard,
+// not a pause (a sanitizer build on a loaded machine can take seconds).
+static const int answerMs = 30000;
+
 // Waits up to ms for an event of the type on the window.
 static bool awaitEvent(Window w, int type, XEvent* e, int ms) {
     auto start = std::chrono::steady_clock::now();
@@ -175,7 +179,7 @@ static int stalledConvert(const char* selection, const char* target) {
                       property, w, CurrentTime);
     XFlush(dpy);
     XEvent e;
-    if (!awaitEvent(w, SelectionNotify, &e, 3000) || e.xselection.property == None) _exit(1);
+    if (!awaitEvent(w, SelectionNotify, &e, answerMs) || e.xselection.property == None) _exit(1);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -199,7 +203,7 @@ static int convert(const char* selection, const char* target) {
                       property, w, CurrentTime);
     XFlush(dpy);
     XEvent e;
-    if (!awaitEvent(w, SelectionNotify, &e, 3000)) {
+    if (!awaitEvent(w, SelectionNotify, &e, answerMs)) {
         puts("timeout");
         return 1;
     }
@@ -383,7 +387,7 @@ static int dndSource(int argc, char** argv) {
     XFlush(dpy);
     for (;;) {
         XEvent e;
-        if (!awaitEvent(w, SelectionRequest, &e, 3000)) {
+        if (!awaitEvent(w, SelectionRequest, &e, answerMs)) {
             puts("timeout");
             return 1;
         }
@@ -420,7 +424,7 @@ static int oldDrop(Window target, const char* name, const char* text) {
                {0, 0, 0, static_cast<long>(w), static_cast<long>(property)});
     XFlush(dpy);
     XEvent e;
-    while (awaitEvent(w, PropertyNotify, &e, 3000)) {
+    while (awaitEvent(w, PropertyNotify, &e, answerMs)) {
         if (e.xproperty.atom == property && e.xproperty.state == PropertyDelete) {
             puts("read");
             return 0;

@@ -78,8 +78,9 @@ struct Drive {
         std::string l = line + "\n";
         ASSERT_EQ(write(in, l.data(), l.size()), ssize_t(l.size()));
     }
-    // The next line, or "" after the time limit.
-    std::string line(int seconds = 15) {
+    // The next line, or "" after the time limit (a guard: on a loaded
+    // machine a sanitizer build's tool takes seconds to start).
+    std::string line(int seconds = 60) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             size_t nl = pending.find('\n');
@@ -101,7 +102,7 @@ struct Drive {
         }
     }
     // Reads lines until one starts with the prefix; returns it or "".
-    std::string until(const std::string& prefix, int seconds = 15) {
+    std::string until(const std::string& prefix, int seconds = 60) {
         for (;;) {
             std::string l = line(seconds);
             if (l.empty() || l.rfind(prefix, 0) == 0) return l;

@@ -105,7 +105,7 @@ TEST_F(ToolTest, StartFailures) {
     {
         Drive a(bin + "/ipcdrive");
         a.send("tool Echo A");
-        EXPECT_EQ(a.until("error 1262", 10), "error 1262") << a.seen;
+        EXPECT_EQ(a.until("error 1262"), "error 1262") << a.seen;
     }
     // A stand-in that exits without listening.
     std::ofstream(dir + "/vnsd") << "#!/bin/sh\nexit 0\n";
@@ -113,13 +113,13 @@ TEST_F(ToolTest, StartFailures) {
     {
         Drive a(bin + "/ipcdrive");
         a.send("tool Echo A");
-        EXPECT_EQ(a.until("error 1332", 15), "error 1332") << a.seen;
+        EXPECT_EQ(a.until("error 1332"), "error 1332") << a.seen;
     }
     setenv("VIPC_KILL_PRE_52_VNSD", "true", 1);
     {
         Drive a(bin + "/ipcdrive");
         a.send("tool Echo A");
-        EXPECT_EQ(a.until("error 1328", 15), "error 1328") << a.seen;
+        EXPECT_EQ(a.until("error 1328"), "error 1328") << a.seen;
     }
     unsetenv("VIPC_KILL_PRE_52_VNSD");
     {
