@@ -12,9 +12,13 @@ function(qx_library name)
   target_include_directories(${name} PUBLIC ${ARGN})
 endfunction()
 
-# qx_tests(name dir lib) -- one GoogleTest executable, NAME_tests, of
-# dir/tests/*.cc linked with lib, run by ctest.
+include(${CMAKE_CURRENT_LIST_DIR}/QxTestGroups.cmake)
+
+# qx_tests(name dir lib [ONE_BY_ONE suite...]) -- one GoogleTest executable,
+# NAME_tests, of dir/tests/*.cc linked with lib, run by ctest a suite at a
+# time (see qx_test_groups).
 function(qx_tests name dir lib)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "ONE_BY_ONE")
   if(NOT QX_TESTS)
     return()
   endif()
@@ -24,8 +28,7 @@ function(qx_tests name dir lib)
   endif()
   add_executable(${name}_tests ${test_srcs})
   target_link_libraries(${name}_tests PRIVATE ${lib} qxtestsupport GTest::gtest)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "QX_BIN_DIR=${QX_BIN_DIR}")
+  qx_test_groups(${name}_tests ONE_BY_ONE ${arg_ONE_BY_ONE})
 endfunction()
 
 # qx_fuzzers(lib dir) -- every dir/fuzz/fuzz_NAME.cc is a libFuzzer target.
@@ -52,14 +55,15 @@ function(qx_fuzzers lib dir)
   endforeach()
 endfunction()
 
-# qx_xtests(name dir lib [WM]) -- one GoogleTest executable, NAME_xtests, of
-# dir/xtests/*.cc linked with lib.  Each test runs under qxxrun, on an X
-# server of its own; with WM, mwm manages that server's screen.
+# qx_xtests(name dir lib [WM] [ONE_BY_ONE suite...]) -- one GoogleTest
+# executable, NAME_xtests, of dir/xtests/*.cc linked with lib, run by ctest
+# a suite at a time (see qx_test_groups).  Each suite runs under qxxrun, on
+# an X server of its own; with WM, mwm manages that server's screen.
 function(qx_xtests name dir lib)
   if(NOT QX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 3 arg "WM" "" "")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "WM" "" "ONE_BY_ONE")
   file(GLOB test_srcs CONFIGURE_DEPENDS ${dir}/xtests/*.cc)
   if(NOT test_srcs)
     return()
@@ -72,9 +76,7 @@ function(qx_xtests name dir lib)
   add_executable(${name}_xtests ${test_srcs})
   target_link_libraries(${name}_xtests PRIVATE ${lib} qxtestsupport GTest::gtest)
   add_dependencies(${name}_xtests qxxrun)
-  set_target_properties(${name}_xtests PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
-  gtest_discover_tests(${name}_xtests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "QX_BIN_DIR=${QX_BIN_DIR}")
+  qx_test_groups(${name}_xtests RUNNER ${runner} ONE_BY_ONE ${arg_ONE_BY_ONE})
 endfunction()
 
 # The version sub-directory beside the scripts where the interpreter keeps
