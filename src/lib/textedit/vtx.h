@@ -34,8 +34,8 @@ enum {
 };
 
 // One line of text: a node of the editor's doubly linked line list.  The
-// two narrow fields come last, so that a record takes 56 bytes and fits
-// the allocator's 64-byte blocks (a file's every line has one).
+// narrow fields come last, so that a record takes 56 bytes (a file's every
+// line has one; records are carved from slabs, see vtxLine.cc).
 typedef struct vtxLine {
     struct vcRegion* marker;     // marker region drawn in the left border, or null
     struct vtxLine* next;
@@ -45,6 +45,7 @@ typedef struct vtxLine {
     struct vtxBlock* block;      // run of the line index holding the line (vtxIndex.h)
     int32_t capacity;            // bytes of text (and of attrs); a multiple of 20
     uint8_t line_attr;           // attribute of the whole line; 0 when made
+    uint8_t packed;              // the text lies in a shared arena block, not a block of its own
 } vtxLine;
 
 // The editor instance (tag "vtxStructures"; zero-filled when made).

@@ -12,11 +12,29 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <sys/mman.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#define STORE_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define STORE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#define STORE_ALIGN 8     // the sanitizer poisons in granules of 8 bytes
+// The leak checker reads the store's blocks for the blocks they point to.
+#define STORE_ROOT(p, n) __lsan_register_root_region((p), (n))
+#define STORE_UNROOT(p, n) __lsan_unregister_root_region((p), (n))
+#else
+#define STORE_POISON(p, n) ((void)(p), (void)(n))
+#define STORE_UNPOISON(p, n) ((void)(p), (void)(n))
+#define STORE_ALIGN 1
+#define STORE_ROOT(p, n) ((void)(p), (void)(n))
+#define STORE_UNROOT(p, n) ((void)(p), (void)(n))
+#endif
 
 int vtx_TabsV = 8;
 
-static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 56, "a line record fits a 64-byte block");
+static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 56, "a line record takes 56 bytes");
 
 static long roundUp(long bytes) {
     if (bytes < 1) bytes = 1;
@@ -46,6 +64,224 @@ static bool isWordChar(int ch) {
 
 /*
  * ----------------------------------------------------------------------
+ * The store: slabs of records and arenas of texts
+ * ----------------------------------------------------------------------
+ *
+ * A file of a million lines has a million records and a million texts:
+ * one allocator block each would cost each a block header and the
+ * allocator's rounding, about a third of the memory the lines take.  So
+ * records are carved from slabs and the texts of a file's lines packed
+ * into arena blocks.  Both are blocks of kStoreBlock bytes aligned to
+ * their size, so that the block of a record or text is found from its
+ * address; each block's header counts what is live in it, and a block
+ * that empties is given back (one spare is kept against a block made and
+ * dropped over and over).  A slab keeps its free records in a list of
+ * its own; an arena hands out text slots one after the other and takes
+ * nothing back until it is empty.  A packed text is its line's own for
+ * as long as the line keeps its capacity: a line that grows moves its
+ * text to a block of its own (vtx_LineRealloc).
+ *
+ * With the debug allocator, in purify mode or with the free lists off
+ * (qxMemFlEnabled false) every record and text is a tagged allocator
+ * block of its own, so that the allocator's accounting and the
+ * sanitizers see each of them.
+ */
+
+namespace {
+
+const size_t kStoreBlock = size_t(2) << 20;
+
+// Header of a slab or an arena block.
+struct StoreBlock {
+    long live;              // records or texts in use
+    size_t used;            // bytes handed out or carved, the header's included
+    void* free;             // slab: its free records, linked through their first word
+    StoreBlock* next;       // slab: the neighbours in the list of slabs with room
+    StoreBlock* prev;
+    bool listed;            // slab: on that list
+    bool slab;
+};
+
+const size_t kHeader = (sizeof(StoreBlock) + 15) & ~size_t(15);
+const size_t kRecord = (sizeof(vtxLine) + STORE_ALIGN - 1) & ~size_t(STORE_ALIGN - 1);
+
+// Texts larger than this get blocks of their own even from a file.
+const long kPackedMost = 64 * 1024;
+
+int storeMode = -1;                 // -1 undecided, 0 own blocks, 1 slabs and arenas
+StoreBlock* slabsWithRoom;          // slabs with a free or uncarved record
+StoreBlock* arenaFill;              // the arena texts are packed into now
+StoreBlock* spareBlock;             // an empty block kept for the next need
+long storeBlocks;                   // blocks mapped, the spare's included
+bool storeHuge;                     // new blocks are asked for huge pages
+
+}  // namespace
+
+static bool storeOn() {
+    if (__builtin_expect(storeMode < 0, 0)) storeMode = qxMemFlEnabled() ? 1 : 0;
+    return storeMode == 1;
+}
+
+static StoreBlock* blockOf(const void* p) {
+    return reinterpret_cast<StoreBlock*>(reinterpret_cast<uintptr_t>(p) & ~(kStoreBlock - 1));
+}
+
+/*
+ * mapBlock --
+ *     A new block of kStoreBlock bytes aligned to its size, its header
+ *     cleared and the rest poisoned for the sanitizer.
+ * Side effects:
+ *     Maps twice the size and gives back the unaligned ends; calls the
+ *     out-of-memory handler while the system has no room.
+ */
+static StoreBlock* mapBlock(bool slab) {
+    StoreBlock* b = spareBlock;
+    if (b != nullptr) {
+        spareBlock = nullptr;
+    } else {
+        void* p;
+        for (int attempts = 0;; attempts++) {
+            p = mmap(nullptr, 2 * kStoreBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+            if (p != MAP_FAILED) break;
+            qxMemOutV(attempts);
+        }
+        uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        uintptr_t aligned = (at + kStoreBlock - 1) & ~(kStoreBlock - 1);
+        if (aligned > at) munmap(p, aligned - at);
+        if (at + 2 * kStoreBlock > aligned + kStoreBlock) {
+            munmap(reinterpret_cast<void*>(aligned + kStoreBlock),
+                   at + 2 * kStoreBlock - (aligned + kStoreBlock));
+        }
+        b = reinterpret_cast<StoreBlock*>(aligned);
+        STORE_ROOT(b, kStoreBlock);
+#if defined(MADV_HUGEPAGE)
+        if (storeHuge) madvise(b, kStoreBlock, MADV_HUGEPAGE);
+#endif
+        storeBlocks++;
+    }
+    memset(b, 0, kHeader);
+    b->used = kHeader;
+    b->slab = slab;
+    STORE_POISON(reinterpret_cast<char*>(b) + kHeader, kStoreBlock - kHeader);
+    return b;
+}
+
+// Gives back an empty block (or keeps it as the spare).
+static void dropBlock(StoreBlock* b) {
+    if (spareBlock == nullptr) {
+        spareBlock = b;
+        return;
+    }
+    STORE_UNPOISON(b, kStoreBlock);
+    STORE_UNROOT(b, kStoreBlock);
+    munmap(b, kStoreBlock);
+    storeBlocks--;
+}
+
+static void unlistSlab(StoreBlock* s) {
+    if (s->prev != nullptr) s->prev->next = s->next; else slabsWithRoom = s->next;
+    if (s->next != nullptr) s->next->prev = s->prev;
+    s->next = s->prev = nullptr;
+    s->listed = false;
+}
+
+static void listSlab(StoreBlock* s) {
+    s->prev = nullptr;
+    s->next = slabsWithRoom;
+    if (slabsWithRoom != nullptr) slabsWithRoom->prev = s;
+    slabsWithRoom = s;
+    s->listed = true;
+}
+
+// A line record: from a slab, or a block of its own.
+static vtxLine* newRecord() {
+    if (!storeOn()) return static_cast<vtxLine*>(qxMemMalloc(sizeof(vtxLine), "vtxLine"));
+    StoreBlock* s = slabsWithRoom;
+    if (s == nullptr) {
+        s = mapBlock(true);
+        listSlab(s);
+    }
+    void* rec;
+    if (s->free != nullptr) {
+        rec = s->free;
+        STORE_UNPOISON(rec, kRecord);
+        memcpy(&s->free, rec, sizeof(void*));
+    } else {
+        rec = reinterpret_cast<char*>(s) + s->used;
+        STORE_UNPOISON(rec, kRecord);
+        s->used += kRecord;
+    }
+    s->live++;
+    if (s->free == nullptr && s->used + kRecord > kStoreBlock) unlistSlab(s);
+    return static_cast<vtxLine*>(rec);
+}
+
+static void freeRecord(vtxLine* line) {
+    if (storeMode != 1) {
+        qxMemFree(line);
+        return;
+    }
+    StoreBlock* s = blockOf(line);
+    memcpy(static_cast<void*>(line), &s->free, sizeof(void*));
+    s->free = line;
+    STORE_POISON(line, kRecord);
+    if (--s->live == 0) {
+        if (s->listed) unlistSlab(s);
+        dropBlock(s);
+    } else if (!s->listed) {
+        listSlab(s);
+    }
+}
+
+// A packed text slot of capacity bytes, or null when texts are not packed
+// or the text is too large for it.
+static char* packText(long capacity) {
+    if (!storeOn() || capacity > kPackedMost) return nullptr;
+    size_t slot = (static_cast<size_t>(capacity) + STORE_ALIGN - 1) & ~size_t(STORE_ALIGN - 1);
+    StoreBlock* a = arenaFill;
+    if (a == nullptr || a->used + slot > kStoreBlock) {
+        if (a != nullptr && a->live == 0) dropBlock(a);
+        a = arenaFill = mapBlock(false);
+    }
+    char* text = reinterpret_cast<char*>(a) + a->used;
+    STORE_UNPOISON(text, static_cast<size_t>(capacity));
+    a->used += slot;
+    a->live++;
+    return text;
+}
+
+// Frees a line's text, packed or not.
+static void freeText(vtxLine* line) {
+    if (!line->packed) {
+        qxMemFree(line->text);
+        return;
+    }
+    StoreBlock* a = blockOf(line->text);
+    STORE_POISON(line->text, static_cast<size_t>(line->capacity));
+    line->packed = 0;
+    if (--a->live > 0) return;
+    if (a == arenaFill) arenaFill = nullptr;
+    dropBlock(a);
+}
+
+/*
+ * vtx_LineStoreHuge --
+ *     Asks for huge pages for the store's new blocks while a large file is
+ *     read (each 4 KB page is otherwise first touched by a fault of its
+ *     own), or stops asking.
+ */
+void vtx_LineStoreHuge(int on) {
+    storeHuge = on != 0;
+}
+
+// Blocks the store has mapped (0 when every line has blocks of its own).
+long vtx_LineStoreBlocks() {
+    return storeBlocks;
+}
+
+/*
+ * ----------------------------------------------------------------------
  * Allocation and lists
  * ----------------------------------------------------------------------
  */
@@ -70,6 +306,27 @@ static void growScratch(vtx* e, long capacity) {
     e->scratch_size = static_cast<int32_t>(capacity - 1);
 }
 
+// Makes an unlinked empty line (see vtx_LineAlloc); packed asks for its
+// text in the store's arena.
+static vtxLine* makeLine(vtx* e, long bytes, bool packed) {
+    long capacity = roundUp(bytes);
+    vtxLine* line = newRecord();
+    line->marker = nullptr;
+    line->next = line->prev = nullptr;
+    line->text = packed ? packText(capacity) : nullptr;
+    line->packed = line->text != nullptr;
+    if (line->text == nullptr) {
+        line->text = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
+    }
+    line->text[0] = '\0';
+    line->capacity = static_cast<int32_t>(capacity);
+    line->attrs = nullptr;
+    line->line_attr = 0;
+    line->block = nullptr;
+    growScratch(e, capacity);
+    return line;
+}
+
 /*
  * vtx_LineAlloc --
  *     Makes an unlinked empty line whose text block holds the bytes given,
@@ -82,18 +339,18 @@ static void growScratch(vtx* e, long capacity) {
 vtxLine* vtx_LineAlloc(vtx* e,        // the editor
                        long bytes)    // bytes the text needs, with its NUL
 {
-    long capacity = roundUp(bytes);
-    vtxLine* line = static_cast<vtxLine*>(qxMemFlAlloc(sizeof(vtxLine), "vtxLine"));
-    line->marker = nullptr;
-    line->next = line->prev = nullptr;
-    line->text = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
-    line->text[0] = '\0';
-    line->capacity = static_cast<int32_t>(capacity);
-    line->attrs = nullptr;
-    line->line_attr = 0;
-    line->block = nullptr;
-    growScratch(e, capacity);
-    return line;
+    return makeLine(e, bytes, false);
+}
+
+/*
+ * vtx_LineAllocPacked --
+ *     As vtx_LineAlloc, for the lines of a file being read: the text is
+ *     packed into the store's arena when the store is on.
+ */
+vtxLine* vtx_LineAllocPacked(vtx* e,        // the editor
+                             long bytes)    // bytes the text needs, with its NUL
+{
+    return makeLine(e, bytes, true);
 }
 
 /*
@@ -109,8 +366,16 @@ void vtx_LineRealloc(vtx* e,          // the editor
 {
     if (bytes <= line->capacity) return;
     long capacity = roundUp(bytes);
-    line->text = static_cast<char*>(
-        qxMemRealloc(line->text, static_cast<size_t>(capacity), "vtxText"));
+    if (line->packed) {
+        // The text leaves its arena for a block of its own.
+        char* own = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
+        memcpy(own, line->text, static_cast<size_t>(line->capacity));
+        freeText(line);
+        line->text = own;
+    } else {
+        line->text = static_cast<char*>(
+            qxMemRealloc(line->text, static_cast<size_t>(capacity), "vtxText"));
+    }
     if (line->attrs != nullptr) {
         line->attrs = static_cast<uint8_t*>(
             qxMemRealloc(line->attrs, static_cast<size_t>(capacity), "vtxAttributes"));
@@ -222,9 +487,9 @@ void vtx_LineSinglet(vtxLine* line) {
  */
 void vtx_LineFree(vtxLine* line) {
     if (line->marker != nullptr) vcRegionFree(line->marker);
-    qxMemFree(line->text);
+    freeText(line);
     if (line->attrs != nullptr) qxMemFree(line->attrs);
-    qxMemFlFree(line, sizeof(vtxLine));
+    freeRecord(line);
 }
 
 // Frees every line of a list; the number freed.

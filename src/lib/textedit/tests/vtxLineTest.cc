@@ -4,6 +4,9 @@
 #include "vtxTestUtil.h"
 
 #include "vtxLine.h"
+#include "vtxText.h"
+
+#include "qxMem.h"
 
 #include <cstring>
 #include <string>
@@ -37,6 +40,34 @@ TEST_F(vtxTest, TextBlocksGrowInGranulesAndTheScratchFollows) {
     EXPECT_EQ(LineAt(e, 1)->capacity, 420);
     EXPECT_EQ(e->scratch_size, 419);
     EXPECT_EQ(std::string(LineAt(e, 1)->text), std::string(19, 'x'));
+}
+
+// A line read from a file keeps its text packed in the store's arena while
+// its capacity holds it; grown, the text moves to a block of its own of
+// the granule-rounded size, and its neighbours in the arena stay intact.
+TEST_F(vtxTest, APackedTextMovesToABlockOfItsOwnWhenItsLineGrows) {
+    vtx* e = Make(std::string(19, 'x') + "\n" + std::string(25, 'y') + "\nw\nz");
+    vtxLine* first = LineAt(e, 1);
+    vtxLine* second = LineAt(e, 2);
+    EXPECT_EQ(first->packed != 0, qxMemFlEnabled());
+    const char* kept = second->text;
+    vtx_TextInschar(e, second, 'a', 0, 25);        // 27 bytes in a 40-byte slot
+    EXPECT_EQ(second->text, kept);
+    EXPECT_EQ(second->packed, first->packed);
+    vtx_LineRealloc(e, first, 41);
+    EXPECT_EQ(first->capacity, 60);
+    EXPECT_EQ(first->packed, 0);
+    EXPECT_EQ(std::string(first->text), std::string(19, 'x'));
+    for (int i = 0; i < 45; i++) vtx_TextInschar(e, second, 'b', 0, 0);
+    EXPECT_EQ(second->capacity, 80);
+    EXPECT_EQ(second->packed, 0);
+    EXPECT_EQ(Text(e), std::string(19, 'x') + "\n" + std::string(45, 'b') + std::string(25, 'y') +
+                           "a\nw\nz");
+    vtxLine* packed = LineAt(e, 3);                 // freed from the arena, the rest kept
+    ASSERT_EQ(vtx_TextDelline(e, packed), 1);
+    vtx_LineFree(packed);
+    EXPECT_EQ(Text(e), std::string(19, 'x') + "\n" + std::string(45, 'b') + std::string(25, 'y') +
+                           "a\nz");
 }
 
 TEST_F(vtxTest, OffsetStopsAtTheListEnds) {
