@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <sys/mman.h>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,7 +35,7 @@
 
 int vtx_TabsV = 8;
 
-static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 56, "a line record takes 56 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 40, "a line record takes 40 bytes");
 
 static long roundUp(long bytes) {
     if (bytes < 1) bytes = 1;
@@ -282,6 +283,77 @@ long vtx_LineStoreBlocks() {
 
 /*
  * ----------------------------------------------------------------------
+ * Markers and attribute bytes: the side table
+ * ----------------------------------------------------------------------
+ *
+ * Few lines have a marker or attribute bytes, and every line a record:
+ * so the two are kept out of the record, in a table by line, and the
+ * record's extras flag says whether the table holds an entry for it.
+ */
+
+namespace {
+struct LineExtra {
+    vcRegion* marker = nullptr;
+    uint8_t* attrs = nullptr;
+};
+// Made on first use and never destroyed: lines may be freed at exit.
+std::unordered_map<const vtxLine*, LineExtra>* extrasV;
+}  // namespace
+
+static std::unordered_map<const vtxLine*, LineExtra>& extras() {
+    if (extrasV == nullptr) extrasV = new std::unordered_map<const vtxLine*, LineExtra>();
+    return *extrasV;
+}
+
+// The entry of a line that has one.
+static LineExtra& extraOf(const vtxLine* line) {
+    return extras().find(line)->second;
+}
+
+// Removes a line's entry and gives it back.
+static LineExtra takeExtra(vtxLine* line) {
+    auto it = extras().find(line);
+    LineExtra extra = it->second;
+    extras().erase(it);
+    line->extras = 0;
+    return extra;
+}
+
+// Stores one of a line's two extras; an entry with neither goes.
+static void setExtra(vtxLine* line, vcRegion* const* marker, uint8_t* const* attrs) {
+    if (!line->extras) {
+        if ((marker == nullptr || *marker == nullptr) && (attrs == nullptr || *attrs == nullptr)) {
+            return;
+        }
+        extras()[line] = LineExtra{};
+        line->extras = 1;
+    }
+    LineExtra& extra = extraOf(line);
+    if (marker != nullptr) extra.marker = *marker;
+    if (attrs != nullptr) extra.attrs = *attrs;
+    if (extra.marker == nullptr && extra.attrs == nullptr) takeExtra(line);
+}
+
+uint8_t* vtx_LineExtraAttrs(const vtxLine* line) {
+    return extraOf(line).attrs;
+}
+
+// Sets a line's attribute block (null: none); the old one is the caller's.
+void vtx_LineSetAttrs(vtxLine* line, uint8_t* attrs) {
+    setExtra(line, nullptr, &attrs);
+}
+
+vcRegion* vtx_LineMarker(const vtxLine* line) {
+    return line->extras ? extraOf(line).marker : nullptr;
+}
+
+// Sets a line's marker region (null: none); the old one is the caller's.
+void vtx_LineSetMarker(vtxLine* line, vcRegion* marker) {
+    setExtra(line, &marker, nullptr);
+}
+
+/*
+ * ----------------------------------------------------------------------
  * Allocation and lists
  * ----------------------------------------------------------------------
  */
@@ -311,7 +383,7 @@ static void growScratch(vtx* e, long capacity) {
 static vtxLine* makeLine(vtx* e, long bytes, bool packed) {
     long capacity = roundUp(bytes);
     vtxLine* line = newRecord();
-    line->marker = nullptr;
+    line->extras = 0;
     line->next = line->prev = nullptr;
     line->text = packed ? packText(capacity) : nullptr;
     line->packed = line->text != nullptr;
@@ -320,7 +392,6 @@ static vtxLine* makeLine(vtx* e, long bytes, bool packed) {
     }
     line->text[0] = '\0';
     line->capacity = static_cast<int32_t>(capacity);
-    line->attrs = nullptr;
     line->line_attr = 0;
     line->block = nullptr;
     growScratch(e, capacity);
@@ -376,10 +447,11 @@ void vtx_LineRealloc(vtx* e,          // the editor
         line->text = static_cast<char*>(
             qxMemRealloc(line->text, static_cast<size_t>(capacity), "vtxText"));
     }
-    if (line->attrs != nullptr) {
-        line->attrs = static_cast<uint8_t*>(
-            qxMemRealloc(line->attrs, static_cast<size_t>(capacity), "vtxAttributes"));
-        memset(line->attrs + line->capacity, e != nullptr ? int(e->text_color) : 0,
+    if (uint8_t* attrs = vtx_LineAttrs(line)) {
+        attrs = static_cast<uint8_t*>(
+            qxMemRealloc(attrs, static_cast<size_t>(capacity), "vtxAttributes"));
+        vtx_LineSetAttrs(line, attrs);
+        memset(attrs + line->capacity, e != nullptr ? int(e->text_color) : 0,
                static_cast<size_t>(capacity - line->capacity));
     }
     line->capacity = static_cast<int32_t>(capacity);
@@ -413,11 +485,12 @@ vtxLine* vtx_LineCopy(vtx* e, const vtxLine* line) {
     long n = vtx_LineLength(line);
     vtxLine* copy = vtx_LineAlloc(e, n + 1);
     memcpy(copy->text, line->text, static_cast<size_t>(n) + 1);
-    if (line->attrs != nullptr) {
-        copy->attrs = static_cast<uint8_t*>(
-            qxMemMalloc(static_cast<size_t>(copy->capacity), "vtxAttributes"));
-        memset(copy->attrs, int(e->text_color), static_cast<size_t>(copy->capacity));
-        memcpy(copy->attrs, line->attrs, static_cast<size_t>(n));
+    if (const uint8_t* attrs = vtx_LineAttrs(line)) {
+        uint8_t* copied =
+            static_cast<uint8_t*>(qxMemMalloc(static_cast<size_t>(copy->capacity), "vtxAttributes"));
+        memset(copied, int(e->text_color), static_cast<size_t>(copy->capacity));
+        memcpy(copied, attrs, static_cast<size_t>(n));
+        vtx_LineSetAttrs(copy, copied);
     }
     copy->line_attr = line->line_attr;
     return copy;
@@ -443,9 +516,9 @@ vtxLine* vtx_LineCopyRange(vtx* e,                // the editor
     vtxLine* copy = vtx_LineAlloc(e, count + 1);
     if (count > 0) memcpy(copy->text, line->text + from, static_cast<size_t>(count));
     copy->text[count] = '\0';
-    if (line != nullptr && line->attrs != nullptr && count > 0) {
+    if (line != nullptr && vtx_LineAttrs(line) != nullptr && count > 0) {
         vtx_AttrCreate(e, copy);
-        memcpy(copy->attrs, line->attrs + from, static_cast<size_t>(count));
+        memcpy(vtx_LineAttrs(copy), vtx_LineAttrs(line) + from, static_cast<size_t>(count));
     }
     return copy;
 }
@@ -486,9 +559,12 @@ void vtx_LineSinglet(vtxLine* line) {
  *     Frees one line: text, attributes, its marker's reference and record.
  */
 void vtx_LineFree(vtxLine* line) {
-    if (line->marker != nullptr) vcRegionFree(line->marker);
+    if (line->extras) {
+        LineExtra extra = takeExtra(line);
+        if (extra.marker != nullptr) vcRegionFree(extra.marker);
+        if (extra.attrs != nullptr) qxMemFree(extra.attrs);
+    }
     freeText(line);
-    if (line->attrs != nullptr) qxMemFree(line->attrs);
     freeRecord(line);
 }
 
@@ -558,10 +634,11 @@ int vtx_LineIsVisible(vtx* e, const vtxLine* line) {
 
 // Gives a line an attribute block in the plain colour when it has none.
 void vtx_AttrCreate(vtx* e, vtxLine* line) {
-    if (line->attrs != nullptr) return;
-    line->attrs =
+    if (vtx_LineAttrs(line) != nullptr) return;
+    uint8_t* attrs =
         static_cast<uint8_t*>(qxMemMalloc(static_cast<size_t>(line->capacity), "vtxAttributes"));
-    memset(line->attrs, int(e->text_color), static_cast<size_t>(line->capacity));
+    memset(attrs, int(e->text_color), static_cast<size_t>(line->capacity));
+    vtx_LineSetAttrs(line, attrs);
 }
 
 void vtx_AttrCreateMaybe(vtx* e, vtxLine* line, int attr) {
@@ -571,17 +648,19 @@ void vtx_AttrCreateMaybe(vtx* e, vtxLine* line, int attr) {
 // Sets one position's attribute (0: the plain colour).
 void vtx_AttrSet(vtx* e, vtxLine* line, long index, int attr) {
     vtx_AttrCreateMaybe(e, line, attr);
-    if (line->attrs == nullptr || index < 0 || index >= line->capacity) return;
-    line->attrs[index] = static_cast<uint8_t>(attr != 0 ? attr : int(e->text_color));
+    uint8_t* attrs = vtx_LineAttrs(line);
+    if (attrs == nullptr || index < 0 || index >= line->capacity) return;
+    attrs[index] = static_cast<uint8_t>(attr != 0 ? attr : int(e->text_color));
 }
 
 // Sets the attributes of positions first..last (inclusive).
 void vtx_AttrSetRange(vtx* e, vtxLine* line, long first, long last, int attr) {
     vtx_AttrCreateMaybe(e, line, attr);
-    if (line->attrs == nullptr) return;
+    uint8_t* attrs = vtx_LineAttrs(line);
+    if (attrs == nullptr) return;
     first = std::max(first, 0L);
     last = std::min(last, static_cast<long>(line->capacity) - 1);
-    for (long i = first; i <= last; i++) line->attrs[i] = static_cast<uint8_t>(attr);
+    for (long i = first; i <= last; i++) attrs[i] = static_cast<uint8_t>(attr);
 }
 
 /*
@@ -592,14 +671,16 @@ void vtx_AttrSetRange(vtx* e, vtxLine* line, long first, long last, int attr) {
  */
 void vtx_AttrAppend(vtx* e, vtxLine* line, long index, const vtxLine* source, long count) {
     if (count <= 0 || index < 0) return;
-    if (source != nullptr && source->attrs != nullptr) vtx_AttrCreate(e, line);
-    if (line->attrs == nullptr) return;
+    const uint8_t* from = source != nullptr ? vtx_LineAttrs(source) : nullptr;
+    if (from != nullptr) vtx_AttrCreate(e, line);
+    uint8_t* attrs = vtx_LineAttrs(line);
+    if (attrs == nullptr) return;
     count = std::min(count, static_cast<long>(line->capacity) - index);
     if (count <= 0) return;
-    if (source != nullptr && source->attrs != nullptr) {
-        memcpy(line->attrs + index, source->attrs, static_cast<size_t>(count));
+    if (from != nullptr) {
+        memcpy(attrs + index, from, static_cast<size_t>(count));
     } else {
-        memset(line->attrs + index, 0, static_cast<size_t>(count));
+        memset(attrs + index, 0, static_cast<size_t>(count));
     }
 }
 

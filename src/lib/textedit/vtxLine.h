@@ -30,6 +30,15 @@ void vtx_LineSetVisible(vtx* e);
 int vtx_LineIsVisible(vtx* e, const vtxLine* line);
 long vtx_LineLength(const vtxLine* line);
 
+// A line's marker and attribute bytes, kept beside the record.
+uint8_t* vtx_LineExtraAttrs(const vtxLine* line);
+inline uint8_t* vtx_LineAttrs(const vtxLine* line) {
+    return line->extras ? vtx_LineExtraAttrs(line) : nullptr;
+}
+void vtx_LineSetAttrs(vtxLine* line, uint8_t* attrs);
+struct vcRegion* vtx_LineMarker(const vtxLine* line);
+void vtx_LineSetMarker(vtxLine* line, struct vcRegion* marker);
+
 // The store of records and packed texts.
 void vtx_LineStoreHuge(int on);
 long vtx_LineStoreBlocks();

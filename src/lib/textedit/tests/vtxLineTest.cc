@@ -102,18 +102,38 @@ TEST_F(vtxTest, AttributesAppearOnlyForColours) {
     vtx* e = Make("abc\ndef");
     vtxLine* l = e->first_line;
     vtx_AttrSet(e, l, 1, 0);
-    EXPECT_EQ(l->attrs, nullptr);                 // the plain colour needs no block
+    EXPECT_EQ(vtx_LineAttrs(l), nullptr);                 // the plain colour needs no block
     vtx_AttrSet(e, l, 1, 5);
-    ASSERT_NE(l->attrs, nullptr);
-    EXPECT_EQ(l->attrs[0], 21);
-    EXPECT_EQ(l->attrs[1], 5);
+    ASSERT_NE(vtx_LineAttrs(l), nullptr);
+    EXPECT_EQ(vtx_LineAttrs(l)[0], 21);
+    EXPECT_EQ(vtx_LineAttrs(l)[1], 5);
     vtx_AttrAppend(e, LineAt(e, 2), 0, l, 2);
-    ASSERT_NE(LineAt(e, 2)->attrs, nullptr);
-    EXPECT_EQ(LineAt(e, 2)->attrs[1], 5);
+    ASSERT_NE(vtx_LineAttrs(LineAt(e, 2)), nullptr);
+    EXPECT_EQ(vtx_LineAttrs(LineAt(e, 2))[1], 5);
     vtxLine* copy = vtx_LineCopyRange(e, l, 1, 3);
     EXPECT_STREQ(copy->text, "bc");
-    EXPECT_EQ(copy->attrs[0], 5);
+    EXPECT_EQ(vtx_LineAttrs(copy)[0], 5);
     vtx_LineListFree(copy);
+}
+
+// Attribute bytes live beside the record: a freed line takes its bytes
+// along (the leak checker sees any left), and the next line made, in the
+// store the same record again, starts without them.
+TEST_F(vtxTest, AFreedLinesAttributesDoNotPassToTheNextLine) {
+    vtx* e = Make("abc");
+    vtxLine* l = vtx_LineCopy(e, e->first_line);
+    vtx_AttrSetRange(e, l, 0, 2, 5);
+    ASSERT_NE(vtx_LineAttrs(l), nullptr);
+    vtx_LineFree(l);
+    vtxLine* again = vtx_LineCopy(e, e->first_line);
+    EXPECT_EQ(vtx_LineAttrs(again), nullptr);
+    vtx_AttrSet(e, again, 2, 7);
+    ASSERT_NE(vtx_LineAttrs(again), nullptr);
+    EXPECT_EQ(vtx_LineAttrs(again)[0], 21);
+    EXPECT_EQ(vtx_LineAttrs(again)[2], 7);
+    vtx_AttrSet(e, again, 2, 0);   // back to the plain colour: the block stays
+    EXPECT_EQ(vtx_LineAttrs(again)[2], 21);
+    vtx_LineFree(again);
 }
 
 namespace {
