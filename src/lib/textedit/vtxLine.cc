@@ -76,7 +76,7 @@ static bool isWordChar(int ch) {
  * their size, so that the block of a record or text is found from its
  * address; each block's header counts what is live in it, and a block
  * that empties is given back (one spare is kept against a block made and
- * dropped over and over).  A slab keeps its free records in a list of
+ * dropped over and over, until memory runs out).  A slab keeps its free records in a list of
  * its own; an arena hands out text slots one after the other and takes
  * nothing back until it is empty.  A packed text is its line's own for
  * as long as the line keeps its capacity: a line that grows moves its
@@ -118,8 +118,13 @@ bool storeHuge;                     // new blocks are asked for huge pages
 
 }  // namespace
 
+static void storePurge();
+
 static bool storeOn() {
-    if (__builtin_expect(storeMode < 0, 0)) storeMode = qxMemFlEnabled() ? 1 : 0;
+    if (__builtin_expect(storeMode < 0, 0)) {
+        storeMode = qxMemFlEnabled() ? 1 : 0;
+        if (storeMode == 1) qxAddPurgeRoutine(storePurge);
+    }
     return storeMode == 1;
 }
 
@@ -168,12 +173,17 @@ static StoreBlock* mapBlock(bool slab) {
     return b;
 }
 
-// Gives back an empty block (or keeps it as the spare).
+// Keeps an empty block as the spare, giving back the one kept before.
 static void dropBlock(StoreBlock* b) {
-    if (spareBlock == nullptr) {
-        spareBlock = b;
-        return;
-    }
+    if (spareBlock != nullptr) storePurge();
+    spareBlock = b;
+}
+
+// Purge routine: gives the spare block back when memory runs out.
+static void storePurge() {
+    StoreBlock* b = spareBlock;
+    if (b == nullptr) return;
+    spareBlock = nullptr;
     STORE_UNPOISON(b, kStoreBlock);
     STORE_UNROOT(b, kStoreBlock);
     munmap(b, kStoreBlock);

@@ -414,7 +414,8 @@ TEST_F(vtxTest, RandomCommandsUndoneGiveTheFileBack) {
  * back; then, with the ring emptied (its lines freed, holes in the
  * slabs), a second round whose new lines fill those holes, undone to the
  * text of that moment and written back byte for byte.  The store's
- * blocks are given back when the editor goes.
+ * blocks are given back when the editor goes, the spare when memory
+ * runs out.
  */
 TEST_F(vtxTest, RandomCommandsOverManyStoreBlocksUndoneGiveTheTextBack) {
     std::string original;
@@ -475,6 +476,8 @@ TEST_F(vtxTest, RandomCommandsOverManyStoreBlocksUndoneGiveTheTextBack) {
     vtxDestroy(e);
     vtx_TextClearPaste();
     EXPECT_LE(vtx_LineStoreBlocks(), blocksBefore + 1);   // at most the spare kept
+    qxMemPurge();                                         // short of memory: the spare goes
+    EXPECT_LE(vtx_LineStoreBlocks(), blocksBefore);
     EXPECT_EQ(Reported(), "");
 }
 
