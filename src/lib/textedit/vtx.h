@@ -33,18 +33,20 @@ enum {
     vtxFlagBlockCursor = 0x10
 };
 
-// One line of text: a node of the editor's doubly linked line list.  The
-// two narrow fields come last, so that a record takes 56 bytes and fits
-// the allocator's 64-byte blocks (a file's every line has one).
+// One line of text: a node of the editor's doubly linked line list.  A
+// file's every line has one, so the record is kept to 40 bytes: records
+// are carved from slabs, and the rarely used marker region and attribute
+// bytes live in a side table (vtx_LineMarker, vtx_LineAttrs in vtxLine.h).
 typedef struct vtxLine {
-    struct vcRegion* marker;     // marker region drawn in the left border, or null
     struct vtxLine* next;
     struct vtxLine* prev;
     char* text;                  // NUL-ended, no newline (tag "vtxText")
-    uint8_t* attrs;              // one colour index per position, or null (tag "vtxAttributes")
     struct vtxBlock* block;      // run of the line index holding the line (vtxIndex.h)
     int32_t capacity;            // bytes of text (and of attrs); a multiple of 20
     uint8_t line_attr;           // attribute of the whole line; 0 when made
+    uint8_t packed;              // the text lies in a shared arena block, not a block of its own
+    uint8_t extras;              // the line has a marker region or attribute bytes
+                                 // (one colour index per position, tag "vtxAttributes")
 } vtxLine;
 
 // The editor instance (tag "vtxStructures"; zero-filled when made).

@@ -300,7 +300,7 @@ void vtxRefresh(vtx* e, const vgRect* damaged) {
     vcRegionGC(e->region);   // the shared context gets the editor's colours
     vgCursesRefresh(e->cells, r);
     for (int row = 0; row < e->row_count; row++) {
-        vcRegion* marker = e->row_lines[row]->marker;
+        vcRegion* marker = vtx_LineMarker(e->row_lines[row]);
         if (marker == nullptr) continue;
         vcRegionAddChild(e->region, marker);
         qxExTry(qxExAll, [&] { vcRegionRefresh(marker, r); }, [&] {

@@ -467,7 +467,7 @@ int vtx_CmdIchar(vtx* e, int ch, int attr) {
         length = vtx_LineLength(line);
     }
     long before = length;
-    bool hadAttrs = line->attrs != nullptr;
+    bool hadAttrs = vtx_LineAttrs(line) != nullptr;
     if (index < 0) {
         vtx_TextPadCol(e, line, col);
         length = -1;
@@ -596,7 +596,7 @@ static void appendText(vtx* e, const char* text, int attr, bool draw) {
             vtx_LineRealloc(e, line, n + static_cast<long>(seg.size()) + 1);
             memcpy(line->text + n, seg.data(), seg.size());
             line->text[n + static_cast<long>(seg.size())] = '\0';
-            if (line->attrs != nullptr || attr != 0) {
+            if (vtx_LineAttrs(line) != nullptr || attr != 0) {
                 vtx_AttrCreate(e, line);
                 vtx_AttrSetRange(e, line, n, n + static_cast<long>(seg.size()) - 1, attr);
             }
@@ -787,22 +787,23 @@ static long insertRun(vtx* e, vtxLine* line, const char* run, size_t size, int a
                                           static_cast<long>(VTX_MAX_TEXT)));
     }
     if (i > n) {                         // past the end: pad up to the run
+        uint8_t* attrs = vtx_LineAttrs(line);
         for (long k = n; k < i; k++) {
             line->text[k] = ' ';
-            if (line->attrs != nullptr) line->attrs[k] = static_cast<uint8_t>(e->text_color);
+            if (attrs != nullptr) attrs[k] = static_cast<uint8_t>(e->text_color);
         }
         line->text[i] = '\0';
         n = i;
     }
     long at = i + spaces;
     memmove(line->text + at + count, line->text + i, static_cast<size_t>(n - i) + 1);
-    if (line->attrs != nullptr) {
-        memmove(line->attrs + at + count, line->attrs + i, static_cast<size_t>(n - i));
-        memset(line->attrs + i, int(e->text_color), static_cast<size_t>(spaces));
+    if (uint8_t* attrs = vtx_LineAttrs(line)) {
+        memmove(attrs + at + count, attrs + i, static_cast<size_t>(n - i));
+        memset(attrs + i, int(e->text_color), static_cast<size_t>(spaces));
     }
     memset(line->text + i, ' ', static_cast<size_t>(spaces));
     memcpy(line->text + at, chars.data(), static_cast<size_t>(count));
-    if (attr != 0 || line->attrs != nullptr) {
+    if (attr != 0 || vtx_LineAttrs(line) != nullptr) {
         vtx_AttrSetRange(e, line, at, at + count - 1, attr != 0 ? attr : int(e->text_color));
     }
     vtx_TextChanged(e);

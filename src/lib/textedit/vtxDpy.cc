@@ -143,8 +143,8 @@ static void drawBorder(vtx* e, vtxLine* line, long row) {
     int bottom = vgCursesRowToPix(e->cells, static_cast<int>(row));
     int top = vgCursesRowToPix(e->cells, static_cast<int>(row) - 1) - 1;
     vgRect band = {area->x1, bottom, area->x1 + static_cast<int>(e->left_border) - 1, top};
-    if (line != nullptr && line->marker != nullptr) {
-        vcRegion* marker = line->marker;
+    if (line != nullptr && vtx_LineMarker(line) != nullptr) {
+        vcRegion* marker = vtx_LineMarker(line);
         vcRegionAddChild(e->region, marker);
         qxExTry(qxExAll, [&] {
             vcRegionReframe(marker, &band);
@@ -221,9 +221,10 @@ int vtx_DpyDrawline(vtx* e, vtxLine* line, long row) {
     char* text = e->scratch_text;
     uint8_t* attrs = e->scratch_attr;
     long room = e->scratch_size;   // one byte kept for the NUL
+    const uint8_t* lineAttrs = vtx_LineAttrs(line);
     for (; index < length && col < stop && n < room; index++) {
         unsigned char ch = static_cast<unsigned char>(line->text[index]);
-        uint8_t a = line->attrs != nullptr ? line->attrs[index] : 0;
+        uint8_t a = lineAttrs != nullptr ? lineAttrs[index] : 0;
         long width = ch == '\t' ? tabs - col % tabs : 1;
         for (long k = 0; k < width && n < room; k++, col++) {
             if (col < first) continue;   // a tab begun left of the window
@@ -234,7 +235,7 @@ int vtx_DpyDrawline(vtx* e, vtxLine* line, long row) {
     }
     text[n] = '\0';
     vgCursesMove(w, 0, static_cast<int>(row));
-    if (line->attrs == nullptr && line->line_attr == 0) {
+    if (lineAttrs == nullptr && line->line_attr == 0) {
         vgCurses_wattrset(w, 0);
         for (long i = 0; i < n; i++) vgCurses_waddrawch(w, static_cast<unsigned char>(text[i]));
         if (n < cols) vgCursesClrtoeol(w);
@@ -451,8 +452,8 @@ static vtxLine* lineNumbered(vtx* e, long number) {
 void vtxSetLineMarker(vtx* e, long number, vcRegion* marker) {
     vtxLine* line = lineNumbered(e, number);
     if (line == nullptr) return;
-    vcRegion* old = line->marker;
-    line->marker = marker != nullptr ? vcRegionCopy(marker) : nullptr;
+    vcRegion* old = vtx_LineMarker(line);
+    vtx_LineSetMarker(line, marker != nullptr ? vcRegionCopy(marker) : nullptr);
     if (old != nullptr) vcRegionFree(old);
     int r = vtx_LineIsVisible(e, line);
     if (r >= 0 && vtx_RegionLaidOut(e)) drawBorder(e, line, r);
@@ -465,9 +466,8 @@ void vtxClearLineMarker(vtx* e, long number) {
 // Releases every line's marker and erases the border strip.
 void vtxClearAllLineMarkers(vtx* e) {
     for (vtxLine* l = e->first_line; l != nullptr; l = l->next) {
-        if (l->marker != nullptr) {
-            vcRegion* old = l->marker;
-            l->marker = nullptr;
+        if (vcRegion* old = vtx_LineMarker(l)) {
+            vtx_LineSetMarker(l, nullptr);
             vcRegionFree(old);
         }
     }

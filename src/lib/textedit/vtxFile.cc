@@ -40,7 +40,7 @@ struct LineList {
     uint32_t count = 0;
 
     void add(vtx* e, const char* text, size_t length) {
-        vtxLine* line = vtx_LineAlloc(e, static_cast<long>(length) + 1);
+        vtxLine* line = vtx_LineAllocPacked(e, static_cast<long>(length) + 1);
         memcpy(line->text, text, length);
         line->text[length] = '\0';
         line->prev = tail;
@@ -53,15 +53,16 @@ struct LineList {
 
 /*
  * HeapAdvice --
- *     Huge pages for the lines of a large file.  A file's lines are two
- *     small blocks each on the allocator's heap, and every 4 KB page of
- *     them is first touched by a fault of its own: for a file of tens of
- *     megabytes, tens of thousands of faults, most of a load's time where
- *     faults are dear (virtual machines).  While a large file is read the
- *     heap grows in steps of kHeapStep, and each new stretch is asked for
- *     huge pages before the lines fill it (the kernel may give them or
- *     not; either way the memory is ordinary heap memory).  A heap that
- *     does not move (another allocator in front of malloc) is left alone.
+ *     Huge pages for the lines of a large file.  Every 4 KB page the
+ *     lines fill is first touched by a fault of its own: for a file of
+ *     tens of megabytes, tens of thousands of faults, most of a load's time
+ *     where faults are dear (virtual machines).  While a large file is
+ *     read the line store asks its new blocks for huge pages, and, for
+ *     lines that are blocks of their own on the allocator's heap, the heap
+ *     grows in steps of kHeapStep, each new stretch asked for huge pages
+ *     before the lines fill it (the kernel may give them or not; either
+ *     way the memory is ordinary memory).  A heap that does not move
+ *     (another allocator in front of malloc) is left alone.
  */
 namespace {
 const size_t kLargeFile = size_t(8) << 20;   // files from this size on
@@ -73,8 +74,9 @@ struct HeapAdvice {
     uintptr_t advised = 0;   // the heap's end when last advised
 
     explicit HeapAdvice(off_t fileSize) {
-#if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD)
         if (fileSize < static_cast<off_t>(kLargeFile)) return;
+        vtx_LineStoreHuge(1);
+#if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD)
         on = mallopt(M_TOP_PAD, static_cast<int>(kHeapStep)) == 1;
         advised = reinterpret_cast<uintptr_t>(sbrk(0));
 #else
@@ -96,6 +98,7 @@ struct HeapAdvice {
 #endif
     }
     ~HeapAdvice() {
+        vtx_LineStoreHuge(0);
 #if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD)
         if (on) mallopt(M_TOP_PAD, static_cast<int>(kHeapPad));
 #endif

@@ -12,11 +12,30 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <sys/mman.h>
+#include <unordered_map>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#define STORE_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define STORE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#define STORE_ALIGN 8     // the sanitizer poisons in granules of 8 bytes
+// The leak checker reads the store's blocks for the blocks they point to.
+#define STORE_ROOT(p, n) __lsan_register_root_region((p), (n))
+#define STORE_UNROOT(p, n) __lsan_unregister_root_region((p), (n))
+#else
+#define STORE_POISON(p, n) ((void)(p), (void)(n))
+#define STORE_UNPOISON(p, n) ((void)(p), (void)(n))
+#define STORE_ALIGN 1
+#define STORE_ROOT(p, n) ((void)(p), (void)(n))
+#define STORE_UNROOT(p, n) ((void)(p), (void)(n))
+#endif
 
 int vtx_TabsV = 8;
 
-static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 56, "a line record fits a 64-byte block");
+static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 40, "a line record takes 40 bytes");
 
 static long roundUp(long bytes) {
     if (bytes < 1) bytes = 1;
@@ -46,6 +65,305 @@ static bool isWordChar(int ch) {
 
 /*
  * ----------------------------------------------------------------------
+ * The store: slabs of records and arenas of texts
+ * ----------------------------------------------------------------------
+ *
+ * A file of a million lines has a million records and a million texts:
+ * one allocator block each would cost each a block header and the
+ * allocator's rounding, about a third of the memory the lines take.  So
+ * records are carved from slabs and the texts of a file's lines packed
+ * into arena blocks.  Both are blocks of kStoreBlock bytes aligned to
+ * their size, so that the block of a record or text is found from its
+ * address; each block's header counts what is live in it, and a block
+ * that empties is given back (one spare is kept against a block made and
+ * dropped over and over, until memory runs out).  A slab keeps its free records in a list of
+ * its own; an arena hands out text slots one after the other and takes
+ * nothing back until it is empty.  A packed text is its line's own for
+ * as long as the line keeps its capacity: a line that grows moves its
+ * text to a block of its own (vtx_LineRealloc).
+ *
+ * With the debug allocator, in purify mode or with the free lists off
+ * (qxMemFlEnabled false) every record and text is a tagged allocator
+ * block of its own, so that the allocator's accounting and the
+ * sanitizers see each of them.
+ */
+
+namespace {
+
+const size_t kStoreBlock = size_t(2) << 20;
+
+// Header of a slab or an arena block.
+struct StoreBlock {
+    long live;              // records or texts in use
+    size_t used;            // bytes handed out or carved, the header's included
+    void* free;             // slab: its free records, linked through their first word
+    StoreBlock* next;       // slab: the neighbours in the list of slabs with room
+    StoreBlock* prev;
+    bool listed;            // slab: on that list
+    bool slab;
+};
+
+const size_t kHeader = (sizeof(StoreBlock) + 15) & ~size_t(15);
+const size_t kRecord = (sizeof(vtxLine) + STORE_ALIGN - 1) & ~size_t(STORE_ALIGN - 1);
+
+// Texts larger than this get blocks of their own even from a file.
+const long kPackedMost = 64 * 1024;
+
+int storeMode = -1;                 // -1 undecided, 0 own blocks, 1 slabs and arenas
+StoreBlock* slabsWithRoom;          // slabs with a free or uncarved record
+StoreBlock* arenaFill;              // the arena texts are packed into now
+StoreBlock* spareBlock;             // an empty block kept for the next need
+long storeBlocks;                   // blocks mapped, the spare's included
+bool storeHuge;                     // new blocks are asked for huge pages
+
+}  // namespace
+
+static void storePurge();
+
+static bool storeOn() {
+    if (__builtin_expect(storeMode < 0, 0)) {
+        storeMode = qxMemFlEnabled() ? 1 : 0;
+        if (storeMode == 1) qxAddPurgeRoutine(storePurge);
+    }
+    return storeMode == 1;
+}
+
+static StoreBlock* blockOf(const void* p) {
+    return reinterpret_cast<StoreBlock*>(reinterpret_cast<uintptr_t>(p) & ~(kStoreBlock - 1));
+}
+
+/*
+ * mapBlock --
+ *     A new block of kStoreBlock bytes aligned to its size, its header
+ *     cleared and the rest poisoned for the sanitizer.
+ * Side effects:
+ *     Maps twice the size and gives back the unaligned ends; calls the
+ *     out-of-memory handler while the system has no room.
+ */
+static StoreBlock* mapBlock(bool slab) {
+    StoreBlock* b = spareBlock;
+    if (b != nullptr) {
+        spareBlock = nullptr;
+    } else {
+        void* p;
+        for (int attempts = 0;; attempts++) {
+            p = mmap(nullptr, 2 * kStoreBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+            if (p != MAP_FAILED) break;
+            qxMemOutV(attempts);
+        }
+        uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        uintptr_t aligned = (at + kStoreBlock - 1) & ~(kStoreBlock - 1);
+        if (aligned > at) munmap(p, aligned - at);
+        if (at + 2 * kStoreBlock > aligned + kStoreBlock) {
+            munmap(reinterpret_cast<void*>(aligned + kStoreBlock),
+                   at + 2 * kStoreBlock - (aligned + kStoreBlock));
+        }
+        b = reinterpret_cast<StoreBlock*>(aligned);
+        STORE_ROOT(b, kStoreBlock);
+#if defined(MADV_HUGEPAGE)
+        if (storeHuge) madvise(b, kStoreBlock, MADV_HUGEPAGE);
+#endif
+        storeBlocks++;
+    }
+    memset(b, 0, kHeader);
+    b->used = kHeader;
+    b->slab = slab;
+    STORE_POISON(reinterpret_cast<char*>(b) + kHeader, kStoreBlock - kHeader);
+    return b;
+}
+
+// Keeps an empty block as the spare, giving back the one kept before.
+static void dropBlock(StoreBlock* b) {
+    if (spareBlock != nullptr) storePurge();
+    spareBlock = b;
+}
+
+// Purge routine: gives the spare block back when memory runs out.
+static void storePurge() {
+    StoreBlock* b = spareBlock;
+    if (b == nullptr) return;
+    spareBlock = nullptr;
+    STORE_UNPOISON(b, kStoreBlock);
+    STORE_UNROOT(b, kStoreBlock);
+    munmap(b, kStoreBlock);
+    storeBlocks--;
+}
+
+static void unlistSlab(StoreBlock* s) {
+    if (s->prev != nullptr) s->prev->next = s->next; else slabsWithRoom = s->next;
+    if (s->next != nullptr) s->next->prev = s->prev;
+    s->next = s->prev = nullptr;
+    s->listed = false;
+}
+
+static void listSlab(StoreBlock* s) {
+    s->prev = nullptr;
+    s->next = slabsWithRoom;
+    if (slabsWithRoom != nullptr) slabsWithRoom->prev = s;
+    slabsWithRoom = s;
+    s->listed = true;
+}
+
+// A line record: from a slab, or a block of its own.
+static vtxLine* newRecord() {
+    if (!storeOn()) return static_cast<vtxLine*>(qxMemMalloc(sizeof(vtxLine), "vtxLine"));
+    StoreBlock* s = slabsWithRoom;
+    if (s == nullptr) {
+        s = mapBlock(true);
+        listSlab(s);
+    }
+    void* rec;
+    if (s->free != nullptr) {
+        rec = s->free;
+        STORE_UNPOISON(rec, kRecord);
+        memcpy(&s->free, rec, sizeof(void*));
+    } else {
+        rec = reinterpret_cast<char*>(s) + s->used;
+        STORE_UNPOISON(rec, kRecord);
+        s->used += kRecord;
+    }
+    s->live++;
+    if (s->free == nullptr && s->used + kRecord > kStoreBlock) unlistSlab(s);
+    return static_cast<vtxLine*>(rec);
+}
+
+static void freeRecord(vtxLine* line) {
+    if (storeMode != 1) {
+        qxMemFree(line);
+        return;
+    }
+    StoreBlock* s = blockOf(line);
+    memcpy(static_cast<void*>(line), &s->free, sizeof(void*));
+    s->free = line;
+    STORE_POISON(line, kRecord);
+    if (--s->live == 0) {
+        if (s->listed) unlistSlab(s);
+        dropBlock(s);
+    } else if (!s->listed) {
+        listSlab(s);
+    }
+}
+
+// A packed text slot of capacity bytes, or null when texts are not packed
+// or the text is too large for it.
+static char* packText(long capacity) {
+    if (!storeOn() || capacity > kPackedMost) return nullptr;
+    size_t slot = (static_cast<size_t>(capacity) + STORE_ALIGN - 1) & ~size_t(STORE_ALIGN - 1);
+    StoreBlock* a = arenaFill;
+    if (a == nullptr || a->used + slot > kStoreBlock) {
+        if (a != nullptr && a->live == 0) dropBlock(a);
+        a = arenaFill = mapBlock(false);
+    }
+    char* text = reinterpret_cast<char*>(a) + a->used;
+    STORE_UNPOISON(text, static_cast<size_t>(capacity));
+    a->used += slot;
+    a->live++;
+    return text;
+}
+
+// Frees a line's text, packed or not.
+static void freeText(vtxLine* line) {
+    if (!line->packed) {
+        qxMemFree(line->text);
+        return;
+    }
+    StoreBlock* a = blockOf(line->text);
+    STORE_POISON(line->text, static_cast<size_t>(line->capacity));
+    line->packed = 0;
+    if (--a->live > 0) return;
+    if (a == arenaFill) arenaFill = nullptr;
+    dropBlock(a);
+}
+
+/*
+ * vtx_LineStoreHuge --
+ *     Asks for huge pages for the store's new blocks while a large file is
+ *     read (each 4 KB page is otherwise first touched by a fault of its
+ *     own), or stops asking.
+ */
+void vtx_LineStoreHuge(int on) {
+    storeHuge = on != 0;
+}
+
+// Blocks the store has mapped (0 when every line has blocks of its own).
+long vtx_LineStoreBlocks() {
+    return storeBlocks;
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Markers and attribute bytes: the side table
+ * ----------------------------------------------------------------------
+ *
+ * Few lines have a marker or attribute bytes, and every line a record:
+ * so the two are kept out of the record, in a table by line, and the
+ * record's extras flag says whether the table holds an entry for it.
+ */
+
+namespace {
+struct LineExtra {
+    vcRegion* marker = nullptr;
+    uint8_t* attrs = nullptr;
+};
+// Made on first use and never destroyed: lines may be freed at exit.
+std::unordered_map<const vtxLine*, LineExtra>* extrasV;
+}  // namespace
+
+static std::unordered_map<const vtxLine*, LineExtra>& extras() {
+    if (extrasV == nullptr) extrasV = new std::unordered_map<const vtxLine*, LineExtra>();
+    return *extrasV;
+}
+
+// The entry of a line that has one.
+static LineExtra& extraOf(const vtxLine* line) {
+    return extras().find(line)->second;
+}
+
+// Removes a line's entry and gives it back.
+static LineExtra takeExtra(vtxLine* line) {
+    auto it = extras().find(line);
+    LineExtra extra = it->second;
+    extras().erase(it);
+    line->extras = 0;
+    return extra;
+}
+
+// Stores one of a line's two extras; an entry with neither goes.
+static void setExtra(vtxLine* line, vcRegion* const* marker, uint8_t* const* attrs) {
+    if (!line->extras) {
+        if ((marker == nullptr || *marker == nullptr) && (attrs == nullptr || *attrs == nullptr)) {
+            return;
+        }
+        extras()[line] = LineExtra{};
+        line->extras = 1;
+    }
+    LineExtra& extra = extraOf(line);
+    if (marker != nullptr) extra.marker = *marker;
+    if (attrs != nullptr) extra.attrs = *attrs;
+    if (extra.marker == nullptr && extra.attrs == nullptr) takeExtra(line);
+}
+
+uint8_t* vtx_LineExtraAttrs(const vtxLine* line) {
+    return extraOf(line).attrs;
+}
+
+// Sets a line's attribute block (null: none); the old one is the caller's.
+void vtx_LineSetAttrs(vtxLine* line, uint8_t* attrs) {
+    setExtra(line, nullptr, &attrs);
+}
+
+vcRegion* vtx_LineMarker(const vtxLine* line) {
+    return line->extras ? extraOf(line).marker : nullptr;
+}
+
+// Sets a line's marker region (null: none); the old one is the caller's.
+void vtx_LineSetMarker(vtxLine* line, vcRegion* marker) {
+    setExtra(line, &marker, nullptr);
+}
+
+/*
+ * ----------------------------------------------------------------------
  * Allocation and lists
  * ----------------------------------------------------------------------
  */
@@ -70,6 +388,26 @@ static void growScratch(vtx* e, long capacity) {
     e->scratch_size = static_cast<int32_t>(capacity - 1);
 }
 
+// Makes an unlinked empty line (see vtx_LineAlloc); packed asks for its
+// text in the store's arena.
+static vtxLine* makeLine(vtx* e, long bytes, bool packed) {
+    long capacity = roundUp(bytes);
+    vtxLine* line = newRecord();
+    line->extras = 0;
+    line->next = line->prev = nullptr;
+    line->text = packed ? packText(capacity) : nullptr;
+    line->packed = line->text != nullptr;
+    if (line->text == nullptr) {
+        line->text = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
+    }
+    line->text[0] = '\0';
+    line->capacity = static_cast<int32_t>(capacity);
+    line->line_attr = 0;
+    line->block = nullptr;
+    growScratch(e, capacity);
+    return line;
+}
+
 /*
  * vtx_LineAlloc --
  *     Makes an unlinked empty line whose text block holds the bytes given,
@@ -82,18 +420,18 @@ static void growScratch(vtx* e, long capacity) {
 vtxLine* vtx_LineAlloc(vtx* e,        // the editor
                        long bytes)    // bytes the text needs, with its NUL
 {
-    long capacity = roundUp(bytes);
-    vtxLine* line = static_cast<vtxLine*>(qxMemFlAlloc(sizeof(vtxLine), "vtxLine"));
-    line->marker = nullptr;
-    line->next = line->prev = nullptr;
-    line->text = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
-    line->text[0] = '\0';
-    line->capacity = static_cast<int32_t>(capacity);
-    line->attrs = nullptr;
-    line->line_attr = 0;
-    line->block = nullptr;
-    growScratch(e, capacity);
-    return line;
+    return makeLine(e, bytes, false);
+}
+
+/*
+ * vtx_LineAllocPacked --
+ *     As vtx_LineAlloc, for the lines of a file being read: the text is
+ *     packed into the store's arena when the store is on.
+ */
+vtxLine* vtx_LineAllocPacked(vtx* e,        // the editor
+                             long bytes)    // bytes the text needs, with its NUL
+{
+    return makeLine(e, bytes, true);
 }
 
 /*
@@ -109,12 +447,21 @@ void vtx_LineRealloc(vtx* e,          // the editor
 {
     if (bytes <= line->capacity) return;
     long capacity = roundUp(bytes);
-    line->text = static_cast<char*>(
-        qxMemRealloc(line->text, static_cast<size_t>(capacity), "vtxText"));
-    if (line->attrs != nullptr) {
-        line->attrs = static_cast<uint8_t*>(
-            qxMemRealloc(line->attrs, static_cast<size_t>(capacity), "vtxAttributes"));
-        memset(line->attrs + line->capacity, e != nullptr ? int(e->text_color) : 0,
+    if (line->packed) {
+        // The text leaves its arena for a block of its own.
+        char* own = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
+        memcpy(own, line->text, static_cast<size_t>(line->capacity));
+        freeText(line);
+        line->text = own;
+    } else {
+        line->text = static_cast<char*>(
+            qxMemRealloc(line->text, static_cast<size_t>(capacity), "vtxText"));
+    }
+    if (uint8_t* attrs = vtx_LineAttrs(line)) {
+        attrs = static_cast<uint8_t*>(
+            qxMemRealloc(attrs, static_cast<size_t>(capacity), "vtxAttributes"));
+        vtx_LineSetAttrs(line, attrs);
+        memset(attrs + line->capacity, e != nullptr ? int(e->text_color) : 0,
                static_cast<size_t>(capacity - line->capacity));
     }
     line->capacity = static_cast<int32_t>(capacity);
@@ -148,11 +495,12 @@ vtxLine* vtx_LineCopy(vtx* e, const vtxLine* line) {
     long n = vtx_LineLength(line);
     vtxLine* copy = vtx_LineAlloc(e, n + 1);
     memcpy(copy->text, line->text, static_cast<size_t>(n) + 1);
-    if (line->attrs != nullptr) {
-        copy->attrs = static_cast<uint8_t*>(
-            qxMemMalloc(static_cast<size_t>(copy->capacity), "vtxAttributes"));
-        memset(copy->attrs, int(e->text_color), static_cast<size_t>(copy->capacity));
-        memcpy(copy->attrs, line->attrs, static_cast<size_t>(n));
+    if (const uint8_t* attrs = vtx_LineAttrs(line)) {
+        uint8_t* copied =
+            static_cast<uint8_t*>(qxMemMalloc(static_cast<size_t>(copy->capacity), "vtxAttributes"));
+        memset(copied, int(e->text_color), static_cast<size_t>(copy->capacity));
+        memcpy(copied, attrs, static_cast<size_t>(n));
+        vtx_LineSetAttrs(copy, copied);
     }
     copy->line_attr = line->line_attr;
     return copy;
@@ -178,9 +526,9 @@ vtxLine* vtx_LineCopyRange(vtx* e,                // the editor
     vtxLine* copy = vtx_LineAlloc(e, count + 1);
     if (count > 0) memcpy(copy->text, line->text + from, static_cast<size_t>(count));
     copy->text[count] = '\0';
-    if (line != nullptr && line->attrs != nullptr && count > 0) {
+    if (line != nullptr && vtx_LineAttrs(line) != nullptr && count > 0) {
         vtx_AttrCreate(e, copy);
-        memcpy(copy->attrs, line->attrs + from, static_cast<size_t>(count));
+        memcpy(vtx_LineAttrs(copy), vtx_LineAttrs(line) + from, static_cast<size_t>(count));
     }
     return copy;
 }
@@ -221,10 +569,13 @@ void vtx_LineSinglet(vtxLine* line) {
  *     Frees one line: text, attributes, its marker's reference and record.
  */
 void vtx_LineFree(vtxLine* line) {
-    if (line->marker != nullptr) vcRegionFree(line->marker);
-    qxMemFree(line->text);
-    if (line->attrs != nullptr) qxMemFree(line->attrs);
-    qxMemFlFree(line, sizeof(vtxLine));
+    if (line->extras) {
+        LineExtra extra = takeExtra(line);
+        if (extra.marker != nullptr) vcRegionFree(extra.marker);
+        if (extra.attrs != nullptr) qxMemFree(extra.attrs);
+    }
+    freeText(line);
+    freeRecord(line);
 }
 
 // Frees every line of a list; the number freed.
@@ -293,10 +644,11 @@ int vtx_LineIsVisible(vtx* e, const vtxLine* line) {
 
 // Gives a line an attribute block in the plain colour when it has none.
 void vtx_AttrCreate(vtx* e, vtxLine* line) {
-    if (line->attrs != nullptr) return;
-    line->attrs =
+    if (vtx_LineAttrs(line) != nullptr) return;
+    uint8_t* attrs =
         static_cast<uint8_t*>(qxMemMalloc(static_cast<size_t>(line->capacity), "vtxAttributes"));
-    memset(line->attrs, int(e->text_color), static_cast<size_t>(line->capacity));
+    memset(attrs, int(e->text_color), static_cast<size_t>(line->capacity));
+    vtx_LineSetAttrs(line, attrs);
 }
 
 void vtx_AttrCreateMaybe(vtx* e, vtxLine* line, int attr) {
@@ -306,17 +658,19 @@ void vtx_AttrCreateMaybe(vtx* e, vtxLine* line, int attr) {
 // Sets one position's attribute (0: the plain colour).
 void vtx_AttrSet(vtx* e, vtxLine* line, long index, int attr) {
     vtx_AttrCreateMaybe(e, line, attr);
-    if (line->attrs == nullptr || index < 0 || index >= line->capacity) return;
-    line->attrs[index] = static_cast<uint8_t>(attr != 0 ? attr : int(e->text_color));
+    uint8_t* attrs = vtx_LineAttrs(line);
+    if (attrs == nullptr || index < 0 || index >= line->capacity) return;
+    attrs[index] = static_cast<uint8_t>(attr != 0 ? attr : int(e->text_color));
 }
 
 // Sets the attributes of positions first..last (inclusive).
 void vtx_AttrSetRange(vtx* e, vtxLine* line, long first, long last, int attr) {
     vtx_AttrCreateMaybe(e, line, attr);
-    if (line->attrs == nullptr) return;
+    uint8_t* attrs = vtx_LineAttrs(line);
+    if (attrs == nullptr) return;
     first = std::max(first, 0L);
     last = std::min(last, static_cast<long>(line->capacity) - 1);
-    for (long i = first; i <= last; i++) line->attrs[i] = static_cast<uint8_t>(attr);
+    for (long i = first; i <= last; i++) attrs[i] = static_cast<uint8_t>(attr);
 }
 
 /*
@@ -327,14 +681,16 @@ void vtx_AttrSetRange(vtx* e, vtxLine* line, long first, long last, int attr) {
  */
 void vtx_AttrAppend(vtx* e, vtxLine* line, long index, const vtxLine* source, long count) {
     if (count <= 0 || index < 0) return;
-    if (source != nullptr && source->attrs != nullptr) vtx_AttrCreate(e, line);
-    if (line->attrs == nullptr) return;
+    const uint8_t* from = source != nullptr ? vtx_LineAttrs(source) : nullptr;
+    if (from != nullptr) vtx_AttrCreate(e, line);
+    uint8_t* attrs = vtx_LineAttrs(line);
+    if (attrs == nullptr) return;
     count = std::min(count, static_cast<long>(line->capacity) - index);
     if (count <= 0) return;
-    if (source != nullptr && source->attrs != nullptr) {
-        memcpy(line->attrs + index, source->attrs, static_cast<size_t>(count));
+    if (from != nullptr) {
+        memcpy(attrs + index, from, static_cast<size_t>(count));
     } else {
-        memset(line->attrs + index, 0, static_cast<size_t>(count));
+        memset(attrs + index, 0, static_cast<size_t>(count));
     }
 }
 

@@ -14,6 +14,7 @@
 
 // Allocation and lists.
 vtxLine* vtx_LineAlloc(vtx* e, long bytes);
+vtxLine* vtx_LineAllocPacked(vtx* e, long bytes);
 void vtx_LineRealloc(vtx* e, vtxLine* line, long bytes);
 vtxLine* vtx_LineInsert(vtx* e, vtxLine* line);
 vtxLine* vtx_LineCopy(vtx* e, const vtxLine* line);
@@ -28,6 +29,19 @@ vtxLine* vtx_LineOffset(vtxLine* first, long count, long* steps);
 void vtx_LineSetVisible(vtx* e);
 int vtx_LineIsVisible(vtx* e, const vtxLine* line);
 long vtx_LineLength(const vtxLine* line);
+
+// A line's marker and attribute bytes, kept beside the record.
+uint8_t* vtx_LineExtraAttrs(const vtxLine* line);
+inline uint8_t* vtx_LineAttrs(const vtxLine* line) {
+    return line->extras ? vtx_LineExtraAttrs(line) : nullptr;
+}
+void vtx_LineSetAttrs(vtxLine* line, uint8_t* attrs);
+struct vcRegion* vtx_LineMarker(const vtxLine* line);
+void vtx_LineSetMarker(vtxLine* line, struct vcRegion* marker);
+
+// The store of records and packed texts.
+void vtx_LineStoreHuge(int on);
+long vtx_LineStoreBlocks();
 
 // Attribute bytes.
 void vtx_AttrCreate(vtx* e, vtxLine* line);

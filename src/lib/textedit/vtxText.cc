@@ -37,9 +37,10 @@ void vtx_TextChanged(vtx* e) {
 
 // The attribute byte new filler positions get: the plain colour.
 static void fillSpaces(vtx* e, vtxLine* line, long from, long to) {
+    uint8_t* attrs = vtx_LineAttrs(line);
     for (long i = from; i < to; i++) {
         line->text[i] = ' ';
-        if (line->attrs != nullptr) line->attrs[i] = static_cast<uint8_t>(e->text_color);
+        if (attrs != nullptr) attrs[i] = static_cast<uint8_t>(e->text_color);
     }
 }
 
@@ -56,7 +57,7 @@ void vtx_TextShift(vtxLine* line,   // the line
     if (from > n || from < 0 || to < 0 || to + (n - from) + 1 > line->capacity) return;
     size_t bytes = static_cast<size_t>(n - from + 1);
     memmove(line->text + to, line->text + from, bytes);
-    if (line->attrs != nullptr) memmove(line->attrs + to, line->attrs + from, bytes);
+    if (uint8_t* attrs = vtx_LineAttrs(line)) memmove(attrs + to, attrs + from, bytes);
 }
 
 /*
@@ -123,12 +124,11 @@ long vtx_TextInsertChar(vtx* e,          // the editor
         n = i;
     }
     memmove(line->text + p + 1, line->text + i, static_cast<size_t>(n - i) + 1);
-    if (line->attrs != nullptr) {
-        memmove(line->attrs + p + 1, line->attrs + i, static_cast<size_t>(n - i) + 1);
-    }
+    uint8_t* attrs = vtx_LineAttrs(line);
+    if (attrs != nullptr) memmove(attrs + p + 1, attrs + i, static_cast<size_t>(n - i) + 1);
     fillSpaces(e, line, i, p);
     line->text[p] = static_cast<char>(ch);
-    if (line->attrs != nullptr) line->attrs[p] = static_cast<uint8_t>(e->text_color);
+    if (attrs != nullptr) attrs[p] = static_cast<uint8_t>(e->text_color);
     vtx_AttrSet(e, line, p, attr);
     vtx_TextChanged(e);
     *index = p + 1;
@@ -155,11 +155,11 @@ void vtx_TextTakeOut(vtx* e,          // the editor
     if (first >= 0 && count > 0 && first <= n - count) {
         size_t rest = static_cast<size_t>(n - first - count);
         memmove(line->text + first, line->text + first + count, rest + 1);
-        if (line->attrs != nullptr) memmove(line->attrs + first, line->attrs + first + count, rest);
+        if (uint8_t* attrs = vtx_LineAttrs(line)) memmove(attrs + first, attrs + first + count, rest);
     }
-    if (!keepAttrs && line->attrs != nullptr) {
-        qxMemFree(line->attrs);
-        line->attrs = nullptr;
+    if (uint8_t* attrs = vtx_LineAttrs(line); !keepAttrs && attrs != nullptr) {
+        vtx_LineSetAttrs(line, nullptr);
+        qxMemFree(attrs);
     }
     e->changes++;
 }
@@ -193,9 +193,9 @@ vtxLine* vtx_TextNewline(vtx* e, vtxLine* line, long col) {
         long tail = n - i;
         fresh = vtx_LineAlloc(e, tail + 1);
         memcpy(fresh->text, line->text + i, static_cast<size_t>(tail) + 1);
-        if (line->attrs != nullptr) {
+        if (vtx_LineAttrs(line) != nullptr) {
             vtx_AttrCreate(e, fresh);
-            memcpy(fresh->attrs, line->attrs + i, static_cast<size_t>(tail));
+            memcpy(vtx_LineAttrs(fresh), vtx_LineAttrs(line) + i, static_cast<size_t>(tail));
         }
         vtx_LineRealloc(e, line, i + spaces + 1);
         fillSpaces(e, line, i, i + spaces);
@@ -351,12 +351,13 @@ void vtx_TextRestore(vtx* e, vtxLine* line, const vtxLine* saved) {
     long n = vtx_LineLength(saved);
     vtx_LineRealloc(e, line, n + 1);
     memcpy(line->text, saved->text, static_cast<size_t>(n) + 1);
-    if (saved->attrs != nullptr) {
+    if (vtx_LineAttrs(saved) != nullptr) {
         vtx_AttrCreate(e, line);
-        memcpy(line->attrs, saved->attrs, static_cast<size_t>(std::min<long>(n + 1, saved->capacity)));
-    } else if (line->attrs != nullptr) {
-        qxMemFree(line->attrs);
-        line->attrs = nullptr;
+        memcpy(vtx_LineAttrs(line), vtx_LineAttrs(saved),
+               static_cast<size_t>(std::min<long>(n + 1, saved->capacity)));
+    } else if (uint8_t* attrs = vtx_LineAttrs(line)) {
+        vtx_LineSetAttrs(line, nullptr);
+        qxMemFree(attrs);
     }
     line->line_attr = saved->line_attr;
     e->changes++;    // what was known of the line's text no longer holds
@@ -387,7 +388,9 @@ void vtx_TextReplace(vtx* e, vtxLine* line, long col, long* outCol, long matchLe
     vtx_LineRealloc(e, line, std::max(newLen, n) + 1);
     vtx_TextShift(line, end, start + r);
     if (r > 0) memcpy(line->text + start, replacement, static_cast<size_t>(r));
-    if (line->attrs != nullptr && r > 0) memset(line->attrs + start, 0, static_cast<size_t>(r));
+    if (uint8_t* attrs = vtx_LineAttrs(line); attrs != nullptr && r > 0) {
+        memset(attrs + start, 0, static_cast<size_t>(r));
+    }
     *outCol = vtx_LineColOfIndex(line, start + r);
     vtx_TextChanged(e);
 }

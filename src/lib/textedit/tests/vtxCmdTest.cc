@@ -20,6 +20,7 @@
 #include "vcTestUtil.h"
 #include "vcZb.h"
 
+#include "qxMem.h"
 #include "qxStrBuf.h"
 
 #include <algorithm>
@@ -404,6 +405,80 @@ TEST_F(vtxTest, RandomCommandsUndoneGiveTheFileBack) {
     EXPECT_NE(Text(e), original);
     while (vtx_UndoCount(e) > 0) vtx_CmdUndo(e);
     EXPECT_EQ(Text(e), original);
+}
+
+/*
+ * Random commands over a file large enough to fill several slabs of line
+ * records and arenas of packed texts: cuts and pastes across their
+ * borders, lines that grow out of their arena, undone to give the file
+ * back; then, with the ring emptied (its lines freed, holes in the
+ * slabs), a second round whose new lines fill those holes, undone to the
+ * text of that moment and written back byte for byte.  The store's
+ * blocks are given back when the editor goes, the spare when memory
+ * runs out.
+ */
+TEST_F(vtxTest, RandomCommandsOverManyStoreBlocksUndoneGiveTheTextBack) {
+    std::string original;
+    const int kLines = 90000;
+    for (int i = 0; i < kLines; i++) {
+        original += "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 61), 'x') +
+                    (i % 7 == 0 ? "\t|\n" : "\n");
+    }
+    long blocksBefore = vtx_LineStoreBlocks();
+    vtx_UndoV = 250 * 200;
+    vtx* e = vtx_BufCreate(File("big", original).c_str());
+    vtx_UndoV = 250;
+    ASSERT_NE(e, nullptr);
+    if (qxMemFlEnabled()) {
+        EXPECT_GE(vtx_LineStoreBlocks() - blocksBefore, 4);   // records and texts of 6 MB
+    } else {
+        EXPECT_EQ(vtx_LineStoreBlocks(), 0);                  // every line blocks of its own
+    }
+    std::mt19937 rng(63);
+    auto round = [&](int steps) {
+        for (int i = 0; i < steps; i++) {
+            long lines = static_cast<long>(e->line_count);
+            switch (rng() % 9) {
+            case 0: vtxMove(e, 1 + static_cast<long>(rng() % lines), rng() % 50); break;
+            case 1:   // a selection of up to 6000 lines, cut
+                if (!e->selecting) vtx_CmdAnch(e);
+                vtxMove(e, 1 + static_cast<long>(rng() % lines), rng() % 30);
+                vtxDelete(e);
+                break;
+            case 2: vtxPaste(e); break;
+            case 3:   // typing long enough to grow the line out of its arena
+                for (int k = 0; k < 45; k++) vtxInsertChar(e, "ab \t"[rng() % 4]);
+                break;
+            case 4: vtxInsertChar(e, '\n'); break;
+            case 5: vtxDeleteCurrLine(e); break;
+            case 6: vtxDeletePrevChar(e); break;
+            case 7: vtxDeleteToEol(e); break;
+            default: vtxNextLine(e); break;
+            }
+            ASSERT_EQ(static_cast<long>(e->line_count), vtx_LineListCount(e->first_line));
+        }
+    };
+    round(150);
+    EXPECT_NE(Text(e), original);
+    while (vtx_UndoCount(e) > 0) vtx_CmdUndo(e);
+    ASSERT_EQ(Text(e) + "\n", original + "\n");   // one failure, not a 4 MB diff per line
+
+    vtx_UndoClear(e);
+    vtx_TextClearPaste();
+    std::string middle = Text(e);
+    round(150);
+    while (vtx_UndoCount(e) > 0) vtx_CmdUndo(e);
+    EXPECT_TRUE(Text(e) == middle);
+    std::string out = (dir / "big.out").string();
+    EXPECT_EQ(vtx_FileWrite(e, out.c_str()), 1);
+    EXPECT_TRUE(Slurp(out) == middle);
+
+    vtxDestroy(e);
+    vtx_TextClearPaste();
+    EXPECT_LE(vtx_LineStoreBlocks(), blocksBefore + 1);   // at most the spare kept
+    qxMemPurge();                                         // short of memory: the spare goes
+    EXPECT_LE(vtx_LineStoreBlocks(), blocksBefore);
+    EXPECT_EQ(Reported(), "");
 }
 
 TEST_F(vcUi, vtxCreateWithANameAndNoLoad) {

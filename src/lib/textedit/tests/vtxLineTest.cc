@@ -4,6 +4,9 @@
 #include "vtxTestUtil.h"
 
 #include "vtxLine.h"
+#include "vtxText.h"
+
+#include "qxMem.h"
 
 #include <cstring>
 #include <string>
@@ -39,6 +42,34 @@ TEST_F(vtxTest, TextBlocksGrowInGranulesAndTheScratchFollows) {
     EXPECT_EQ(std::string(LineAt(e, 1)->text), std::string(19, 'x'));
 }
 
+// A line read from a file keeps its text packed in the store's arena while
+// its capacity holds it; grown, the text moves to a block of its own of
+// the granule-rounded size, and its neighbours in the arena stay intact.
+TEST_F(vtxTest, APackedTextMovesToABlockOfItsOwnWhenItsLineGrows) {
+    vtx* e = Make(std::string(19, 'x') + "\n" + std::string(25, 'y') + "\nw\nz");
+    vtxLine* first = LineAt(e, 1);
+    vtxLine* second = LineAt(e, 2);
+    EXPECT_EQ(first->packed != 0, qxMemFlEnabled());
+    const char* kept = second->text;
+    vtx_TextInschar(e, second, 'a', 0, 25);        // 27 bytes in a 40-byte slot
+    EXPECT_EQ(second->text, kept);
+    EXPECT_EQ(second->packed, first->packed);
+    vtx_LineRealloc(e, first, 41);
+    EXPECT_EQ(first->capacity, 60);
+    EXPECT_EQ(first->packed, 0);
+    EXPECT_EQ(std::string(first->text), std::string(19, 'x'));
+    for (int i = 0; i < 45; i++) vtx_TextInschar(e, second, 'b', 0, 0);
+    EXPECT_EQ(second->capacity, 80);
+    EXPECT_EQ(second->packed, 0);
+    EXPECT_EQ(Text(e), std::string(19, 'x') + "\n" + std::string(45, 'b') + std::string(25, 'y') +
+                           "a\nw\nz");
+    vtxLine* packed = LineAt(e, 3);                 // freed from the arena, the rest kept
+    ASSERT_EQ(vtx_TextDelline(e, packed), 1);
+    vtx_LineFree(packed);
+    EXPECT_EQ(Text(e), std::string(19, 'x') + "\n" + std::string(45, 'b') + std::string(25, 'y') +
+                           "a\nz");
+}
+
 TEST_F(vtxTest, OffsetStopsAtTheListEnds) {
     vtx* e = Make("1\n2\n3");
     long steps = 0;
@@ -71,18 +102,38 @@ TEST_F(vtxTest, AttributesAppearOnlyForColours) {
     vtx* e = Make("abc\ndef");
     vtxLine* l = e->first_line;
     vtx_AttrSet(e, l, 1, 0);
-    EXPECT_EQ(l->attrs, nullptr);                 // the plain colour needs no block
+    EXPECT_EQ(vtx_LineAttrs(l), nullptr);                 // the plain colour needs no block
     vtx_AttrSet(e, l, 1, 5);
-    ASSERT_NE(l->attrs, nullptr);
-    EXPECT_EQ(l->attrs[0], 21);
-    EXPECT_EQ(l->attrs[1], 5);
+    ASSERT_NE(vtx_LineAttrs(l), nullptr);
+    EXPECT_EQ(vtx_LineAttrs(l)[0], 21);
+    EXPECT_EQ(vtx_LineAttrs(l)[1], 5);
     vtx_AttrAppend(e, LineAt(e, 2), 0, l, 2);
-    ASSERT_NE(LineAt(e, 2)->attrs, nullptr);
-    EXPECT_EQ(LineAt(e, 2)->attrs[1], 5);
+    ASSERT_NE(vtx_LineAttrs(LineAt(e, 2)), nullptr);
+    EXPECT_EQ(vtx_LineAttrs(LineAt(e, 2))[1], 5);
     vtxLine* copy = vtx_LineCopyRange(e, l, 1, 3);
     EXPECT_STREQ(copy->text, "bc");
-    EXPECT_EQ(copy->attrs[0], 5);
+    EXPECT_EQ(vtx_LineAttrs(copy)[0], 5);
     vtx_LineListFree(copy);
+}
+
+// Attribute bytes live beside the record: a freed line takes its bytes
+// along (the leak checker sees any left), and the next line made, in the
+// store the same record again, starts without them.
+TEST_F(vtxTest, AFreedLinesAttributesDoNotPassToTheNextLine) {
+    vtx* e = Make("abc");
+    vtxLine* l = vtx_LineCopy(e, e->first_line);
+    vtx_AttrSetRange(e, l, 0, 2, 5);
+    ASSERT_NE(vtx_LineAttrs(l), nullptr);
+    vtx_LineFree(l);
+    vtxLine* again = vtx_LineCopy(e, e->first_line);
+    EXPECT_EQ(vtx_LineAttrs(again), nullptr);
+    vtx_AttrSet(e, again, 2, 7);
+    ASSERT_NE(vtx_LineAttrs(again), nullptr);
+    EXPECT_EQ(vtx_LineAttrs(again)[0], 21);
+    EXPECT_EQ(vtx_LineAttrs(again)[2], 7);
+    vtx_AttrSet(e, again, 2, 0);   // back to the plain colour: the block stays
+    EXPECT_EQ(vtx_LineAttrs(again)[2], 21);
+    vtx_LineFree(again);
 }
 
 namespace {

@@ -15,9 +15,9 @@ TEST_F(vtxTest, ACharacterInsideATabKeepsItsColumn) {
     EXPECT_EQ(e->modified, 1u);
     vtx_TextInschar(e, e->first_line, 'y', 4, 12);   // past the end: padded
     EXPECT_STREQ(e->first_line->text, "   x\t    y");
-    ASSERT_NE(e->first_line->attrs, nullptr);
-    EXPECT_EQ(e->first_line->attrs[9], 4);
-    EXPECT_EQ(e->first_line->attrs[0], 21);
+    ASSERT_NE(vtx_LineAttrs(e->first_line), nullptr);
+    EXPECT_EQ(vtx_LineAttrs(e->first_line)[9], 4);
+    EXPECT_EQ(vtx_LineAttrs(e->first_line)[0], 21);
 }
 
 TEST_F(vtxTest, SplitsKeepColumnsAndCountLines) {
@@ -73,7 +73,7 @@ TEST_F(vtxTest, AReplacementIsInThePlainColour) {
     EXPECT_STREQ(l->text, "abXYZef");
     EXPECT_EQ(col, 5);
     const int want[] = {7, 7, 0, 0, 0, 7, 7};
-    for (int i = 0; i < 7; i++) EXPECT_EQ(l->attrs[i], want[i]) << i;
+    for (int i = 0; i < 7; i++) EXPECT_EQ(vtx_LineAttrs(l)[i], want[i]) << i;
 }
 
 TEST_F(vtxTest, DeletesCutTabsIntoSpaces) {

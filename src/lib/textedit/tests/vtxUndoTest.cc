@@ -414,9 +414,9 @@ TEST_F(vtxTest, AReadOnlyEditorRefusesUndo) {
 // over the text when it has them.
 static std::string LineState(const vtxLine* line) {
     std::string s = line->text;
-    if (line->attrs != nullptr) {
+    if (vtx_LineAttrs(line) != nullptr) {
         s += "|attrs ";
-        s.append(reinterpret_cast<const char*>(line->attrs), s.size() - 7);
+        s.append(reinterpret_cast<const char*>(vtx_LineAttrs(line)), s.size() - 7);
     }
     return s;
 }
@@ -510,7 +510,7 @@ TEST_F(vtxTest, UndoOfATypedCharacterRestoresTheLineExactly) {
         }
         EXPECT_STREQ(LineAt(e, c.number)->text, c.after);
         if (c.attr != 0) {
-            EXPECT_NE(LineAt(e, c.number)->attrs, nullptr);
+            EXPECT_NE(vtx_LineAttrs(LineAt(e, c.number)), nullptr);
         }
         for (size_t k = states.size(); k > 0; k--) {
             vtx_CmdUndo(e);
