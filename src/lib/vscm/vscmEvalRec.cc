@@ -46,7 +46,12 @@ static vscmCell exitMark;
 static long exitTag;
 static vscmSexp exitAt;
 
-static vscmSexp evalRec(vscmSexp x, vscmSexp env);
+template <bool entered> static vscmSexp evalIn(vscmSexp x, vscmSexp env);
+
+// An evaluation: evalIn counting it.
+static inline vscmSexp evalRec(vscmSexp x, vscmSexp env) {
+    return evalIn<false>(x, env);
+}
 
 static inline vscmSexp pendExit(long tag, vscmSexp at) {
     exitTag = tag;
@@ -391,6 +396,56 @@ __attribute__((always_inline)) static inline vscmSexp storeStatement(vscmSexp x,
     return v;
 }
 
+static int sfIf(vscmSexp* form, vscmSexp* env);
+static vscmSexp evReturn(vscmSexp value);
+
+/*
+ * ifStatement --
+ *     An "if" in statement place as evalRec runs it, without a frame of
+ *     evalRec while the branch taken is nil, an atom or the return of an
+ *     atom: the same evaluation counted at the same depth, the same steps
+ *     and safe points.  Another branch goes on in a frame of evalRec
+ *     entered for it.
+ * Results:
+ *     The value, or the exit mark.
+ */
+__attribute__((noinline)) static vscmSexp ifStatement(vscmSexp form, vscmSexp* env) {
+    char* frame = static_cast<char*>(__builtin_frame_address(0));
+    if (__builtin_expect(frame < vscmEvalStackLimitV, 0)) errStack(form);
+    vscmEvalCallsV++;
+    vscmEvalDepthV++;
+    vscmGcSlots<1> r;
+    vscmSexp& x = r.v[0];
+    x = form;
+    vscm_GcSafePoint(vscmEvalDepthV);
+    if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+    if (!sfIf(&x, env)) {   // the exit mark
+        vscmEvalDepthV--;
+        return x;
+    }
+    bool returning = false;
+    if (vscmTypeOf(x) == vscmTypeVector) {
+        const vscmSexp* el = vscmVectorElems(x);
+        if (vscmVectorLength(x) != 2 || vscmTypeOf(el[0]) != vscmTypeSubr1 || el[0]->b.fn != vscmFnOf(evReturn) ||
+            vscmTypeOf(el[1]) == vscmTypeVector) {
+            return evalIn<true>(x, *env);
+        }
+        vscm_GcSafePoint(vscmEvalDepthV);
+        if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+        x = vscmVectorElems(x)[1];
+        returning = true;
+    }
+    vscm_GcSafePoint(vscmEvalDepthV);
+    if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+    vscmSexp v = vscmTypeOf(x) == vscmTypeSymbol ? lookup(x, *env, nullptr) : x;
+    if (returning) {
+        vscmReturnValueV = v;
+        v = pendExit(vscmExReturn, v);
+    }
+    vscmEvalDepthV--;
+    return v;
+}
+
 /*
  * evalStatement --
  *     A statement of a sequence or a loop, in the environment *env (a root
@@ -422,6 +477,7 @@ static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
             vscmEvalDepthV--;
             return v;
         }
+        if (type == vscmTypeSpecialForm && op->b.fn == vscmFnOf(sfIf) && vscm_ResolveOnV) return ifStatement(x, env);
         return evalRec(x, *env);
     }
     return evalOperand(x, *env);
@@ -458,28 +514,31 @@ __attribute__((noinline)) static vscmSexp callNative(const vscmSexp* el, int n, 
     return vscm_RunCallbackValues(static_cast<const vscmCallbackRec*>(op->b.ptr), n, r.v);
 }
 
-static vscmSexp evReturn(vscmSexp value);
 static vscmSexp evBreak();
 static vscmSexp evContinue();
 
 /*
- * evalRec --
+ * evalIn --
  *     Evaluates an expression in an environment.  The cells the frame
  *     holds across an evaluation (the form, the environment, the operator,
  *     the operands evaluated so far) live in its slots, roots of a
  *     collection at the safe point that heads every step; native recursion
- *     happens only for operands and non-tail forms.
+ *     happens only for operands and non-tail forms.  entered: the caller
+ *     has counted the evaluation and its depth, and has done the steps of
+ *     it before expr (an evaluation going on in this frame).
  * Results:
  *     The value, or the exit mark when an exit is pending.
  * Side effects:
  *     Counts the call and the depth; message 4321 when the native stack
  *     nears its end.
  */
-static vscmSexp evalRec(vscmSexp expr, vscmSexp environment) {
+template <bool entered> static vscmSexp evalIn(vscmSexp expr, vscmSexp environment) {
     char* frame = static_cast<char*>(__builtin_frame_address(0));
     if (__builtin_expect(frame < vscmEvalStackLimitV, 0)) errStack(expr);
-    vscmEvalCallsV++;
-    vscmEvalDepthV++;
+    if (!entered) {
+        vscmEvalCallsV++;
+        vscmEvalDepthV++;
+    }
     vscmGcSlots<7> r;
     vscmSexp& x = r.v[0];
     vscmSexp& env = r.v[1];
@@ -1072,56 +1131,104 @@ __attribute__((always_inline)) static inline bool inlineDone(int code, vscmSexp 
 }
 
 /*
+ * runAssign --
+ *     The assignment v = f(a, b) of a resolved node (x its live form) as
+ *     runStmt runs it, when no check can come before the value form's
+ *     lookups and those find the operator and operands: the lookups are
+ *     made first, then the statement is counted (with its value form at
+ *     once when inline), and the value stored as assignQuick stores it.
+ * Results:
+ *     assignInline when done inline on two flonums (then nothing ran that
+ *     could change what the record depends on), assignCalled when done with
+ *     the native called, assignNot with nothing done; the value in *value.
+ */
+enum { assignNot, assignInline, assignCalled };
+
+__attribute__((always_inline)) static inline int runAssign(StmtNode* node, vscmSexp x, vscmSexp* env,
+                                                           vscmSexp* value) {
+    if (vscmEvalStepsV + 4 >= 1000) return assignNot;
+    const vscmSexp* el = vscmVectorElems(x);
+    vscmSexp op, left, right, leftPair, rightPair;
+    int code;
+    if (!quickValues(&node->value, el[2], *env, &op, &left, &right, &leftPair, &rightPair, &code)) return assignNot;
+    if (!inlineDone(code, left, right, 4)) {
+        vscmEvalCallsV++;
+        vscmEvalStepsV++;
+        vscmEvalDepthV++;
+        *value = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+        vscmEvalDepthV--;
+        return assignCalled;
+    }
+    vscmEvalCallsV += 4;
+    vscmEvalStepsV += 4;
+    vscmSexp v = applyOp(code, op, left, right);
+    const vscmSexp* form = vscmVectorElems(el[2]);
+    vscmSexp pair = form[1] == el[1] ? leftPair : form[2] == el[1] ? rightPair : nullptr;
+    if (pair != nullptr && vscmTypeOf(pair->b.sexp) != vscmTypeTypespec) {
+        vscm_GcWrite(pair);
+        pair->a.sexp = v;
+    } else if (!vscm_SetvarQuick(el[1], v, *env)) {
+        vscmSetvar(el[1], v, *env);
+    }
+    *value = v;
+    return assignInline;
+}
+
+static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x, vscmSexp* env);
+
+/*
+ * runStmts --
+ *     The count statements from el[1] of a loop or a sequence, whose nodes
+ *     start at first, while the record made in generation holds; the
+ *     walker's once it does not.  The record is looked at again only
+ *     before a statement that follows one which may have changed what it
+ *     depends on; current tells whether it held just before the first.
+ * Results:
+ *     The value of the last statement, or the exit mark.
+ */
+__attribute__((always_inline)) static inline vscmSexp runStmts(ResolvedLoop* r, long generation, int first,
+                                                               int count, const vscmSexp* el, vscmSexp* env,
+                                                               bool current) {
+    vscmSexp v = nullptr;
+    bool stale = false;   // current is to be found again
+    for (int i = 1; i <= count; i++) {
+        if (stale) {
+            current = loopCurrent(r, generation);
+            stale = false;
+        }
+        if (!current) {
+            v = evalStatement(el[i], env);
+        } else {
+            StmtNode* node = &r->stmts[size_t(first + i - 1)];
+            int done = node->kind == stmtAssign ? runAssign(node, el[i], env, &v) : assignNot;
+            if (done == assignInline) continue;
+            if (done == assignNot) v = runStmt(r, generation, first + i - 1, el[i], env);
+        }
+        if (v == EXIT) break;
+        stale = true;
+    }
+    return v;
+}
+
+/*
  * runStmt --
  *     The statement x (the live form of the loop's node index) as
- *     evalStatement runs it, with the resolved node's places.
+ *     evalStatement runs it, with the resolved node's places, when
+ *     runAssign has not taken it.
  */
 static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x, vscmSexp* env) {
     StmtNode* node = &r->stmts[size_t(index)];
     if (node->kind == stmtWalk) return evalStatement(x, env);
-    if (node->kind == stmtAssign && vscmEvalStepsV + 4 < 1000) {
-        // No check can come before the value form's lookups: they are made
-        // first, then the statement is counted (with its value form at once
-        // when inline), and the value stored as assignQuick stores it.
-        const vscmSexp* el = vscmVectorElems(x);
-        vscmSexp op, left, right, leftPair, rightPair, v;
-        int code;
-        if (quickValues(&node->value, el[2], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
-            if (!inlineDone(code, left, right, 4)) {
-                vscmEvalCallsV++;
-                vscmEvalStepsV++;
-                vscmEvalDepthV++;
-                v = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
-                vscmEvalDepthV--;
-                return v;
-            }
-            vscmEvalCallsV += 4;
-            vscmEvalStepsV += 4;
-            v = applyOp(code, op, left, right);
-            const vscmSexp* form = vscmVectorElems(el[2]);
-            vscmSexp pair = form[1] == el[1] ? leftPair : form[2] == el[1] ? rightPair : nullptr;
-            if (pair != nullptr && vscmTypeOf(pair->b.sexp) != vscmTypeTypespec) {
-                vscm_GcWrite(pair);
-                pair->a.sexp = v;
-            } else if (!vscm_SetvarQuick(el[1], v, *env)) {
-                vscmSetvar(el[1], v, *env);
-            }
-            return v;
-        }
-    }
+    vscmSexp v = nullptr;
     vscmEvalCallsV++;
     vscmEvalDepthV++;
-    if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+    // The caller found the record holding; only the check may have run
+    // something since.
+    bool checked = ++vscmEvalStepsV >= 1000;
+    if (__builtin_expect(checked, 0)) evalCheck(x);
     const vscmSexp* el = vscmVectorElems(x);
-    vscmSexp v = nullptr;
     if (node->kind == stmtSequence) {
-        int first = node->first;
-        int count = node->count;
-        for (int i = 1; i <= count; i++) {
-            v = loopCurrent(r, generation) ? runStmt(r, generation, first + i - 1, el[i], env)
-                                           : evalStatement(el[i], env);
-            if (v == EXIT) break;
-        }
+        v = runStmts(r, generation, node->first, node->count, el, env, !checked || loopCurrent(r, generation));
     } else {
         vscmSexp op, left, right, leftPair, rightPair;
         int code;
@@ -1173,7 +1280,9 @@ static vscmSexp resolvedWhile(ResolvedLoop* r, const vscmSexp* el, int n, vscmSe
     long resolutions = 0;
     for (;;) {
         vscm_GcSafePoint(vscmEvalDepthV);
-        if (resolved && !loopFits(r, el, n, *env)) {
+        // Within a run the environment is the same root: while the record
+        // of the last round holds, so do its frames.
+        if (resolved && !(rounds > 0 && loopCurrent(r, generation)) && !loopFits(r, el, n, *env)) {
             resolutions++;
             resolved = (resolutions <= 16 || resolutions * 4 <= rounds) && resolveLoop(r, el, n, *env);
         }
@@ -1182,6 +1291,7 @@ static vscmSexp resolvedWhile(ResolvedLoop* r, const vscmSexp* el, int n, vscmSe
         vscmSexp test;
         vscmSexp op, left, right, leftPair, rightPair;
         int code;
+        bool current = false;   // the record is known to hold after the test
         if (!resolved || !r->quickTest ||
             !quickValues(&r->test, el[1], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
             test = evalOperand(el[1], *env);
@@ -1189,15 +1299,18 @@ static vscmSexp resolvedWhile(ResolvedLoop* r, const vscmSexp* el, int n, vscmSe
             vscmEvalCallsV += 3;
             vscmEvalStepsV += 3;
             test = applyOp(code, op, left, right);
+            current = true;
         } else {
             test = applyQuick(el[1], op, left, right, code);
         }
         if (test == EXIT) return EXIT;
         if (vscmIsFalse(test)) return nullptr;
-        for (int i = 2; i <= n; i++) {
-            vscmSexp v = resolved && loopCurrent(r, generation) ? runStmt(r, generation, i - 2, el[i], env)
-                                                                 : evalStatement(el[i], env);
-            if (v == EXIT) return EXIT;
+        if (!resolved) {
+            for (int i = 2; i <= n; i++) {
+                if (evalStatement(el[i], env) == EXIT) return EXIT;
+            }
+        } else if (runStmts(r, generation, 0, n - 1, el + 1, env, current || loopCurrent(r, generation)) == EXIT) {
+            return EXIT;
         }
     }
 }

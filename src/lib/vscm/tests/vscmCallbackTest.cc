@@ -6,6 +6,7 @@
 #include "vscmEvalTestUtil.h"
 
 #include "kestrelMsg.h"
+#include "vscmNum.h"
 #include "vscmParse.h"
 #include "vscmPkg.h"
 
@@ -582,18 +583,34 @@ CheckTrace traceRun(int resolve, const char* text, bool interrupt) {
 }  // namespace
 
 // The interrupt polls and the "max_stack" check come at the same steps
-// with the direct native calls and the remembered lookups as without them:
-// a loop and a recursion that call natives and procedures.
+// with the direct native calls, the remembered lookups and the resolved
+// loops and "if" statements as without them: loops that call natives and
+// procedures or only add, recursions.
 TEST_F(vscmCallbackTest, ChecksAtTheSameStepsInBothModes) {
+    // The arithmetic that resolved loops do inline.
+    vscmInitSubr("n_add", vscmTypeSubr2, vscmFnOf(vscmAdd));
+    vscmInitSubr("n_sub", vscmTypeSubr2, vscmFnOf(vscmSub));
+    vscmInitSubr("n_mul", vscmTypeSubr2, vscmFnOf(vscmMul));
+    vscmInitSubr("n_lt", vscmTypeSubr2, vscmFnOf(vscmLt));
     vscmParseLine("function bump(s) return scale(text_and_int(s, 1), 2);"
                   "function spin() while (TRUE) { ticks = t_add(ticks, 1); same(bump(concat(\"a\", \"b\"))); }"
+                  "function tally() {"
+                  "    i := 0;"
+                  "    while (TRUE) { i = n_add(i, 1); if (n_lt(i, 0)) i = 0; { ticks = n_add(ticks, 1); i = n_mul(i, 1); } }"
+                  "}"
+                  "function fibo(n) {"
+                  "    if (n_lt(n, 2)) return n;"
+                  "    ticks = n_add(ticks, 1);"
+                  "    return n_add(fibo(n_sub(n, 1)), fibo(n_sub(n, 2)));"
+                  "}"
                   "function down(n) {"
                   "    deepest = n;"
                   "    if (t_lt(n, 1)) return 0;"
                   "    return t_add(scale(1, 1), down(t_sub(n, 1)));"
                   "}",
                   nullptr);
-    for (const char* loop : {"spin();", "while (TRUE) { scale(ticks, 2); ticks = t_add(ticks, 1); }"}) {
+    for (const char* loop : {"spin();", "while (TRUE) { scale(ticks, 2); ticks = t_add(ticks, 1); }", "tally();",
+                             "fibo(40);"}) {
         CheckTrace on = traceRun(1, loop, true);
         CheckTrace off = traceRun(0, loop, true);
         EXPECT_EQ(on.number, KESTREL_INTERRUPTED) << loop;
