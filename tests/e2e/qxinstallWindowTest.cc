@@ -51,12 +51,15 @@ fs::path layOutSample(const fs::path& dir) {
 // drive.sh, the installer's pid in $p; env holds shell lines run first,
 // such as exports).  The installer's standard output
 // lands in out.txt, its error output in err.txt, its exit status in
-// status.txt (once it has ended).  Returns the scenario's status.
+// status.txt (once it has ended).  Returns the scenario's status; a
+// scenario still running after limit seconds is ended (status 124), so
+// that a test that runs two of them reports before the test's own time
+// limit instead of being killed without a word.
 // The run uses no state files: the probe, a script new to the
 // interpreter, would otherwise get one written beside it, announced by
 // a note that opens an alert box of its own at start-up.
 int runWindow(const fs::path& dir, const std::string& args, const std::string& body,
-              const std::string& env = "") {
+              const std::string& env = "", int limit = 200) {
     fs::copy_file(fs::path(QX_E2E_DIR) / "window/probe.ks", dir / "brastile.ks",
                   fs::copy_options::overwrite_existing);
     // The installer's process id goes to pid.txt before it starts.
@@ -68,9 +71,15 @@ int runWindow(const fs::path& dir, const std::string& args, const std::string& b
         "wait_for test -s pid.txt || exit 1\n"
         "p=$(cat pid.txt)\n"
         "wait_for test -s cells.txt || exit 1\n" + body + "\n");
-    return sh("ASAN_OPTIONS=detect_leaks=0 " + quote(binDir() + "/qxxrun") +
-              " --wm --timeout 150 -- sh " + quote((dir / "scenario.sh").string()) + " > " +
-              quote((dir / "scenario.log").string()) + " 2>&1");
+    fs::path log = dir / "scenario.log";
+    int status = sh("ASAN_OPTIONS=detect_leaks=0 " + quote(binDir() + "/qxxrun") +
+                    " --wm --timeout 150 -- timeout -k 5 " + std::to_string(limit) + " sh " +
+                    quote((dir / "scenario.sh").string()) + " > " + quote(log.string()) + " 2>&1");
+    if (status == 124) {
+        put(log, slurp(log) + "the scenario ran past its limit of " + std::to_string(limit) +
+                     " s\n");
+    }
+    return status;
 }
 
 // The error logs the installer left in dir (a report opens an alert box
@@ -259,7 +268,7 @@ TEST(qxinstallWindow, ARecordedInstallationReplays) {
         "click qxinstall clear || exit 1\n"
         "wait_for cell qxinstall 'Core tools' unset || exit 1\n"
         "click qxinstall install || exit 1\n"
-        "wait_for test -s status.txt || exit 1\n");
+        "wait_for test -s status.txt || exit 1\n", "", 110);
     ASSERT_EQ(status, 0) << whatHappened(cd);
     ASSERT_EQ(slurp(cd / "install.log"), termLog);
     std::string macro = slurp(cd / "install.vmc");
@@ -288,7 +297,7 @@ TEST(qxinstallWindow, ARecordedInstallationReplays) {
         "click qxinstall clear || exit 1\n"
         "wait_for cell qxinstall 'Core tools' unset || exit 1\n"
         "click qxinstall install || exit 1\n"
-        "wait_for test -s status.txt || exit 1\n");
+        "wait_for test -s status.txt || exit 1\n", "", 110);
     ASSERT_EQ(status, 0) << whatHappened(cd);
     expectInstalledAsInTerminal(cd, inst, s.dir / "inst-term", termLog);
 }

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# run_deep_test.sh KSRUN [OPTION...] -- deeply nested programs through
-# ksrun: what the evaluator can run parses and runs, straight from the
-# source and through a state file written and read back; deeper programs
-# end with the evaluator's "too deep" error (4321), never with a crash.
-# The options (for example +kestrel.flat_eval) go to every run.
+# run_deep_test.sh KSRUN [part:K/3] [OPTION...] -- deeply nested programs
+# through ksrun: what the evaluator can run parses and runs, straight from
+# the source and through a state file written and read back; deeper
+# programs end with the evaluator's "too deep" error (4321), never with a
+# crash.  The options (for example +kestrel.flat_eval) go to every run.
+# "part:K/3" makes only the K-th of three parts of the checks, of about
+# the same cost: the million-level list; the other programs from the
+# source; the state files.  Apart, each stays far inside the time limit
+# of a test on a busy machine.
 #
 # The programs are made here: a sum 1 + 1 + ... + 1 nests its additions
 # one level per term, and list(list(...)) one level per call.
 set -u
 ksrun=$1
 shift
+part=0
+if [[ ${1:-} =~ ^part:([1-3])/3$ ]]; then
+    part=${BASH_REMATCH[1]}
+    shift
+fi
 options=("$@")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -56,29 +65,41 @@ cut="\`($(repeat '(' 18)...$(repeat ')' 19)"
 # A recursion whose procedure leaves through "return", a million calls deep.
 printf 'function down(n) { if (n < 1) return 0; return 1 + down(n - 1); }\nprint(down(1000000));\n' > "$dir/return1000000.ks"
 
+# inPart K: whether this run makes part K (every part when none was asked).
+inPart() {
+    [ "$part" -eq 0 ] || [ "$part" -eq "$1" ]
+}
+
 sum sum16385 16385
 nest list16384 16384
 sum sum65537 65537
-nest list1000000 1000000
 
-expect sum16385 0 16385 "" -nostate
-expect list16384 0 "$cut" "" -nostate
-expect sum65537 1 "" 4321 -nostate
-expect list1000000 1 "" 4321 -nostate
-expect return1000000 1 "" 4321 -nostate
+if inPart 1; then
+    nest list1000000 1000000
+    expect list1000000 1 "" 4321 -nostate
+fi
+
+if inPart 2; then
+    expect sum16385 0 16385 "" -nostate
+    expect list16384 0 "$cut" "" -nostate
+    expect sum65537 1 "" 4321 -nostate
+    expect return1000000 1 "" 4321 -nostate
+fi
 
 # Written to the state file, then read back: the source is replaced by
 # another, older one, which the state file hides.
-expect sum16385 0 16385 "" -writestate
-expect list16384 0 "$cut" "" -writestate
-for name in sum16385 list16384; do
-    echo 'print("source");' > "$dir/$name.ks"
-    touch -d '2000-01-01' "$dir/$name.ks"
-done
-expect sum16385 0 16385 ""
-expect list16384 0 "$cut" ""
-# Too many objects for a state file (5602): the code still runs, and ends
-# with 4321.
-expect sum65537 1 "" "5602 4321" -writestate
+if inPart 3; then
+    expect sum16385 0 16385 "" -writestate
+    expect list16384 0 "$cut" "" -writestate
+    for name in sum16385 list16384; do
+        echo 'print("source");' > "$dir/$name.ks"
+        touch -d '2000-01-01' "$dir/$name.ks"
+    done
+    expect sum16385 0 16385 ""
+    expect list16384 0 "$cut" ""
+    # Too many objects for a state file (5602): the code still runs, and
+    # ends with 4321.
+    expect sum65537 1 "" "5602 4321" -writestate
+fi
 
 exit $failed

@@ -2,16 +2,30 @@
 # scenarios, run under qxxrun in the directory the installer runs in, which
 # holds the probe as "brastile.ks").
 
-# wait_for COMMAND... : retries the command every 0.1 s for at most 30 s.
+# clock: whole seconds since boot in $t (read without starting a process).
+clock() {
+    read -r t _ < /proc/uptime
+    t=${t%.*}
+}
+
+# wait_for COMMAND... : retries the command every 0.1 s until it succeeds,
+# for at most 60 s of wall time (a count of tries would stretch with the
+# machine's load, each try starting processes).  A wait of several seconds
+# is logged with its time, so that a slow run shows where its time went.
 wait_for() {
-    i=0
-    while [ $i -lt 300 ]; do
-        "$@" > /dev/null 2>&1 && return 0
+    clock
+    _wf_start=$t
+    while ! "$@" > /dev/null 2>&1; do
+        clock
+        if [ $((t - _wf_start)) -ge 60 ]; then
+            echo "timed out after $((t - _wf_start)) s: $*" >&2
+            return 1
+        fi
         sleep 0.1
-        i=$((i + 1))
     done
-    echo "timed out: $*" >&2
-    return 1
+    clock
+    [ $((t - _wf_start)) -lt 3 ] || echo "waited $((t - _wf_start)) s: $*" >&2
+    return 0
 }
 
 # cell TITLE NAME [STATE]: "x y" of a row or region the probe saw.
@@ -40,13 +54,14 @@ focused() {
     [ "$(xdotool getwindowfocus 2> /dev/null)" = "$(window "$1")" ]
 }
 
-# type_into TITLE NAME TEXT: replaces an entry line's text.  The keys go
-# where the focus is: the window manager moves it to the window clicked
-# (a window mapped later, a submenu's, took it), so they wait for that.
+# type_into TITLE NAME TEXT: replaces an entry line's text (End, then
+# Ctrl-U deletes all of it).  The keys go where the focus is: the window
+# manager moves it to the window clicked (a window mapped later, a
+# submenu's, took it), so they wait for that.
 type_into() {
     click "$1" "$2" || return 1
     wait_for focused "$1" || return 1
-    xdotool key End $(i=0; while [ $i -lt 200 ]; do printf 'BackSpace '; i=$((i + 1)); done)
+    xdotool key End ctrl+u
     xdotool type --delay 2 "$3"
     xdotool key Return
 }
