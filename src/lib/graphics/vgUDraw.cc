@@ -109,7 +109,7 @@ void vgULine(vgUViewport* v, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         vgXformPoint(t, &x2, &y2);
     }
     if (v->plotting) {
-        if (recording(v)) fprintf(v->metafile, "l %d %d %d %d\n", x1, y1, x2, y2);
+        if (recording(v)) vgU_MetaRecord(v->metafile, 'l', {x1, y1, x2, y2});
         return;
     }
     vgDLine(v->context, vgU_UxToPx(v, x1), vgU_UyToPy(v, y1), vgU_UxToPx(v, x2),
@@ -205,7 +205,7 @@ void vgUArrow(vgUViewport* v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
         if (!recording(v)) return;
         toUser(v, &sx1, &sy1);
         toUser(v, &sx2, &sy2);
-        fprintf(v->metafile, "l %d %d %d %d\n", sx1, sy1, sx2, sy2);
+        vgU_MetaRecord(v->metafile, 'l', {sx1, sy1, sx2, sy2});
         return;
     }
     vgDLine(v->context, sx1, sy1, sx2, sy2);
@@ -225,7 +225,7 @@ void vgUCircle(vgUViewport* v, int32_t x, int32_t y, int32_t radius) {
     if (v->flags & vgUInvisible) return;
     if (v->transform != nullptr) vgXformCircle(v->transform, &x, &y, &radius);
     if (v->plotting) {
-        if (recording(v)) fprintf(v->metafile, "c %d %d %d\n", x, y, radius);
+        if (recording(v)) vgU_MetaRecord(v->metafile, 'c', {x, y, radius});
         return;
     }
     deviceEllipse(v, x, y, radius, radius);
@@ -241,7 +241,7 @@ void vgUEllipse(vgUViewport* v, int32_t x, int32_t y, int32_t rx, int32_t ry) {
         ry = vgRectSat(int64_t(std::trunc(ry * s)));
     }
     if (v->plotting) {
-        if (recording(v)) fprintf(v->metafile, "e %d %d %d %d\n", x, y, rx, ry);
+        if (recording(v)) vgU_MetaRecord(v->metafile, 'e', {x, y, rx, ry});
         return;
     }
     deviceEllipse(v, x, y, rx, ry);
@@ -252,7 +252,7 @@ void vgUPoint(vgUViewport* v, int32_t x, int32_t y) {
     if (v->flags & vgUInvisible) return;
     if (v->transform != nullptr) vgXformPoint(v->transform, &x, &y);
     if (v->plotting) {
-        if (recording(v)) fprintf(v->metafile, "d %d %d\n", x, y);
+        if (recording(v)) vgU_MetaRecord(v->metafile, 'd', {x, y});
         return;
     }
     vgDPoint(v->context, vgU_UxToPx(v, x), vgU_UyToPy(v, y));
@@ -285,7 +285,7 @@ void vgUBox(vgUViewport* v, const vgRect* r) {
     if (v->transform != nullptr) vgXformBox(v->transform, &box.x1, &box.y1, &box.x2, &box.y2);
     if (v->plotting) {
         if (v->metafile != nullptr) {
-            fprintf(v->metafile, "b %d %d %d %d\n", box.x1, box.y1, box.x2, box.y2);
+            vgU_MetaRecord(v->metafile, 'b', {box.x1, box.y1, box.x2, box.y2});
         }
         return;
     }
@@ -314,7 +314,7 @@ void vgUArc(vgUViewport* v, const vgArc* arc) {
         if (recording(v)) {
             int32_t p[6];
             vgArcGet3pts(arc, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
-            fprintf(v->metafile, "a %d %d %d %d %d %d\n", p[0], p[1], p[2], p[3], p[4], p[5]);
+            vgU_MetaRecord(v->metafile, 'a', {p[0], p[1], p[2], p[3], p[4], p[5]});
         }
     } else {
         vgArcDraw(arc, &v->user, &v->region, arcLine, v->context);
@@ -452,7 +452,7 @@ int vgUColor(vgUViewport* v, int color) {
     vgU_Check(v, "vgUColor");
     if (!v->plotting) return vgDColor(v->context, color);
     if (color == v->metaColor) return color;
-    if (v->metafile != nullptr) fprintf(v->metafile, "C %d\n", color);
+    if (v->metafile != nullptr) vgU_MetaRecord(v->metafile, 'C', {color});
     int old = v->metaColor;
     v->metaColor = color;
     return old;
@@ -474,7 +474,7 @@ int vgUFillstyle(vgUViewport* v, int fill) {
     if (!v->plotting) {
         old = vgDFillstyle(v->context, fill);
     } else if (fill != v->fill && v->metafile != nullptr) {
-        fprintf(v->metafile, "F %d\n", fill);
+        vgU_MetaRecord(v->metafile, 'F', {fill});
     }
     v->fill = fill;
     return old;
@@ -507,7 +507,7 @@ void vgULineStyle(vgUViewport* v, int pattern, int cap, int join, int32_t thickn
         return;
     }
     if (v->metafile != nullptr) {
-        fprintf(v->metafile, "L %d %d %d %d\n", pattern, cap, join, thickness);
+        vgU_MetaRecord(v->metafile, 'L', {pattern, cap, join, thickness});
     }
     v->wPattern = pattern;
     v->wCap = cap;

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 static qxMsgFileHandle* metaMsgHandle;
@@ -66,6 +67,38 @@ void vgUInitPlotInfo(vgUViewport* v, int all) {
 }
 
 /*
+ * A picture's records run to megabytes: a metafile is written through a
+ * buffer of 64 KB of its own rather than one of the file system's 4 KB
+ * blocks.  The buffers of the files open are kept here, each freed once
+ * its file is closed.
+ */
+static std::vector<std::pair<FILE*, char*>> metaBuffers;
+
+// Opens a metafile for writing, with its buffer.
+static FILE* metaOpen(const char* path) {
+    FILE* f = fopen(path, "w");
+    if (f == nullptr) return nullptr;
+    const size_t size = size_t(64) << 10;
+    char* buffer = static_cast<char*>(qxMemMalloc(size, "metafile buffer"));
+    setvbuf(f, buffer, _IOFBF, size);
+    metaBuffers.emplace_back(f, buffer);
+    return f;
+}
+
+// Closes a metafile and frees its buffer.
+// Results: fclose's.
+static int metaClose(FILE* f) {
+    int status = fclose(f);
+    for (size_t i = 0; i < metaBuffers.size(); i++) {
+        if (metaBuffers[i].first != f) continue;
+        qxMemFree(metaBuffers[i].second);
+        metaBuffers.erase(metaBuffers.begin() + long(i));
+        break;
+    }
+    return status;
+}
+
+/*
  * vgUMetafileInit --
  *     Opens the file the header names and writes the header.
  * Results:
@@ -73,9 +106,9 @@ void vgUInitPlotInfo(vgUViewport* v, int all) {
  */
 int vgUMetafileInit(vgUViewport* v, const vspHeader* h) {
     vgU_Check(v, "vgUMetafileInit");
-    FILE* f = fopen(h->name, "w");
+    FILE* f = metaOpen(h->name);
     if (f == nullptr) return 1;
-    if (v->metafile != nullptr) fclose(v->metafile);
+    if (v->metafile != nullptr) metaClose(v->metafile);
     v->metafile = f;
     vgUInitPlotInfo(v, 0);
     const vgRect* q = h->active != nullptr ? h->active : &h->extent;
@@ -104,7 +137,7 @@ int vgUMetafileTerm(vgUViewport* v) {
     v->metafile = nullptr;
     fprintf(f, "E\nX\n");
     int failed = fflush(f) != 0 || ferror(f);
-    if (fclose(f) != 0) failed = 1;
+    if (metaClose(f) != 0) failed = 1;
     return failed;
 }
 
@@ -112,7 +145,7 @@ void vgUSetUser(vgUViewport* v, const vgRect* r) {
     vgU_Check(v, "vgUSetUser");
     v->user = *r;
     if (v->plotting && v->metafile != nullptr) {
-        fprintf(v->metafile, "Z %d %d %d %d\n", r->x1, r->y1, r->x2, r->y2);
+        vgU_MetaRecord(v->metafile, 'Z', {r->x1, r->y1, r->x2, r->y2});
     }
 }
 
@@ -125,7 +158,80 @@ void vgUChangeUserSpace(vgUViewport* v, double x1, double y1, double x2, double 
 
 void vgUUseDoublePrec(vgUViewport* v, int flag) {
     vgU_Check(v, "vgUUseDoublePrec");
-    if (v->plotting && v->metafile != nullptr) fprintf(v->metafile, "D %d\n", flag);
+    if (v->plotting && v->metafile != nullptr) vgU_MetaRecord(v->metafile, 'D', {flag});
+}
+
+/*
+ * ----------------------------------------------------------------------
+ * Record lines
+ *
+ * A large picture writes hundreds of thousands of records.  Their numbers
+ * are formatted here, into a line that goes to the file's buffer in one
+ * piece, rather than by fprintf, which parses its format for every
+ * record; the bytes are those of the "%d" and "%.8g" formats.
+ */
+
+namespace {
+
+struct MetaLine {
+    FILE* f;
+    size_t n = 0;
+    char text[256];
+
+    explicit MetaLine(FILE* out) : f(out) {}
+    void flush() {
+        if (n > 0) fwrite(text, 1, n, f);
+        n = 0;
+    }
+    void put(char c) {
+        if (n == sizeof text) flush();
+        text[n++] = c;
+    }
+    // "%d"
+    void number(int32_t v) {
+        if (n + 11 > sizeof text) flush();
+        uint32_t u = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+        char digits[10];
+        int k = 0;
+        do {
+            digits[k++] = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (v < 0) text[n++] = '-';
+        while (k > 0) text[n++] = digits[--k];
+    }
+    // "%.8g": at most 15 characters ("-1.2345678e+308"), or "-inf" / "-nan".
+    void real(double v) {
+        if (n + 32 > sizeof text) flush();
+        n += size_t(snprintf(text + n, 32, "%.8g", v));
+    }
+};
+
+}  // namespace
+
+/*
+ * vgU_MetaRecord --
+ *     Writes the record "KIND V1 ... Vn\n", or with text "KIND V1 ... Vn
+ *     TEXT\n" (text records: the text follows its length).
+ */
+void vgU_MetaRecord(FILE* f,                                // the metafile
+                    char kind,                              // the record's letter
+                    std::initializer_list<int32_t> values,  // its numbers
+                    const char* text)                       // a text record's text, or null
+{
+    MetaLine line(f);
+    line.put(kind);
+    for (int32_t value : values) {
+        line.put(' ');
+        line.number(value);
+    }
+    if (text != nullptr) {
+        line.put(' ');
+        line.flush();
+        fputs(text, f);
+    }
+    line.put('\n');
+    line.flush();
 }
 
 /*
@@ -134,38 +240,59 @@ void vgUUseDoublePrec(vgUViewport* v, int flag) {
  */
 
 void vgU_MetaPoly(FILE* f, const int32_t* xy, int n) {
-    fprintf(f, "p %d ", n);
+    MetaLine line(f);
+    line.put('p');
+    line.put(' ');
+    line.number(n);
+    line.put(' ');
     for (int i = 0; i < n; i++) {
-        if (i >= 6 && (i - 6) % 7 == 0) fputc('\n', f);
-        fprintf(f, "%d %d ", xy[2 * i], xy[2 * i + 1]);
+        if (i >= 6 && (i - 6) % 7 == 0) line.put('\n');
+        line.number(xy[2 * i]);
+        line.put(' ');
+        line.number(xy[2 * i + 1]);
+        line.put(' ');
     }
-    fputc('\n', f);
+    line.put('\n');
+    line.flush();
 }
 
 // One piece of a double polygon: the pairs with the integer form's breaks.
-static void polyDPairs(FILE* f, const double* xy, int n, int first) {
+static void polyDPairs(MetaLine& line, const double* xy, int n, int first) {
     for (int i = 0; i < n; i++) {
         int k = first + i;
-        if (k >= 6 && (k - 6) % 7 == 0) fputc('\n', f);
-        fprintf(f, "%.8g %.8g ", xy[2 * i], xy[2 * i + 1]);
+        if (k >= 6 && (k - 6) % 7 == 0) line.put('\n');
+        line.real(xy[2 * i]);
+        line.put(' ');
+        line.real(xy[2 * i + 1]);
+        line.put(' ');
     }
-    fputc('\n', f);
+    line.put('\n');
 }
 
 void vgU_MetaPolyD(FILE* f, const double* xy, int n) {
     enum { piece = 500 };
+    MetaLine line(f);
     for (int start = 0; start < n || (start == 0 && n == 0); start += piece) {
         int m = n - start < piece ? n - start : piece;
+        line.put('p');
+        line.put(' ');
         if (start == 0) {
-            fprintf(f, "p %d ", m);
-            polyDPairs(f, xy, m, 0);
+            line.number(m);
+            line.put(' ');
+            polyDPairs(line, xy, m, 0);
         } else {
             const double* last = xy + 2 * (start - 1);
-            fprintf(f, "p %d %.8g %.8g ", m + 1, last[0], last[1]);
-            polyDPairs(f, xy + 2 * start, m, 1);
+            line.number(m + 1);
+            line.put(' ');
+            line.real(last[0]);
+            line.put(' ');
+            line.real(last[1]);
+            line.put(' ');
+            polyDPairs(line, xy + 2 * start, m, 1);
         }
         if (n == 0) break;
     }
+    line.flush();
 }
 
 /*

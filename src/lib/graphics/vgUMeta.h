@@ -15,6 +15,7 @@
 #include "vspHeader.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 // A drawing record of a read metafile (array tag "GraphicsObject").
 typedef struct vgUGraphicsObject {
@@ -61,6 +62,10 @@ vgRect* vgUMetafileArea(vgUMetafile* m);
 void vgUMetafileDisplay(vgUMetafile* m, vgUViewport* v);
 void vgUMetafileDestroy(vgUMetafile* m);
 
+// Writes the record "KIND V1 ... Vn" and a newline; with text, the text
+// after the numbers and a space (the text records).
+void vgU_MetaRecord(FILE* f, char kind, std::initializer_list<int32_t> values,
+                    const char* text = nullptr);
 // Writers of the polygon records: n pairs, 6 on the first line and 7 on
 // each further one; the double form in pieces of 500 points.
 void vgU_MetaPoly(FILE* f, const int32_t* xy, int n);

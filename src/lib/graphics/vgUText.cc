@@ -5,6 +5,7 @@
 
 #include "vgDFont.h"
 #include "vgUDraw.h"
+#include "vgUMeta.h"
 
 #include <climits>
 #include <cmath>
@@ -34,7 +35,7 @@ static bool recording(const vgUViewport* v) {
 // A "T" record when the stroke size differs from the one last written.
 static void writeSize(vgUViewport* v) {
     if (v->stkWidth == v->wStkWidth && v->stkHeight == v->wStkHeight) return;
-    fprintf(v->metafile, "T %d %d\n", v->stkWidth, v->stkHeight);
+    vgU_MetaRecord(v->metafile, 'T', {v->stkWidth, v->stkHeight});
     v->wStkWidth = v->stkWidth;
     v->wStkHeight = v->stkHeight;
 }
@@ -43,7 +44,7 @@ static void writeSize(vgUViewport* v) {
 static void writeFont(vgUViewport* v, vgStkFontRec* font) {
     int n = font != nullptr ? vgStkGetFont(font) : 0;
     if (n == v->wFont) return;
-    fprintf(v->metafile, "f %d\n", n);
+    vgU_MetaRecord(v->metafile, 'f', {n});
     v->wFont = n;
 }
 
@@ -113,8 +114,7 @@ void vgUStkDraw(vgUViewport* v, const char* text, int align, int32_t x, int32_t 
     if (v->plotting) {
         if (!recording(v)) return;
         writeSize(v);
-        fprintf(v->metafile, "t %d %d %d %d %d %s\n", p.x, p.y, p.rotation, full,
-                int(strlen(text)), text);
+        vgU_MetaRecord(v->metafile, 't', {p.x, p.y, p.rotation, full, int32_t(strlen(text))}, text);
         return;
     }
     vgStkContext* c = vgU_StrokeContext(v);
@@ -142,7 +142,7 @@ void vgUStkSymbol(vgUViewport* v, vgStkFontRec* font, int symbol, int align, int
         if (recording(v)) {
             writeSize(v);
             writeFont(v, font);
-            fprintf(v->metafile, "s %d %d %d %d\n", symbol, p.x, p.y, p.align);
+            vgU_MetaRecord(v->metafile, 's', {symbol, p.x, p.y, p.align});
         }
         vgStkFont(c, font);
         v->stkFont = font;
@@ -267,7 +267,7 @@ void vgUDrawText(vgUViewport* v, const char* text, int align, int32_t x, int32_t
         int32_t h = vgUMatchMbb(v, text, x, y, nullptr);
         vgUStkSize(v, v->stkWidth, h);
         writeSize(v);
-        fprintf(v->metafile, "t %d %d %d %d %d %s\n", x, y, 0, align, int(strlen(text)), text);
+        vgU_MetaRecord(v->metafile, 't', {x, y, 0, align, int32_t(strlen(text))}, text);
         return;
     }
     int32_t px = vgU_UxToPx(v, x), py = vgU_UyToPy(v, y);

@@ -4,6 +4,7 @@
 #include "vgUViewport.h"
 
 #include "vgDDraw.h"
+#include "vgUMeta.h"
 
 #include "qxErrReport.h"
 #include "qxEx.h"
@@ -232,8 +233,7 @@ void vgUDoTheClip(vgUViewport* v) {
         vgRect written;
         if (vgInceptRect(&v->clip, &visible, &written) && !vgEqualRect(&written, &v->wClip)) {
             if (v->metafile != nullptr) {
-                fprintf(v->metafile, "W %d %d %d %d\n", written.x1, written.y1, written.x2,
-                        written.y2);
+                vgU_MetaRecord(v->metafile, 'W', {written.x1, written.y1, written.x2, written.y2});
             }
             v->wClip = written;
         }

@@ -173,6 +173,10 @@ static vscmChunk* chunkNew(size_t blocks = 1) {
     uintptr_t at = (reinterpret_cast<uintptr_t>(c->memory) + hugePage - 1) & ~uintptr_t(hugePage - 1);
     c->carve = reinterpret_cast<char*>(at);
     c->end = c->carve + room;
+    // A heap that has outgrown its first chunk is a large one: its further
+    // rooms are filled by huge pages, one fault each where 512 small pages
+    // would fault one by one (a small program keeps to small pages).
+    if (chunks != nullptr) madvise(c->carve, room, MADV_HUGEPAGE);
     c->slots = nullptr;
     c->blockSize = blockBytes();
     c->live = 0;

@@ -1,6 +1,7 @@
-// Reading metafiles in pieces: the reader given a text a few bytes at a
-// time, or a file through its buffer, reads the same records, and fails
-// with the same text, as when given the whole text at once.
+// Writing and reading metafiles: the record writers give the bytes of the
+// file's formats; the reader given a text a few bytes at a time, or a file
+// through its buffer, reads the same records, and fails with the same
+// text, as when given the whole text at once.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,14 @@
 
 #include "vgUMeta.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -140,6 +144,84 @@ TEST(MetafilePieces, FileLargerThanTheBuffer) {
     close(fd);
     unlink(path);
     EXPECT_EQ(describe([&] { return vgUMetafileRead(path); }), "no file");
+}
+
+// What a writer puts in a file.
+template <class Write>
+std::string written(Write&& write) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    write(f);
+    fclose(f);
+    std::string out(text, size);
+    free(text);
+    return out;
+}
+
+// The record writers give the bytes of the printf formats the file is
+// defined by ("%d", "%.8g", polygon pairs six on the first line and seven
+// on each further one), for the extreme numbers too, and a polygon written
+// reads back as the same points.
+TEST(MetafileWriter, SameBytesAsTheFormats) {
+    const int32_t numbers[] = {0, 7, -7, 10, -10, 99999, INT32_MAX, INT32_MIN, -2147483647};
+    for (int32_t a : numbers) {
+        for (int32_t b : numbers) {
+            char expect[128];
+            snprintf(expect, sizeof expect, "l %d %d %d %d\n", a, b, 17, -1);
+            EXPECT_EQ(written([&](FILE* f) { vgU_MetaRecord(f, 'l', {a, b, 17, -1}); }), expect);
+        }
+    }
+    EXPECT_EQ(written([](FILE* f) { vgU_MetaRecord(f, 'C', {}); }), "C\n");
+    EXPECT_EQ(written([](FILE* f) { vgU_MetaRecord(f, 't', {1, -2, 90, 17, 11}, "line\nbreak"); }),
+              "t 1 -2 90 17 11 line\nbreak\n");
+    EXPECT_EQ(written([](FILE* f) { vgU_MetaRecord(f, 't', {1, 2, 0, 0, 0}, ""); }), "t 1 2 0 0 0 \n");
+
+    // Polygons of up to 40 points (breaks after 6, 13, 20, ...), and one
+    // long enough to pass the writer's line buffer many times over.
+    for (int n : {0, 1, 6, 7, 13, 14, 40, 3000}) {
+        std::vector<int32_t> xy;
+        std::vector<double> dxy;
+        std::string expect = "p " + std::to_string(n) + " ";
+        std::string expectD = expect;
+        for (int i = 0; i < n; i++) {
+            int32_t x = i % 2 ? INT32_MIN + i : i * 123457, y = -i;
+            double dx = x / 7.0, dy = i * 1e-9 - 3e200;
+            xy.insert(xy.end(), {x, y});
+            dxy.insert(dxy.end(), {dx, dy});
+            if (i >= 6 && (i - 6) % 7 == 0) {
+                expect += "\n";
+                if (i < 500) expectD += "\n";
+            }
+            char pair[80];
+            snprintf(pair, sizeof pair, "%d %d ", x, y);
+            expect += pair;
+            if (i < 500) {
+                snprintf(pair, sizeof pair, "%.8g %.8g ", dx, dy);
+                expectD += pair;
+            }
+        }
+        expect += "\n";
+        EXPECT_EQ(written([&](FILE* f) { vgU_MetaPoly(f, xy.data(), n); }), expect) << n;
+        if (n <= 500) {
+            expectD += "\n";
+            EXPECT_EQ(written([&](FILE* f) { vgU_MetaPolyD(f, dxy.data(), n); }), expectD) << n;
+        }
+        if (n > 0 && n < 3000) {
+            std::string back = whole("Z 0 0 1 1\n" + expect);
+            std::string points;
+            for (int32_t k : xy) points += " " + std::to_string(k);
+            EXPECT_EQ(back, "Z 0 0 1 1\np" + points + "\n") << n;
+        }
+    }
+    // The double form in pieces of 500 points, each after the first
+    // starting at the last point of the one before.
+    std::vector<double> many;
+    for (int i = 0; i < 1001; i++) many.insert(many.end(), {i + 0.5, -i * 0.25});
+    std::string text = written([&](FILE* f) { vgU_MetaPolyD(f, many.data(), 1001); });
+    EXPECT_EQ(text.find("p 500 0.5 0 1.5 -0.25 "), 0u);
+    EXPECT_NE(text.find("\np 501 499.5 -124.75 500.5 -125 "), std::string::npos);
+    EXPECT_NE(text.find("\np 2 999.5 -249.75 1000.5 -250 \n"), std::string::npos);
 }
 
 }  // namespace
