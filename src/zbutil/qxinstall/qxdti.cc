@@ -1595,6 +1595,63 @@ void doNextCmd(qxWord,   // unused
     dtiAdvance();
 }
 
+// Frees a list of managed strings.
+static void dtiFreeString(void* s, qxWord) {
+    qxStrFree(static_cast<char*>(s));
+}
+
+/*
+ * dtiFreeRun --
+ *     Frees what the last installation made: the command list (its markers
+ *     and step texts; the volumes and command files it names are owned
+ *     elsewhere), the volumes with their lists, and the kept files, whose
+ *     descriptors are closed.  The window interface installs again and
+ *     again in one process.
+ */
+static void dtiFreeRun() {
+    if (Commands != nullptr) {
+        for (qxDlistCell* c = Commands->head.next; c != &Commands->tail; c = c->next) {
+            char* marker = static_cast<char*>(c->element);
+            int owned = strcmp(marker, DTI_STEP_MARKER) == 0 ? 2 : 0;   // label and command
+            bool data = qxStrIcmp(marker, DTI_MISC_MARKER) == 0 ||
+                        strcmp(marker, DTI_CMDFILE_MARKER) == 0;
+            qxStrFree(marker);
+            for (; owned > 0 && c->next != &Commands->tail; owned--) {
+                c = c->next;
+                qxStrFree(static_cast<char*>(c->element));
+            }
+            if (data && c->next != &Commands->tail) c = c->next;
+        }
+        qxDlistFreeList(Commands);
+        Commands = nullptr;
+    }
+    if (InstallFiles != nullptr) {
+        for (qxDlistCell* c = InstallFiles->head.next; c != &InstallFiles->tail; c = c->next) {
+            InstallVolume* v = static_cast<InstallVolume*>(c->element);
+            if (v->checkStream != nullptr) fclose(v->checkStream);
+            qxStrFree(v->volume);
+            qxStrFree(v->checkFile);
+            qxStrFree(v->archiveShown);
+            qxStrFree(v->archivePath);
+            qxDlistDestroyList(v->files, dtiFreeString, 0);
+            qxDlistDestroyList(v->moveList, dtiFreeString, 0);
+            qxDlistDestroyList(v->appendList, dtiFreeString, 0);
+            qxMemFree(v);
+        }
+        qxDlistFreeList(InstallFiles);
+        InstallFiles = nullptr;
+    }
+    if (dtiCmdFilesV != nullptr) {
+        for (DtiCmdFile* f : *dtiCmdFilesV) {
+            if (f->fd >= 0) close(f->fd);
+            qxStrFree(f->path);
+            qxMemFree(f);
+        }
+        delete dtiCmdFilesV;
+        dtiCmdFilesV = nullptr;
+    }
+}
+
 /*
  * disktape --
  *     Installs the selected entries: groups their files by volume, builds
@@ -1609,12 +1666,11 @@ void disktape(void* installCmd,   // the window interface's commands, or null
     InstallButton = installCmd;
     ClearButton = clearCmd;
     InstallErrors = 0;
+    dtiFreeRun();
     InstallFiles = qxDlistCreate();
     Commands = qxDlistCreate();
     delete dtiMovedV;
     dtiMovedV = nullptr;
-    delete dtiCmdFilesV;
-    dtiCmdFilesV = nullptr;
     SymTab = qxSymCreate(1011, qxSymStHash, qxSymAdapt<qxStrEqu>, qxSymStCpy, qxSymStFree);
     for (void* p = qxDlistHead(SelectedEntries); p != nullptr;
          p = qxDlistNxtElement(SelectedEntries)) {

@@ -465,3 +465,40 @@ TEST_F(StepTest, WindowChainWaitsForEachCommandsEnd) {
     qxdtiWindowV = nullptr;
     unsetenv("QXINSTALL_TEST");
 }
+
+// The window interface installs again and again in one process: a run
+// frees what the last one made and closes the files it kept open.
+TEST_F(StepTest, AWindowInstallsAgainWithoutKeepingTheLastRun) {
+    setenv("QXINSTALL_TEST", "1", 1);
+    snprintf(ExePath, sizeof ExePath, "%s/", dir.c_str());
+    make("tape.tar", "");
+    make("global.zbiff", "#!/bin/sh\n");
+    fs::create_directory("inst");
+    o_drive = qxStrCpy("tape.tar");
+    o_rootpath = qxStrCpy((dir / "inst").c_str());
+    LogFile = qxdtiOpenLog("install.log");
+    SelectedEntries = qxDlistCreate();
+    qxDlistAddTail(SelectedEntries, plainEntry((dir / "v.zbicf").c_str(), {}, {"a", "b"}));
+    qxdtiWindowV = &recordedOps;
+    auto openFiles = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    std::vector<long> open;
+    for (int run = 0; run < 3; run++) {
+        windowEvents->clear();
+        fs::current_path(dir);
+        disktape(nullptr, nullptr);
+        qxdtiEnded(0, 0);   // the extraction
+        ASSERT_TRUE(qxdtiRunning()) << "run " << run;
+        qxdtiEnded(0, 0);   // global.zbiff
+        ASSERT_FALSE(qxdtiRunning()) << "run " << run;
+        EXPECT_EQ(windowEvents->back(), "busy off");
+        open.push_back(openFiles());
+    }
+    EXPECT_EQ(open[1], open[0]);
+    EXPECT_EQ(open[2], open[0]);
+    fclose(LogFile);
+    LogFile = nullptr;
+    qxdtiWindowV = nullptr;
+    unsetenv("QXINSTALL_TEST");
+}
