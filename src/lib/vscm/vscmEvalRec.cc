@@ -871,18 +871,20 @@ static vscmSexp fsQuote(vscmSexp form, vscmSexp) {
  * tree, kept in a table keyed by the loop form's element array (which
  * stays where it is).  The record knows, for its test and for the
  * assignments v = f(a, b) among its statements (and those of sequences
- * inside them), where each symbol's value is: a position in the innermost
- * frame, a value pair of a frame behind it, or the global value; and the
+ * inside them), where each symbol's value is: a value pair of a frame
+ * (the innermost or one behind it), or the global value; and the
  * operation of a native procedure of two values, done inline for two
  * flonums.  Every other statement is the walker's.
  *
  * The record holds while no vector has been stored into, no collection
  * has moved cells and no binding has been made (vscm_VectorStoresV,
  * vscm_GcCollectionsV, vscm_EnvBindingsV) since its making, for an
- * environment whose innermost variable list and outer frames are those
- * it was made in, and whose innermost frame has a value for each of its
- * variables (another frame of the same variables may not).  Each resolved node checks that before use, and does
- * the walker's work on the live tree when it fails; the loop resolves
+ * environment whose innermost variable list, innermost value list and
+ * outer frames are those it was made in (another call of the procedure
+ * makes a frame of the same variables with values of its own), and whose
+ * innermost frame has a value for each of its variables (one that apply
+ * or evalq made may not).  Each resolved node checks that before use, and
+ * does the walker's work on the live tree when it fails; the loop resolves
  * anew at the head of its next round.  What a node does, it does as the
  * walker does: the same evaluations counted at the same depths, the same
  * checks, the same lookups' side effects, the same native calls.  An
@@ -893,15 +895,15 @@ static vscmSexp fsQuote(vscmSexp form, vscmSexp) {
  */
 
 enum {
-    placeConstant = -1,     // not a symbol: the element itself
-    placeGlobal = -2,       // the symbol's global value
-    placeOuter = -3         // a value pair of a frame behind the innermost
-};                          // (0 on: a position in the innermost frame)
+    placeConstant,          // not a symbol: the element itself
+    placeGlobal,            // the symbol's global value
+    placeFrame              // a value pair of a frame
+};
 
 // A form f(a, b) of atoms: where its three elements' values are.
 typedef struct QuickNode {
     int place[3];
-    vscmSexp pair[3];       // the value pair of a placeOuter element
+    vscmSexp pair[3];       // the value pair of an element bound in a frame
     vscmSexp opCell;        // the operator last met, and its operation
     int op;
 } QuickNode;
@@ -923,6 +925,7 @@ typedef struct ResolvedLoop {
     int users;              // runs of it under way
     bool global;            // resolved in the global environment
     vscmSexp head, rest;    // else the innermost variable list, the frames behind
+    vscmSexp values;        // and the innermost value list
     bool quickTest;         // the test is a QuickNode
     QuickNode test;
     std::vector<StmtNode> stmts;   // the loop's statements, then those of sequences
@@ -964,8 +967,8 @@ static inline bool frameComplete(vscmSexp frame) {
  *     Where the value of an atom is in env, a list of variable frames:
  *     what vscm_EnvQuickFind would find.
  * Results:
- *     True with the place (and the value pair of an outer frame) stored;
- *     false for a malformed frame.
+ *     True with the place (and the value pair of a frame) stored; false
+ *     for a malformed frame.
  */
 static bool resolvePlace(vscmSexp x, vscmSexp env, int* place, vscmSexp* pair) {
     *pair = nullptr;
@@ -973,15 +976,14 @@ static bool resolvePlace(vscmSexp x, vscmSexp env, int* place, vscmSexp* pair) {
         *place = placeConstant;
         return true;
     }
-    for (int depth = 0; env != nullptr; env = env->b.sexp, depth++) {
+    for (; env != nullptr; env = env->b.sexp) {
         vscmSexp frame = env->a.sexp;
         vscmSexp values = frame->b.sexp;
-        int position = 0;
-        for (vscmSexp vars = frame->a.sexp; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp, position++) {
+        for (vscmSexp vars = frame->a.sexp; vscmTypeOf(vars) == vscmTypeCons; vars = vars->b.sexp) {
             if (vscmTypeOf(values) != vscmTypeCons) return false;
             if (vars->a.sexp == x) {
-                *place = depth == 0 ? position : placeOuter;
-                if (depth > 0) *pair = values;
+                *place = placeFrame;
+                *pair = values;
                 return true;
             }
             values = values->b.sexp;
@@ -1050,6 +1052,7 @@ static bool resolveLoop(ResolvedLoop* r, const vscmSexp* el, int n, vscmSexp env
     r->bindings = vscm_EnvBindingsV;
     r->global = env == nullptr;
     r->head = r->global ? nullptr : env->a.sexp->a.sexp;
+    r->values = r->global ? nullptr : env->a.sexp->b.sexp;
     r->rest = r->global ? nullptr : env->b.sexp;
     r->el = el;
     return true;
@@ -1066,13 +1069,14 @@ static inline bool loopFits(const ResolvedLoop* r, const vscmSexp* el, int n, vs
     if (r->el != el || r->n != n || !loopCurrent(r, r->generation)) return false;
     if (r->global) return env == nullptr;
     return vscmTypeOf(env) == vscmTypeCons && vscmTypeOf(env->a.sexp) == vscmTypeCons &&
-           env->a.sexp->a.sexp == r->head && env->b.sexp == r->rest && frameComplete(env->a.sexp);
+           env->a.sexp->a.sexp == r->head && env->a.sexp->b.sexp == r->values && env->b.sexp == r->rest &&
+           frameComplete(env->a.sexp);
 }
 
 // The value of element i of a resolved form, when it can be found without
 // running anything (else false, for the walker).
 __attribute__((always_inline)) static inline bool placeValue(const QuickNode* q, int i, const vscmSexp* el,
-                                                             vscmSexp env, vscmSexp* out, vscmSexp* where) {
+                                                             vscmSexp* out, vscmSexp* where) {
     int place = q->place[i];
     vscmSexp pair;
     if (place == placeConstant) {
@@ -1087,12 +1091,7 @@ __attribute__((always_inline)) static inline bool placeValue(const QuickNode* q,
         *where = nullptr;
         return *out != vscmPrimV[vscmPrimUnbound];
     }
-    if (place == placeOuter) {
-        pair = q->pair[i];
-    } else {
-        pair = env->a.sexp->b.sexp;
-        for (int k = 0; k < place; k++) pair = pair->b.sexp;
-    }
+    pair = q->pair[i];
     *out = pair->a.sexp;
     *where = pair;
     return true;
@@ -1104,18 +1103,18 @@ __attribute__((always_inline)) static inline bool placeValue(const QuickNode* q,
  *     operator and operands, the value pairs of operands bound in frames,
  *     and the inline operation.
  */
-__attribute__((always_inline)) static inline bool quickValues(QuickNode* q, vscmSexp form, vscmSexp env, vscmSexp* op,
+__attribute__((always_inline)) static inline bool quickValues(QuickNode* q, vscmSexp form, vscmSexp* op,
                                                               vscmSexp* left, vscmSexp* right, vscmSexp* leftPair,
                                                               vscmSexp* rightPair, int* code) {
     const vscmSexp* el = vscmVectorElems(form);
     vscmSexp unused;
-    if (!placeValue(q, 0, el, env, op, &unused) || vscmTypeOf(*op) != vscmTypeSubr2) return false;
+    if (!placeValue(q, 0, el, op, &unused) || vscmTypeOf(*op) != vscmTypeSubr2) return false;
     if (*op != q->opCell) {
         q->opCell = *op;
         q->op = inlineOp(*op);
     }
     *code = q->op;
-    return placeValue(q, 1, el, env, left, leftPair) && placeValue(q, 2, el, env, right, rightPair);
+    return placeValue(q, 1, el, left, leftPair) && placeValue(q, 2, el, right, rightPair);
 }
 
 /*
@@ -1150,7 +1149,7 @@ __attribute__((always_inline)) static inline int runAssign(StmtNode* node, vscmS
     const vscmSexp* el = vscmVectorElems(x);
     vscmSexp op, left, right, leftPair, rightPair;
     int code;
-    if (!quickValues(&node->value, el[2], *env, &op, &left, &right, &leftPair, &rightPair, &code)) return assignNot;
+    if (!quickValues(&node->value, el[2], &op, &left, &right, &leftPair, &rightPair, &code)) return assignNot;
     if (!inlineDone(code, left, right, 4)) {
         vscmEvalCallsV++;
         vscmEvalStepsV++;
@@ -1233,7 +1232,7 @@ static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x,
         vscmSexp op, left, right, leftPair, rightPair;
         int code;
         if (loopCurrent(r, generation) &&
-            quickValues(&node->value, el[2], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
+            quickValues(&node->value, el[2], &op, &left, &right, &leftPair, &rightPair, &code)) {
             v = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
         } else {
             v = storeStatement(const_cast<vscmSexp>(x), env, true);
@@ -1293,7 +1292,7 @@ static vscmSexp resolvedWhile(ResolvedLoop* r, const vscmSexp* el, int n, vscmSe
         int code;
         bool current = false;   // the record is known to hold after the test
         if (!resolved || !r->quickTest ||
-            !quickValues(&r->test, el[1], *env, &op, &left, &right, &leftPair, &rightPair, &code)) {
+            !quickValues(&r->test, el[1], &op, &left, &right, &leftPair, &rightPair, &code)) {
             test = evalOperand(el[1], *env);
         } else if (inlineDone(code, left, right, 3)) {
             vscmEvalCallsV += 3;

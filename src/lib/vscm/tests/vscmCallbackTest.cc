@@ -563,6 +563,11 @@ int recordPoll() {
     return pollCalls.size() >= 6 ? 1 : 0;
 }
 
+// A native procedure of two values whose value is the depth it is called at.
+vscmSexp depthOf(vscmSexp, vscmSexp) {
+    return vscmFlocons(vscmEvalDepthV);
+}
+
 CheckTrace traceRun(int resolve, const char* text, bool interrupt) {
     vscm_ResolveOnV = resolve;
     pollCalls.clear();
@@ -585,13 +590,15 @@ CheckTrace traceRun(int resolve, const char* text, bool interrupt) {
 // The interrupt polls and the "max_stack" check come at the same steps
 // with the direct native calls, the remembered lookups and the resolved
 // loops and "if" statements as without them: loops that call natives and
-// procedures or only add, recursions.
+// procedures or only add, loops whose operators are rebound between runs
+// (inline arithmetic or a native that sees the depth), recursions.
 TEST_F(vscmCallbackTest, ChecksAtTheSameStepsInBothModes) {
     // The arithmetic that resolved loops do inline.
     vscmInitSubr("n_add", vscmTypeSubr2, vscmFnOf(vscmAdd));
     vscmInitSubr("n_sub", vscmTypeSubr2, vscmFnOf(vscmSub));
     vscmInitSubr("n_mul", vscmTypeSubr2, vscmFnOf(vscmMul));
     vscmInitSubr("n_lt", vscmTypeSubr2, vscmFnOf(vscmLt));
+    vscmInitSubr("n_depth", vscmTypeSubr2, vscmFnOf(depthOf));
     vscmParseLine("function bump(s) return scale(text_and_int(s, 1), 2);"
                   "function spin() while (TRUE) { ticks = t_add(ticks, 1); same(bump(concat(\"a\", \"b\"))); }"
                   "function tally() {"
@@ -603,6 +610,18 @@ TEST_F(vscmCallbackTest, ChecksAtTheSameStepsInBothModes) {
                   "    ticks = n_add(ticks, 1);"
                   "    return n_add(fibo(n_sub(n, 1)), fibo(n_sub(n, 2)));"
                   "}"
+                  "function rounds() {"
+                  "    k := 1; j := 0; p := 0; mstep := n_mul; astep := n_add;"
+                  "    while (TRUE) {"
+                  "        ticks = n_add(ticks, k); i := 0;"
+                  "        while (n_lt(i, 10)) { i = n_add(i, 1); k = n_mul(k, 1); i = n_sub(i, 0.5); }"
+                  "        while (n_lt(i, 20)) { i = n_add(i, 1); j = n_add(i, 1); i = n_sub(i, 0.5); }"
+                  "        while (n_lt(i, 30)) { i = n_add(i, 1); k = mstep(k, 1); i = n_sub(i, 0.5); }"
+                  "        while (n_lt(i, 40)) i = astep(i, 0.5);"
+                  "        p = n_sub(1, p);"
+                  "        if (n_lt(p, 1)) { mstep = n_mul; astep = n_add; } else { mstep = n_depth; astep = t_add; }"
+                  "    }"
+                  "}"
                   "function down(n) {"
                   "    deepest = n;"
                   "    if (t_lt(n, 1)) return 0;"
@@ -610,7 +629,7 @@ TEST_F(vscmCallbackTest, ChecksAtTheSameStepsInBothModes) {
                   "}",
                   nullptr);
     for (const char* loop : {"spin();", "while (TRUE) { scale(ticks, 2); ticks = t_add(ticks, 1); }", "tally();",
-                             "fibo(40);"}) {
+                             "fibo(40);", "rounds();"}) {
         CheckTrace on = traceRun(1, loop, true);
         CheckTrace off = traceRun(0, loop, true);
         EXPECT_EQ(on.number, KESTREL_INTERRUPTED) << loop;

@@ -603,35 +603,40 @@ TEST_F(vscmEvalTest, AssignmentsInStatementPlace) {
 /*
  * The same statements in a loop, whose assignments of the quick form run
  * from the loop's resolved record: three rounds give what the walker
- * gives, with the same evaluations counted, with resolving on and off; a
+ * gives, with the same evaluations counted, with resolving on and off,
+ * whether the statements are in a sequence or the loop's own; a
  * collection inside a round and a hook frame leave the walker to it.
  */
 TEST_F(vscmEvalTest, AssignmentsInLoops) {
     for (const AssignCase& c : assignCases()) {
-        long counted[2];
-        for (int resolve : {1, 0}) {
-            SCOPED_TRACE(std::string(c.what) + (resolve ? " resolved" : " walked"));
-            vscm_ResolveOnV = resolve;
-            gets = 0;
-            vscmDefvar(S("g"), N(10), nullptr);
-            vscmGcVar env(vscmExtendEnv(vscmCons(N(7), vscmCons(N(2), vscmCons(N(0), nullptr))),
-                                        vscmCons(S("a"), vscmCons(S("b"), vscmCons(S("k"), nullptr))), nullptr));
-            if (c.hooked) env = vscmAddVariableHook(env, collectingGet, nullptr, 0, "collecting");
-            vscmGcVar tree(V({K(vscmPrimWhile), V({F("n_lt"), S("k"), N(3)}),
-                              V({K(vscmPrimSequence), V({K(vscmPrimAssign), S("k"), V({F("n_add"), S("k"), N(1)})}),
-                                 V({K(vscmPrimAssign), S(c.target), c.value()})})}));
-            long calls = vscmEvalCallsV;
-            int depth = vscmEvalDepthV;
-            vscmEvalRecRun(tree, env);
-            counted[resolve] = vscmEvalCallsV - calls;
-            EXPECT_EQ(vscmEvalDepthV, depth);
-            EXPECT_EQ(Num(vscmEval(S("a"), env)), c.a3);
-            EXPECT_EQ(Num(vscmEval(S("b"), env)), c.b3);
-            EXPECT_EQ(Num(vscmEval(S("k"), env)), 3);
-            EXPECT_EQ(Num(vscmEval(S("g"), nullptr)), c.g3);
-            EXPECT_EQ(gets > 0, c.hooked);
+        for (bool flat : {false, true}) {   // the statements in a sequence, or the loop's own
+            long counted[2];
+            for (int resolve : {1, 0}) {
+                SCOPED_TRACE(std::string(c.what) + (resolve ? " resolved" : " walked") + (flat ? ", flat" : ""));
+                vscm_ResolveOnV = resolve;
+                gets = 0;
+                vscmDefvar(S("g"), N(10), nullptr);
+                vscmGcVar env(vscmExtendEnv(vscmCons(N(7), vscmCons(N(2), vscmCons(N(0), nullptr))),
+                                            vscmCons(S("a"), vscmCons(S("b"), vscmCons(S("k"), nullptr))), nullptr));
+                if (c.hooked) env = vscmAddVariableHook(env, collectingGet, nullptr, 0, "collecting");
+                vscmSexp step = V({K(vscmPrimAssign), S("k"), V({F("n_add"), S("k"), N(1)})});
+                vscmSexp assign = V({K(vscmPrimAssign), S(c.target), c.value()});
+                vscmSexp test = V({F("n_lt"), S("k"), N(3)});
+                vscmGcVar tree(flat ? V({K(vscmPrimWhile), test, step, assign})
+                                    : V({K(vscmPrimWhile), test, V({K(vscmPrimSequence), step, assign})}));
+                long calls = vscmEvalCallsV;
+                int depth = vscmEvalDepthV;
+                vscmEvalRecRun(tree, env);
+                counted[resolve] = vscmEvalCallsV - calls;
+                EXPECT_EQ(vscmEvalDepthV, depth);
+                EXPECT_EQ(Num(vscmEval(S("a"), env)), c.a3);
+                EXPECT_EQ(Num(vscmEval(S("b"), env)), c.b3);
+                EXPECT_EQ(Num(vscmEval(S("k"), env)), 3);
+                EXPECT_EQ(Num(vscmEval(S("g"), nullptr)), c.g3);
+                EXPECT_EQ(gets > 0, c.hooked);
+            }
+            EXPECT_EQ(counted[1], counted[0]) << c.what;
         }
-        EXPECT_EQ(counted[1], counted[0]) << c.what;
     }
     vscm_ResolveOnV = 1;
 }
