@@ -62,15 +62,20 @@ withArgs() {
 }
 
 # run MODE SCRIPT LIMIT: one run, into $work/MODE.out and .err (names of
-# temporary files, which differ from run to run, made alike); the status.
+# temporary files, which differ from run to run, made alike); the status,
+# 124 for a run past its limit.  The limit is of processor time, so that a
+# busy machine does not turn slow copies into endless ones; a run waiting
+# on something is stopped after twelve times as long on the clock.
 run() {
-    local mode=$1 script=$2 limit=$3 status
-    if [ "$mode" = off ]; then
-        QX_KS_NO_RESOLVE=1 timeout "$limit" "$ksrun" -nostate "${args[@]}" "$script" > "$work/$mode.out" 2> "$work/$mode.err"
-    else
-        timeout "$limit" "$ksrun" -nostate "${args[@]}" "$script" > "$work/$mode.out" 2> "$work/$mode.err"
-    fi
+    local mode=$1 script=$2 limit=$3 status resolve=
+    [ "$mode" = off ] && resolve=1
+    (
+        ulimit -t "$limit"
+        QX_KS_NO_RESOLVE=$resolve exec timeout $((limit * 12)) "$ksrun" -nostate "${args[@]}" "$script"
+    ) > "$work/$mode.out" 2> "$work/$mode.err"
     status=$?
+    # SIGXCPU at the soft limit, SIGKILL at the hard one.
+    case $status in 152 | 137) status=124 ;; esac
     sed -i -E 's#/tmp/[A-Za-z0-9_.]+#/tmp/TEMP#g' "$work/$mode.out" "$work/$mode.err"
     return $status
 }
