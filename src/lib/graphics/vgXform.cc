@@ -99,14 +99,20 @@ static inline vgXform* xformAlloc() {
     return xformNew();
 }
 
-// A new record holding every field of src but the link and references.
-// Inline: a drawing scope's push is this copy and little more.
-static inline vgXform* xformDup(const vgXform* src) {
-    vgXform* x = xformAlloc();
+// Fills x with every field of src but the link and references: one
+// reference, no link, not holding a link.
+static inline void xformCopyInto(vgXform* x, const vgXform* src) {
     *x = *src;
     x->link = nullptr;
     x->refCount = 1;
     x->packed = uint16_t(src->packed & ~vgXformOwnsLink);
+}
+
+// A new record holding every field of src but the link and references.
+// Inline: a drawing scope's push is this copy and little more.
+static inline vgXform* xformDup(const vgXform* src) {
+    vgXform* x = xformAlloc();
+    xformCopyInto(x, src);
     return x;
 }
 
@@ -270,13 +276,19 @@ static __attribute__((noinline)) void xformMatrixProduct(vgXform* p, const vgXfo
     recomputeShift(p);
 }
 
+// The product of two shift-only transforms into p, a copy of a: the
+// translations added in wrapping integer arithmetic.
+static inline void xformShiftSum(vgXform* p, const vgXform* a, const vgXform* b) {
+    p->tx = int32_t(uint32_t(a->tx) + uint32_t(b->tx));
+    p->ty = int32_t(uint32_t(a->ty) + uint32_t(b->ty));
+}
+
 // The product as vgXformMult makes it; inline, so that a push of one
 // shift on another is a copy and two additions.
 static inline vgXform* xformProduct(const vgXform* a, const vgXform* b) {
     vgXform* p = xformDup(a);
     if ((a->packed & b->packed & vgXformShiftOnly) != 0) {
-        p->tx = int32_t(uint32_t(a->tx) + uint32_t(b->tx));
-        p->ty = int32_t(uint32_t(a->ty) + uint32_t(b->ty));
+        xformShiftSum(p, a, b);
     } else {
         xformMatrixProduct(p, a, b);
     }
@@ -325,6 +337,13 @@ vgXform* vgXformCreate(int32_t tx,         // translation
     return vgXformMultFree(r, vgXformShift(tx, ty));
 }
 
+// vgXformPush of anything but a shift on a shift from the free list.
+static __attribute__((noinline)) vgXform* xformPushGeneral(vgXform* top, const vgXform* x) {
+    vgXform* p = top == nullptr ? xformDup(x) : xformProduct(x, top);
+    p->link = top;
+    return p;
+}
+
 /*
  * vgXformPush --
  *     Pushes x on a stack: the new top applies x, then the old top.
@@ -334,9 +353,26 @@ vgXform* vgXformCreate(int32_t tx,         // translation
 vgXform* vgXformPush(vgXform* top,          // current top, or null
                      const vgXform* x)      // transform to push
 {
-    vgXform* p = top == nullptr ? xformDup(x) : xformProduct(x, top);
-    p->link = top;
-    return p;
+    vgXform* p = xformFreeV;
+    if (__builtin_expect(top != nullptr && p != nullptr &&
+                             (x->packed & top->packed & vgXformShiftOnly) != 0, 1)) {
+        // A shift on a shift, in a record from the free list.
+        xformFreeV = p->link;
+        xformCopyInto(p, x);
+        xformShiftSum(p, x, top);
+        p->link = top;
+        return p;
+    }
+    return xformPushGeneral(top, x);
+}
+
+// vgXformPop of a level that holds its link (the caller gets a reference
+// of its own), or the first drop of a reference.
+static __attribute__((noinline)) vgXform* xformPopGeneral(vgXform* top) {
+    vgXform* below = top->link;
+    if (top->packed & vgXformOwnsLink) vgXformRef(below);
+    vgXformFree(top);
+    return below;
 }
 
 /*
@@ -347,17 +383,16 @@ vgXform* vgXformPush(vgXform* top,          // current top, or null
  */
 vgXform* vgXformPop(vgXform* top) {
     if (top == nullptr) return nullptr;
-    vgXform* below = top->link;
-    if (top->packed & vgXformOwnsLink) {
-        // The level holds its link: the caller gets a reference of its own.
-        vgXformRef(below);
-        vgXformFree(top);
+    if (__builtin_expect(!(top->packed & vgXformOwnsLink) && xformPurgeAddedV, 1)) {
+        // vgXformFree of a level that holds no link, inline.
+        vgXform* below = top->link;
+        if (--top->refCount == 0) {
+            top->link = xformFreeV;
+            xformFreeV = top;
+        }
         return below;
     }
-    // vgXformFree of a record that holds no link, inline.
-    xformNotePurge();
-    if (--top->refCount == 0) xformRelease(top);
-    return below;
+    return xformPopGeneral(top);
 }
 
 /*

@@ -295,13 +295,13 @@ TEST(vgXform, PushIsTheProductOnTheOldTop) {
     for (auto& c : cases) {
         c.x->scale = 1.25;                   // the copy keeps the pushed one's fields
         vgXform* product = vgXformMult(c.x, c.top);
+        vgXformFree(vgXformCopy(c.x));       // a record waits on the free list
         vgXform* level = vgXformPush(c.top, c.x);
         EXPECT_EQ(text(level), text(product)) << c.name;
         EXPECT_EQ(level->packed, product->packed) << c.name;
         EXPECT_EQ(level->scale, product->scale) << c.name;
         EXPECT_EQ(level->link, c.top) << c.name;
         EXPECT_EQ(level->refCount, 1) << c.name;
-        vgXformFree(product);
 
         int free = vgXformFreeCount();
         vgXformRef(level);                   // held elsewhere: the pop keeps it
@@ -313,7 +313,11 @@ TEST(vgXform, PushIsTheProductOnTheOldTop) {
         EXPECT_EQ(c.top->refCount, 1) << c.name;   // the link was borrowed
         vgXform* again = vgXformPush(c.top, c.x);
         EXPECT_EQ(again, level) << c.name;   // taken from the free list
+        EXPECT_EQ(text(again), text(product)) << c.name;
+        EXPECT_EQ(again->packed, product->packed) << c.name;
+        EXPECT_EQ(again->refCount, 1) << c.name;
         EXPECT_EQ(vgXformPop(again), c.top) << c.name;
+        vgXformFree(product);
         vgXformFree(c.x);
         vgXformFree(c.top);
     }
