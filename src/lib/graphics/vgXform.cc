@@ -18,7 +18,6 @@
 #include <utility>
 
 static vgXform* xformFreeV;         // free records, linked through link
-static int xformFreeCountV;         // records on the free list
 static bool xformPurgeAddedV;       // vgXformPurge is registered
 
 /*
@@ -85,24 +84,35 @@ static void checkOrientation(int orientation, const char* routine) {
  * ----------------------------------------------------------------------
  */
 
-// A record from the free list, else a new one; the caller fills it.
-static vgXform* xformAlloc() {
-    vgXform* x = xformFreeV;
-    if (__builtin_expect(x != nullptr, 1)) {
-        xformFreeV = x->link;
-        xformFreeCountV--;
-        return x;
-    }
+// A new record from the allocator, for an empty free list.
+static __attribute__((noinline)) vgXform* xformNew() {
     return static_cast<vgXform*>(qxMemMalloc(sizeof(vgXform), "Xform"));
 }
 
-// A new record holding every field of src but the link and references.
-static vgXform* xformDup(const vgXform* src) {
-    vgXform* x = xformAlloc();
+// A record from the free list, else a new one; the caller fills it.
+static inline vgXform* xformAlloc() {
+    vgXform* x = xformFreeV;
+    if (__builtin_expect(x != nullptr, 1)) {
+        xformFreeV = x->link;
+        return x;
+    }
+    return xformNew();
+}
+
+// Fills x with every field of src but the link and references: one
+// reference, no link, not holding a link.
+static inline void xformCopyInto(vgXform* x, const vgXform* src) {
     *x = *src;
     x->link = nullptr;
     x->refCount = 1;
     x->packed = uint16_t(src->packed & ~vgXformOwnsLink);
+}
+
+// A new record holding every field of src but the link and references.
+// Inline: a drawing scope's push is this copy and little more.
+static inline vgXform* xformDup(const vgXform* src) {
+    vgXform* x = xformAlloc();
+    xformCopyInto(x, src);
     return x;
 }
 
@@ -118,6 +128,26 @@ static void xformAssign(vgXform* x, const vgXform* src) {
     x->c = src->c;
     x->d = src->d;
     x->scale = src->scale;
+}
+
+// The first drop of a reference registers vgXformPurge.
+static inline void xformNotePurge() {
+    if (__builtin_expect(!xformPurgeAddedV, 0)) {
+        xformPurgeAddedV = true;
+        qxAddPurgeRoutine(vgXformPurge);
+    }
+}
+
+// Puts a record whose last reference went on the free list.
+// Results:
+//     The record's link when the record held a reference on it (that
+//     reference is the caller's to drop), else null.
+static inline vgXform* xformRelease(vgXform* x) {
+    vgXform* below = (x->packed & vgXformOwnsLink) ? x->link : nullptr;
+    x->packed = uint16_t(x->packed & ~vgXformOwnsLink);
+    x->link = xformFreeV;
+    xformFreeV = x;
+    return below;
 }
 
 /*
@@ -140,18 +170,8 @@ vgXform* vgXformRef(vgXform* x) {
  *     The first call registers vgXformPurge as a purge routine.
  */
 void vgXformFree(vgXform* x) {
-    if (__builtin_expect(!xformPurgeAddedV, 0)) {
-        xformPurgeAddedV = true;
-        qxAddPurgeRoutine(vgXformPurge);
-    }
-    while (x != nullptr && --x->refCount == 0) {
-        vgXform* below = (x->packed & vgXformOwnsLink) ? x->link : nullptr;
-        x->packed = uint16_t(x->packed & ~vgXformOwnsLink);
-        x->link = xformFreeV;
-        xformFreeV = x;
-        xformFreeCountV++;
-        x = below;
-    }
+    xformNotePurge();
+    while (x != nullptr && --x->refCount == 0) x = xformRelease(x);
 }
 
 /*
@@ -161,11 +181,13 @@ void vgXformFree(vgXform* x) {
 void vgXformPurge() {
     qxListFree(xformFreeV);
     xformFreeV = nullptr;
-    xformFreeCountV = 0;
 }
 
+// Counted on demand: the free list's push and pop stay two stores each.
 int vgXformFreeCount() {
-    return xformFreeCountV;
+    int n = 0;
+    for (const vgXform* x = xformFreeV; x != nullptr; x = x->link) n++;
+    return n;
 }
 
 /*
@@ -236,22 +258,10 @@ vgXform* vgXformGetXform(int orientation) {
     return xformDup(&xformOrientV[orientation]);
 }
 
-/*
- * vgXformMult --
- *     The product of two transforms: a applied first, then b.
- * Results:
- *     A new transform.  Two shift-only transforms give a copy of a with
- *     the translations added.
- */
-vgXform* vgXformMult(const vgXform* a,    // applied first
-                     const vgXform* b)    // applied second
-{
-    vgXform* p = xformDup(a);
-    if ((a->packed & b->packed & vgXformShiftOnly) != 0) {
-        p->tx = int32_t(uint32_t(a->tx) + uint32_t(b->tx));
-        p->ty = int32_t(uint32_t(a->ty) + uint32_t(b->ty));
-        return p;
-    }
+// The general product into p, a copy of a: matrix, translation,
+// rotation, mirror, scale and flags.
+static __attribute__((noinline)) void xformMatrixProduct(vgXform* p, const vgXform* a,
+                                                         const vgXform* b) {
     p->a = a->a * b->a + a->b * b->c;
     p->b = a->a * b->b + a->b * b->d;
     p->c = a->c * b->a + a->d * b->c;
@@ -264,7 +274,38 @@ vgXform* vgXformMult(const vgXform* a,    // applied first
                          ((a->packed ^ b->packed) & vgXformMirror));
     p->scale = a->scale * b->scale;
     recomputeShift(p);
+}
+
+// The product of two shift-only transforms into p, a copy of a: the
+// translations added in wrapping integer arithmetic.
+static inline void xformShiftSum(vgXform* p, const vgXform* a, const vgXform* b) {
+    p->tx = int32_t(uint32_t(a->tx) + uint32_t(b->tx));
+    p->ty = int32_t(uint32_t(a->ty) + uint32_t(b->ty));
+}
+
+// The product as vgXformMult makes it; inline, so that a push of one
+// shift on another is a copy and two additions.
+static inline vgXform* xformProduct(const vgXform* a, const vgXform* b) {
+    vgXform* p = xformDup(a);
+    if ((a->packed & b->packed & vgXformShiftOnly) != 0) {
+        xformShiftSum(p, a, b);
+    } else {
+        xformMatrixProduct(p, a, b);
+    }
     return p;
+}
+
+/*
+ * vgXformMult --
+ *     The product of two transforms: a applied first, then b.
+ * Results:
+ *     A new transform.  Two shift-only transforms give a copy of a with
+ *     the translations added.
+ */
+vgXform* vgXformMult(const vgXform* a,    // applied first
+                     const vgXform* b)    // applied second
+{
+    return xformProduct(a, b);
 }
 
 /*
@@ -296,6 +337,13 @@ vgXform* vgXformCreate(int32_t tx,         // translation
     return vgXformMultFree(r, vgXformShift(tx, ty));
 }
 
+// vgXformPush of anything but a shift on a shift from the free list.
+static __attribute__((noinline)) vgXform* xformPushGeneral(vgXform* top, const vgXform* x) {
+    vgXform* p = top == nullptr ? xformDup(x) : xformProduct(x, top);
+    p->link = top;
+    return p;
+}
+
 /*
  * vgXformPush --
  *     Pushes x on a stack: the new top applies x, then the old top.
@@ -305,9 +353,26 @@ vgXform* vgXformCreate(int32_t tx,         // translation
 vgXform* vgXformPush(vgXform* top,          // current top, or null
                      const vgXform* x)      // transform to push
 {
-    vgXform* p = top == nullptr ? vgXformCopy(x) : vgXformMult(x, top);
-    p->link = top;
-    return p;
+    vgXform* p = xformFreeV;
+    if (__builtin_expect(top != nullptr && p != nullptr &&
+                             (x->packed & top->packed & vgXformShiftOnly) != 0, 1)) {
+        // A shift on a shift, in a record from the free list.
+        xformFreeV = p->link;
+        xformCopyInto(p, x);
+        xformShiftSum(p, x, top);
+        p->link = top;
+        return p;
+    }
+    return xformPushGeneral(top, x);
+}
+
+// vgXformPop of a level that holds its link (the caller gets a reference
+// of its own), or the first drop of a reference.
+static __attribute__((noinline)) vgXform* xformPopGeneral(vgXform* top) {
+    vgXform* below = top->link;
+    if (top->packed & vgXformOwnsLink) vgXformRef(below);
+    vgXformFree(top);
+    return below;
 }
 
 /*
@@ -318,13 +383,16 @@ vgXform* vgXformPush(vgXform* top,          // current top, or null
  */
 vgXform* vgXformPop(vgXform* top) {
     if (top == nullptr) return nullptr;
-    vgXform* below = top->link;
-    if (top->packed & vgXformOwnsLink) {
-        // The level holds its link: the caller gets a reference of its own.
-        vgXformRef(below);
+    if (__builtin_expect(!(top->packed & vgXformOwnsLink) && xformPurgeAddedV, 1)) {
+        // vgXformFree of a level that holds no link, inline.
+        vgXform* below = top->link;
+        if (--top->refCount == 0) {
+            top->link = xformFreeV;
+            xformFreeV = top;
+        }
+        return below;
     }
-    vgXformFree(top);
-    return below;
+    return xformPopGeneral(top);
 }
 
 /*

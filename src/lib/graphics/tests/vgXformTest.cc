@@ -276,6 +276,53 @@ TEST(vgXform, StacksAndReferences) {
     EXPECT_EQ(vgXformFreeCount(), 0);
 }
 
+// A push is the product of the pushed transform and the old top, field for
+// field, whichever path makes it; a pop gives the level back to the free
+// list only with its last reference.
+TEST(vgXform, PushIsTheProductOnTheOldTop) {
+    struct {
+        const char* name;
+        vgXform* x;
+        vgXform* top;
+    } cases[] = {
+        {"shift on shift", vgXformShift(3, 4), vgXformShift(10, -20)},
+        {"wrapping shift", vgXformShift(INT32_MAX, 1), vgXformShift(5, INT32_MIN)},
+        {"zero shift", vgXformShift(0, 0), vgXformShift(7, 8)},
+        {"rotation on shift", vgXformRotate(90), vgXformShift(1, 2)},
+        {"shift on mirrored", vgXformShift(1, 2), vgXformCreate(5, 5, 30, 1, 2.0)},
+        {"scale on scale", vgXformScale(2.0), vgXformScale(3.0)},
+    };
+    for (auto& c : cases) {
+        c.x->scale = 1.25;                   // the copy keeps the pushed one's fields
+        vgXform* product = vgXformMult(c.x, c.top);
+        vgXformFree(vgXformCopy(c.x));       // a record waits on the free list
+        vgXform* level = vgXformPush(c.top, c.x);
+        EXPECT_EQ(text(level), text(product)) << c.name;
+        EXPECT_EQ(level->packed, product->packed) << c.name;
+        EXPECT_EQ(level->scale, product->scale) << c.name;
+        EXPECT_EQ(level->link, c.top) << c.name;
+        EXPECT_EQ(level->refCount, 1) << c.name;
+
+        int free = vgXformFreeCount();
+        vgXformRef(level);                   // held elsewhere: the pop keeps it
+        EXPECT_EQ(vgXformPop(level), c.top) << c.name;
+        EXPECT_EQ(level->refCount, 1) << c.name;
+        EXPECT_EQ(vgXformFreeCount(), free) << c.name;
+        EXPECT_EQ(vgXformPop(level), c.top) << c.name;
+        EXPECT_EQ(vgXformFreeCount(), free + 1) << c.name;
+        EXPECT_EQ(c.top->refCount, 1) << c.name;   // the link was borrowed
+        vgXform* again = vgXformPush(c.top, c.x);
+        EXPECT_EQ(again, level) << c.name;   // taken from the free list
+        EXPECT_EQ(text(again), text(product)) << c.name;
+        EXPECT_EQ(again->packed, product->packed) << c.name;
+        EXPECT_EQ(again->refCount, 1) << c.name;
+        EXPECT_EQ(vgXformPop(again), c.top) << c.name;
+        vgXformFree(product);
+        vgXformFree(c.x);
+        vgXformFree(c.top);
+    }
+}
+
 TEST(vgXform, OrientationOutOfRangeFails) {
     vgXform* x = vgXformRotate(30);
     std::string was = text(x);
