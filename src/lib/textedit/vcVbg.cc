@@ -201,7 +201,7 @@ static void sEvalExp(vcVbg* d, vcEvent*, const char* text) {
     std::string statements = text != nullptr ? text : "";
     size_t end = statements.find_last_not_of(" \t\n");
     if (end != std::string::npos && statements[end] != ';' && statements[end] != '}') {
-        statements.insert(end + 1, ";");
+        statements = statements.substr(0, end + 1) + ';' + statements.substr(end + 1);
     }
     vscmDbgEvalExp(statements.c_str(), d->frame, writeToShell, ctx(d), d->error);
 }
