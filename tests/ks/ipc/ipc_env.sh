@@ -4,8 +4,8 @@
 # time-outs are generous: on a busy machine a name server started on demand
 # may take seconds to answer, and no script waits for a time-out on purpose.
 dir=$(mktemp -d)
-# A free port from the kernel (perl is always there; python3 need not be).
-port=$(perl -MIO::Socket::INET -e 'print IO::Socket::INET->new(Proto => "tcp", LocalAddr => "127.0.0.1", LocalPort => 0)->sockport')
+# A free port outside the range of outgoing connections.
+port=$("$(dirname "${BASH_SOURCE[0]}")"/../../support/free-port)
 export VNSD_DFMLIO=$port VNSD_HOSTNAME=127.0.0.1 VNSD_IDLE_SECS=30 VIPC_TIMEOUT=20
 export VNSD_PIDFILE=$dir/vnsd.pid VNSD_LOG=$dir/vnsd.log QX_LOGDIR=$dir
 export PATH=$(dirname "$drive"):/usr/bin:/bin

@@ -30,8 +30,8 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$scratch" || exit 1
-# A free port from the kernel (perl is always there; python3 need not be).
-port=$(perl -MIO::Socket::INET -e 'print IO::Socket::INET->new(Proto => "tcp", LocalAddr => "127.0.0.1", LocalPort => 0)->sockport')
+# A free port outside the range of outgoing connections.
+port=$("$here"/../../support/free-port)
 export VNSD_DFMLIO=$port VNSD_HOSTNAME=127.0.0.1 VNSD_IDLE_SECS=60 VIPC_TIMEOUT=3
 export VNSD_PIDFILE=$scratch/vnsd.pid VNSD_LOG=$scratch/vnsd.log
 export WDIR=$scratch QX_LOGDIR=$scratch VFRAMEID=$$ SYSPLT=$scratch/.plot
