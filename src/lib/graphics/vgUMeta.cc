@@ -21,6 +21,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -239,34 +240,35 @@ void vgU_MetaRecord(FILE* f,                                // the metafile
  * Polygon records
  */
 
+// The pairs of a polygon (or of one piece of it, from pair first on): seven
+// to a line after the first six, then the record's end.
+template <class T>
+static void polyPairs(MetaLine& line, const T* xy, int n, int first) {
+    auto value = [&](T v) {
+        if constexpr (std::is_same_v<T, double>) {
+            line.real(v);
+        } else {
+            line.number(v);
+        }
+        line.put(' ');
+    };
+    for (int i = 0; i < n; i++) {
+        int k = first + i;
+        if (k >= 6 && (k - 6) % 7 == 0) line.put('\n');
+        value(xy[2 * i]);
+        value(xy[2 * i + 1]);
+    }
+    line.put('\n');
+}
+
 void vgU_MetaPoly(FILE* f, const int32_t* xy, int n) {
     MetaLine line(f);
     line.put('p');
     line.put(' ');
     line.number(n);
     line.put(' ');
-    for (int i = 0; i < n; i++) {
-        if (i >= 6 && (i - 6) % 7 == 0) line.put('\n');
-        line.number(xy[2 * i]);
-        line.put(' ');
-        line.number(xy[2 * i + 1]);
-        line.put(' ');
-    }
-    line.put('\n');
+    polyPairs(line, xy, n, 0);
     line.flush();
-}
-
-// One piece of a double polygon: the pairs with the integer form's breaks.
-static void polyDPairs(MetaLine& line, const double* xy, int n, int first) {
-    for (int i = 0; i < n; i++) {
-        int k = first + i;
-        if (k >= 6 && (k - 6) % 7 == 0) line.put('\n');
-        line.real(xy[2 * i]);
-        line.put(' ');
-        line.real(xy[2 * i + 1]);
-        line.put(' ');
-    }
-    line.put('\n');
 }
 
 void vgU_MetaPolyD(FILE* f, const double* xy, int n) {
@@ -279,7 +281,7 @@ void vgU_MetaPolyD(FILE* f, const double* xy, int n) {
         if (start == 0) {
             line.number(m);
             line.put(' ');
-            polyDPairs(line, xy, m, 0);
+            polyPairs(line, xy, m, 0);
         } else {
             const double* last = xy + 2 * (start - 1);
             line.number(m + 1);
@@ -288,7 +290,7 @@ void vgU_MetaPolyD(FILE* f, const double* xy, int n) {
             line.put(' ');
             line.real(last[1]);
             line.put(' ');
-            polyDPairs(line, xy + 2 * start, m, 1);
+            polyPairs(line, xy + 2 * start, m, 1);
         }
         if (n == 0) break;
     }

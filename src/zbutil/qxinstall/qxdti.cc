@@ -899,10 +899,7 @@ void qxdtiAppend(InstallVolume* v) {
             }
         }
     }
-    for (void* p = qxDlistHead(v->appendList); p != nullptr; p = qxDlistNxtElement(v->appendList)) {
-        qxStrFree(static_cast<char*>(p));
-    }
-    qxDlistFreeList(v->appendList);
+    qxicfFreeStrings(v->appendList);
     v->appendList = qxDlistCreate();
 }
 
@@ -1595,11 +1592,6 @@ void doNextCmd(qxWord,   // unused
     dtiAdvance();
 }
 
-// Frees a list of managed strings.
-static void dtiFreeString(void* s, qxWord) {
-    qxStrFree(static_cast<char*>(s));
-}
-
 /*
  * dtiFreeRun --
  *     Frees what the last installation made: the command list (its markers
@@ -1633,9 +1625,9 @@ static void dtiFreeRun() {
             qxStrFree(v->checkFile);
             qxStrFree(v->archiveShown);
             qxStrFree(v->archivePath);
-            qxDlistDestroyList(v->files, dtiFreeString, 0);
-            qxDlistDestroyList(v->moveList, dtiFreeString, 0);
-            qxDlistDestroyList(v->appendList, dtiFreeString, 0);
+            qxicfFreeStrings(v->files);
+            qxicfFreeStrings(v->moveList);
+            qxicfFreeStrings(v->appendList);
             qxMemFree(v);
         }
         qxDlistFreeList(InstallFiles);

@@ -108,12 +108,12 @@ static bool icfQuoted(const char* s,       // text holding the quoted part
     return len > 0;
 }
 
-// Frees a list of managed strings.
 static void icfFreeString(void* s, qxWord) {
     qxStrFree(static_cast<char*>(s));
 }
 
-static void icfFreeStrings(qxDlistList* l) {
+// Frees a list of managed strings with its strings; null does nothing.
+void qxicfFreeStrings(qxDlistList* l) {
     if (l != nullptr) qxDlistDestroyList(l, icfFreeString, 0);
 }
 
@@ -134,7 +134,7 @@ void addFiles(int)   // line number (unused)
     if (icfCurEntryV != nullptr && icfCurEntryV->flatFiles != nullptr) {
         qxDlistMoveAll(icfCurEntryV->flatFiles, icfPendingV);
     }
-    icfFreeStrings(icfPendingV);
+    qxicfFreeStrings(icfPendingV);
     icfPendingV = nullptr;
 }
 
@@ -313,7 +313,7 @@ static void icfNotFlat(int line) {
         icfFail(1);
     }
     qxDlistMoveAll(icfCurEntryV->notFlatFiles, icfPendingV);
-    icfFreeStrings(icfPendingV);
+    qxicfFreeStrings(icfPendingV);
     icfPendingV = nullptr;
 }
 
@@ -546,7 +546,7 @@ void qxicfFree() {
     if (icfStreamV != nullptr) fclose(icfStreamV);
     icfStreamV = nullptr;
     icfLinkReset();
-    icfFreeStrings(icfPendingV);
+    qxicfFreeStrings(icfPendingV);
     icfPendingV = nullptr;
     icfCurMenuV = nullptr;
     icfCurEntryV = nullptr;
@@ -556,8 +556,8 @@ void qxicfFree() {
             qxStrFree(e->name);
             qxStrFree(e->path);
             qxStrFree(e->help);
-            icfFreeStrings(e->flatFiles);
-            icfFreeStrings(e->notFlatFiles);
+            qxicfFreeStrings(e->flatFiles);
+            qxicfFreeStrings(e->notFlatFiles);
             qxMemFree(e);
         }
         qxDlistFreeList(icfEntriesV);

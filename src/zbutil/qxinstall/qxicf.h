@@ -86,3 +86,5 @@ void addFiles(int line);
 void qxicfReadStream(FILE* stream, const char* path);
 // Frees every record read so far and the reader's state (tests and fuzzing).
 void qxicfFree();
+// Frees a list of managed strings with its strings; null does nothing.
+void qxicfFreeStrings(qxDlistList* l);

@@ -120,6 +120,11 @@ class StepTest : public testing::Test {
 protected:
     fs::path dir, cwd;
 
+    // An installation in the window interface of the entry whose files are
+    // names, from "tape.tar" into "inst", the window's part recorded.
+    void windowInstallation(const Names& names);
+    void endWindowInstallation();
+
     void SetUp() override {
         char tmpl[] = "/tmp/qxdtiTestXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -417,12 +422,7 @@ const qxdtiWindowOps recordedOps = {recordBusy, recordStart};
 
 }  // namespace
 
-// In the window interface the chain starts a command and returns; the
-// command's output, error output and end come later.  Install and Clear
-// are disabled before the first command and enabled after the last, and
-// the outcome line follows; a failing command is reported with the end
-// of its error output, and the chain goes on.
-TEST_F(StepTest, WindowChainWaitsForEachCommandsEnd) {
+void StepTest::windowInstallation(const Names& names) {
     setenv("QXINSTALL_TEST", "1", 1);
     snprintf(ExePath, sizeof ExePath, "%s/", dir.c_str());
     make("tape.tar", "");
@@ -431,9 +431,25 @@ TEST_F(StepTest, WindowChainWaitsForEachCommandsEnd) {
     o_rootpath = qxStrCpy((dir / "inst").c_str());
     LogFile = qxdtiOpenLog("install.log");
     SelectedEntries = qxDlistCreate();
-    qxDlistAddTail(SelectedEntries, plainEntry((dir / "v.zbicf").c_str(), {}, {"a!b"}));
+    qxDlistAddTail(SelectedEntries, plainEntry((dir / "v.zbicf").c_str(), {}, names));
     windowEvents->clear();
     qxdtiWindowV = &recordedOps;
+}
+
+void StepTest::endWindowInstallation() {
+    if (LogFile != nullptr) fclose(LogFile);
+    LogFile = nullptr;
+    qxdtiWindowV = nullptr;
+    unsetenv("QXINSTALL_TEST");
+}
+
+// In the window interface the chain starts a command and returns; the
+// command's output, error output and end come later.  Install and Clear
+// are disabled before the first command and enabled after the last, and
+// the outcome line follows; a failing command is reported with the end
+// of its error output, and the chain goes on.
+TEST_F(StepTest, WindowChainWaitsForEachCommandsEnd) {
+    windowInstallation({"a!b"});
     disktape(nullptr, nullptr);
     ASSERT_EQ(windowEvents->size(), 2u);
     EXPECT_EQ((*windowEvents)[0], "busy on");
@@ -453,8 +469,7 @@ TEST_F(StepTest, WindowChainWaitsForEachCommandsEnd) {
     ASSERT_EQ(windowEvents->size(), 3u);
     EXPECT_EQ((*windowEvents)[2], "busy off");
     EXPECT_FALSE(qxdtiRunning());
-    fclose(LogFile);
-    LogFile = nullptr;
+    endWindowInstallation();
     EXPECT_EQ(read((dir / "install.log").string()),
               "\nExtracting files from tape.tar\n\n"
               "a!b\n"
@@ -462,24 +477,13 @@ TEST_F(StepTest, WindowChainWaitsForEachCommandsEnd) {
               "    tar: one\n    tar: two\n"
               "NOTE: a!b not found on tape.\n"
               "Installation Completed With Errors\n");
-    qxdtiWindowV = nullptr;
-    unsetenv("QXINSTALL_TEST");
 }
 
 // The window interface installs again and again in one process: a run
 // frees what the last one made and closes the files it kept open.
 TEST_F(StepTest, AWindowInstallsAgainWithoutKeepingTheLastRun) {
-    setenv("QXINSTALL_TEST", "1", 1);
-    snprintf(ExePath, sizeof ExePath, "%s/", dir.c_str());
-    make("tape.tar", "");
     make("global.zbiff", "#!/bin/sh\n");
-    fs::create_directory("inst");
-    o_drive = qxStrCpy("tape.tar");
-    o_rootpath = qxStrCpy((dir / "inst").c_str());
-    LogFile = qxdtiOpenLog("install.log");
-    SelectedEntries = qxDlistCreate();
-    qxDlistAddTail(SelectedEntries, plainEntry((dir / "v.zbicf").c_str(), {}, {"a", "b"}));
-    qxdtiWindowV = &recordedOps;
+    windowInstallation({"a", "b"});
     auto openFiles = [] {
         return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
     };
@@ -497,8 +501,5 @@ TEST_F(StepTest, AWindowInstallsAgainWithoutKeepingTheLastRun) {
     }
     EXPECT_EQ(open[1], open[0]);
     EXPECT_EQ(open[2], open[0]);
-    fclose(LogFile);
-    LogFile = nullptr;
-    qxdtiWindowV = nullptr;
-    unsetenv("QXINSTALL_TEST");
+    endWindowInstallation();
 }
