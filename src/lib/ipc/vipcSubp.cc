@@ -251,6 +251,37 @@ static bool subpPipe(SubpStream& st, int pipeFds[2], vipcTextProc fn, qxWord dat
 }
 
 /*
+ * subpHoldSignals --
+ *     Blocks, around a fork, the signals that subpChildSignals resets, so
+ *     that one sent to the new child before the reset waits for it rather
+ *     than meeting the action inherited from this program.
+ * Side effects:
+ *     The mask before is stored in *before, for the parent to restore.
+ */
+static void subpHoldSignals(sigset_t* before) {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, before);
+}
+
+/*
+ * subpChildSignals --
+ *     In a new child before its exec: the signals a command expects to
+ *     end it are given their default action and nothing is blocked, so a
+ *     program started with them ignored (under nohup, in the background
+ *     of a shell) can still hang up or interrupt its commands.  SIGHUP
+ *     stays ignored for a child without a terminal (FlgNOTERM).
+ */
+static void subpChildSignals(int flags) {
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) signal(sig, SIG_DFL);
+    if (flags & FlgNOTERM) signal(SIGHUP, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+/*
  * subpRunWaited --
  *     A waited start without terminals: the child's output comes through
  *     pipes, line by line, to the functions given; then its end is
@@ -278,10 +309,13 @@ static vipcSubp* subpRunWaited(const char* path, char* const argv[], char* const
         return fail();
     }
     fflush(nullptr);
+    sigset_t before;
+    subpHoldSignals(&before);
     pid_t pid = fork();
+    if (pid != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
     if (pid < 0) return fail();
     if (pid == 0) {
-        if (flags & FlgNOTERM) signal(SIGHUP, SIG_IGN);
+        subpChildSignals(flags);
         if (outPipe[1] >= 0) dup2(outPipe[1], 1);
         if (errPipe[1] >= 0) dup2(errPipe[1], 2);
         execve(path, argv, envp);
@@ -647,7 +681,10 @@ vipcSubp* vipcExecve(const char* path,          // the program
                    subpPrepareSlave(s->stderrChan, errMode, false)};
     vipcErrClear(0);   // a terminal without a mode to copy is no failure
     fflush(nullptr);
+    sigset_t before;
+    subpHoldSignals(&before);
     pid_t pid = fork();
+    if (pid != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
     if (pid < 0) {
         vipcErrAdd(1232, 1);
         for (int fd : held) {
@@ -658,7 +695,7 @@ vipcSubp* vipcExecve(const char* path,          // the program
         return nullptr;
     }
     if (pid == 0) {
-        if (flags & FlgNOTERM) signal(SIGHUP, SIG_IGN);
+        subpChildSignals(flags);
         if (flags & FlgSTDIO) {
             if (isatty(0) || isatty(1)) setsid();
             static const int all[3] = {0, 1, 2};

@@ -422,3 +422,47 @@ TEST_F(vipcSubpTerm, AnExitFunctionThatThrowsLosesNoOtherEnd) {
     EXPECT_EQ(throwingExits, 5);
     EXPECT_EQ(failures, 5);
 }
+
+// A program started with the hang-up and interrupt signals ignored (under
+// nohup, say) still ends its children with them; a child without a
+// terminal keeps ignoring the hang-up only.
+TEST_F(vipcSubpTerm, SignalsTheParentIgnoresStillEndTheChild) {
+    struct Ignored {
+        struct sigaction saved[3];
+        const int sigs[3] = {SIGHUP, SIGINT, SIGTERM};
+        Ignored() {
+            struct sigaction ign{};
+            ign.sa_handler = SIG_IGN;
+            for (int i = 0; i < 3; i++) sigaction(sigs[i], &ign, &saved[i]);
+        }
+        ~Ignored() {
+            for (int i = 0; i < 3; i++) sigaction(sigs[i], &saved[i], nullptr);
+        }
+    } ignored;
+    const struct {
+        int flags, first, ends;   // start flags, the signal sent first, the one that ends it
+    } cases[] = {
+        {FlgSTDIO, SIGHUP, SIGHUP},
+        {0, SIGINT, SIGINT},
+        {FlgNOTERM, SIGHUP, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        TermRun r;
+        // Sent at once: a signal that comes before the child has set its
+        // actions waits for them.
+        vipcSubp* s = startSh("exec sleep 30", c.flags, &r);
+        ASSERT_NE(s, nullptr);
+        pid_t pid = s->pid;
+        kill(pid, c.first);
+        if (c.first != c.ends) {
+            int ticks = 0;
+            vipcTimerAdd(0, 300000, [](qxWord d) { ++*reinterpret_cast<int*>(d); }, qxWord(&ticks));
+            ASSERT_TRUE(loopUntil([&] { return ticks == 1; }));
+            EXPECT_EQ(r.exits, 0) << "flags " << c.flags;
+            kill(pid, c.ends);
+        }
+        ASSERT_TRUE(loopUntil([&] { return r.exits == 1; })) << "flags " << c.flags;
+        EXPECT_EQ(r.kind, ModeSIGNALED) << "flags " << c.flags;
+        EXPECT_EQ(r.code, c.ends) << "flags " << c.flags;
+    }
+}
