@@ -35,7 +35,7 @@
 
 int vtx_TabsV = 8;
 
-static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 40, "a line record takes 40 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 32, "a line record takes 32 bytes");
 
 static long roundUp(long bytes) {
     if (bytes < 1) bytes = 1;
@@ -422,7 +422,7 @@ static vtxLine* makeLine(vtx* e, long bytes, bool packed) {
     line->text[0] = '\0';
     line->capacity = static_cast<int32_t>(capacity);
     line->line_attr = 0;
-    line->block = nullptr;
+    line->run_first = 0;
     growScratch(e, capacity);
     return line;
 }
