@@ -15,7 +15,6 @@ struct vcNotify;
 struct vgCurses;
 struct qxMsgFileHandle;
 struct vcFacility;
-struct vtxBlock;
 struct vtxIndex;
 
 // Rows a cell window shows at most: the size of the row table.
@@ -34,19 +33,21 @@ enum {
 };
 
 // One line of text: a node of the editor's doubly linked line list.  A
-// file's every line has one, so the record is kept to 40 bytes: records
-// are carved from slabs, and the rarely used marker region and attribute
-// bytes live in a side table (vtx_LineMarker, vtx_LineAttrs in vtxLine.h).
+// file's every line has one, so the record is kept to 32 bytes: records
+// are carved from slabs, the rarely used marker region and attribute
+// bytes live in a side table (vtx_LineMarker, vtx_LineAttrs in vtxLine.h),
+// and the line index marks the first line of each of its runs instead of
+// pointing every line at its run (vtxIndex.h).
 typedef struct vtxLine {
     struct vtxLine* next;
     struct vtxLine* prev;
     char* text;                  // NUL-ended, no newline (tag "vtxText")
-    struct vtxBlock* block;      // run of the line index holding the line (vtxIndex.h)
     int32_t capacity;            // bytes of text (and of attrs); a multiple of 20
     uint8_t line_attr;           // attribute of the whole line; 0 when made
     uint8_t packed;              // the text lies in a shared arena block, not a block of its own
     uint8_t extras;              // the line has a marker region or attribute bytes
                                  // (one colour index per position, tag "vtxAttributes")
+    uint8_t run_first;           // the line starts a run of the line index
 } vtxLine;
 
 // The editor instance (tag "vtxStructures"; zero-filled when made).

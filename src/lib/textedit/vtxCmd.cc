@@ -785,6 +785,8 @@ static long insertRun(vtx* e, vtxLine* line, const char* run, size_t size, int a
     if (need > line->capacity) {
         vtx_LineRealloc(e, line, std::min(std::max(need, line->capacity + line->capacity / 2L),
                                           static_cast<long>(VTX_MAX_TEXT)));
+    } else {
+        vtx_LineOwn(line);               // a packed text is not written in place
     }
     if (i > n) {                         // past the end: pad up to the run
         uint8_t* attrs = vtx_LineAttrs(line);

@@ -1,10 +1,19 @@
 // vtxIndex.cc -- the line index: runs of consecutive lines with their
-// counts, kept in list order, each line pointing at its run.  Looking up
-// a number sums the counts and walks inside one run.
+// counts, kept in list order.  Looking up a number sums the counts and
+// walks inside one run.
+//
+// A line does not point at its run: that would cost every line of a
+// large file a pointer.  The first line of each run is marked instead
+// (run_first), and the runs are found by their first lines in a table;
+// the run of a line is that of the marked line a walk back from it meets,
+// at most 2 kRun lines away.  The marks of the linked lines are right
+// while the index is valid; a line linked in has its mark set or cleared
+// then, and a rebuild sets every line's.
 
 #include "vtxIndex.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 // A run holds kRun lines when made and is halved once it passes 2 kRun.
@@ -19,9 +28,10 @@ struct vtxBlock {
 
 // The index of one editor.
 struct vtxIndex {
-    bool valid;                      // false: rebuilt from the list on next use
-    long total;                      // lines in all runs
+    bool valid = false;              // false: rebuilt from the list on next use
+    long total = 0;                  // lines in all runs
     std::vector<vtxBlock*> blocks;   // the runs in list order
+    std::unordered_map<const vtxLine*, vtxBlock*> byFirst;   // the runs by first line
 };
 
 /*
@@ -33,7 +43,25 @@ struct vtxIndex {
 static void dropBlocks(vtxIndex* x) {
     for (vtxBlock* b : x->blocks) delete b;
     x->blocks.clear();
+    x->byFirst.clear();
     x->total = 0;
+}
+
+// Makes a line the first of a run, in place of the run's old first line.
+static void setFirst(vtxIndex* x, vtxBlock* b, vtxLine* line) {
+    if (b->first != nullptr) {
+        b->first->run_first = 0;
+        x->byFirst.erase(b->first);
+    }
+    b->first = line;
+    line->run_first = 1;
+    x->byFirst[line] = b;
+}
+
+// The run of a counted line: that of the first marked line at or before it.
+static vtxBlock* runOf(vtxIndex* x, const vtxLine* line) {
+    while (!line->run_first) line = line->prev;
+    return x->byFirst.find(line)->second;
 }
 
 // Puts the runs' places right from the given place on.
@@ -45,10 +73,9 @@ static void renumber(vtxIndex* x, size_t from) {
 static void split(vtxIndex* x, vtxBlock* b) {
     vtxLine* m = b->first;
     for (int32_t i = 0; i < kRun; i++) m = m->next;
-    vtxBlock* c = new vtxBlock{m, b->count - kRun, 0};
+    vtxBlock* c = new vtxBlock{nullptr, b->count - kRun, 0};
+    setFirst(x, c, m);
     b->count = kRun;
-    vtxLine* l = m;
-    for (int32_t i = 0; i < c->count; i++, l = l->next) l->block = c;
     x->blocks.insert(x->blocks.begin() + b->pos + 1, c);
     renumber(x, static_cast<size_t>(b->pos) + 1);
 }
@@ -59,10 +86,12 @@ static void rebuild(vtx* e, vtxIndex* x) {
     vtxBlock* b = nullptr;
     for (vtxLine* l = e->first_line; l != nullptr; l = l->next) {
         if (b == nullptr || b->count == kRun) {
-            b = new vtxBlock{l, 0, static_cast<int32_t>(x->blocks.size())};
+            b = new vtxBlock{nullptr, 0, static_cast<int32_t>(x->blocks.size())};
             x->blocks.push_back(b);
+            setFirst(x, b, l);
+        } else {
+            l->run_first = 0;
         }
-        l->block = b;
         b->count++;
         x->total++;
     }
@@ -85,16 +114,16 @@ void vtx_IndexLinked(vtx* e, vtxLine* line) {
     vtxIndex* x = e->index;
     if (x == nullptr || !x->valid) return;
     vtxBlock* b;
+    line->run_first = 0;
     if (line->prev != nullptr) {
-        b = line->prev->block;
+        b = runOf(x, line->prev);
     } else if (line->next != nullptr) {
-        b = line->next->block;
-        b->first = line;
+        b = runOf(x, line->next);
+        setFirst(x, b, line);
     } else {
         vtx_IndexInvalidate(e);
         return;
     }
-    line->block = b;
     b->count++;
     x->total++;
     if (b->count > 2 * kRun) split(x, b);
@@ -109,16 +138,18 @@ void vtx_IndexLinked(vtx* e, vtxLine* line) {
 void vtx_IndexUnlinking(vtx* e, vtxLine* line) {
     vtxIndex* x = e->index;
     if (x == nullptr || !x->valid) return;
-    vtxBlock* b = line->block;
+    vtxBlock* b = runOf(x, line);
     b->count--;
     x->total--;
     if (b->count == 0) {
         size_t pos = static_cast<size_t>(b->pos);
         x->blocks.erase(x->blocks.begin() + static_cast<long>(pos));
+        x->byFirst.erase(line);
+        line->run_first = 0;
         delete b;
         renumber(x, pos);
     } else if (b->first == line) {
-        b->first = line->next;
+        setFirst(x, b, line->next);
     }
     if (static_cast<long>(x->blocks.size()) > 8 + x->total / (kRun / 4)) vtx_IndexInvalidate(e);
 }
@@ -140,16 +171,16 @@ void vtx_IndexLinkedRun(vtx* e, vtxLine* head, vtxLine* tail) {
         vtx_IndexInvalidate(e);
         return;
     }
+    for (l = head;; l = l->next) {
+        l->run_first = 0;
+        if (l == tail) break;
+    }
     vtxBlock* b;
     if (head->prev != nullptr) {
-        b = head->prev->block;
+        b = runOf(x, head->prev);
     } else {
-        b = tail->next->block;
-        b->first = head;
-    }
-    for (l = head;; l = l->next) {
-        l->block = b;
-        if (l == tail) break;
+        b = runOf(x, tail->next);
+        setFirst(x, b, head);
     }
     b->count += static_cast<int32_t>(n);
     x->total += n;
@@ -189,7 +220,7 @@ void vtx_IndexFree(vtx* e) {
  *     Makes or rebuilds the index when it is missing or invalid.
  */
 vtxLine* vtx_IndexLine(vtx* e, long number) {
-    if (e->index == nullptr) e->index = new vtxIndex{false, 0, {}};
+    if (e->index == nullptr) e->index = new vtxIndex;
     vtxIndex* x = e->index;
     if (!x->valid) rebuild(e, x);
     if (x->total == 0) return nullptr;
@@ -240,13 +271,16 @@ const char* vtx_IndexCheck(vtx* e) {
             if (b->pos != static_cast<int32_t>(i)) return "a run's place is wrong";
             if (b->first != l) return "a run's first line is not where the run starts";
             if (b->count <= 0) return "an empty run";
+            auto found = x->byFirst.find(l);
+            if (found == x->byFirst.end() || found->second != b) return "a run is not found by its first line";
             left = b->count;
             i++;
         }
-        if (l->block != x->blocks[i - 1]) return "a line points at another run";
+        if (l->run_first != (left == x->blocks[i - 1]->count)) return "a line's run mark is wrong";
         left--;
     }
     if (left != 0 || i != x->blocks.size()) return "fewer lines than the runs count";
     if (total != x->total) return "the index's total differs from the list";
+    if (x->byFirst.size() != x->blocks.size()) return "the table of first lines holds other lines";
     return nullptr;
 }

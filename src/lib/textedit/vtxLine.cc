@@ -35,7 +35,7 @@
 
 int vtx_TabsV = 8;
 
-static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 40, "a line record takes 40 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(vtxLine) == 32, "a line record takes 32 bytes");
 
 static long roundUp(long bytes) {
     if (bytes < 1) bytes = 1;
@@ -78,9 +78,10 @@ static bool isWordChar(int ch) {
  * that empties is given back (one spare is kept against a block made and
  * dropped over and over, until memory runs out).  A slab keeps its free records in a list of
  * its own; an arena hands out text slots one after the other and takes
- * nothing back until it is empty.  A packed text is its line's own for
- * as long as the line keeps its capacity: a line that grows moves its
- * text to a block of its own (vtx_LineRealloc).
+ * nothing back until it is empty.  A packed text takes its exact length,
+ * not its line's capacity, so it is never written in place: the first
+ * change to its line moves it to a block of the capacity's size
+ * (vtx_LineRealloc, vtx_LineOwn), where it is written from then on.
  *
  * With the debug allocator, in purify mode or with the free lists off
  * (qxMemFlEnabled false) every record and text is a tagged allocator
@@ -245,18 +246,24 @@ static void freeRecord(vtxLine* line) {
     }
 }
 
-// A packed text slot of capacity bytes, or null when texts are not packed
-// or the text is too large for it.
-static char* packText(long capacity) {
-    if (!storeOn() || capacity > kPackedMost) return nullptr;
-    size_t slot = (static_cast<size_t>(capacity) + STORE_ALIGN - 1) & ~size_t(STORE_ALIGN - 1);
+// The bytes a packed text's slot takes: a packed text is never written
+// once filled, so its length tells its slot's size.
+static size_t packedSlot(const char* text) {
+    return (strlen(text) + 1 + STORE_ALIGN - 1) & ~size_t(STORE_ALIGN - 1);
+}
+
+// A packed text slot of exactly the bytes given, or null when texts are
+// not packed or the text is too large for it.
+static char* packText(long bytes) {
+    if (!storeOn() || bytes > kPackedMost) return nullptr;
+    size_t slot = (static_cast<size_t>(bytes) + STORE_ALIGN - 1) & ~size_t(STORE_ALIGN - 1);
     StoreBlock* a = arenaFill;
     if (a == nullptr || a->used + slot > kStoreBlock) {
         if (a != nullptr && a->live == 0) dropBlock(a);
         a = arenaFill = mapBlock(false);
     }
     char* text = reinterpret_cast<char*>(a) + a->used;
-    STORE_UNPOISON(text, static_cast<size_t>(capacity));
+    STORE_UNPOISON(text, static_cast<size_t>(bytes));
     a->used += slot;
     a->live++;
     return text;
@@ -269,11 +276,23 @@ static void freeText(vtxLine* line) {
         return;
     }
     StoreBlock* a = blockOf(line->text);
-    STORE_POISON(line->text, static_cast<size_t>(line->capacity));
+    STORE_POISON(line->text, packedSlot(line->text));
     line->packed = 0;
     if (--a->live > 0) return;
     if (a == arenaFill) arenaFill = nullptr;
     dropBlock(a);
+}
+
+/*
+ * moveOut --
+ *     Moves a packed text to a block of its own of the given size (at
+ *     least the line's capacity), where it may be written.
+ */
+static void moveOut(vtxLine* line, long capacity) {
+    char* own = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
+    memcpy(own, line->text, strlen(line->text) + 1);
+    freeText(line);
+    line->text = own;
 }
 
 /*
@@ -395,7 +414,7 @@ static vtxLine* makeLine(vtx* e, long bytes, bool packed) {
     vtxLine* line = newRecord();
     line->extras = 0;
     line->next = line->prev = nullptr;
-    line->text = packed ? packText(capacity) : nullptr;
+    line->text = packed ? packText(std::max(bytes, 1L)) : nullptr;
     line->packed = line->text != nullptr;
     if (line->text == nullptr) {
         line->text = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
@@ -403,7 +422,7 @@ static vtxLine* makeLine(vtx* e, long bytes, bool packed) {
     line->text[0] = '\0';
     line->capacity = static_cast<int32_t>(capacity);
     line->line_attr = 0;
-    line->block = nullptr;
+    line->run_first = 0;
     growScratch(e, capacity);
     return line;
 }
@@ -425,8 +444,11 @@ vtxLine* vtx_LineAlloc(vtx* e,        // the editor
 
 /*
  * vtx_LineAllocPacked --
- *     As vtx_LineAlloc, for the lines of a file being read: the text is
- *     packed into the store's arena when the store is on.
+ *     As vtx_LineAlloc, for the lines of a file being read: when the store
+ *     is on, the text is packed into the store's arena at exactly the
+ *     bytes given.  The caller fills it at once with bytes - 1 characters
+ *     and the NUL; from then on it is changed only after vtx_LineRealloc
+ *     or vtx_LineOwn.
  */
 vtxLine* vtx_LineAllocPacked(vtx* e,        // the editor
                              long bytes)    // bytes the text needs, with its NUL
@@ -435,9 +457,20 @@ vtxLine* vtx_LineAllocPacked(vtx* e,        // the editor
 }
 
 /*
+ * vtx_LineOwn --
+ *     Gives a line whose text is packed a text block of its own, of its
+ *     capacity, so that the text may be written anywhere up to it.  Every
+ *     writer of a text in place calls it, or vtx_LineRealloc, first.
+ */
+void vtx_LineOwn(vtxLine* line) {
+    if (line->packed) moveOut(line, line->capacity);
+}
+
+/*
  * vtx_LineRealloc --
  *     Grows a line's text block, and its attribute block when it has one,
- *     to hold the bytes given; a line already large enough is left.
+ *     to hold the bytes given; a line already large enough keeps its
+ *     capacity.  Either way the text is then the line's own to write.
  * Side effects:
  *     New attribute bytes get the plain colour; may grow the scratch arrays.
  */
@@ -445,18 +478,14 @@ void vtx_LineRealloc(vtx* e,          // the editor
                      vtxLine* line,   // the line to grow
                      long bytes)      // bytes needed, with the NUL
 {
-    if (bytes <= line->capacity) return;
-    long capacity = roundUp(bytes);
+    long capacity = bytes > line->capacity ? roundUp(bytes) : line->capacity;
     if (line->packed) {
-        // The text leaves its arena for a block of its own.
-        char* own = static_cast<char*>(qxMemMalloc(static_cast<size_t>(capacity), "vtxText"));
-        memcpy(own, line->text, static_cast<size_t>(line->capacity));
-        freeText(line);
-        line->text = own;
-    } else {
+        moveOut(line, capacity);
+    } else if (capacity > line->capacity) {
         line->text = static_cast<char*>(
             qxMemRealloc(line->text, static_cast<size_t>(capacity), "vtxText"));
     }
+    if (capacity == line->capacity) return;
     if (uint8_t* attrs = vtx_LineAttrs(line)) {
         attrs = static_cast<uint8_t*>(
             qxMemRealloc(attrs, static_cast<size_t>(capacity), "vtxAttributes"));

@@ -16,6 +16,7 @@
 vtxLine* vtx_LineAlloc(vtx* e, long bytes);
 vtxLine* vtx_LineAllocPacked(vtx* e, long bytes);
 void vtx_LineRealloc(vtx* e, vtxLine* line, long bytes);
+void vtx_LineOwn(vtxLine* line);
 vtxLine* vtx_LineInsert(vtx* e, vtxLine* line);
 vtxLine* vtx_LineCopy(vtx* e, const vtxLine* line);
 vtxLine* vtx_LineCopyRange(vtx* e, const vtxLine* line, long fromCol, long toCol);

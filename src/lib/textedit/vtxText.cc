@@ -47,7 +47,8 @@ static void fillSpaces(vtx* e, vtxLine* line, long from, long to) {
 /*
  * vtx_TextShift --
  *     Moves the text from one index (with its NUL) to another, and the
- *     attribute bytes likewise.  The caller has made room.
+ *     attribute bytes likewise.  The caller has made room; a packed text
+ *     moves to a block of its own first.
  */
 void vtx_TextShift(vtxLine* line,   // the line
                    long from,       // index moved from
@@ -55,6 +56,7 @@ void vtx_TextShift(vtxLine* line,   // the line
 {
     long n = vtx_LineLength(line);
     if (from > n || from < 0 || to < 0 || to + (n - from) + 1 > line->capacity) return;
+    vtx_LineOwn(line);
     size_t bytes = static_cast<size_t>(n - from + 1);
     memmove(line->text + to, line->text + from, bytes);
     if (uint8_t* attrs = vtx_LineAttrs(line)) memmove(attrs + to, attrs + from, bytes);
@@ -153,6 +155,7 @@ void vtx_TextTakeOut(vtx* e,          // the editor
 {
     long n = vtx_LineLength(line);
     if (first >= 0 && count > 0 && first <= n - count) {
+        vtx_LineOwn(line);
         size_t rest = static_cast<size_t>(n - first - count);
         memmove(line->text + first, line->text + first + count, rest + 1);
         if (uint8_t* attrs = vtx_LineAttrs(line)) memmove(attrs + first, attrs + first + count, rest);
@@ -214,6 +217,7 @@ vtxLine* vtx_TextNewline(vtx* e, vtxLine* line, long col) {
 
 // Empties a line's text.
 static void emptyLine(vtxLine* line) {
+    vtx_LineOwn(line);
     line->text[0] = '\0';
 }
 

@@ -10,6 +10,7 @@
 #include "vtxIndex.h"
 #include "vtxLine.h"
 #include "vtxPub.h"
+#include "vtxText.h"
 #include "vtxUndo.h"
 
 #include <functional>
@@ -119,4 +120,35 @@ TEST_F(vtxTest, IndexAfterWholesaleChanges) {
     ASSERT_EQ(e->line_count, 700u);
     ExpectEveryNumberFound(e);
     EXPECT_STREQ(vtx_IndexLine(e, 650)->text, "line 650");
+}
+
+// Lines unlinked while the index is not in use keep the marks of the runs
+// they started; linked back once it is rebuilt, alone or as a run, they
+// must not pass for the first lines of runs (a walk back to a run's
+// first line would stop at them).
+TEST_F(vtxTest, IndexLinesUnlinkedWhileItWasInvalidAreLinkedBackUnmarked) {
+    vtx* e = Make(Lines(1000));
+    ASSERT_EQ(vtx_IndexLine(e, 1), e->first_line);
+    vtx_IndexInvalidate(e);
+    vtxLine* before = vtx_LineOffset(e->first_line, 58, nullptr);       // line 59
+    vtxLine *head, *tail;
+    long count;
+    vtx_TextDelrange(e, before, vtx_LineOffset(before, 12, nullptr), 59, 71, &head, &tail, &count);
+    ASSERT_EQ(count, 11);                                                // lines 60 to 70
+    vtxLine* single = vtx_LineOffset(e->first_line, 117, nullptr);      // line 129 of the file
+    vtxLine* after = single->next;
+    ASSERT_EQ(vtx_TextDelline(e, single), 1);
+    ASSERT_EQ(vtx_IndexLine(e, 1), e->first_line);                      // rebuilt without them
+    vtx_TextInsline(e, single, after);
+    vtx_TextInsrange(e, head, tail, before, count);
+    ASSERT_EQ(vtx_IndexCheck(e), nullptr);
+    for (long at : {66L, 130L}) {                                        // edits after each
+        vtxMove(e, at, 0);
+        vtxInsertChar(e, '\n');                                          // an empty line at
+        vtxMove(e, at, 0);
+        vtxDeleteCurrLine(e);                                            // and out again
+        ASSERT_EQ(vtx_IndexCheck(e), nullptr) << at;
+    }
+    ExpectEveryNumberFound(e);
+    EXPECT_TRUE(Text(e) == Lines(1000));
 }

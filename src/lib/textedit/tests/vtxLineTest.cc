@@ -3,12 +3,14 @@
 
 #include "vtxTestUtil.h"
 
+#include "vtxCmd.h"
 #include "vtxLine.h"
 #include "vtxText.h"
 
 #include "qxMem.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 TEST_F(vtxTest, ColumnsFollowTheTabStops) {
@@ -42,18 +44,20 @@ TEST_F(vtxTest, TextBlocksGrowInGranulesAndTheScratchFollows) {
     EXPECT_EQ(std::string(LineAt(e, 1)->text), std::string(19, 'x'));
 }
 
-// A line read from a file keeps its text packed in the store's arena while
-// its capacity holds it; grown, the text moves to a block of its own of
-// the granule-rounded size, and its neighbours in the arena stay intact.
+// A line read from a file keeps its text packed in the store's arena at
+// its exact length, its capacity still granule-rounded; changed, even
+// within that capacity, the text moves to a block of its own of the
+// capacity's size, and its neighbours in the arena stay intact.
 TEST_F(vtxTest, APackedTextMovesToABlockOfItsOwnWhenItsLineGrows) {
     vtx* e = Make(std::string(19, 'x') + "\n" + std::string(25, 'y') + "\nw\nz");
     vtxLine* first = LineAt(e, 1);
     vtxLine* second = LineAt(e, 2);
     EXPECT_EQ(first->packed != 0, qxMemFlEnabled());
-    const char* kept = second->text;
-    vtx_TextInschar(e, second, 'a', 0, 25);        // 27 bytes in a 40-byte slot
-    EXPECT_EQ(second->text, kept);
-    EXPECT_EQ(second->packed, first->packed);
+    EXPECT_EQ(second->capacity, 40);
+    vtx_TextInschar(e, second, 'a', 0, 25);        // 27 bytes within the capacity of 40
+    EXPECT_EQ(second->capacity, 40);
+    EXPECT_EQ(second->packed, 0);
+    EXPECT_EQ(std::string(LineAt(e, 3)->text), "w");
     vtx_LineRealloc(e, first, 41);
     EXPECT_EQ(first->capacity, 60);
     EXPECT_EQ(first->packed, 0);
@@ -68,6 +72,71 @@ TEST_F(vtxTest, APackedTextMovesToABlockOfItsOwnWhenItsLineGrows) {
     vtx_LineFree(packed);
     EXPECT_EQ(Text(e), std::string(19, 'x') + "\n" + std::string(45, 'b') + std::string(25, 'y') +
                            "a\nz");
+}
+
+// Every writer of a text in place, on a line whose text is packed
+// between two others at its exact length (8 bytes: no padding for the
+// sanitizer to catch an overrun, so the neighbour's text shows it).  Each
+// edit moves the text out before writing; the line keeps the capacity
+// the granule rule gives, and the whole buffer is compared.
+TEST_F(vtxTest, EveryInPlaceEditOfAPackedLineLeavesItsNeighboursIntact) {
+    struct Case {
+        const char* name;
+        std::function<void(vtx*, vtxLine*)> edit;
+        const char* text;       // the buffer after the edit
+    };
+    const Case cases[] = {
+        {"insert a character", [](vtx* e, vtxLine* l) { vtx_TextInschar(e, l, 'Q', 0, 8); },
+         "aaaaaaa\nb\tQbbbbb\nccccccc\nddddddd"},
+        {"take bytes out", [](vtx* e, vtxLine* l) { vtx_TextTakeOut(e, l, 2, 3, true); },
+         "aaaaaaa\nb\tbb\nccccccc\nddddddd"},
+        {"split inside the tab", [](vtx* e, vtxLine* l) { vtx_TextNewline(e, l, 4); },
+         "aaaaaaa\nb   \n\tbbbbb\nccccccc\nddddddd"},
+        {"replace with a longer text",
+         [](vtx* e, vtxLine* l) {
+             long col;
+             vtx_TextReplace(e, l, 10, &col, 2, "XYZXYZ");
+         },
+         "aaaaaaa\nb\tXYZXYZbbb\nccccccc\nddddddd"},
+        {"append the next line", [](vtx* e, vtxLine* l) { vtx_TextAppend(e, l, l->next); },
+         "aaaaaaa\nb\tbbbbbccccccc\nccccccc\nddddddd"},
+        {"delete from inside the tab", [](vtx* e, vtxLine* l) { vtx_TextDelete(e, l, 3, 10); },
+         "aaaaaaa\nb  bbb\nccccccc\nddddddd"},
+        {"pad past the end", [](vtx* e, vtxLine* l) { vtx_TextPadCol(e, l, 16); },
+         "aaaaaaa\nb\tbbbbb   \nccccccc\nddddddd"},
+        {"restore a longer text",
+         [](vtx* e, vtxLine* l) {
+             vtxLine* saved = vtx_LineAlloc(e, 12);
+             strcpy(saved->text, "restored!!!");
+             vtx_TextRestore(e, l, saved);
+             vtx_LineFree(saved);
+         },
+         "aaaaaaa\nrestored!!!\nccccccc\nddddddd"},
+        {"shift right within the capacity", [](vtx*, vtxLine* l) { vtx_TextShift(l, 2, 8); },
+         "aaaaaaa\nb\tbbbbb\nccccccc\nddddddd"},   // the old NUL still ends it
+        {"fast insert at the cursor",
+         [](vtx* e, vtxLine*) {
+             vtxMove(e, 2, 8);
+             vtxFastInsert(e, "RUN", 0);
+             vtxFastAppendFinished(e);
+         },
+         "aaaaaaa\nb\tRUNbbbbb\nccccccc\nddddddd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtx* e = Make("aaaaaaa\nb\tbbbbb\nccccccc\nddddddd");
+        vtxLine* line = LineAt(e, 2);
+        EXPECT_EQ(line->packed != 0, qxMemFlEnabled());
+        c.edit(e, line);
+        EXPECT_EQ(line->packed, 0);
+        EXPECT_EQ(line->capacity, 20);
+        EXPECT_EQ(Text(e), c.text);
+    }
+    // The only line of a buffer is emptied, not unlinked: written too.
+    vtx* e = Make("eeeeeee");
+    EXPECT_EQ(vtx_TextDelline(e, e->first_line), 0);
+    EXPECT_EQ(e->first_line->packed, 0);
+    EXPECT_EQ(Text(e), "");
 }
 
 TEST_F(vtxTest, OffsetStopsAtTheListEnds) {
