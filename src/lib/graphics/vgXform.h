@@ -27,7 +27,12 @@
 
 #include "qxType.h"
 
+#include <cstddef>
 #include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Bits of the packed word.
 enum : uint16_t {
@@ -47,6 +52,9 @@ typedef struct vgXform {
     double a, b, c, d;      // the matrix
     double scale;           // the scale it was built with
 } vgXform;
+
+// The translation is read as one pair (vgXformPoint).
+static_assert(offsetof(vgXform, ty) == offsetof(vgXform, tx) + sizeof(int32_t));
 
 // A node of a point list (vgXformPoly): the link comes first.
 typedef struct vgXformPt {
@@ -129,6 +137,19 @@ inline int32_t vgXformSat(double value) {
 inline void vgXformPoint(const vgXform* __restrict x, int32_t* __restrict px,
                          int32_t* __restrict py) {
     if (x->packed & vgXformShiftOnly) {
+#ifdef __SSE2__
+        // A point whose y follows its x (a point record, a list node) moves
+        // by one 64-bit load of the translation, one of the point, two
+        // 32-bit additions at once and one store.  The build's
+        // -fnon-call-exceptions keeps every load in a caller's loop, so
+        // each load saved here is saved per point.
+        if (py == px + 1) {
+            __m128i shift = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&x->tx));
+            __m128i point = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(px), _mm_add_epi32(point, shift));
+            return;
+        }
+#endif
         *px = int32_t(uint32_t(*px) + uint32_t(x->tx));
         *py = int32_t(uint32_t(*py) + uint32_t(x->ty));
         return;

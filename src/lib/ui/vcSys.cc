@@ -157,51 +157,84 @@ void vcSysEnvFree(char** env) {
  * cleanChunk --
  *     Removes every carriage return that stands directly before or after
  *     a line feed, also across the chunks of one stream: a carriage
- *     return ending a chunk waits for the next one.
+ *     return ending a chunk waits for the next one.  A terminal turns
+ *     each line feed into a pair, so the text between carriage returns
+ *     is copied a span at a time.
  * Results:
  *     The cleaned text.
  */
 static std::string cleanChunk(vcSysClean* st, const char* chunk) {
-    std::string in;
-    if (st->heldCR) in += '\r';
-    in += chunk;
-    st->heldCR = 0;
+    size_t length = strlen(chunk);
+    const char* p = chunk;
+    const char* end = chunk + length;
     std::string out;
-    for (size_t i = 0; i < in.size(); i++) {
-        char c = in[i];
-        if (c == '\r') {
-            bool afterLF = i > 0 ? in[i - 1] == '\n' : st->afterLF != 0;
-            if (afterLF) continue;
-            if (i + 1 == in.size()) {
-                st->heldCR = 1;   // a line feed may follow in the next chunk
-                continue;
-            }
-            if (in[i + 1] == '\n') continue;
+    out.reserve(length + 1);
+    bool prevLF = st->afterLF != 0;   // the byte before the current one is a line feed
+    bool held = st->heldCR != 0;
+    st->heldCR = 0;
+    // A carriage return, next standing for the byte after it.
+    auto carriageReturn = [&](const char* next) {
+        if (prevLF) {
+            // after a line feed: dropped
+        } else if (next == end) {
+            st->heldCR = 1;   // a line feed may follow in the next chunk
+        } else if (*next != '\n') {
+            out += '\r';
         }
-        out += c;
+        prevLF = false;
+    };
+    if (held) carriageReturn(p);   // it stands before the chunk's first byte
+    while (p < end) {
+        const char* cr = static_cast<const char*>(memchr(p, '\r', size_t(end - p)));
+        if (cr == nullptr) break;
+        if (cr > p) {
+            out.append(p, size_t(cr - p));
+            prevLF = cr[-1] == '\n';
+        }
+        p = cr + 1;
+        carriageReturn(p);
     }
-    if (!in.empty() && !st->heldCR) st->afterLF = in.back() == '\n';
-    if (st->heldCR) st->afterLF = 0;
+    if (p < end) {
+        out.append(p, size_t(end - p));
+        prevLF = end[-1] == '\n';
+    }
+    st->afterLF = st->heldCR ? 0 : prevLF;
     return out;
 }
 
-static void tell(vcNotify* list, const std::string& text) {
+static void tell(vcNotify* list, const char* text) {
     if (list == nullptr) return;
-    qxWord word = reinterpret_cast<qxWord>(text.c_str());
+    qxWord word = reinterpret_cast<qxWord>(text);
     vcNotifyCall1(list, qxStringVT, &word);
 }
 
-// Hands each whole line of the buffer on; the rest stays.
-static void deliverLines(vcSys* sys) {
-    std::string text = qxStrBufString(sys->lineBuf);
-    size_t start = 0;
-    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-        vcRef<vcSys, vcSysCopy, vcSysFree> hold(sys);
-        tell(sys->outNotifiers, text.substr(start, nl - start));
-        if (sys->lineBuf == nullptr) return;
+/*
+ * deliverLines --
+ *     Hands on each whole line of the buffer's unfinished line followed by
+ *     text.  What follows the last line feed is left in the buffer before
+ *     the first call, so that a callee that reads the child's output again
+ *     sees each line once.
+ */
+static void deliverLines(vcSys* sys, std::string& text) {
+    size_t last = text.rfind('\n');
+    if (last == std::string::npos) {
+        qxStrBufAppendN(sys->lineBuf, text.data(), text.size());
+        return;
+    }
+    if (sys->lineBuf->length > 0) {
+        text.insert(0, sys->lineBuf->text, size_t(sys->lineBuf->length));
+        last += size_t(sys->lineBuf->length);
     }
     qxStrBufClear(sys->lineBuf);
-    qxStrBufAppend(sys->lineBuf, text.c_str() + start);
+    qxStrBufAppendN(sys->lineBuf, text.data() + last + 1, text.size() - last - 1);
+    text[last] = '\0';
+    for (char* line = text.data();;) {
+        char* nl = static_cast<char*>(memchr(line, '\n', size_t(text.data() + last - line)));
+        if (nl != nullptr) *nl = '\0';
+        tell(sys->outNotifiers, line);
+        if (nl == nullptr) return;
+        line = nl + 1;
+    }
 }
 
 /*
@@ -214,15 +247,14 @@ void vcSys_Output(vcSys* sys, const char* chunk, int error) {
     vcRef<vcSys, vcSysCopy, vcSysFree> hold(sys);
     std::string text = cleanChunk(error ? &sys->errClean : &sys->outClean, chunk);
     if (error) {
-        if (!text.empty()) tell(sys->errNotifiers, text);
+        if (!text.empty()) tell(sys->errNotifiers, text.c_str());
         return;
     }
     if (sys->lineBuf == nullptr) {
-        if (!text.empty()) tell(sys->outNotifiers, text);
+        if (!text.empty()) tell(sys->outNotifiers, text.c_str());
         return;
     }
-    qxStrBufAppend(sys->lineBuf, text.c_str());
-    deliverLines(sys);
+    deliverLines(sys, text);
 }
 
 /*
@@ -247,7 +279,7 @@ void vcSys_Flush(vcSys* sys) {
     if (sys->lineBuf == nullptr) return;
     std::string rest = qxStrBufString(sys->lineBuf);
     qxStrBufClear(sys->lineBuf);
-    if (!rest.empty()) tell(sys->outNotifiers, rest);
+    if (!rest.empty()) tell(sys->outNotifiers, rest.c_str());
 }
 
 static void onOutput(int, char*, const char* text, qxWord data) {

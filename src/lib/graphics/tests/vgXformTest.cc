@@ -115,6 +115,31 @@ TEST(vgXform, ShiftOnlyProducts) {
     for (vgXform* x : {a, b, p, big, q}) vgXformFree(x);
 }
 
+// A shift moves a point record's adjacent coordinates, separate ones and
+// ones stored y first alike, wrapping at 32 bits in each coordinate alone.
+TEST(vgXform, ShiftMovesPointsWhereverTheyLie) {
+    vgXform* s = vgXformShift(INT32_MAX, -3);
+    const int32_t want[2] = {INT32_MIN + 9, INT32_MAX};   // from (10, INT32_MIN + 2)
+    int32_t pair[2] = {10, INT32_MIN + 2};
+    vgXformPoint(s, &pair[0], &pair[1]);
+    EXPECT_EQ(pair[0], want[0]);
+    EXPECT_EQ(pair[1], want[1]);
+    int32_t yFirst[2] = {INT32_MIN + 2, 10};
+    vgXformPoint(s, &yFirst[1], &yFirst[0]);
+    EXPECT_EQ(yFirst[1], want[0]);
+    EXPECT_EQ(yFirst[0], want[1]);
+    int32_t x = 10, gap = 77, y = INT32_MIN + 2;
+    vgXformPoint(s, &x, &y);
+    EXPECT_EQ(x, want[0]);
+    EXPECT_EQ(y, want[1]);
+    EXPECT_EQ(gap, 77);
+    vgXformPt node = {nullptr, -1, 0};
+    vgXformPoly(s, &node);
+    EXPECT_EQ(node.x, INT32_MAX - 1);
+    EXPECT_EQ(node.y, -3);
+    vgXformFree(s);
+}
+
 TEST(vgXform, ProductAppliesFirstThenSecond) {
     vgXform* r = vgXformGetXform(vgXOrientRot90);
     vgXform* s = vgXformShift(100, 0);

@@ -120,6 +120,9 @@ TEST_F(vcSysTest, CarriageReturnsNextToLineFeedsGo) {
         {{"x\r"}, false, "out:x\n", "out:\r\n"},
         {{"\r\n\r\n"}, false, "out:\n\n\n", ""},
         {{"a\n\rb"}, false, "out:a\nb\n", ""},
+        {{"a\r", "\rb"}, false, "out:a\nout:\r\rb\n", ""},
+        // Many lines in a chunk, the first finishing the line held back.
+        {{"one\r\ntw", "o\r\nthree\r\n\r\nfo"}, true, "out:one\nout:two\nout:three\nout:\n", "out:fo\n"},
     };
     for (const auto& c : cases) {
         SysRun r;
