@@ -95,9 +95,10 @@ static void indexRemoveMarked() {
 
 /*
  * Block memory comes in chunks of many blocks, each one allocation of
- * zero-filled memory.  (Not on huge pages: a heap that collects inside
- * evaluations gives chunks back and takes new ones often, and the system
- * clears or compacts a whole huge page for each.)
+ * zero-filled memory: the first on small pages, the later ones, those of a
+ * heap that has grown, on huge pages (chunkNew); blocks are carved from the
+ * oldest chunk with room (carveReserved), so that only the chunk being
+ * carved holds a huge page partly used.
  * Between collections a busy script takes a new block every few hundred
  * cells, in memory never touched before; carved from a chunk, such a block
  * costs no clearing of its own (the system hands the memory over cleared).
@@ -275,26 +276,72 @@ static int unreserveBlocks(int n) {
     return taken;
 }
 
-// Carves a reserved block of the free-block list.
+/*
+ * Carving order: blocks are carved from the oldest chunk with room, so
+ * that the carved part of the heap grows at one end at a time.  A chunk on
+ * huge pages holds its memory from the first block carved in a 2 MB page
+ * to the end of that page: rooms carved a little in many chunks would hold
+ * a huge page each.  Reservations are counts, not places: a block carved
+ * from a chunk whose room is all reserved takes its reservation along to
+ * the newest chunk with room to spare, and the newest chunks, which hold
+ * the reservations, are the first given back when the list shrinks.
+ */
+
+// The oldest chunk of the given block size that a block can be carved from
+// (a slot given back or room never carved), or null.
+static vscmChunk* oldestWithRoom(size_t size) {
+    vscmChunk* found = nullptr;
+    for (vscmChunk* c = chunks; c != nullptr; c = c->next) {
+        if (c->blockSize == size && (c->slots != nullptr || chunkRoom(c) > 0)) found = c;
+    }
+    return found;
+}
+
+// The newest chunk of the given size with room beyond what it has
+// reserved, other than the one given, or null.
+static vscmChunk* newestWithSpare(size_t size, const vscmChunk* other) {
+    for (vscmChunk* c = chunks; c != nullptr; c = c->next) {
+        if (c != other && c->blockSize == size && chunkRoom(c) > size_t(c->reserved)) return c;
+    }
+    return nullptr;
+}
+
+/*
+ * carveReserved --
+ *     Carves a reserved block of the free-block list from the oldest chunk
+ *     that can take it; the reservation is that chunk's own, or else the
+ *     newest chunk's (which is freed if nothing is left in it).
+ */
 static vscmBlock* carveReserved() {
-    vscmChunk* c = chunks;
-    while (c->reserved == 0) c = c->next;
-    c->reserved--;
+    vscmChunk* holder = chunks;
+    while (holder->reserved == 0) holder = holder->next;
+    vscmChunk* c = oldestWithRoom(holder->blockSize);
+    if (c->reserved > 0) holder = c;
+    holder->reserved--;
     freeReserved--;
-    return blockCarve(c);
+    vscmBlock* b = blockCarve(c);
+    if (holder != c) chunkFreeIfUnused(holder);
+    return b;
 }
 
 /*
  * blockNew --
- *     A new zero-filled block of the present size on no list, from a chunk
- *     with a slot given back or with room beyond what it has reserved.
+ *     A new zero-filled block of the present size on no list, from the
+ *     oldest chunk that has a slot given back or room; when that room is
+ *     all reserved, one reservation moves to a chunk with room to spare,
+ *     and with none, a new chunk is made.
  */
 static vscmBlock* blockNew() {
     size_t size = blockBytes();
-    vscmChunk* c = chunks;
-    while (c != nullptr &&
-           (c->blockSize != size || (c->slots == nullptr && chunkRoom(c) <= size_t(c->reserved)))) {
-        c = c->next;
+    vscmChunk* c = oldestWithRoom(size);
+    if (c != nullptr && c->slots == nullptr && chunkRoom(c) <= size_t(c->reserved)) {
+        vscmChunk* spare = newestWithSpare(size, c);
+        if (spare != nullptr) {
+            c->reserved--;
+            spare->reserved++;
+        } else {
+            c = nullptr;
+        }
     }
     if (c == nullptr) c = chunkNew();
     allocatedBlocks++;

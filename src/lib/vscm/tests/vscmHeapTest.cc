@@ -163,3 +163,37 @@ TEST_F(vscmHeaps, BlocksMadeAgainAfterTheFreeListShrinks) {
     vscmHeapResizeFreeList(0);
     EXPECT_EQ(vscmTestFreed, 12);
 }
+
+// Reservations spread over several chunks, carved, cut back and made again
+// past the list's end: the counts hold, every cell stays writable, and all
+// the blocks go back when the list is emptied.  (A reservation lost or
+// counted twice as blocks are carved from older chunks first shows in the
+// final count; a chunk freed under a live block, as a fault.)
+TEST_F(vscmHeaps, ReservationsOverSeveralChunks) {
+    const int inHeaps = vscmAllocatedBlocks() - vscmFreeBlocks();
+    const int n = 40000;    // blocks of 4 cells: more than three chunks
+    vscmHeapResizeFreeList(n);
+    EXPECT_EQ(vscmFreeBlocks(), n);
+    EXPECT_EQ(vscmAllocatedBlocks(), inHeaps + n);
+
+    vscmHeap* h = vscmHeapCreate();
+    for (int i = 0; i < 4 * (n / 2); i++) vscmHeapAlloc(h)->type = vscmTypeNil;
+    EXPECT_EQ(vscmFreeBlocks(), n - n / 2);
+    vscmHeapResizeFreeList(100);
+    EXPECT_EQ(vscmAllocatedBlocks(), inHeaps + n / 2 + 100);
+    vscmHeapResizeFreeList(n);
+    for (int i = 0; i < 4 * (n + 50); i++) vscmHeapAlloc(h)->type = vscmTypeNil;
+    EXPECT_EQ(h->blocks, n / 2 + n + 50);
+    EXPECT_EQ(vscmFreeBlocks(), 0);
+    EXPECT_EQ(vscmAllocatedBlocks(), inHeaps + h->blocks);
+    EXPECT_EQ(vscmHeapUsed(h), 4L * h->blocks);
+    int bad = 0;
+    for (vscmBlock* b = h->first; b != nullptr; b = b->next) {
+        for (vscmCell* c = vscmBlockCells(b); c < b->bump; c++) bad += c->type != vscmTypeNil || !vscmSexpInHeap(h, c);
+    }
+    EXPECT_EQ(bad, 0);
+
+    vscmHeapDestroy(h);
+    vscmHeapResizeFreeList(0);
+    EXPECT_EQ(vscmAllocatedBlocks(), inHeaps);
+}
