@@ -646,14 +646,6 @@ static inline void convertSexp(qxTypespec* to, qxWord cell) {
  * ----------------------------------------------------------------------
  */
 
-/*
- * intOfFlonum --
- *     The conversion of a flonum to qxIntVT by vscmSexpToTypespec (the
- *     registered converter) where it cannot fail: a value within the
- *     type's range, truncated.
- * Results:
- *     True with the value in *word; false when the general path must run.
- */
 // The range of qxIntVT's parameters as doubles, for the bounds it was
 // taken from; within: the range lies within the 32-bit integers, where a
 // plain truncation is truncLong's.
@@ -661,7 +653,7 @@ static struct {
     long lmin, lmax;
     double min, max;
     bool within;
-} intRange = {1, 0, 0, 0, false};
+} intRange = {1, 0, 1.0, 0.0, false};   // consistent even for those bounds
 
 // Whether the inline conversion applies at all, with intRange brought
 // up to date.
@@ -683,6 +675,14 @@ static inline bool intOfFlonumIn(vscmSexp cell, qxWord* word) {
     return true;
 }
 
+/*
+ * intOfFlonum --
+ *     The conversion of a flonum to qxIntVT by vscmSexpToTypespec (the
+ *     registered converter) where it cannot fail: a value within the
+ *     type's range, truncated.
+ * Results:
+ *     True with the value in *word; false when the general path must run.
+ */
 static inline bool intOfFlonum(vscmSexp cell, qxWord* word) {
     return vscmTypeOf(cell) == vscmTypeFlonum && intsInline() && intOfFlonumIn(cell, word);
 }
