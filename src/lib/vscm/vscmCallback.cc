@@ -646,6 +646,35 @@ static inline void convertSexp(qxTypespec* to, qxWord cell) {
  * ----------------------------------------------------------------------
  */
 
+// The range of qxIntVT's parameters as doubles, for the bounds it was
+// taken from; within: the range lies within the 32-bit integers, where a
+// plain truncation is truncLong's.
+static struct {
+    long lmin, lmax;
+    double min, max;
+    bool within;
+} intRange = {1, 0, 1.0, 0.0, false};   // consistent even for those bounds
+
+// Whether the inline conversion applies at all, with intRange brought
+// up to date.
+static inline bool intsInline() {
+    if (!intNoted || !vscm_ResolveOnV) return false;
+    const qxTypeIntParams* p = static_cast<const qxTypeIntParams*>(qxIntVT->params);
+    if (p == nullptr || qxIntVT->base != &qxIntTB) return false;
+    if (__builtin_expect(intRange.lmin != p->min || intRange.lmax != p->max, 0)) {
+        intRange = {p->min, p->max, double(p->min), double(p->max), p->min >= INT_MIN && p->max <= INT_MAX};
+    }
+    return true;
+}
+
+// The conversion itself, once intsInline has answered true.
+static inline bool intOfFlonumIn(vscmSexp cell, qxWord* word) {
+    double d = cell->a.num;
+    if (!(d >= intRange.min && d <= intRange.max)) return false;
+    *word = intRange.within ? qxWord(long(d)) : qxWord(truncLong(d, INT_MIN, INT_MAX));
+    return true;
+}
+
 /*
  * intOfFlonum --
  *     The conversion of a flonum to qxIntVT by vscmSexpToTypespec (the
@@ -655,14 +684,7 @@ static inline void convertSexp(qxTypespec* to, qxWord cell) {
  *     True with the value in *word; false when the general path must run.
  */
 static inline bool intOfFlonum(vscmSexp cell, qxWord* word) {
-    if (!intNoted || !vscm_ResolveOnV || vscmTypeOf(cell) != vscmTypeFlonum) return false;
-    const qxTypeIntParams* p = static_cast<const qxTypeIntParams*>(qxIntVT->params);
-    double d = cell->a.num;
-    if (p == nullptr || qxIntVT->base != &qxIntTB || !(d >= double(p->min) && d <= double(p->max))) {
-        return false;
-    }
-    *word = qxWord(truncLong(d, INT_MIN, INT_MAX));
-    return true;
+    return vscmTypeOf(cell) == vscmTypeFlonum && intsInline() && intOfFlonumIn(cell, word);
 }
 
 // A native result as a script value: nothing for qxVoidVT and for a null
@@ -772,6 +794,38 @@ void vscm_CallCallback(const vscmCallbackRec* record,     // the native function
 }
 
 /*
+ * simpleArgs --
+ *     The argument words of a script call of a native function when every
+ *     value reaches its typespec as vscm_CallCallback would bring it
+ *     there without a conversion that allocates or can fail: the cell
+ *     itself for vscmVT, the datum of a typespec cell of the very
+ *     typespec, a flonum within range for qxIntVT.
+ * Results:
+ *     The words in a and 0, or 1 when a flonum was converted (the call
+ *     then counts as converted, for the failures it chains); -1 when the
+ *     general path must run.
+ */
+static inline int simpleArgs(const vscmCallbackRec* record, int n, const vscmSexp* values, qxWord* a) {
+    int converted = 0;
+    bool ints = intsInline();
+    for (int i = 0; i < n; i++) {
+        vscmSexp v = values[i];
+        qxTypespec* want = record->args[i];
+        int type = vscmTypeOf(v);
+        if (want == vscmVT) {
+            a[i] = reinterpret_cast<qxWord>(v);
+        } else if (type == vscmTypeTypespec && v->a.ptr == want) {
+            a[i] = v->b.word;
+        } else if (want == qxIntVT && type == vscmTypeFlonum && ints && intOfFlonumIn(v, &a[i])) {
+            converted = 1;
+        } else {
+            return -1;
+        }
+    }
+    return converted;
+}
+
+/*
  * vscmRunCallback --
  *     Runs a native function on a list of evaluated arguments (each as a
  *     vscmVT value).
@@ -811,14 +865,37 @@ vscmSexp vscm_RunCallbackValues(const vscmCallbackRec* record, int n, const vscm
     if (n != record->nargs || n > VSCM_CALLBACK_MAX_ARGS) {
         vscmErr(nullptr, KESTREL_CALLBACK_COUNT, record->name, record->nargs, n);
     }
-    qxTypespec* s[VSCM_CALLBACK_MAX_ARGS];
     qxWord a[VSCM_CALLBACK_MAX_ARGS];
-    for (int i = 0; i < n; i++) {
-        s[i] = vscmVT;
-        a[i] = reinterpret_cast<qxWord>(values[i]);
+    int simple = simpleArgs(record, n, values, a);
+    if (simple < 0) {
+        qxTypespec* s[VSCM_CALLBACK_MAX_ARGS];
+        for (int i = 0; i < n; i++) {
+            s[i] = vscmVT;
+            a[i] = reinterpret_cast<qxWord>(values[i]);
+        }
+        vscm_CallCallback(record, record->result, n, s, a);
+    } else if (simple == 0) {
+        record->fn(a);
+    } else {
+        // As vscm_CallCallback runs a converted call: a failure of the
+        // function comes out chained behind 4209.
+        qxExTry(qxExFailed, [&] { record->fn(a); },
+                [&] { vscmErr(nullptr, KESTREL_CALLBACK_CONVERSION, record->name); });
     }
-    vscm_CallCallback(record, record->result, n, s, a);
     return wrapResult(record->result, qxTypeReturnDataV);
+}
+
+/*
+ * argCell --
+ *     vscmTypespecConsCopy of an argument word, case by case: a script
+ *     value as it is; a native object of a pointer-like typespec, whose
+ *     copy is the object itself, in its wrapper; any other value copied
+ *     into a cell of its own.
+ */
+static inline vscmSexp argCell(qxTypespec* ts, qxWord word) {
+    if (ts == vscmVT) return reinterpret_cast<vscmSexp>(word);
+    if (word != 0 && vscmIsPointerLike(ts)) return vscmTypespecCons(ts, &word);
+    return vscm_TypespecMake(ts, copyOf(ts, word));
 }
 
 /*
@@ -839,10 +916,7 @@ static void callValue(vscmSexp proc, qxTypespec* want, int n, qxTypespec* const*
     if (!counted) vscmCheckNargs(proc, n);
     // Allocation does not collect: the list needs no root until vscmApply.
     vscmSexp args = nullptr;
-    for (int i = n - 1; i >= 0; i--) {
-        qxWord word = words[i];
-        args = vscmCons(vscmTypespecConsCopy(types[i], &word), args);
-    }
+    for (int i = n - 1; i >= 0; i--) args = vscmCons(argCell(types[i], words[i]), args);
     vscmSexp result = vscmApply(proc, args);
     // Nothing is wanted of the result (a procedure called for its effect):
     // no conversion to look for.

@@ -508,10 +508,106 @@ __attribute__((noinline)) static vscmSexp callNative(const vscmSexp* el, int n, 
                                                     const vscmSexp* env) {
     vscmGcSlots<VSCM_CALLBACK_MAX_ARGS> r;
     for (int i = 0; i < n; i++) {
-        r.v[i] = evalOperand(el[i + 1], *env);
+        // An atom found without running anything, away from the check of
+        // the 1000 steps, is evalOperand's step done here.
+        vscmSexp e = el[i + 1];
+        if (vscmTypeOf(e) != vscmTypeVector && vscmEvalStepsV < 999 && quickValue(e, *env, &r.v[i])) {
+            vscmEvalCallsV++;
+            vscmEvalStepsV++;
+            continue;
+        }
+        r.v[i] = evalOperand(e, *env);
         if (r.v[i] == EXIT) return EXIT;
     }
     return vscm_RunCallbackValues(static_cast<const vscmCallbackRec*>(op->b.ptr), n, r.v);
+}
+
+static int sfEvalq(vscmSexp* form, vscmSexp* env);
+
+/*
+ * The package members memberOperator found last, by the form's element
+ * array (which stays where it is) and the two names in it (a script may
+ * store others there): for an environment of that innermost variable
+ * list, not binding the package's name, and those outer frames, where the
+ * package's value was (a value pair of the outer frames, or nil for the
+ * global value), that value, and where the member's value was in it.  An
+ * entry holds while no binding has been made and no collection has run
+ * since its making (its cells are no roots), and while the package's name
+ * still has that value.
+ */
+enum { kMemberSlots = 64 };
+static struct MemberSlot {
+    const vscmSexp* el;
+    vscmSexp name, pkgName;
+    vscmSexp vars, outer;
+    vscmSexp pkgPair, pkg, memberPair;
+    long bindings, collections;
+} memberSlots[kMemberSlots];
+
+static inline MemberSlot& memberSlot(const vscmSexp* el) {
+    uintptr_t k = reinterpret_cast<uintptr_t>(el);
+    return memberSlots[((k >> 4) ^ (k >> 11)) % kMemberSlots];
+}
+
+// Whether a variable frame's values reach as far as its variables (the
+// walk of vscm_EnvQuickFind through it), none of them symbol when given.
+__attribute__((always_inline)) static inline bool frameWalks(vscmSexp frame, vscmSexp symbol) {
+    vscmSexp values = frame->b.sexp;
+    for (vscmSexp vars = frame->a.sexp; vars != nullptr; vars = vars->b.sexp) {
+        if (vscmTypeOf(vars) != vscmTypeCons) return true;
+        if (vscmTypeOf(values) != vscmTypeCons || vars->a.sexp == symbol) return false;
+        values = values->b.sexp;
+    }
+    return true;
+}
+
+/*
+ * memberOperator --
+ *     The operator of a call that is a package member, "pkg.name" (the
+ *     form (evalq name pkg) of two symbols), found without a frame of
+ *     evalRec when finding it can run nothing (quickValue of pkg, whose
+ *     value is no closure, and of name there) and neither the check of
+ *     the 1000 steps nor a collection falls on the way: counted as the
+ *     walker's two evaluations and three steps.  The places found are
+ *     remembered (memberSlots) and read again while they hold, with the
+ *     same claims given up (vscm_StrRead) as the lookups give up.
+ * Results:
+ *     True with the operator in *op; false, with nothing done, when the
+ *     walker evaluates the form.
+ */
+__attribute__((always_inline)) static inline bool memberOperator(vscmSexp form, vscmSexp env, vscmSexp* op) {
+    if (vscmVectorLength(form) != 3 || !vscm_ResolveOnV) return false;
+    vscmSexp* el = vscmVectorElems(form);
+    if (vscmTypeOf(el[0]) != vscmTypeSpecialForm || el[0]->b.fn != vscmFnOf(sfEvalq)) return false;
+    if (vscmTypeOf(el[1]) != vscmTypeSymbol || vscmTypeOf(el[2]) != vscmTypeSymbol) return false;
+    if (vscmEvalStepsV + 3 >= 1000 || (vscm_GcWantedV | vscmGcAlwaysV)) return false;
+    MemberSlot& m = memberSlot(el);
+    vscmSexp frame = vscmTypeOf(env) == vscmTypeCons ? env->a.sexp : nullptr;
+    bool framed = vscmTypeOf(frame) == vscmTypeCons && vscmTypeOf(frame->a.sexp) == vscmTypeCons;
+    if (m.el == el && m.name == el[1] && m.pkgName == el[2] && framed && frame->a.sexp == m.vars &&
+        env->b.sexp == m.outer && m.bindings == vscm_EnvBindingsV && m.collections == vscm_GcCollectionsV &&
+        frameWalks(frame, nullptr)) {
+        vscmSexp pkg = m.pkgPair != nullptr ? m.pkgPair->a.sexp : el[2]->b.sexp;
+        vscmSexp v = m.memberPair != nullptr ? m.memberPair->a.sexp : el[1]->b.sexp;
+        if (pkg == m.pkg && v != vscmPrimV[vscmPrimUnbound]) {
+            vscm_StrRead(m.pkgPair != nullptr ? m.pkgPair : el[2]);
+            vscm_StrRead(m.memberPair != nullptr ? m.memberPair : el[1]);
+            *op = v;
+            vscmEvalCallsV += 2;
+            vscmEvalStepsV += 3;
+            return true;
+        }
+    }
+    vscmSexp where, pkgPair, memberPair;
+    if (!quickValue(el[2], env, &where, &pkgPair) || vscmTypeOf(where) == vscmTypeClosure) return false;
+    if (!quickValue(el[1], where, op, &memberPair)) return false;
+    if (framed && frameWalks(frame, el[2])) {
+        m = {el, el[1], el[2], frame->a.sexp, env->b.sexp, pkgPair, where, memberPair,
+             vscm_EnvBindingsV, vscm_GcCollectionsV};
+    }
+    vscmEvalCallsV += 2;
+    vscmEvalStepsV += 3;
+    return true;
 }
 
 static vscmSexp evBreak();
@@ -566,7 +662,7 @@ template <bool entered> static vscmSexp evalIn(vscmSexp expr, vscmSexp environme
         op = el[0];
         if (vscmTypeOf(op) == vscmTypeSymbol) {
             op = lookup(op, env, x);
-        } else if (vscmTypeOf(op) == vscmTypeVector) {
+        } else if (vscmTypeOf(op) == vscmTypeVector && !memberOperator(op, env, &op)) {
             op = evalRec(op, env);
             if (op == EXIT) {
                 v = EXIT;

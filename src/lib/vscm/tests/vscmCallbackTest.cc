@@ -9,6 +9,7 @@
 #include "vscmNum.h"
 #include "vscmParse.h"
 #include "vscmPkg.h"
+#include "vscmVector.h"
 
 #include "qxMem.h"
 #include "qxSym.h"
@@ -75,6 +76,10 @@ void fnTextAndInt(qxWord* a) {
     qxTypeReturnDataV = long(strlen(reinterpret_cast<const char*>(a[0]))) + a[1];
 }
 
+void fnRefuse(qxWord*) {
+    qxExThrow2(qxExFailed, "test", qxErrSevError, "refused");
+}
+
 const vscmCallbackRec rows[] = {
     {fnScale, "scale", qxIntVT, 2, {qxIntVT, qxIntVT}},
     {fnConcat, "concat", qxStringVT, 2, {qxStringVT, qxStringVT}},
@@ -85,6 +90,7 @@ const vscmCallbackRec rows[] = {
     {fnObject, "object", &testObjTS, 1, {qxIntVT}},
     {fnObjectId, "object_id", qxIntVT, 1, {&testObjTS}},
     {fnTextAndInt, "text_and_int", qxIntVT, 2, {qxStringVT, qxIntVT}},
+    {fnRefuse, "refuse", qxIntVT, 1, {qxIntVT}},
 };
 
 // The interpreter with the test rows registered globally and the
@@ -393,6 +399,114 @@ TEST_F(vscmCallbackTest, MethodsBehindAHookAreLookedUpEachCall) {
     vscmMethodsDestroy(methods);
 }
 
+// A package member called from a procedure ("pk.name (...)") is found
+// again after each way it can change between two calls: the member
+// redefined or assigned, the package's name given another package, or
+// bound nearer the procedure, a collection; alike in both modes.
+TEST_F(vscmCallbackTest, PackageMembersFoundAgainAfterEachChange) {
+    for (int resolve : {1, 0}) {
+        vscm_ResolveOnV = resolve;
+        vscmSexp first = vscmRegisterPackage("mpk_a");
+        vscmSexp second = vscmRegisterPackage("mpk_b");
+        vscmSexp outer = vscmRegisterPackage("mpk_outer");
+        vscmGcGuard keepFirst(&first), keepSecond(&second), keepOuter(&outer);
+        vscmRegisterCallback(first, &rows[0]);   // scale
+        vscmParseLine("function scale(a, b) t_mul(t_mul(a, b), 10);", second);
+        vscmParseLine("mpk := mpk_a;", nullptr);
+        vscmParseLine("function use(a) mpk.scale(a, 3);"
+                      "function own(mpk) mpk.scale(2, 1);"
+                      "function missing(a) mpk.nowhere_bound(a);",
+                      outer);
+        auto call = [&](const char* name, vscmSexp arg) {
+            qxWord word = reinterpret_cast<qxWord>(arg);
+            qxTypeReturnDataV = 0;
+            EXPECT_EQ(vscmFuncall1(S(name), outer, qxIntVT, vscmVT, &word), 1) << name;
+            return long(qxTypeReturnDataV);
+        };
+        SCOPED_TRACE(resolve);
+        EXPECT_EQ(call("use", N(5)), 15);
+        EXPECT_EQ(call("use", N(6)), 18);
+        vscmParseLine("function scale(a, b) t_add(a, b);", first);   // redefined
+        EXPECT_EQ(call("use", N(5)), 8);
+        vscmParseLine("function minus(a, b) t_sub(a, b); scale = minus;", first);   // assigned
+        EXPECT_EQ(call("use", N(5)), 2);
+        vscmParseLine("mpk = mpk_b;", nullptr);   // the name, another package
+        EXPECT_EQ(call("use", N(5)), 150);
+        vscmGc(0);
+        EXPECT_EQ(call("use", N(5)), 150);
+        vscmParseLine("mpk := mpk_a;", outer);   // bound nearer
+        EXPECT_EQ(call("use", N(5)), 2);
+        // The package a parameter: each call's own.
+        EXPECT_EQ(call("own", second), 20);
+        EXPECT_EQ(call("own", first), 1);
+        EXPECT_EQ(call("use", N(7)), 4);
+        EXPECT_EQ(vscmTestErr([&] { call("missing", N(1)); }), KESTREL_UNBOUND);
+        // A procedure whose member form a script rewrites between calls.
+        vscmGcVar member(V({K(vscmPrimEvalq), S("scale"), S("mpk_b")}));
+        vscmEval(Defun("rewritten", {S("a"), S("b")}, V({member.v, S("a"), S("b")})), nullptr);
+        EXPECT_EQ(Num(vscmEval(V({S("rewritten"), N(2), N(3)}), nullptr)), 60);
+        EXPECT_EQ(Num(vscmEval(V({S("rewritten"), N(2), N(3)}), nullptr)), 60);
+        vscmVectorISet(member.v, 2, S("mpk_a"));
+        EXPECT_EQ(Num(vscmEval(V({S("rewritten"), N(2), N(3)}), nullptr)), -1);
+        vscmVectorISet(member.v, 1, S("t_add"));
+        EXPECT_EQ(Num(vscmEval(V({S("rewritten"), N(2), N(3)}), nullptr)), 5);
+        // Then run in a frame that apply made of too few values: the
+        // package's name is looked up past it as the walker does, and fails.
+        int failed = vscmEvalErr(V({K(vscmPrimApply), S("rewritten"), V({K(vscmPrimQuote), vscmCons(N(1), nullptr)})}));
+        EXPECT_EQ(failed, KESTREL_BAD_VARIABLES);
+    }
+    vscm_ResolveOnV = 1;
+}
+
+// Script methods called through a method table while every safe point
+// collects, with arguments the method wraps (an integer, a copied string,
+// a native object) and package members it calls; then methods that fail:
+// the failure reaches the caller as before, and calls go on afterwards.
+TEST_F(vscmCallbackTest, MethodsThatCollectOrFail) {
+    vscmSexp pkg = vscmRegisterPackage("mfac");
+    vscmSexp tools = vscmRegisterPackage("mtools");
+    vscmGcGuard keepPkg(&pkg), keepTools(&tools);
+    for (const auto& row : rows) vscmRegisterCallback(tools, &row);
+    vscmParseLine("function _m(d, s, o) {"
+                  "    junk := concat(\"a\", \"b\");"
+                  "    return mtools.scale(mtools.text_and_int(s, d), mtools.object_id(o));"
+                  "}"
+                  "function _f(d) mtools.refuse(d);"
+                  "function _u(d) no_such_name;",
+                  pkg);
+    vscmMethods* methods = vscmMethodsCreate();
+    qxTypespec* types[3] = {qxIntVT, qxStringVT, &testObjTS};
+    qxWord words[3] = {3, reinterpret_cast<qxWord>("four"), reinterpret_cast<qxWord>(&objB)};
+    auto method = [&] {
+        qxTypeReturnDataV = 0;
+        EXPECT_EQ(vscmMethodCall(methods, S("_m"), pkg, nullptr, qxIntVT, 3, types, words), 1);
+        return long(qxTypeReturnDataV);
+    };
+    int always = vscmGcAlwaysV;
+    vscmGcAlwaysV = 1;
+    for (int i = 0; i < 3; i++) EXPECT_EQ(method(), 14);
+    vscmGcAlwaysV = always;
+    for (int resolve : {1, 0}) {
+        vscm_ResolveOnV = resolve;
+        SCOPED_TRACE(resolve);
+        // An integer cell passes as it is: the function's own failure.
+        qxWord three = 3;
+        vscmEvalFailure f = vscmEvalCatch([&] { vscmMethodCall(methods, S("_f"), pkg, nullptr, qxIntVT, 1, types, &three); });
+        EXPECT_EQ(f.text, "refused");
+        // A flonum converted for it: 4209 naming the function.
+        qxWord flonum = reinterpret_cast<qxWord>(N(3));
+        qxTypespec* sexp = vscmVT;
+        f = vscmEvalCatch([&] { vscmMethodCall(methods, S("_f"), pkg, nullptr, qxIntVT, 1, &sexp, &flonum); });
+        EXPECT_EQ(f.number, KESTREL_CALLBACK_CONVERSION);
+        EXPECT_NE(f.text.find("refuse"), std::string::npos);
+        EXPECT_EQ(vscmTestErr([&] { vscmMethodCall(methods, S("_u"), pkg, nullptr, qxIntVT, 1, types, &three); }),
+                  KESTREL_UNBOUND);
+        EXPECT_EQ(method(), 14);
+    }
+    vscm_ResolveOnV = 1;
+    vscmMethodsDestroy(methods);
+}
+
 TEST_F(vscmCallbackTest, OneWrapperPerObject) {
     qxWord p = reinterpret_cast<qxWord>(&objA);
     vscmGcVar w(vscmTypespecCons(&testObjTS, &p));
@@ -628,8 +742,13 @@ TEST_F(vscmCallbackTest, ChecksAtTheSameStepsInBothModes) {
                   "    return t_add(scale(1, 1), down(t_sub(n, 1)));"
                   "}",
                   nullptr);
+    vscmSexp pk = vscmRegisterPackage("stepk");
+    vscmGcGuard keepPk(&pk);
+    vscmRegisterCallback(pk, &rows[0]);   // scale
+    vscmParseLine("function inc(n) t_add(n, 1);", pk);
+    vscmParseLine("function members() while (TRUE) { stepk.scale(ticks, 2); ticks = stepk.inc(ticks); }", nullptr);
     for (const char* loop : {"spin();", "while (TRUE) { scale(ticks, 2); ticks = t_add(ticks, 1); }", "tally();",
-                             "fibo(40);", "rounds();"}) {
+                             "fibo(40);", "rounds();", "members();"}) {
         CheckTrace on = traceRun(1, loop, true);
         CheckTrace off = traceRun(0, loop, true);
         EXPECT_EQ(on.number, KESTREL_INTERRUPTED) << loop;
