@@ -43,7 +43,7 @@ pid=$!
 if [ -f "$dir/$name.driver" ]; then
     # Wait for "ready" under a time limit, never a fixed sleep.
     for ((i = 0; i < 300; i++)); do
-        grep -qx ready out && break
+        grep -qsx ready out && break
         kill -0 $pid 2> /dev/null || break
         sleep 0.1
     done
