@@ -207,11 +207,16 @@ static inline void freeOf(qxTypespec* ts, qxWord value) {
 
 /*
  * vscmTypespecConsCopy --
- *     Wraps a copy of a native value (the value itself for kind-0 types).
+ *     Wraps a copy of a native value (the value itself for kind-0 types):
+ *     a script value as it is; a native object of a pointer-like
+ *     typespec, whose copy is the object itself, in its wrapper; any other
+ *     value copied into a cell of its own.
  */
 vscmSexp vscmTypespecConsCopy(qxTypespec* ts, qxWord* value) {
-    qxWord copy = copyOf(ts, *value);
-    return vscmTypespecCons(ts, &copy);
+    qxWord datum = *value;
+    if (ts == vscmVT) return reinterpret_cast<vscmSexp>(datum);
+    if (datum != 0 && vscmIsPointerLike(ts)) return vscmTypespecCons(ts, &datum);
+    return vscm_TypespecMake(ts, copyOf(ts, datum));
 }
 
 /*
@@ -886,19 +891,6 @@ vscmSexp vscm_RunCallbackValues(const vscmCallbackRec* record, int n, const vscm
 }
 
 /*
- * argCell --
- *     vscmTypespecConsCopy of an argument word, case by case: a script
- *     value as it is; a native object of a pointer-like typespec, whose
- *     copy is the object itself, in its wrapper; any other value copied
- *     into a cell of its own.
- */
-static inline vscmSexp argCell(qxTypespec* ts, qxWord word) {
-    if (ts == vscmVT) return reinterpret_cast<vscmSexp>(word);
-    if (word != 0 && vscmIsPointerLike(ts)) return vscmTypespecCons(ts, &word);
-    return vscm_TypespecMake(ts, copyOf(ts, word));
-}
-
-/*
  * callValue --
  *     The call of vscmFuncall once the procedure is known: a native
  *     function takes the words as they are; a script procedure gets each
@@ -916,7 +908,10 @@ static void callValue(vscmSexp proc, qxTypespec* want, int n, qxTypespec* const*
     if (!counted) vscmCheckNargs(proc, n);
     // Allocation does not collect: the list needs no root until vscmApply.
     vscmSexp args = nullptr;
-    for (int i = n - 1; i >= 0; i--) args = vscmCons(argCell(types[i], words[i]), args);
+    for (int i = n - 1; i >= 0; i--) {
+        qxWord word = words[i];
+        args = vscmCons(vscmTypespecConsCopy(types[i], &word), args);
+    }
     vscmSexp result = vscmApply(proc, args);
     // Nothing is wanted of the result (a procedure called for its effect):
     // no conversion to look for.
