@@ -924,6 +924,12 @@ void vcMacStart(const char* file,   // the file name
     if (mode < 0) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_BAD_MODE, units, origin);
     }
+    // Every text is appended by reopening the file, by the path it had
+    // when the recording started: the program may change its folder since.
+    char absolute[VS_PATH_SIZE];
+    if (vsAbsPath2(path, absolute) != vsOk) {
+        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_BAD_FILE_NAME, file);
+    }
     FILE* out = fopen(path, "w");
     if (out == nullptr) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_ERRFILE_UNREADABLE, path);
@@ -937,7 +943,7 @@ void vcMacStart(const char* file,   // the file name
     vcMacV.window = vcWinCopy(window);
     if (old != nullptr) vcWinFree(old);
     qxStrFree(vcMacV.fileName);
-    vcMacV.fileName = qxStrCpy(path);
+    vcMacV.fileName = qxStrCpy(absolute);
     vcMacV.flags |= vcMacMaster;
     vcMac_SendMaster(window);
     vcMac_Push(vcMacRecording);

@@ -95,7 +95,7 @@ enum {
 typedef struct vcMacContext {
     std::vector<int> states;                    // back = current
     std::vector<vcMacInProgress*> replays;      // back = current
-    char* fileName;                             // the recording's resolved path (owned)
+    char* fileName;                             // the recording's path, absolute (owned)
     struct vcWindow* window;                    // the recording window (held)
     int mode;                                   // vcMacModePa .. vcMacModeUr
     struct vipcCntx* master;                    // the master of a slave recorder (owned)
