@@ -35,12 +35,11 @@ MANUAL=(
     # The terminal interface is interactive (curses menus): the end-to-end
     # terminal tests drive it in tmux, in test mode.
     "cd build/samples/distribution|tests/e2e/qxinstallTermTest.cc|QXINSTALL_TEST"
-    # A replay needs the window on an X server: the window tests record an
-    # installation and replay it with these words.
-    "qxinstall install.vmc cdrom|tests/e2e/qxinstallWindowTest.cc|install.vmc cdrom"
-    # The recording script runs inside the installer's window: the window
-    # tests' probe starts and closes a recording with the same calls.
-    "// brastile.ks: records the session into install.vmc|tests/e2e/window/probe.ks|vcMac.Start (probe_path (\"install\"), vcEvent.Create (0, 0, 0, nil, w, vcWin.Region (w), nil)"
+    # The recording script and the replay need the installer's window on an
+    # X server: doc_record.sh takes the script from README.md, records an
+    # installation with it and replays the macro with these words.
+    "qxinstall install.vmc cdrom|tests/e2e/doc_record.sh|\"\$bin/qxinstall\" install.vmc cdrom"
+    "// brastile.ks: records the session into install.vmc|tests/e2e/doc_record.sh|brastile.ks: records the session"
     # The build of the suite itself: every ctest run has just done it.
     "cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON|run|-DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON"
 )
