@@ -4,7 +4,8 @@
 # the source folders) name in backquotes exists, every folder under
 # src/lib and src/plot is named in docs/architecture.md, and every file
 # and folder of a guide's folder is named in its guide (by name or by a
-# pattern such as `vcMac*.cc`).
+# pattern such as `vcMac*.cc`); and every link of README.md and docs/
+# leads to a file and heading that are there.
 #
 # A name counts as a file name when it ends in a known extension, ends in
 # "/" or holds "*"; names with a placeholder in capitals (NAME, CASE, FILE,
@@ -96,6 +97,31 @@ for guide_dir in $GUIDES; do
         done
         ((found)) || fail "$guide does not name $entry"
     done
+done
+
+# Links of README.md and docs/: the file is there, and so is the heading
+# an anchor names (headings become anchors in lower case, with what is not
+# a letter, a digit, a blank or "-" dropped and blanks made "-").
+anchors() {   # anchors FILE
+    grep -E '^#+ ' "$1" | sed -E 's/^#+ //' | tr 'A-Z' 'a-z' \
+        | sed -E 's/[^a-z0-9 -]//g; s/ /-/g'
+}
+for md in README.md docs/*.md; do
+    [ -f "$md" ] || continue
+    base=$(dirname "$md")
+    while IFS= read -r link; do
+        target=${link%%#*}
+        anchor=
+        [[ $link == *"#"* ]] && anchor=${link#*#}
+        file=$md
+        if [ -n "$target" ]; then
+            file=$base/$target
+            [ -e "$file" ] || { fail "$md links to $target, which is not there"; continue; }
+        fi
+        if [ -n "$anchor" ] && [[ $file == *.md ]] && ! anchors "$file" | grep -qxF -- "$anchor"; then
+            fail "$md links to $link: no such heading"
+        fi
+    done < <(grep -oE '\]\([^)]+\)' "$md" | sed -E 's/^\]\(//; s/\)$//' | grep -vE '^[a-z]+:')
 done
 
 if ((failures)); then
