@@ -7,6 +7,7 @@
 #include "vcCmdline.h"
 #include "vcRegion.h"
 
+#include "qxPrefCallbacks.h"
 #include "vcBind.h"
 #include "vcBorder.h"
 #include "vcButton.h"
@@ -817,11 +818,31 @@ void vcZbRegisterShellCallbacks(vcBrastile* shell) {
 }
 
 /*
+ * parseShellArgs --
+ *     qxPref's "Parse" given the shell ("zb"): the shell's own arguments
+ *     are parsed for the tool, and its "args" bound anew to the words left.
+ * Results:
+ *     Nonzero when args is the shell.
+ */
+static int parseShellArgs(const char* tool,   // the tool whose options are parsed
+                          vscmSexp args)      // a typed value
+{
+    if (args->a.ptr != vcBrastileVT) return 0;
+    vcBrastile* shell = reinterpret_cast<vcBrastile*>(args->b.word);
+    qxPrefParse(tool, shell->argcPtr, shell->argv);
+    vcZb_BindArgs(shell);
+    return 1;
+}
+
+/*
  * vcZbUtilInit --
  *     Start-up step: the rest of the shell's script functions and the
  *     type vcTimerVT.
+ * Side effects:
+ *     Lets qxPref's "Parse" take the shell for its arguments.
  */
 void vcZbUtilInit(vscmSexp env) {
+    qxPrefParseTypedP = parseShellArgs;
     for (const auto& row : utilCallbacks) vscmRegisterCallback(env, &row);
     vscmRegisterType(vcTimerVT, env);
 }
