@@ -54,7 +54,7 @@ struct RunValues {
         }
         for (vscmSexp& cell : cells) vscm_GuardPush(&cell);
     }
-    ~RunValues() { vscm_GuardCountV -= int(cells.size()); }
+    ~RunValues() { vscm_GuardPopN(int(cells.size())); }
     RunValues(const RunValues&) = delete;
     RunValues& operator=(const RunValues&) = delete;
 
@@ -78,7 +78,7 @@ vcCmdArgRoots::vcCmdArgRoots(vcCmd* cmd, qxWord* words, int n) : count(0) {
 }
 
 vcCmdArgRoots::~vcCmdArgRoots() {
-    vscm_GuardCountV -= count;
+    vscm_GuardPopN(count);
 }
 
 /*

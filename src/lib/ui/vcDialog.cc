@@ -420,7 +420,7 @@ static void submit(vcDialog* d, int close) {
     for (vscmSexp& c : cells) vscm_GuardPush(&c);
     struct Unguard {
         int count;
-        ~Unguard() { vscm_GuardCountV -= count; }
+        ~Unguard() { vscm_GuardPopN(count); }
     } unguard{n};
     int failed = -1;
     qxExTry(qxExFailed, [&] {

@@ -37,6 +37,7 @@
 
 #include "vipcCntx.h"
 
+#include "qxAssert.h"
 #include "qxEx.h"
 #include "qxMem.h"
 #include "qxRegexp.h"
@@ -86,6 +87,9 @@ int vcMac_Top() {
 }
 
 void vcMac_Push(int state) {
+    // A suspension or a wait is always of a recording or a replay under it.
+    qxAssert(state >= vcMacRecording && state <= vcMacReplayWaiting);
+    qxAssert((state != vcMacSuspended && state != vcMacReplayWaiting) || !vcMacV.states.empty());
     vcMacV.states.push_back(state);
 }
 

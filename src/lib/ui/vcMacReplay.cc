@@ -36,6 +36,7 @@
 
 #include "kestrelMsg.h"
 
+#include "qxAssert.h"
 #include "qxEx.h"
 #include "qxErrReport.h"
 #include "qxMsg.h"
@@ -204,6 +205,7 @@ static void replayOver(vcWindow* window) {
     if (!remote && window != nullptr && vcWinIsAlive(window)) {
         vcErrReportBuild(window, nullptr, nullptr, VCORE_MSG_FILE, VCORE_MAC_REPLAYED);
     }
+    qxAssert(vcMac_Top() == vcMacReplaying);   // the replay's own state ends
     vcMac_Pop();
     if (!remote && (vcMacV.flags & vcMacCrossStarted)) vcMac_CrossEnd();
     vcNotify* exits = vcMacV.exitNotifiers;
