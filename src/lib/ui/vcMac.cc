@@ -112,7 +112,7 @@ int vcMacIsSuspended() {
 }
 
 /*
- * recordingActive --
+ * vcMac_RecordingActive --
  *     Whether a command run now is recorded: the state under the replays
  *     on top is Recording.  A replay run during a recording so records
  *     the commands it replays.

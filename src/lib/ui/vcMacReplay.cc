@@ -448,12 +448,6 @@ void vcMacCallOnExit(vcNotifyProc fn, qxWord data, int isScript) {
  */
 
 /*
- * vcMac_FindPlace --
- *     The region of a place in a window.  A place that names nothing
- *     there stops the replay (1081) and gives null: the reason is not
- *     reported.
- */
-/*
  * vcMac_PlaceRegion --
  *     The region a place names in the region tree of root (none: no
  *     region is found).
@@ -479,6 +473,12 @@ vcRegion* vcMac_PlaceRegion(const char* place, vcRegion* root, const char* cmdli
     return found;
 }
 
+/*
+ * vcMac_FindPlace --
+ *     The region of a place in a window.  A place that names nothing
+ *     there stops the replay (1081) and gives null: the reason is not
+ *     reported.
+ */
 vcRegion* vcMac_FindPlace(const char* place, vcWindow* window, const char* cmdline) {
     vcRegion* found = nullptr;
     qxExTry(qxExAll, [&] {

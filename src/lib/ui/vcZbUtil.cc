@@ -628,13 +628,7 @@ static vcRegion* textRegion(const char* name, vcFacility* fac, const char* text,
     return vcRegionCreate1(name, fac, qxStringVT, &value, prefs);
 }
 
-/*
- * vcZbLabelButtonCreate --
- *     A label (with its preferences) in a border in a push button running
- *     fire with data; the button's preferences are set.
- * Results:
- *     The button region, reference count 0.
- */
+// A region of fac showing text, in a border in a push button running fire.
 static vcRegion* nativeButtonOf(vcFacility* fac, const char* name, const char* text,
                                 vscmSexp prefs, vcButtonFireProc fire, qxWord data,
                                 vscmSexp buttonPrefs) {
@@ -644,6 +638,13 @@ static vcRegion* nativeButtonOf(vcFacility* fac, const char* name, const char* t
                       nativeButton, &action, buttonPrefs);
 }
 
+/*
+ * vcZbLabelButtonCreate --
+ *     A label (with its preferences) in a border in a push button running
+ *     fire with data; the button's preferences are set.
+ * Results:
+ *     The button region, reference count 0.
+ */
 vcRegion* vcZbLabelButtonCreate(const char* name, const char* label, vscmSexp labelPrefs,
                                 vcButtonFireProc fire, qxWord data, vscmSexp buttonPrefs) {
     return nativeButtonOf(vcLabelFacV, name, label, labelPrefs, fire, data, buttonPrefs);
