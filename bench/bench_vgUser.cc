@@ -33,6 +33,7 @@
 #include "vgUMeta.h"
 #include "vgUPkg.h"
 #include "vgUViewport.h"
+#include "vspHeader.h"
 
 #include "vscmCallback.h"
 #include "vscmInit.h"

@@ -117,3 +117,18 @@ function(qx_script_states target)
   add_custom_target(${target} ALL DEPENDS ${states})
   add_dependencies(${target} kestrel_catalogue qxlib_catalogue)
 endfunction()
+
+# qx_scripts(target dir) -- copies every dir/*.ks beside the programs, where
+# the search path finds them, and makes the target that writes their state
+# files (see qx_script_states) after the interpreter's start-up script's.
+function(qx_scripts target dir)
+  file(GLOB scripts CONFIGURE_DEPENDS ${dir}/*.ks)
+  set(bin_scripts)
+  foreach(script IN LISTS scripts)
+    get_filename_component(name ${script} NAME)
+    configure_file(${script} ${QX_BIN_DIR}/${name} COPYONLY)
+    list(APPEND bin_scripts ${QX_BIN_DIR}/${name})
+  endforeach()
+  qx_script_states(${target} ${bin_scripts})
+  add_dependencies(${target} vscm_state)
+endfunction()

@@ -1,11 +1,16 @@
 # Message catalogues: definition files compiled by qxmsgc into NAME.vmb
 # beside the programs, where the search path's program directory finds them.
+# Their headers, which the code includes for the message numbers, are kept
+# together in src/lib/msg: a library reports through another layer's
+# catalogue without having that layer's folder on its include path.
+add_library(qxmsg INTERFACE)
+target_include_directories(qxmsg INTERFACE ${PROJECT_SOURCE_DIR}/src/lib/msg)
 
 # qx_message_catalogue(NAME SOURCE) -- builds ${QX_BIN_DIR}/NAME.vmb from
-# SOURCE (relative to the calling directory) with the target NAME_catalogue,
-# part of every build.
+# SOURCE (a header of src/lib/msg) with the target NAME_catalogue, part of
+# every build.
 function(qx_message_catalogue name source)
-  get_filename_component(src ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(src ${PROJECT_SOURCE_DIR}/src/lib/msg/${source})
   set(out ${QX_BIN_DIR}/${name}.vmb)
   add_custom_command(OUTPUT ${out}
                      COMMAND qxmsgc ${src} ${out}

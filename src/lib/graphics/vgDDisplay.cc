@@ -703,6 +703,11 @@ static void displayWakeFromIpc(XtPointer, int*, XtInputId*) {
     vgD_GenDummyEvent();
 }
 
+// The wait's time-out: the flag is set.
+static void waitTimedOut(qxWord flag) {
+    *reinterpret_cast<int*>(flag) = 1;
+}
+
 /*
  * vgDWaitForEvent --
  *     Waits up to 1000 ms for an event of one type without dispatching
@@ -711,10 +716,6 @@ static void displayWakeFromIpc(XtPointer, int*, XtInputId*) {
  * Results:
  *     0 and the event copied out, or 2 on time-out.
  */
-static void waitTimedOut(qxWord flag) {
-    *reinterpret_cast<int*>(flag) = 1;
-}
-
 int vgDWaitForEvent(vgDDisplay* d,     // display
                     int type,          // X event type wanted
                     XEvent* event)     // out: the event

@@ -6,6 +6,7 @@
 #include "metamsg.h"
 #include "vgUDraw.h"
 #include "vgUText.h"
+#include "vspHeader.h"
 
 #include "qxErrReport.h"
 #include "qxEx.h"

@@ -12,10 +12,12 @@
 
 #include "vgArc.h"
 #include "vgUViewport.h"
-#include "vspHeader.h"
 
 #include <cstdio>
 #include <initializer_list>
+
+// The plot header the plot set-up hands to the writer (vspHeader.h).
+struct vspHeader;
 
 // A drawing record of a read metafile (array tag "GraphicsObject").
 typedef struct vgUGraphicsObject {

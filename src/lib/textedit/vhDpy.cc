@@ -497,14 +497,7 @@ std::string vhDpyIgnoreCase(const char* pattern) {
     return out;
 }
 
-/*
- * vhDpySearchLine --
- *     Finds every match of a program in a line, from its start: the
- *     search starts again where a match ended, one byte further after an
- *     empty match, and "^" stands only for the line's own start.
- * Results:
- *     The number of matches; fn (start, end) gets each one in order.
- */
+// vhDpySearchLine's walk, with fn taking each match.
 template <class Fn>
 static int searchLine(qxRegexp* re, const char* line, Fn&& fn) {
     size_t length = strlen(line);
@@ -520,6 +513,14 @@ static int searchLine(qxRegexp* re, const char* line, Fn&& fn) {
     return found;
 }
 
+/*
+ * vhDpySearchLine --
+ *     Finds every match of a program in a line, from its start: the
+ *     search starts again where a match ended, one byte further after an
+ *     empty match, and "^" stands only for the line's own start.
+ * Results:
+ *     The number of matches; fn (start, end) gets each one in order.
+ */
 int vhDpySearchLine(qxRegexp* re, const char* line, void (*fn)(qxWord, long, long), qxWord arg) {
     return searchLine(re, line, [&](size_t start, size_t end) { fn(arg, long(start), long(end)); });
 }

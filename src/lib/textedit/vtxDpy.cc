@@ -291,11 +291,7 @@ void vtx_DpySelected(vtx* e, int on) {
                        static_cast<int>(c2), on);
 }
 
-/*
- * vtxScroll --
- *     Scrolls the window by n lines (positive: towards the end), keeping
- *     the cursor on its line while that line stays on screen.
- */
+// vtxScroll's move, the scroll bar set again when resetBar is true.
 static void scrollBy(vtx* e, long n, bool resetBar) {
     if (n == 0 || e->top_line == nullptr) return;
     long m = 0;
@@ -326,6 +322,11 @@ static void scrollBy(vtx* e, long n, bool resetBar) {
     if (resetBar) vtx_DpyResetScroll(e);
 }
 
+/*
+ * vtxScroll --
+ *     Scrolls the window by n lines (positive: towards the end), keeping
+ *     the cursor on its line while that line stays on screen.
+ */
 void vtxScroll(vtx* e, long n) {
     scrollBy(e, n, true);
 }

@@ -10,6 +10,7 @@
 #include "vtxIndex.h"
 #include "vtxLine.h"
 
+#include "qxAssert.h"
 #include "qxMem.h"
 
 #include <algorithm>
@@ -21,6 +22,13 @@ int vtx_PasteSizeV;
 
 // A column past every line's end.
 static const long kEndCol = LONG_MAX / 4;
+
+// A line linked into the editor's list: its neighbours point back at it,
+// and a line without one is the list's first or last.
+[[maybe_unused]] static bool linkedSound(const vtx* e, const vtxLine* line) {
+    return (line->prev != nullptr ? line->prev->next == line : e->first_line == line) &&
+           (line->next != nullptr ? line->next->prev == line : e->last_line == line);
+}
 
 /*
  * vtx_TextChanged --
@@ -210,6 +218,7 @@ vtxLine* vtx_TextNewline(vtx* e, vtxLine* line, long col) {
     line->next = fresh;
     if (e->last_line == line) e->last_line = fresh;
     e->line_count++;
+    qxAssert(linkedSound(e, line) && linkedSound(e, fresh));
     vtx_IndexLinked(e, fresh);
     vtx_TextChanged(e);
     return fresh;
@@ -235,11 +244,14 @@ int vtx_TextDelline(vtx* e, vtxLine* line) {
         return 0;
     }
     vtx_IndexUnlinking(e, line);
+    qxAssert(linkedSound(e, line));
     if (line->prev != nullptr) line->prev->next = line->next;
     if (line->next != nullptr) line->next->prev = line->prev;
     if (e->first_line == line) e->first_line = line->next;
     if (e->last_line == line) e->last_line = line->prev;
     if (e->top_line == line) e->top_line = line->next != nullptr ? line->next : line->prev;
+    qxAssert(line->prev == nullptr || linkedSound(e, line->prev));
+    qxAssert(line->next == nullptr || linkedSound(e, line->next));
     vtx_LineSinglet(line);
     e->line_count--;
     return 1;
@@ -254,6 +266,7 @@ void vtx_TextInsline(vtx* e, vtxLine* line, vtxLine* next) {
     if (next != nullptr) next->prev = line; else e->last_line = line;
     if (e->top_line == nullptr) e->top_line = line;
     e->line_count++;
+    qxAssert(linkedSound(e, line));
     vtx_IndexLinked(e, line);
     vtx_TextChanged(e);
 }
@@ -290,6 +303,7 @@ void vtx_TextDelrange(vtx* e,            // the editor
         h->prev = nullptr;
         t->next = nullptr;
         e->line_count -= static_cast<uint32_t>(n);
+        qxAssert(linkedSound(e, first));
         vtx_TextChanged(e);
     }
     *head = h;
@@ -310,6 +324,7 @@ void vtx_TextInsrange(vtx* e, vtxLine* head, vtxLine* tail, vtxLine* prev, long)
     if (next != nullptr) next->prev = tail; else e->last_line = tail;
     if (e->top_line == next && prev == nullptr) e->top_line = head;
     e->line_count += static_cast<uint32_t>(count);
+    qxAssert(linkedSound(e, head) && linkedSound(e, tail));
     vtx_IndexLinkedRun(e, head, tail);
     vtx_TextChanged(e);
 }

@@ -9,6 +9,7 @@
 #include "vtxLine.h"
 #include "vtxText.h"
 
+#include "qxAssert.h"
 #include "qxMem.h"
 
 #include <algorithm>
@@ -93,11 +94,16 @@ void vtx_UndoPush(vtx* e, int tag, qxWord value) {
         if (tag == vtxUndoList) vtx_LineListFree(reinterpret_cast<vtxLine*>(value));
         return;
     }
+    qxAssert(tag >= vtxUndoByte && tag <= vtxUndoTop);
     if (tag == vtxUndoByte) value &= 0xFF;
     e->undo_values[e->undo_head] = value;
     e->undo_tags[e->undo_head] = static_cast<uint8_t>(tag);
     e->undo_head = nextSlot(e, e->undo_head);
     if (e->undo_head == e->undo_tail) dropOldestCommand(e);
+    // Room is made from the old end: the slot just written stays, and the
+    // ring is not mistaken for an empty one.
+    qxAssert(e->undo_head < e->undo_slots && e->undo_tail < e->undo_slots);
+    qxAssert(e->undo_head != e->undo_tail && e->undo_tags[prevSlot(e, e->undo_head)] == tag);
 }
 
 /*

@@ -5,8 +5,6 @@
 
 #include "qxPrefCallbacks.h"
 
-#include "vcZb.h"
-
 #include "vcScript.h"
 #include "vcoreMsg.h"
 
@@ -133,6 +131,8 @@ static void prefRevert(qxPrefDB* db, const char* name) {
     qxPrefRevert(db, name);
 }
 
+int (*qxPrefParseTypedP)(const char* tool, vscmSexp args);
+
 /*
  * prefParse --
  *     "Parse" (tool, arguments): the arguments are a symbol (or an address)
@@ -143,10 +143,8 @@ static void prefRevert(qxPrefDB* db, const char* name) {
  *     tool, and its "args" bound anew to the words left.
  */
 static void prefParse(const char* tool, vscmSexp args) {
-    if (vscmTypeOf(args) == vscmTypeTypespec && args->a.ptr == vcBrastileVT) {
-        vcBrastile* shell = reinterpret_cast<vcBrastile*>(args->b.word);
-        qxPrefParse(tool, shell->argcPtr, shell->argv);
-        vcZb_BindArgs(shell);
+    if (vscmTypeOf(args) == vscmTypeTypespec && qxPrefParseTypedP != nullptr &&
+        qxPrefParseTypedP(tool, args)) {
         return;
     }
     bool symbol = vscmIsSymbol(args);

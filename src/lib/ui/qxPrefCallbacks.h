@@ -14,3 +14,8 @@
 #include "vscmCell.h"
 
 void qxPrefRegisterCallbacks(vscmSexp package);
+
+// "Parse" given a typed value: answers nonzero when it took the value as
+// its arguments and parsed them for the tool; set at start-up (the
+// application shell's own arguments).  Other values are lists of strings.
+extern int (*qxPrefParseTypedP)(const char* tool, vscmSexp args);

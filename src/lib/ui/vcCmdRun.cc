@@ -15,7 +15,6 @@
 #include "vcFac.h"
 #include "vcMac.h"
 #include "vcRegion.h"
-#include "vcTxShell.h"
 #include "vcWin.h"
 #include "vcoreMsg.h"
 
@@ -55,7 +54,7 @@ struct RunValues {
         }
         for (vscmSexp& cell : cells) vscm_GuardPush(&cell);
     }
-    ~RunValues() { vscm_GuardCountV -= int(cells.size()); }
+    ~RunValues() { vscm_GuardPopN(int(cells.size())); }
     RunValues(const RunValues&) = delete;
     RunValues& operator=(const RunValues&) = delete;
 
@@ -79,7 +78,7 @@ vcCmdArgRoots::vcCmdArgRoots(vcCmd* cmd, qxWord* words, int n) : count(0) {
 }
 
 vcCmdArgRoots::~vcCmdArgRoots() {
-    vscm_GuardCountV -= count;
+    vscm_GuardPopN(count);
 }
 
 /*
@@ -123,6 +122,8 @@ static void hook(vcCmd* cmd, const char* name, RunValues& v) {
     vscmFuncall(symbol, env, qxVoidVT, 2, v.types.data(), v.current());
 }
 
+const vcCmdEchoProcs* vcCmdEchoV;
+
 /*
  * echoToShell --
  *     A command run for an event in a command shell that is not busy
@@ -134,8 +135,8 @@ static void hook(vcCmd* cmd, const char* name, RunValues& v) {
 static vcRegion* echoToShell(vcCmd* cmd, int n, RunValues& v) {
     vcEvent* event = reinterpret_cast<vcEvent*>(v.words[1]);
     vcRegion* region = event != nullptr ? vcEventRegion(event) : nullptr;
-    if (region == nullptr || vcRegionDestroyed(region) || !vcRegionData(region, vcTxShellVT) ||
-        vcTxShellIsProcessing(region)) {
+    if (vcCmdEchoV == nullptr || region == nullptr || vcRegionDestroyed(region) ||
+        !vcCmdEchoV->idle(region)) {
         return nullptr;
     }
     std::string text = vcCmdName(cmd) != nullptr ? vcCmdName(cmd) : "";
@@ -144,7 +145,7 @@ static vcRegion* echoToShell(vcCmd* cmd, int n, RunValues& v) {
         text = text + " " + args;
         qxStrFree(args);
     }
-    return vcTxShellBeginProcessing(region, event, text.c_str());
+    return vcCmdEchoV->begin(region, event, text.c_str());
 }
 
 /*
@@ -183,10 +184,10 @@ static bool runBody(vcCmd* cmd, int n, RunValues& v, vcWindow* window) {
             hook(cmd, "before", v);
             invoke(cmd, v);
         } catch (...) {
-            vcTxShellEndProcessing(echo);
+            vcCmdEchoV->end(echo);
             throw;
         }
-        vcTxShellEndProcessing(echo);
+        vcCmdEchoV->end(echo);
     } else {
         hook(cmd, "before", v);
         invoke(cmd, v);

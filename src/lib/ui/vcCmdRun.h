@@ -9,6 +9,7 @@
 
 struct vcCmd;
 struct vcEvent;
+struct vcRegion;
 struct vcWindow;
 
 // Runs cmd with data (of type ts) and event and n user arguments; the
@@ -20,6 +21,16 @@ int vcCmdRun(struct vcCmd* cmd, int n, const qxWord* args, struct vcEvent* event
 
 // Reports into the window (not thrown) that the command is disabled.
 void vcCmdDisabledError(struct vcCmd* cmd, struct vcWindow* window);
+
+// The command shells a command run for an event in one writes its line
+// into first (when the command echoes), set at start-up; without them no
+// command is echoed.
+typedef struct vcCmdEchoProcs {
+    int (*idle)(struct vcRegion* region);      // region is a shell that is not busy
+    struct vcRegion* (*begin)(struct vcRegion* shell, struct vcEvent* event, const char* line);
+    void (*end)(struct vcRegion* shell);       // ends the processing begin started
+} vcCmdEchoProcs;
+extern const vcCmdEchoProcs* vcCmdEchoV;
 
 // Keeps the script values among a command's argument words collector
 // roots while it lives (the words of user parameters typed vscmVT), so

@@ -170,15 +170,16 @@ static bool takePending(vcCmdline* obj) {
     return changed(obj);
 }
 
+// Whether a byte starts a 2-byte Shift-JIS character.
+static bool leadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
+}
+
 /*
  * vcCmdline_IsLead --
  *     The Shift-JIS lead test: index i lies on a character boundary found
  *     by walking from 0, and its byte starts a 2-byte character.
  */
-static bool leadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
-}
-
 int vcCmdline_IsLead(const char* text, int length, int i) {
     if (i < 0 || i >= length) return 0;
     int k = 0;

@@ -21,7 +21,6 @@
 #include "vcZb.h"
 #include "vcZbUtil.h"
 #include "vcoreMsg.h"
-#include "vh.h"
 
 #include "vscmCallback.h"
 #include "vscmGc.h"
@@ -421,7 +420,7 @@ static void submit(vcDialog* d, int close) {
     for (vscmSexp& c : cells) vscm_GuardPush(&c);
     struct Unguard {
         int count;
-        ~Unguard() { vscm_GuardCountV -= count; }
+        ~Unguard() { vscm_GuardPopN(count); }
     } unguard{n};
     int failed = -1;
     qxExTry(qxExFailed, [&] {
@@ -590,7 +589,7 @@ static vcRegion* buttonRow(vcDialog* d) {
     qxExTry(qxExAll, [&] {
         if (vcCmdApplyEnabled(d->cmd)) vcButnRowAdd(row, "Apply", "Apply", applyFire, data);
         vcButnRowAdd(row, "Cancel", "Cancel", cancelFire, data);
-        if (vhHelpAvailableP(vcFacName(vcCmdFac(d->cmd)), vcCmdName(d->cmd))) {
+        if (vcErrHelpAvailable(vcFacName(vcCmdFac(d->cmd)), vcCmdName(d->cmd))) {
             vcButnRowAdd(row, "Help", "Help", helpFire, data);
         }
     }, [&] {
@@ -751,7 +750,7 @@ void vcDialogRun(vcCmd* cmd,             // the command
 static void doHelp(vcDialog* d, vcEvent*) {
     const char* file = vcFacName(vcCmdFac(d->cmd));
     const char* topic = vcCmdName(d->cmd);
-    if (!vhHelpAvailableP(file, topic))
+    if (!vcErrHelpAvailable(file, topic))
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_DIALOG_NO_HELP, topic);
     vcAlertSpawnHelp(d->window, file, topic, 1);
 }

@@ -20,7 +20,6 @@
 #include "vcWin.h"
 #include "vcZb.h"
 #include "vcoreMsg.h"
-#include "vh.h"
 
 #include "vgSize.h"
 
@@ -78,7 +77,21 @@ static std::unordered_map<vcWindow*, vcAlert*> alertByWindowV;
 static std::unordered_map<qxErrStream*, vcAlert*> alertByStreamV;
 static int alertBuildingV;      // nonzero while a box is being built
 static vcCmd* alertCloseCmdV;   // SetCloseCommand's command, one reference
-static vhDpy* helpDisplayV;     // the help display all boxes share
+static void* helpDisplayV;      // the help display all boxes share
+
+const vcErrHelpProcs* vcErrHelpV;
+
+/*
+ * vcErrHelpAvailable --
+ *     Tells whether the help viewer has the topic in the help file.
+ * Results:
+ *     Nonzero when it has; 0 also when there is no help viewer.
+ */
+int vcErrHelpAvailable(const char* file,    // the help file
+                       const char* topic)   // the topic in it
+{
+    return vcErrHelpV != nullptr && vcErrHelpV->available(file, topic);
+}
 
 vcAlert* vcErrAlertOf(vcWindow* window) {
     auto it = alertByWindowV.find(window);
@@ -117,7 +130,7 @@ static int helpAvailable(qxErr* error) {
     if (error == nullptr) return 0;
     std::string file, topic;
     helpTopic(error, &file, &topic);
-    return vhHelpAvailableP(file.c_str(), topic.c_str());
+    return vcErrHelpAvailable(file.c_str(), topic.c_str());
 }
 
 static void alertSetEnabled(vcRegion* button, int on) {
@@ -417,17 +430,19 @@ void vcAlertSpawnHelp(vcWindow* window,      // the window asking
 {
     if (file == nullptr) file = "";
     if (topic == nullptr) topic = "";
-    if (check && !vhHelpAvailableP(file, topic)) {
+    if (check && !vcErrHelpAvailable(file, topic)) {
         vcErrReportBuild(window, nullptr, nullptr, "vcore", VCORE_ALERT_NO_HELP, topic);
         return;
     }
+    const vcErrHelpProcs* help = vcErrHelpV;
+    if (help == nullptr) return;
     if (helpDisplayV == nullptr) {
-        helpDisplayV = vhCreateDisplay(window, file, topic);
-        if (helpDisplayV != nullptr) vcWinDestroyNotify(vhDpyWindow(helpDisplayV), forgetHelp, 0);
+        helpDisplayV = help->create(window, file, topic);
+        if (helpDisplayV != nullptr) vcWinDestroyNotify(help->window(helpDisplayV), forgetHelp, 0);
         return;
     }
-    vhDpyWarpNewTopic(helpDisplayV, file, topic);
-    if (check) vcWinShow(vhDpyWindow(helpDisplayV));
+    help->warp(helpDisplayV, file, topic);
+    if (check) vcWinShow(help->window(helpDisplayV));
 }
 
 // "_helpitout": help on the selected report.

@@ -91,5 +91,16 @@ void vcErrReportTrack(struct vcWindow* window, qxErrStream* stream, qxErr* error
 qxErr* vcAlertCurrError(vcAlert* alert);
 void vcAlertSpawnHelp(struct vcWindow* window, const char* file, const char* topic, int check);
 
+// The help viewer the alert boxes and the parameter dialogs show help in,
+// set at start-up; without one no help is available.
+typedef struct vcErrHelpProcs {
+    int (*available)(const char* file, const char* topic);     // the topic is in the file
+    void* (*create)(struct vcWindow* window, const char* file, const char* topic);  // a display, or null
+    struct vcWindow* (*window)(void* display);                 // the display's window
+    void (*warp)(void* display, const char* file, const char* topic);   // shows another topic
+} vcErrHelpProcs;
+extern const vcErrHelpProcs* vcErrHelpV;
+int vcErrHelpAvailable(const char* file, const char* topic);
+
 // The alert box owning its stream for the window (null included), or null.
 vcAlert* vcErrAlertOf(struct vcWindow* window);

@@ -37,6 +37,7 @@
 
 #include "vipcCntx.h"
 
+#include "qxAssert.h"
 #include "qxEx.h"
 #include "qxMem.h"
 #include "qxRegexp.h"
@@ -86,6 +87,9 @@ int vcMac_Top() {
 }
 
 void vcMac_Push(int state) {
+    // A suspension or a wait is always of a recording or a replay under it.
+    qxAssert(state >= vcMacRecording && state <= vcMacReplayWaiting);
+    qxAssert((state != vcMacSuspended && state != vcMacReplayWaiting) || !vcMacV.states.empty());
     vcMacV.states.push_back(state);
 }
 
@@ -108,7 +112,7 @@ int vcMacIsSuspended() {
 }
 
 /*
- * recordingActive --
+ * vcMac_RecordingActive --
  *     Whether a command run now is recorded: the state under the replays
  *     on top is Recording.  A replay run during a recording so records
  *     the commands it replays.

@@ -36,6 +36,7 @@
 
 #include "kestrelMsg.h"
 
+#include "qxAssert.h"
 #include "qxEx.h"
 #include "qxErrReport.h"
 #include "qxMsg.h"
@@ -204,6 +205,7 @@ static void replayOver(vcWindow* window) {
     if (!remote && window != nullptr && vcWinIsAlive(window)) {
         vcErrReportBuild(window, nullptr, nullptr, VCORE_MSG_FILE, VCORE_MAC_REPLAYED);
     }
+    qxAssert(vcMac_Top() == vcMacReplaying);   // the replay's own state ends
     vcMac_Pop();
     if (!remote && (vcMacV.flags & vcMacCrossStarted)) vcMac_CrossEnd();
     vcNotify* exits = vcMacV.exitNotifiers;
@@ -446,12 +448,6 @@ void vcMacCallOnExit(vcNotifyProc fn, qxWord data, int isScript) {
  */
 
 /*
- * vcMac_FindPlace --
- *     The region of a place in a window.  A place that names nothing
- *     there stops the replay (1081) and gives null: the reason is not
- *     reported.
- */
-/*
  * vcMac_PlaceRegion --
  *     The region a place names in the region tree of root (none: no
  *     region is found).
@@ -477,6 +473,12 @@ vcRegion* vcMac_PlaceRegion(const char* place, vcRegion* root, const char* cmdli
     return found;
 }
 
+/*
+ * vcMac_FindPlace --
+ *     The region of a place in a window.  A place that names nothing
+ *     there stops the replay (1081) and gives null: the reason is not
+ *     reported.
+ */
 vcRegion* vcMac_FindPlace(const char* place, vcWindow* window, const char* cmdline) {
     vcRegion* found = nullptr;
     qxExTry(qxExAll, [&] {

@@ -28,6 +28,7 @@
 
 #include "kestrelMsg.h"
 
+#include "qxAssert.h"
 #include "qxDlist.h"
 #include "qxEx.h"
 #include "qxMem.h"
@@ -176,8 +177,18 @@ static void eachInSubtree(vcRegion* region, Fn&& fn) {
     fn(region);
     if (region->children == nullptr) return;
     for (qxDlistCell* c = region->children->head.next; c != &region->children->tail; c = c->next) {
+        qxAssert(static_cast<vcRegion*>(c->element)->parent == region);
         eachInSubtree(static_cast<vcRegion*>(c->element), fn);
     }
+}
+
+// Whether the region is among the elements of a list.
+[[maybe_unused]] static bool listedIn(qxDlistList* list, vcRegion* region) {
+    if (list == nullptr) return false;
+    for (qxDlistCell* c = list->head.next; c != &list->tail; c = c->next) {
+        if (c->element == region) return true;
+    }
+    return false;
 }
 
 /*
@@ -421,6 +432,7 @@ static void detach(vcRegion* r) {
     vcRegionTop* top = topCreate();
     r->parent = top;
     if (wasMacro) macroRegister(top, r, 0);
+    qxAssert(!listedIn(parent->children, r));
 }
 
 /*
@@ -469,6 +481,7 @@ void vcRegionDestroy(vcRegion* region) {
     if (region->children != nullptr) {
         while (!qxDlistEmpty(region->children)) {
             vcRegion* child = static_cast<vcRegion*>(qxDlistRemHead(region->children));
+            qxAssert(child->parent == region && !(child->life & vcRegionRoot));
             child->input &= uint8_t(~vcRegionListed);
             vcRegionDestroy(child);
         }
@@ -598,6 +611,7 @@ void vcRegionAddChild(vcRegion* parent, vcRegion* child) {
     if (parent->children == nullptr) parent->children = qxDlistCreate();
     qxDlistAddTail(parent->children, child);
     child->input |= vcRegionListed;
+    qxAssert(child->parent == parent && parent->children->tail.prev->element == child);
     if (formerRoot) vcRegionCopy(child);
     if (vcRegion_HasKeys(child) && !(child->life & vcRegionFocusInhibited) &&
         !(child->input & vcRegionInFocusOrder)) {

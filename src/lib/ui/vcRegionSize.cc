@@ -15,6 +15,7 @@
 #include "vgDSeln.h"
 #include "vgUViewport.h"
 
+#include "qxAssert.h"
 #include "qxDlist.h"
 #include "qxEx.h"
 #include "qxExit.h"
@@ -668,6 +669,7 @@ void vcRegionQueueForRefresh(vcRegion* region) {
     }
     region->life |= vcRegionQueued;
     qxDlistAddTail(refreshQueueV, vcRegionCopy(region));
+    qxAssert(region->refCount >= 2);   // the queue's and the caller's
 }
 
 static int hasQueuedAncestor(vcRegion* r) {
@@ -680,6 +682,8 @@ static int hasQueuedAncestor(vcRegion* r) {
 
 // One region's turn in the queue.
 static void queueTurn(vcRegion* r) {
+    // A region is queued once, flagged while it waits.
+    qxAssert(r->life & vcRegionQueued);
     int skip = (r->life & vcRegionDestroyedFlag) || hasQueuedAncestor(r);
     r->life &= uint8_t(~vcRegionQueued);
     if (skip || !(r->state & vcRegionVisible)) return;

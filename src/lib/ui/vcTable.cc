@@ -23,6 +23,7 @@
 #include "vscmPrim.h"
 #include "vscmList.h"
 
+#include "qxAssert.h"
 #include "qxEx.h"
 #include "qxExit.h"
 #include "qxMem.h"
@@ -90,6 +91,15 @@ static void lineInit(vcTableLine* line, int index) {
 // The address of cell (r, c), inside the table.
 static vcRegion** cellAt(vcTable* t, int r, int c) {
     return static_cast<vcRegion**>(vcArrayGet(t->cells, r, c));
+}
+
+// The shape: at least one row and one column, line records for the rows
+// and their spares, a cell array that covers them, and the next free cell
+// within the rows.
+[[maybe_unused]] static bool shapeSound(vcTable* t) {
+    return t->rows >= 1 && t->cols >= 1 && t->spareRows >= 0 && t->cells->rows >= t->rows &&
+           t->cells->columns >= t->cols && t->addRow >= 0 && t->addRow <= t->rows &&
+           (t->group == nullptr || t->group->columns >= t->cols);
 }
 
 // Grows the rows to n (n within the table's limits): spare line records
@@ -392,6 +402,7 @@ void vcTableInsertRows(vcRegion* region, long row, long count) {
     }
     t->addRow = int(row);
     t->addCol = 0;
+    qxAssert(shapeSound(t));
 }
 
 /*
@@ -425,6 +436,7 @@ void vcTableDeleteRows(vcRegion* region, long row, long count) {
         growRows(t, 1);
         t->addRow = 0;
     }
+    qxAssert(shapeSound(t));
 }
 
 /*

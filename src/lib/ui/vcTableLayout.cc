@@ -19,6 +19,7 @@
 #include "vgDContext.h"
 #include "vgDDraw.h"
 
+#include "qxAssert.h"
 #include "qxEx.h"
 #include "qxMem.h"
 
@@ -215,6 +216,7 @@ static void merge(vcTableAlignInfo* g) {
         resetCell(&shared->cell);
         for (int i = 0; i < g->count; i++) {
             vcTable* m = g->members[i];
+            qxAssert(m->group == g && m->cols <= g->columns);
             if (c >= m->cols) continue;
             const vcTableLine* own = &m->colLines[c];
             takeMax(&shared->cell.minWidth, own->cell.minWidth);

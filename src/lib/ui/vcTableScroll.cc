@@ -358,7 +358,7 @@ static int64_t spread(vcTableLine* lines, int axis, int from, int to, int dir, i
 }
 
 /*
- * vcTable_Redistribute --
+ * redistribute --
  *     Moves d pixels of cell extent to the lines from k on (d > 0) or from
  *     them (d < 0), taken from the lines before k, within the cells'
  *     limits as far as they allow.

@@ -4,77 +4,22 @@
 
 #include "vcZb.h"
 
-#include "qxPrefCallbacks.h"
-#include "vcArrow.h"
-#include "vcBind.h"
-#include "vcBorder.h"
-#include "vcButnRow.h"
-#include "vcButton.h"
-#include "vcCanvas.h"
 #include "vcCmd.h"
-#include "vcCmdline.h"
-#include "vcCmdtable.h"
-#include "vcColor.h"
-#include "vcDialog.h"
-#include "vcDrag.h"
 #include "vcErr.h"
-#include "vcErrList.h"
 #include "vcEvent.h"
 #include "vcFac.h"
-#include "vcFileSelect.h"
-#include "vcFrame.h"
-#include "vcFstyle.h"
-#include "vcGesture.h"
-#include "vcGlibTs.h"
 #include "vcIcon.h"
-#include "vcLabel.h"
-#include "vcListEdit.h"
 #include "vcMac.h"
-#include "vcMargin.h"
-#include "vcMenu.h"
 #include "vcNotify.h"
-#include "vcOverlay.h"
-#include "vcPattern.h"
-#include "vcPickEnum.h"
-#include "vcPicklist.h"
-#include "vcPin.h"
-#include "vcRadioBox.h"
 #include "vcRegion.h"
-#include "vcRubber.h"
-#include "vcScale.h"
-#include "vcScalebar.h"
-#include "vcScroll.h"
-#include "vcShell.h"
-#include "vcShowBind.h"
-#include "vcSlider.h"
-#include "vcStatus.h"
-#include "vcSteel.h"
 #include "vcSys.h"
-#include "vcTable.h"
-#include "vcToggleButton.h"
-#include "vcTxShell.h"
-#include "vcVPCanvas.h"
-#include "vcVScroll.h"
-#include "vcVbg.h"
 #include "vcWin.h"
 #include "vcZbUtil.h"
-#include "vh.h"
-#include "vjLabel.h"
-#include "vspPlot.h"
-#include "vtx.h"
 
 #include "vgDDisplay.h"
 #include "vgDInput.h"
 #include "vgDWindow.h"
-#include "vgRectPkg.h"
-#include "vgUPkg.h"
-#include "vgUViewport.h"
-#include "vgSize.h"
-#include "vgXform.h"
-#include "vgXformPkg.h"
-#include "vtxBuf.h"
 #include "vipcEvent.h"
-#include "vipcPkg.h"
 
 #include "vscmCallback.h"
 #include "vscmEval.h"
@@ -338,34 +283,9 @@ vcBrastile* vcZbInit(int* argc,      // in/out: the argument count
     vcSysInit(vscmRegisterPackage("vcSys"));
 
     // Every module registers its facility, script functions and
-    // preferences, in the order in which they build on each other.
-    static void (*const modules[])() = {
-        vcCmdtableInit, vcWinInit, vcErrInit, vcPickEnumInit, vcPickMaskInit, vcLabelInit,
-        vcTxShellInit, vcCmdlineInit, vcBindInit, vcStatusInit, vcCmdInit, vcMacInit,
-        vcTableInit, vcDialogInit, vcColorInit, vcFstyleInit, vcScrollInit, vcVScrollInit,
-        vcDragInit, vcMenuInit, vcEventInit, vcButtonInit, vcButnRowInit, vcArrowInit,
-        vcRegionInit, vcRubberInit, vcSteelInit, vcGestureInit, vcIconInit, vcBorderInit,
-        vcSliderInit, vcPatternInit, vcGlibTsInit, vgSizeInit, vcFrameInit, vcScaleInit,
-        vcScalebarInit, vcPicklistInit, vcOverlayInit, vcPinInit, vcFileSelectInit,
-        vcListEditInit, vcErrListInit, vcShellInit, vcCanvasInit, vcVPCanvasInit,
-        vcShowBindInit, vhInit, vtxInit, vcMarginInit, vjLabelInit};
-    for (auto init : modules) init();
-
-    vcFacCreate("vscmEval", vscmVT);
-    vcCmdRegisterFacilityTb(&qxFileTB, vcFacCreate("vcFilePop", vscmVT));
-
-    // The script-binding packages, each registered and then filled.
-    vipcRegisterCallbacks(vscmRegisterPackage("vipc"));
-    qxPrefRegisterCallbacks(vscmRegisterPackage("qxPref"));
-    vgXformRegisterCallbacks(vscmRegisterPackage("vgXform"));
-    vgRectRegisterCallbacks(vscmRegisterPackage("vgRect"));
-    vgURegisterCallbacks(vscmRegisterPackage("vgU"));
-    vscmRegisterType(vgXformVT, nullptr);
-    vscmRegisterType(vgUViewportT, nullptr);
-
-    vcVbgInit();
-    vcToggleButtonInit();
-    vcRadioBoxInit();
+    // preferences, in the order in which they build on each other; then
+    // the script-binding packages.
+    vcZb_StartModules();
 
     // Every option is known now: the error preferences are read again.
     shell->display = nullptr;
@@ -460,7 +380,7 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
             fflush(stdout);
             exit(0);
         }
-        vspPlotInit(vscmRegisterPackage("vsp"), 0);
+        vcZb_StartPlot();
         shell->display = vcWinCreateDisplay(shell->argcPtr, shell->argv);
         vscmRegisterInterruptProc(vcZbInterruptProc);
         qxPrefDB* prefs = vcFacPreferences(shell->fac);
@@ -474,7 +394,7 @@ void vcZbFinishInit(vcBrastile* shell)   // the shell of vcZbInit
         // start-up scripts, which are loaded each through its own.
         vscmParseEndDumps();
         loadStartupScript("brastile.ks", nullptr);
-        loadStartupScript("vtxus.ks", vcFacEnv(vtxFacV));
+        loadStartupScript("vtxus.ks", vcZb_EditorEnv());
     } else {
         vcFacLoadScheme(shell, shell->argv[0], 0);
     }

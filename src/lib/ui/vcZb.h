@@ -68,6 +68,16 @@ void vcZb_BindArgs(vcBrastile* shell);
 int vcZbDumpLoaded();
 qxWord vcZbDumpEnable(qxWord x);
 
+// The modules the shell starts (vcZbModules.cc): those of vcZbInit in
+// their order, plot set-up's at the first vcZbFinishInit, and the text
+// editor's environment for its start-up script.  Plot set-up is the
+// program's to link: main sets vcZbPlotInitP (the package "vsp" is filled
+// only when it is set).
+void vcZb_StartModules();
+void vcZb_StartPlot();
+vscmSexp vcZb_EditorEnv();
+extern int32_t (*vcZbPlotInitP)(vscmSexp package, qxWord ignored);
+
 // The signal pipe: whether it is made, and its read (0) or write (1) end,
 // -1 when it is not made (for tests that feed it as a handler would).
 int vcZb_PipeMade();

@@ -7,6 +7,7 @@
 #include "vcCmdline.h"
 #include "vcRegion.h"
 
+#include "qxPrefCallbacks.h"
 #include "vcBind.h"
 #include "vcBorder.h"
 #include "vcButton.h"
@@ -627,13 +628,7 @@ static vcRegion* textRegion(const char* name, vcFacility* fac, const char* text,
     return vcRegionCreate1(name, fac, qxStringVT, &value, prefs);
 }
 
-/*
- * vcZbLabelButtonCreate --
- *     A label (with its preferences) in a border in a push button running
- *     fire with data; the button's preferences are set.
- * Results:
- *     The button region, reference count 0.
- */
+// A region of fac showing text, in a border in a push button running fire.
 static vcRegion* nativeButtonOf(vcFacility* fac, const char* name, const char* text,
                                 vscmSexp prefs, vcButtonFireProc fire, qxWord data,
                                 vscmSexp buttonPrefs) {
@@ -643,6 +638,13 @@ static vcRegion* nativeButtonOf(vcFacility* fac, const char* name, const char* t
                       nativeButton, &action, buttonPrefs);
 }
 
+/*
+ * vcZbLabelButtonCreate --
+ *     A label (with its preferences) in a border in a push button running
+ *     fire with data; the button's preferences are set.
+ * Results:
+ *     The button region, reference count 0.
+ */
 vcRegion* vcZbLabelButtonCreate(const char* name, const char* label, vscmSexp labelPrefs,
                                 vcButtonFireProc fire, qxWord data, vscmSexp buttonPrefs) {
     return nativeButtonOf(vcLabelFacV, name, label, labelPrefs, fire, data, buttonPrefs);
@@ -817,11 +819,31 @@ void vcZbRegisterShellCallbacks(vcBrastile* shell) {
 }
 
 /*
+ * parseShellArgs --
+ *     qxPref's "Parse" given the shell ("zb"): the shell's own arguments
+ *     are parsed for the tool, and its "args" bound anew to the words left.
+ * Results:
+ *     Nonzero when args is the shell.
+ */
+static int parseShellArgs(const char* tool,   // the tool whose options are parsed
+                          vscmSexp args)      // a typed value
+{
+    if (args->a.ptr != vcBrastileVT) return 0;
+    vcBrastile* shell = reinterpret_cast<vcBrastile*>(args->b.word);
+    qxPrefParse(tool, shell->argcPtr, shell->argv);
+    vcZb_BindArgs(shell);
+    return 1;
+}
+
+/*
  * vcZbUtilInit --
  *     Start-up step: the rest of the shell's script functions and the
  *     type vcTimerVT.
+ * Side effects:
+ *     Lets qxPref's "Parse" take the shell for its arguments.
  */
 void vcZbUtilInit(vscmSexp env) {
+    qxPrefParseTypedP = parseShellArgs;
     for (const auto& row : utilCallbacks) vscmRegisterCallback(env, &row);
     vscmRegisterType(vcTimerVT, env);
 }

@@ -29,17 +29,6 @@ int vscmInitialGcStateV;
  * ----------------------------------------------------------------------
  */
 
-/*
- * vscmMakeSexp --
- *     A fresh cell of the type: from the static heap for the static types,
- *     else from the current heap.
- * Results:
- *     The cell, stamped with the type, the current line and file name and
- *     its collector state; words A and B are the caller's to fill.
- * Side effects:
- *     Releases the native data the reused storage still owned, unless that
- *     old cell was forwarded (its data then belongs to its copy).
- */
 // Stamps a cell taken from a heap as a fresh one of the type.
 static inline __attribute__((always_inline)) vscmSexp stampSexp(vscmHeap* heap, vscmSexp x, int type) {
     if (vscmOwnsData(type)) vscm_HeapNoteOwner(heap);
@@ -68,6 +57,17 @@ static inline __attribute__((always_inline)) vscmSexp makeSexp(int type) {
     return makeSexpSlow(heap, type);
 }
 
+/*
+ * vscmMakeSexp --
+ *     A fresh cell of the type: from the static heap for the static types,
+ *     else from the current heap.
+ * Results:
+ *     The cell, stamped with the type, the current line and file name and
+ *     its collector state; words A and B are the caller's to fill.
+ * Side effects:
+ *     Releases the native data the reused storage still owned, unless that
+ *     old cell was forwarded (its data then belongs to its copy).
+ */
 vscmSexp vscmMakeSexp(int type) {
     return makeSexp(type);
 }

@@ -157,12 +157,7 @@ static inline int paramCount(vscmSexp params) {
     return params == nullptr ? n : -2;
 }
 
-/*
- * evalOperand --
- *     An operand: a symbol or a constant is settled here, counted and
- *     checked as an evaluation of its own, without the native call of one;
- *     a form goes to evalRec.
- */
+// The step check of an operand settled without an evaluation of its own.
 __attribute__((noinline, cold)) static void atomCheck(vscmSexp x) {
     vscmEvalDepthV++;
     evalCheck(x);
@@ -279,6 +274,12 @@ __attribute__((always_inline)) static inline vscmSexp evalForm(vscmSexp x, vscmS
     return evalRec(x, env);
 }
 
+/*
+ * evalOperand --
+ *     An operand: a symbol or a constant is settled here, counted and
+ *     checked as an evaluation of its own, without the native call of one;
+ *     a form goes to evalRec.
+ */
 static inline vscmSexp evalOperand(vscmSexp x, vscmSexp env) {
     int type = vscmTypeOf(x);
     if (type == vscmTypeVector) return evalForm(x, env);
@@ -305,16 +306,6 @@ static inline bool runsNothing(vscmSexp op, vscmSexp left, vscmSexp right) {
            vscmTypeOf(left) == vscmTypeFlonum && vscmTypeOf(right) == vscmTypeFlonum;
 }
 
-/*
- * assignForm --
- *     "v = f(a, b)" with evalForm's quick case as its value: applied here.
- *     When f applied to those values can run nothing, and v is a or b,
- *     bound in a frame, the value pair found for the operand is assigned
- *     without a second walk of the frames.  (The check of every 1000
- *     steps calls the interrupt procedure: not then.)
- * Results:
- *     True with the value in *value when done; false with nothing done.
- */
 // The quick form found, applied and assigned (see assignForm); code is
 // its inline operation.
 __attribute__((always_inline)) static inline vscmSexp assignQuick(vscmSexp symbol, vscmSexp form, vscmSexp* env,
@@ -333,6 +324,16 @@ __attribute__((always_inline)) static inline vscmSexp assignQuick(vscmSexp symbo
     return v;
 }
 
+/*
+ * assignForm --
+ *     "v = f(a, b)" with evalForm's quick case as its value: applied here.
+ *     When f applied to those values can run nothing, and v is a or b,
+ *     bound in a frame, the value pair found for the operand is assigned
+ *     without a second walk of the frames.  (The check of every 1000
+ *     steps calls the interrupt procedure: not then.)
+ * Results:
+ *     True with the value in *value when done; false with nothing done.
+ */
 __attribute__((always_inline)) static inline bool assignForm(vscmSexp symbol, vscmSexp form, vscmSexp* env,
                                                              vscmSexp* value) {
     if (vscmTypeOf(form) != vscmTypeVector) return false;

@@ -306,21 +306,6 @@ static inline int quickValue(vscmSexp x, vscmSexp* value) {
     return *value != vscmPrimV[vscmPrimUnbound];
 }
 
-/*
- * quickCall --
- *     A call of a subr or an lsubr whose operator and (at most four)
- *     arguments are constants or bound variables is applied at once,
- *     without a call frame: the general way pops that frame before the
- *     call, so nothing could see it.  Anything else (a form among the
- *     operands, an unbound variable, a count the procedure does not take,
- *     a closure, a callback, "return") goes the general way, so that its
- *     errors find the call frame.
- * Results:
- *     1 with the value in the expression register, else 0.
- * Side effects:
- *     The operands are looked up once more by the general way when one of
- *     them is unbound.
- */
 // Whether quickCall applies proc, of type, to nargs arguments.
 __attribute__((always_inline)) static inline bool quickProcedure(vscmSexp proc, int type, int nargs) {
     if (type >= vscmTypeSubr0 && type <= vscmTypeSubr4) {
@@ -373,6 +358,21 @@ __attribute__((always_inline)) static inline int quickCallPlain(vscmSexp x, int 
     return 1;
 }
 
+/*
+ * quickCall --
+ *     A call of a subr or an lsubr whose operator and (at most four)
+ *     arguments are constants or bound variables is applied at once,
+ *     without a call frame: the general way pops that frame before the
+ *     call, so nothing could see it.  Anything else (a form among the
+ *     operands, an unbound variable, a count the procedure does not take,
+ *     a closure, a callback, "return") goes the general way, so that its
+ *     errors find the call frame.
+ * Results:
+ *     1 with the value in the expression register, else 0.
+ * Side effects:
+ *     The operands are looked up once more by the general way when one of
+ *     them is unbound.
+ */
 __attribute__((always_inline)) static inline int quickCall(vscmSexp x, int nargs) {
     vscmSexp* el = elems(x);
     if (nargs > 4) return 0;

@@ -516,10 +516,26 @@ void vscm_GuardGrow() {
     vscm_GuardCapV = cap;
 }
 
+// A heap's blocks form one list ending in its current block, each block
+// owned by the heap and its bump pointer within its cells; an empty heap
+// has no block at all.
+[[maybe_unused]] static bool heapConsistent(const vscmHeap* heap) {
+    int blocks = 0;
+    const vscmBlock* last = nullptr;
+    for (const vscmBlock* b = heap->first; b != nullptr; b = b->next) {
+        if (b->heap != heap || b->bump < vscmBlockCells(const_cast<vscmBlock*>(b)) || b->bump > b->limit)
+            return false;
+        last = b;
+        blocks++;
+    }
+    return blocks == heap->blocks && last == heap->current;
+}
+
 // Relocates every root variable: the root table, the guard stack, the
 // protected list and the shared cells.
 static void gcRelocateRoots() {
     if (rootTable != nullptr) qxSymLoop(rootTable, gcRelocateRoot, 0, 0);
+    qxAssert(vscm_GuardCountV >= 0 && vscm_GuardCountV <= vscm_GuardCapV);
     for (int i = 0; i < vscm_GuardCountV; i++) gcRelocate(vscm_GuardStackV[i]);
     for (int i = 0; i < protectedCount; i++) gcRelocate(protectedList[i]);
     for (auto& cell : vscmPrimV) gcRelocate(&cell);
@@ -764,6 +780,11 @@ static void collect(int report) {
 
     vscmHeap* from = vscmCurrentHeapV;
     vscmHeap* tenured = vscm_TenuredHeapV;
+    // The cells live in the current semispace (and the tenured heap); the
+    // other semispace, where a full collection copies them, is empty.
+    qxAssert(from == vscmSemiV[vscmSemiIndexV] && from != tenured);
+    qxAssert(vscmSemiV[1 - vscmSemiIndexV]->first == nullptr && vscmSemiV[1 - vscmSemiIndexV]->blocks == 0);
+    qxAssert(heapConsistent(from) && (tenured == nullptr || heapConsistent(tenured)));
     long before = vscmMemUsed();
     long tenuredCells = tenured == nullptr ? 0 : vscmHeapUsed(tenured);
     tenuredMoved = 0;
@@ -800,6 +821,7 @@ static void collect(int report) {
     }
     vscmErrjmpOkV = errjmpOk;
     vscmNointerruptV = nointerrupt;
+    qxAssert(gcTo != from && heapConsistent(gcTo));
     double seconds = verbose ? gcSeconds() - start : 0.0;
 
     if (vscm_GcBytesV > vscm_GcBytesLimitV) {

@@ -20,6 +20,8 @@
 
 #include "vscmCell.h"
 
+#include "qxAssert.h"
+
 // Collections run only while this is set; the recursive evaluator clears it.
 extern int vscmSafeToGcV;
 
@@ -66,19 +68,33 @@ inline void vscm_GuardPush(vscmSexp* address) {
     vscm_GuardStackV[vscm_GuardCountV++] = address;
 }
 
+// Ends the guard of address, the innermost one: a guard that ends out of
+// order would leave another variable's root behind and drop its own.
+inline void vscm_GuardPop([[maybe_unused]] vscmSexp* address) {
+    qxAssert(vscm_GuardCountV > 0 && vscm_GuardStackV[vscm_GuardCountV - 1] == address);
+    vscm_GuardCountV--;
+}
+
+// Ends the innermost n guards at once (the owner pushed them together).
+inline void vscm_GuardPopN(int n) {
+    qxAssert(n >= 0 && n <= vscm_GuardCountV);
+    vscm_GuardCountV -= n;
+}
+
 // Keeps a cell variable a root for the guard's lifetime.
 struct vscmGcGuard {
-    explicit vscmGcGuard(vscmSexp* a) { vscm_GuardPush(a); }
-    ~vscmGcGuard() { vscm_GuardCountV--; }
+    explicit vscmGcGuard(vscmSexp* a) : address(a) { vscm_GuardPush(a); }
+    ~vscmGcGuard() { vscm_GuardPop(address); }
     vscmGcGuard(const vscmGcGuard&) = delete;
     vscmGcGuard& operator=(const vscmGcGuard&) = delete;
+    vscmSexp* address;
 };
 
 // A cell variable that is a root while it is in scope.
 struct vscmGcVar {
     vscmSexp v;
     explicit vscmGcVar(vscmSexp x = nullptr) : v(x) { vscm_GuardPush(&v); }
-    ~vscmGcVar() { vscm_GuardCountV--; }
+    ~vscmGcVar() { vscm_GuardPop(&v); }
     vscmGcVar(const vscmGcVar&) = delete;
     vscmGcVar& operator=(const vscmGcVar&) = delete;
     vscmGcVar& operator=(vscmSexp x) {

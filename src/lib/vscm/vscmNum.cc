@@ -520,6 +520,13 @@ vscmSexp vscmEq(vscmSexp a, vscmSexp b) {
     return vscmBool(a == b);
 }
 
+// The overload of "==" for two values, as a truth value; FALSE without one.
+static vscmSexp overloadedEqv(vscmSexp a, vscmSexp b) {
+    if (vscmCheckOverloadBoolProcV == nullptr) return vscmFalse();
+    vscmSexp answer = vscmCheckOverloadBoolProcV("==", a, b);
+    return vscmBool(!vscmIsFalse(answer));
+}
+
 /*
  * vscmEqv --
  *     Equivalence: the same cell; equal numbers across flonums, number
@@ -529,13 +536,6 @@ vscmSexp vscmEq(vscmSexp a, vscmSexp b) {
  * Results:
  *     TRUE or FALSE.
  */
-// The overload of "==" for two values, as a truth value; FALSE without one.
-static vscmSexp overloadedEqv(vscmSexp a, vscmSexp b) {
-    if (vscmCheckOverloadBoolProcV == nullptr) return vscmFalse();
-    vscmSexp answer = vscmCheckOverloadBoolProcV("==", a, b);
-    return vscmBool(!vscmIsFalse(answer));
-}
-
 vscmSexp vscmEqv(vscmSexp a, vscmSexp b) {
     if (a == b) return vscmTrue();
     int ta = vscmTypeOf(a), tb = vscmTypeOf(b);

@@ -804,7 +804,7 @@ static void printFonts(FILE* stream, const vspDevInfo* dev) {
 }
 
 /*
- * printBitLine --
+ * printPlatforms --
  *     The platform line: the word of 7, or the words of bits 1, 4 and 2.
  */
 static void printPlatforms(FILE* stream, const vspDevInfo* dev) {

@@ -93,6 +93,7 @@
 #include "vgUMeta.h"
 #include "vgUText.h"
 #include "vgUViewport.h"
+#include "vspHeader.h"
 
 #include "qxErr.h"
 #include "qxErrReport.h"

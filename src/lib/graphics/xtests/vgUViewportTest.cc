@@ -16,6 +16,7 @@
 #include "vgUMeta.h"
 #include "vgUText.h"
 #include "vgUViewport.h"
+#include "vspHeader.h"
 
 #include "qxErrReport.h"
 #include "qxEx.h"

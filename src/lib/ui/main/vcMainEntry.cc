@@ -3,6 +3,8 @@
 
 #include "vcZb.h"
 
+#include "vspPlot.h"
+
 /*
  * main --
  *     Runs the program: first start-up stage, the application's hook, the
@@ -11,6 +13,9 @@
  *     0.
  */
 int main(int argc, char** argv, char** envp) {
+    // Every program of the framework plots: the first vcZbFinishInit
+    // starts plot set-up.
+    vcZbPlotInitP = vspPlotInit;
     vcBrastile* shell = vcZbInit(&argc, argv, envp);
     vcMain(&argc, argv, envp, shell);
     vcZbFinishInit(shell);
