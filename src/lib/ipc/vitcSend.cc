@@ -73,6 +73,32 @@ static vipcChan* directChan(vipcCntx* dest) {
     return chan;
 }
 
+// Whether the pending chain says that too much waited unsent for a peer.
+static bool overflowed() {
+    for (qxErr* e = vipcErrV; e != nullptr; e = e->next) {
+        if (e->number == VIPC_ISOCK_QUEUEFULL) return true;
+    }
+    return false;
+}
+
+/*
+ * closeOverflowed --
+ *     Closes a channel whose peer stopped reading, as for a peer that went
+ *     away; the name server's channel is forgotten too, so that the next
+ *     send that needs it connects and registers afresh.
+ */
+static void closeOverflowed(vipcChan* chan) {
+    vipcLog(1, "Closing channel to a peer that stopped reading\n%s\n", vipcCntxToStr(chan->cntx));
+    if (chan == vipcVnsdChanV) {
+        vipcVnsdChanV = nullptr;
+        vipcRealChanClose(chan);
+        vipcCntxDestroy(vipcCntxVnsd);
+        vipcCntxVnsd = nullptr;
+        return;
+    }
+    vipcChanClose(chan);
+}
+
 /*
  * vitcSend --
  *     Sends one message; the caller keeps everything passed.
@@ -158,7 +184,9 @@ int vitcSend(const char* mid, vipcCntx* src, vipcCntx* dest, int length, int dty
         rc = -1;
     }
     qxMemFree(bytes);
-    if (chan->cntx != nullptr && chan->cntx->cid == CidREPLY && chan != vipcReplyChanV) {
+    if (rc != 0 && overflowed()) {
+        closeOverflowed(chan);
+    } else if (chan->cntx != nullptr && chan->cntx->cid == CidREPLY && chan != vipcReplyChanV) {
         vipcChanClose(chan);
     }
     return rc;
@@ -195,7 +223,8 @@ static vipcChan* waitReply(vipcChan* chan, int seconds) {
         for (vipcChan* l = vipcChanServerLst; l != nullptr; l = l->next) {
             vipcIsockAddr* a = l->endpnt != nullptr && l->endpnt->type == EndpntISOCK
                                    ? static_cast<vipcIsockAddr*>(l->endpnt->addr) : nullptr;
-            if (a != nullptr && a->state == IsockACCEPTING && l->hndlr != nullptr) {
+            if (a != nullptr && a->state == IsockACCEPTING && l->hndlr != nullptr &&
+                !vipcIsockAcceptPaused(l)) {
                 chans.push_back(l);
             }
         }
