@@ -1324,8 +1324,9 @@ static int waitDrained(vipcChan* chan) {
  *     An unconnected socket sends to its peer address.  Sends never block
  *     (MSG_DONTWAIT), so the descriptor itself stays blocking, and never
  *     raise SIGPIPE.
- *     What would wait beyond vipcIsockQueueMax bytes is not queued: what
- *     waits is dropped and the write fails as if the peer had gone.
+ *     Without FlgCALL, what would wait beyond vipcIsockQueueMax bytes is
+ *     not queued: what waits is dropped and the write fails as if the peer
+ *     had gone.
  * Results:
  *     length, or -1 with an error (1100 bad arguments, 1117 a datagram
  *     over 4096 bytes, 1204 the peer has gone, 1341 and 1204 too much
@@ -1378,10 +1379,12 @@ int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
     }
     // What the socket did not take waits, in order, behind what waits
     // already, up to the limit: a peer that has stopped reading must not
-    // make this process swell.
+    // make this process swell.  A write that waits for the output to drain
+    // holds no more than one record beyond it.
     size_t sent = size_t(put);
     long unsent = long(prefix + size_t(length) - std::min(sent, prefix + size_t(length)));
-    if (unsent > 0 && vipcBufferPending(chan) + unsent > vipcIsockQueueMax()) {
+    if (unsent > 0 && (flags & FlgCALL) == 0 &&
+        vipcBufferPending(chan) + unsent > vipcIsockQueueMax()) {
         vipcBufferDestroy(chan);
         vipcErrAddVa(VIPC_ISOCK_QUEUEFULL, vipcIsockQueueMax(), vipcCntxToStr(chan->cntx));
         vipcErrAdd(VIPC_PEER_CLOSED, 0);

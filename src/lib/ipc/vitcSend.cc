@@ -4,6 +4,7 @@
 // tool's own messages travel through the intra-process buffer and the
 // self-pipe, so their handlers run from the event loop.
 
+#include "vipcBuff.h"
 #include "vipcFrame.h"
 #include "vipcIsock.h"
 #include "vipcMsg.h"
@@ -71,6 +72,19 @@ static vipcChan* directChan(vipcCntx* dest) {
     }
     if (chan != nullptr) cacheChan(dest, chan);
     return chan;
+}
+
+/*
+ * paced --
+ *     The name server reads every tool: a tool that sends faster than it
+ *     reads is slowed to its pace rather than cut off, its write waiting
+ *     for the output to drain (FlgCALL) once the limit would be passed.
+ */
+static int paced(vipcChan* chan, uint32_t size) {
+    if (chan != vipcVnsdChanV || chan->endpnt == nullptr || chan->endpnt->type != EndpntISOCK) {
+        return 0;
+    }
+    return vipcBufferPending(chan) + long(size) + 4 > vipcIsockQueueMax() ? int(FlgCALL) : 0;
 }
 
 // Whether the pending chain says that too much waited unsent for a peer.
@@ -179,7 +193,8 @@ int vitcSend(const char* mid, vipcCntx* src, vipcCntx* dest, int length, int dty
         vipcErrAddVa(VIPC_SEND_TOOLONG, int(size));
         vipcErrAdd(VIPC_SEND_SHORT, 0);
         rc = -1;
-    } else if (vipcChanWrite(chan, bytes, int(size), FlgRECORD | (flags & FlgCALL)) != int(size)) {
+    } else if (vipcChanWrite(chan, bytes, int(size), FlgRECORD | (flags & FlgCALL) | paced(chan, size)) !=
+               int(size)) {
         vipcErrAdd(VIPC_SEND_SHORT, 0);
         rc = -1;
     }

@@ -508,6 +508,29 @@ TEST_F(ServeTest, AToolDropsAPeerThatStopsReading) {
     EXPECT_EQ(got, "recv \"Bulk\" type=7 data=again src=Src/B");
 }
 
+// A tool that sends faster than the name server reads is slowed to its
+// pace, not cut off: its output to the name server waits for room.
+TEST_F(ServeTest, ASenderOutpacingVnsdIsSlowed) {
+    startVnsd({});
+    Drive a(bin + "/ipcdrive");
+    startToolPort(a, "Sink A");
+    a.send("register Other");
+    ASSERT_EQ(a.line(), "registered");
+    setenv("VIPC_QUEUE_MAX", "300000", 1);
+    Drive b(bin + "/ipcdrive");
+    unsetenv("VIPC_QUEUE_MAX");
+    startToolPort(b, "Src B");
+    kill(vnsdPid, SIGSTOP);
+    // 12 MB: more than the sockets' buffers hold.
+    b.send("flood 4000 3000 Bulk MULTI Sink");
+    EXPECT_EQ(b.line(2), "") << b.seen;   // waiting for the name server
+    kill(vnsdPid, SIGCONT);
+    EXPECT_EQ(b.line(120), "flooded 4000") << b.seen;
+    b.send("send Other MULTI last Sink");
+    EXPECT_EQ(b.line(), "sent");
+    EXPECT_EQ(a.until("recv", 60), "recv \"Other\" type=7 data=last src=Src/B") << a.seen;
+}
+
 // A host that may not connect is logged once however often it tries, and
 // the name server listens on loopback only while no other host may
 // connect.

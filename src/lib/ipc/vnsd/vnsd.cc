@@ -6,10 +6,13 @@
 // Every tool's stream is read only as the loop finds it ready and never
 // waited on: a record is gathered as it arrives, and a tool that stops
 // half-way through one is dropped at its time-out while the others are
-// served.  Only this host, or the hosts VIPC_HOSTS lists, may connect.
+// served.  Only this host, or the hosts VIPC_HOSTS lists, may connect;
+// while only this host may, the port is open on loopback alone.  A tool
+// that stops reading is dropped once VIPC_QUEUE_MAX bytes wait for it.
 //
 // Environment: VNSD_DFMLIO (port), VNSD_HOSTNAME, VNSD_PIDFILE, VNSD_LOG,
-// VNSD_IDLE_SECS (exit after that many seconds without a tool).
+// VNSD_IDLE_SECS (exit after that many seconds without a tool), VIPC_HOSTS,
+// VIPC_QUEUE_MAX.
 
 #include "vipcEvent.h"
 #include "vipcIsock.h"
