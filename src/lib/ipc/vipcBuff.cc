@@ -8,8 +8,10 @@
 #include "qxMem.h"
 #include "vipcChan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,7 +31,13 @@ typedef struct BuffEntry {
     qxDlistList* chunks;        // BuffChunk, oldest first
     qxWord watch;               // input id of the write watch, 0 when none
     int broken;                 // the peer has gone
+    int chunksMost;             // the most chunks it has held at once
 } BuffEntry;
+
+// Chunks an entry must have held for its removal to hand the freed memory
+// back to the system: a reader that stalled for a while must not leave
+// the process at its high-water mark.
+#define BUFF_TRIM_CHUNKS 16
 
 static BuffEntry** buffTableV;   // BUFF_SLOTS chains, made on first use
 
@@ -67,7 +75,9 @@ static void buffRemove(vipcChan* chan) {
         *at = e->next;
         if (e->watch != 0) vipcEventDel(e->watch);
         qxDlistDestroyList(e->chunks, chunkFree, 0);
+        bool trim = e->chunksMost >= BUFF_TRIM_CHUNKS;
         qxMemFree(e);
+        if (trim) malloc_trim(0);
         return;
     }
 }
@@ -102,6 +112,7 @@ void vipcBufferData(vipcChan* chan, const char* data, int length) {
             last = static_cast<BuffChunk*>(qxMemFlAlloc(sizeof(BuffChunk), "Ipc Buffer Chunk"));
             last->len = last->off = 0;
             qxDlistAddTail(e->chunks, last);
+            e->chunksMost = std::max(e->chunksMost, int(e->chunks->count));
         }
         int take = length < BUFF_CHUNK - last->len ? length : BUFF_CHUNK - last->len;
         memcpy(last->data + last->len, data, size_t(take));

@@ -193,6 +193,7 @@ void vipcChanDestroy(vipcChan* chan) {
     vipcChanDestroyMatchLst(chan);
     vipcBufferDestroy(chan);
     vipcFrameDrop(chan);
+    vipcIsockAcceptForget(chan);
     vipcCntxDestroy(chan->cntx);
     vipcEndpntDestroy(chan->endpnt);
     vipcHndlrDestroy(chan->hndlr);
@@ -352,9 +353,11 @@ void vipcChan_Release(vipcChan* chan) {
     }
     vipcBufferDestroy(chan);
     vipcFrameDrop(chan);
+    vipcIsockAcceptForget(chan);
     vipcChanUnlink(&vipcChanLst, chan);
     vipcEndpntClose(chan->endpnt);
     vipcChanDestroy(chan);
+    vipcIsockFdFreed();
 }
 
 // Closes by type; types without a close of their own are left as they are.

@@ -31,6 +31,7 @@
 #include <string>
 #include <sys/uio.h>
 #include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -308,7 +309,12 @@ const uint32_t* vipcIsockInetToBroad(const void* addr) {
     return result;
 }
 
+static void acceptRestore();
+static void refusedRestore();
+
 void vipcRestoreIisock() {
+    acceptRestore();
+    refusedRestore();
     vipc_HostKept = 0;
     vipc_HostAddr = 0;
 }
@@ -569,6 +575,18 @@ int vipcIsockHostAllowed(uint32_t addr)   // network order
         }
         return vipc_HostsAll || listed(vipc_HostsAddrs, addr) ? 1 : 0;
     }
+    return vipcIsockIsLocal(addr);
+}
+
+/*
+ * vipcIsockIsLocal --
+ *     Whether the address is one of this host's: loopback, the address of
+ *     this host's name or that of one of its interfaces.
+ * Results:
+ *     1 or 0.
+ */
+int vipcIsockIsLocal(uint32_t addr)   // network order
+{
     if ((ntohl(addr) >> 24) == 127) return 1;
     qxErr* keep = vipcErrV;   // a failed lookup leaves the caller's errors alone
     vipcErrV = nullptr;
@@ -592,11 +610,15 @@ int vipcIsockHostAllowed(uint32_t addr)   // network order
     return listed(vipc_LocalAddrs, addr) ? 1 : 0;
 }
 
-// Reports a refused connection in the program's error log.
-static void refusedToErrLog(const char* peer) {
+// Reports refused connections in the program's error log.
+static void refusedToErrLog(const char* peer, long count) {
     qxErr* keep = vipcErrV;
     vipcErrV = nullptr;
-    vipcErrAddVa(VIPC_ISOCK_REFUSED, peer);
+    if (count == 1) {
+        vipcErrAddVa(VIPC_ISOCK_REFUSED, peer);
+    } else {
+        vipcErrAddVa(VIPC_ISOCK_REFUSEDMORE, int(count), peer);
+    }
     qxErr* error = vipcErrGet();
     vipcErrV = keep;
     qxErrLog(error);
@@ -604,6 +626,99 @@ static void refusedToErrLog(const char* peer) {
 }
 
 vipcIsockRefusedProc vipcIsockRefusedFn = refusedToErrLog;
+
+/*
+ * A host that keeps trying fills no log: its first refusal is reported at
+ * once, later ones are counted and the count reported at most once a
+ * minute.  The table holds IsockREFUSED_HOSTS hosts; when it is full of
+ * hosts reported within the minute, the others share one entry, address 0.
+ */
+typedef struct vipc_Refused {
+    uint32_t addr;              // network order; 0 for the other hosts
+    long reported;              // when its last report was made
+    long since;                 // refusals not yet reported
+} vipc_Refused;
+
+static std::vector<vipc_Refused> vipc_RefusedV;
+static qxWord vipc_RefusedTimer;   // reports the counts left, 0 when none
+
+static void refusedReport(uint32_t addr, long count) {
+    char peer[INET_ADDRSTRLEN] = "other hosts";
+    if (addr != 0) inet_ntop(AF_INET, &addr, peer, sizeof peer);
+    vipcIsockRefusedFn(peer, count);
+}
+
+static void refusedTimer(qxWord) {
+    vipc_RefusedTimer = 0;
+    vipcIsockRefusedFlush(long(time(nullptr)));
+}
+
+/*
+ * vipcIsockRefusedFlush --
+ *     Reports the count of every host whose minute has passed by now, and
+ *     forgets the hosts quiet for that long.
+ * Side effects:
+ *     While counts wait, a timer of the event environment calls it again.
+ */
+void vipcIsockRefusedFlush(long now) {
+    bool waiting = false;
+    for (auto at = vipc_RefusedV.begin(); at != vipc_RefusedV.end();) {
+        if (now - at->reported < IsockREFUSED_SECS) {
+            waiting |= at->since > 0;
+            ++at;
+        } else if (at->since > 0) {
+            refusedReport(at->addr, at->since);
+            at->since = 0;
+            at->reported = now;
+            ++at;
+        } else {
+            at = vipc_RefusedV.erase(at);
+        }
+    }
+    if (waiting && vipc_RefusedTimer == 0) {
+        vipc_RefusedTimer = vipcEventTimerAdd(IsockREFUSED_SECS * 1000L, refusedTimer, 0);
+    }
+}
+
+/*
+ * vipcIsockRefused --
+ *     Notes one refused connection (or datagram) from the host at the time
+ *     now: the host's first is reported at once, with a count of 1; a later
+ *     one is reported with the count since the last report once a minute
+ *     has passed, else kept for vipcIsockRefusedFlush.
+ */
+void vipcIsockRefused(uint32_t addr,   // network order
+                      long now)        // seconds
+{
+    vipc_Refused* r = nullptr;
+    for (vipc_Refused& o : vipc_RefusedV) if (o.addr == addr) r = &o;
+    if (r == nullptr && vipc_RefusedV.size() >= IsockREFUSED_HOSTS) {
+        vipcIsockRefusedFlush(now);
+        if (vipc_RefusedV.size() >= IsockREFUSED_HOSTS) {
+            addr = 0;
+            for (vipc_Refused& o : vipc_RefusedV) if (o.addr == 0) r = &o;
+        }
+    }
+    if (r == nullptr) {
+        vipc_RefusedV.push_back({addr, now, 0});
+        refusedReport(addr, 1);
+        return;
+    }
+    r->since++;
+    if (now - r->reported >= IsockREFUSED_SECS) {
+        refusedReport(addr, r->since);
+        r->since = 0;
+        r->reported = now;
+    } else {
+        vipcIsockRefusedFlush(now);
+    }
+}
+
+static void refusedRestore() {
+    vipc_RefusedV.clear();
+    if (vipc_RefusedTimer != 0) vipcEventTimerDel(vipc_RefusedTimer);
+    vipc_RefusedTimer = 0;
+}
 
 /*
  * ----------------------------------------------------------------------
@@ -690,6 +805,162 @@ void vipcIsockDropHandshaking() {
 }
 
 /*
+ * ----------------------------------------------------------------------
+ * Accepting when descriptors have run out
+ * ----------------------------------------------------------------------
+ *
+ * A listening socket whose accept fails for want of descriptors (or
+ * kernel memory) stays readable: watched as usual, it would make the loop
+ * spin.  Its watch is taken off instead and put back after a short pause,
+ * at once when this process gives a descriptor back, and the failure is
+ * reported once for the whole episode: failures not a minute apart belong
+ * to one episode, however many accepts succeed between them.
+ */
+
+enum { AcceptPauseMS = 100, AcceptPauseMostMS = 1000, AcceptEpisodeSECS = 60 };
+
+typedef struct vipc_Paused {
+    vipcChan* listener;         // a listener whose accept has failed
+    time_t lastFail;            // when it failed last
+    int watched;                // 0 while its watch is off
+    long pauseMs;               // the next pause
+} vipc_Paused;
+
+static std::vector<vipc_Paused> vipc_PausedV;
+static qxWord vipc_PauseTimer;   // the timer that puts the watches back, 0 when none
+
+static vipc_Paused* pausedOf(vipcChan* listener) {
+    for (vipc_Paused& p : vipc_PausedV) if (p.listener == listener) return &p;
+    return nullptr;
+}
+
+/*
+ * reportToErrLog --
+ *     Reports a failure that no caller collects in the program's error
+ *     log, when a descriptor is free to open the log with: a failed open
+ *     would switch the log off for good.
+ * Results:
+ *     1 when reported, 0 when it must wait for a free descriptor.
+ */
+static int reportToErrLog(qxErr* error) {
+    int spare = fcntl(2, F_DUPFD_CLOEXEC, 0);
+    if (spare < 0) return 0;
+    close(spare);
+    qxErrLog(error);
+    return 1;
+}
+
+vipcIsockReportProc vipcIsockReportFn = reportToErrLog;
+static qxErr* vipc_AcceptUnreported;   // the episode's failure, not reported yet
+
+// Reports the episode's failure when it has not been and now can be.
+static void acceptReport() {
+    if (vipc_AcceptUnreported != nullptr && vipcIsockReportFn(vipc_AcceptUnreported)) {
+        qxErrDestroy(vipc_AcceptUnreported);
+        vipc_AcceptUnreported = nullptr;
+    }
+}
+
+// Puts the watch of every paused listener back.
+static void acceptResume(qxWord) {
+    vipc_PauseTimer = 0;
+    acceptReport();
+    for (vipc_Paused& p : vipc_PausedV) {
+        vipcChan* l = p.listener;
+        if (p.watched || l->hndlr == nullptr || l->endpnt == nullptr) continue;
+        qxErr* keep = vipcErrV;
+        vipcErrV = nullptr;
+        l->hndlr->inputId = vipcEventAdd(l->endpnt->fd, ModeREAD, vipcIsockAccept, qxWord(l));
+        vipcErrClear(0);
+        vipcErrV = keep;
+        p.watched = l->hndlr->inputId != 0;
+    }
+}
+
+/*
+ * acceptPause --
+ *     Takes the listener's read watch off after an accept failed for want
+ *     of descriptors, and has it put back after a pause that doubles, up
+ *     to a second, while accepts keep failing.
+ * Side effects:
+ *     At the episode's first failure, error 1105 with the system error goes
+ *     to the pending chain and to vipcIsockReportFn; later failures of the
+ *     same episode add nothing.
+ */
+static void acceptPause(vipcChan* lc) {
+    time_t now = time(nullptr);
+    vipc_Paused* p = pausedOf(lc);
+    bool report = p == nullptr || now - p->lastFail >= AcceptEpisodeSECS;
+    if (p == nullptr) {
+        vipc_PausedV.push_back({lc, now, 1, AcceptPauseMS});
+        p = &vipc_PausedV.back();
+    }
+    p->lastFail = now;
+    if (report) {
+        int err = errno;
+        qxErr* keep = vipcErrV;
+        vipcErrV = nullptr;
+        if (vipc_AcceptUnreported == nullptr) vipc_AcceptUnreported = vipcErrAdd(VIPC_ISOCK_ACCEPT, 1);
+        vipcErrV = keep;
+        errno = err;
+        vipcErrAdd(VIPC_ISOCK_ACCEPT, 1);
+        acceptReport();
+    }
+    if (p->watched && lc->hndlr != nullptr && lc->hndlr->inputId != 0) {
+        vipcEventDel(lc->hndlr->inputId);
+        lc->hndlr->inputId = 0;
+    }
+    p->watched = 0;
+    long ms = p->pauseMs;
+    p->pauseMs = std::min<long>(ms * 2, AcceptPauseMostMS);
+    if (vipc_PauseTimer == 0) vipc_PauseTimer = vipcEventTimerAdd(ms, acceptResume, 0);
+}
+
+static void acceptRestore() {
+    vipc_PausedV.clear();
+    qxErrDestroy(vipc_AcceptUnreported);
+    vipc_AcceptUnreported = nullptr;
+    if (vipc_PauseTimer != 0) vipcEventTimerDel(vipc_PauseTimer);
+    vipc_PauseTimer = 0;
+}
+
+// An accept has succeeded: the next pause is short again.
+static void acceptSucceeded(vipcChan* lc) {
+    if (vipc_PausedV.empty()) return;
+    vipc_Paused* p = pausedOf(lc);
+    if (p != nullptr) p->pauseMs = AcceptPauseMS;
+}
+
+/*
+ * vipcIsockAcceptPaused --
+ *     Whether the listener's watch is off for want of descriptors, so that
+ *     a wait outside the loop leaves it alone too.
+ */
+int vipcIsockAcceptPaused(vipcChan* listener) {
+    vipc_Paused* p = pausedOf(listener);
+    return p != nullptr && !p->watched;
+}
+
+// Forgets a listener that is being closed or freed.
+void vipcIsockAcceptForget(vipcChan* chan) {
+    if (vipc_PausedV.empty()) return;
+    std::erase_if(vipc_PausedV, [chan](const vipc_Paused& p) { return p.listener == chan; });
+}
+
+/*
+ * vipcIsockFdFreed --
+ *     Called when a channel has given its descriptor back: every paused
+ *     listener is watched again at once.
+ */
+void vipcIsockFdFreed() {
+    bool paused = false;
+    for (const vipc_Paused& p : vipc_PausedV) paused |= !p.watched;
+    if (!paused) return;
+    if (vipc_PauseTimer != 0) vipcEventTimerDel(vipc_PauseTimer);
+    acceptResume(0);
+}
+
+/*
  * vipcIsockAccept --
  *     The input function of a listening stream channel: accepts one
  *     connection into a channel of its own.  A peer whose host may not
@@ -720,18 +991,24 @@ void vipcIsockAccept(qxWord listener)   // the listening channel
     while ((fd = accept4(lc->endpnt->fd, reinterpret_cast<struct sockaddr*>(&a->local), &len,
                          SOCK_CLOEXEC)) < 0 && errno == EINTR) {}
     if (fd < 0) {
-        vipcErrAdd(VIPC_ISOCK_ACCEPT, 1);
+        int err = errno;
         vipcChanDestroy(chan);
+        if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+            errno = err;
+            acceptPause(lc);
+        } else {
+            errno = err;
+            vipcErrAdd(VIPC_ISOCK_ACCEPT, 1);
+        }
         return;
     }
+    acceptSucceeded(lc);
     e->fd = fd;
     a->state = IsockCONNECTED;
     len = sizeof a->peer;
     getpeername(fd, reinterpret_cast<struct sockaddr*>(&a->peer), &len);
     if (!vipcIsockHostAllowed(a->peer.sin_addr.s_addr)) {
-        char peer[INET_ADDRSTRLEN];
-        inet_ntop(AF_INET, &a->peer.sin_addr, peer, sizeof peer);
-        vipcIsockRefusedFn(peer);
+        vipcIsockRefused(a->peer.sin_addr.s_addr, long(time(nullptr)));
         vipcEndpntClose(e);
         vipcChanDestroy(chan);
         return;
@@ -835,7 +1112,8 @@ static void serveListenersUntilAnswer(vipcChan* chan) {
         p[n++] = {chan->endpnt->fd, POLLIN, 0};
         for (vipcChan* l = vipcChanServerLst; l != nullptr && n < 9; l = l->next) {
             if (l->endpnt != nullptr && l->endpnt->type == EndpntISOCK && l->endpnt->addr != nullptr &&
-                isockAddr(l)->state == IsockACCEPTING && l->hndlr != nullptr) {
+                isockAddr(l)->state == IsockACCEPTING && l->hndlr != nullptr &&
+                !vipcIsockAcceptPaused(l)) {
                 served[n] = l;
                 p[n++] = {l->endpnt->fd, POLLIN, 0};
             }
@@ -1001,9 +1279,7 @@ int vipcIsockRead(vipcChan* chan, char* buffer, int size, int flags) {
     }
     // A datagram from a host that may not connect is dropped unread.
     if (!stream && from.sin_family == AF_INET && !vipcIsockHostAllowed(from.sin_addr.s_addr)) {
-        char peer[INET_ADDRSTRLEN];
-        inet_ntop(AF_INET, &from.sin_addr, peer, sizeof peer);
-        vipcIsockRefusedFn(peer);
+        vipcIsockRefused(from.sin_addr.s_addr, long(time(nullptr)));
         return vipcFrameMORE;
     }
     return int(got);
@@ -1048,9 +1324,13 @@ static int waitDrained(vipcChan* chan) {
  *     An unconnected socket sends to its peer address.  Sends never block
  *     (MSG_DONTWAIT), so the descriptor itself stays blocking, and never
  *     raise SIGPIPE.
+ *     Without FlgCALL, what would wait beyond vipcIsockQueueMax bytes is
+ *     not queued: what waits is dropped and the write fails as if the peer
+ *     had gone.
  * Results:
  *     length, or -1 with an error (1100 bad arguments, 1117 a datagram
- *     over 4096 bytes, 1204 the peer has gone, 1326, 1327).
+ *     over 4096 bytes, 1204 the peer has gone, 1341 and 1204 too much
+ *     waits, 1326, 1327).
  */
 int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
     if (chan == nullptr || chan->endpnt == nullptr || chan->endpnt->addr == nullptr ||
@@ -1097,13 +1377,40 @@ int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
         if (put < 0) put = 0;
         if (a->state != IsockCONNECTED) return length;   // a datagram goes whole or not at all
     }
-    // What the socket did not take waits, in order, behind what waits already.
+    // What the socket did not take waits, in order, behind what waits
+    // already, up to the limit: a peer that has stopped reading must not
+    // make this process swell.  A write that waits for the output to drain
+    // holds no more than one record beyond it.
     size_t sent = size_t(put);
+    long unsent = long(prefix + size_t(length) - std::min(sent, prefix + size_t(length)));
+    if (unsent > 0 && (flags & FlgCALL) == 0 &&
+        vipcBufferPending(chan) + unsent > vipcIsockQueueMax()) {
+        vipcBufferDestroy(chan);
+        vipcErrAddVa(VIPC_ISOCK_QUEUEFULL, vipcIsockQueueMax(), vipcCntxToStr(chan->cntx));
+        vipcErrAdd(VIPC_PEER_CLOSED, 0);
+        return -1;
+    }
     if (sent < prefix) vipcBufferData(chan, reinterpret_cast<char*>(&net) + sent, int(prefix - sent));
     size_t fromData = sent > prefix ? sent - prefix : 0;
     if (fromData < size_t(length)) vipcBufferData(chan, data + fromData, int(size_t(length) - fromData));
     if ((flags & FlgCALL) != 0 && waitDrained(chan) != 0) return -1;
     return length;
+}
+
+/*
+ * vipcIsockQueueMax --
+ *     The most bytes that may wait unsent for one stream channel: the
+ *     environment variable VIPC_QUEUE_MAX when it holds a positive number,
+ *     else IsockQUEUE_MAX (4 MB).
+ */
+long vipcIsockQueueMax() {
+    const char* text = getenv("VIPC_QUEUE_MAX");
+    if (text != nullptr) {
+        char* end = nullptr;
+        long n = strtol(text, &end, 10);
+        if (end != text && *end == '\0' && n > 0) return n;
+    }
+    return IsockQUEUE_MAX;
 }
 
 /*

@@ -70,11 +70,40 @@ void vipcIsockAddrOutput(vipcIsockAddr* a, vipcOutputProc output, qxWord data);
 void vipcIsockAddrLog(int level, vipcIsockAddr* a);
 
 // Who may connect: this host, or the hosts VIPC_HOSTS lists.  A refused
-// peer's dotted address goes to vipcIsockRefusedFn once (by default a line
-// of the program's error log; the name server puts it in its own log).
+// peer is reported through vipcIsockRefusedFn with its dotted address and
+// the count of its connections refused since its last report: at its first
+// refusal, then at most once a minute while it goes on trying (by default a
+// line of the program's error log; the name server puts it in its own log).
 int vipcIsockHostAllowed(uint32_t addr);
-typedef void (*vipcIsockRefusedProc)(const char* peer);
+int vipcIsockIsLocal(uint32_t addr);
+typedef void (*vipcIsockRefusedProc)(const char* peer, long count);
 extern vipcIsockRefusedProc vipcIsockRefusedFn;
+// Notes one refusal of the host at the time now (seconds), reporting it
+// when due; reports the counts whose minute has passed by now.
+void vipcIsockRefused(uint32_t addr, long now);
+void vipcIsockRefusedFlush(long now);
+enum { IsockREFUSED_SECS = 60, IsockREFUSED_HOSTS = 256 };
+
+// Failures of the accepting function, which no caller collects (1105 when
+// descriptors have run out, once per episode), also go to vipcIsockReportFn:
+// by default the program's error log, once a descriptor is free to open it
+// with; the name server puts them in its own.  It gives 0 when the report
+// must wait, and is then called again as the listener is tried again.
+typedef int (*vipcIsockReportProc)(qxErr* error);
+extern vipcIsockReportProc vipcIsockReportFn;
+// A listener whose accept failed for want of descriptors is not watched
+// for a short pause; a channel that gives its descriptor back ends every
+// pause at once (vipcIsockFdFreed), and one that is closed is forgotten.
+int vipcIsockAcceptPaused(vipcChan* listener);
+void vipcIsockFdFreed();
+void vipcIsockAcceptForget(vipcChan* chan);
+
+// The most bytes that may wait unsent for one stream channel: VIPC_QUEUE_MAX,
+// else IsockQUEUE_MAX.  A write that would pass it drops what waits and
+// fails with 1341 and 1204, as if the peer had gone; the caller closes the
+// channel.  A write with FlgCALL waits for the output to drain instead.
+enum { IsockQUEUE_MAX = 4 * 1024 * 1024 };
+long vipcIsockQueueMax();
 
 // Lookups.
 int vipcIsockPortNum(const char* service, const char* protocol, int dflt);

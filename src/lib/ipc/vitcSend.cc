@@ -4,6 +4,7 @@
 // tool's own messages travel through the intra-process buffer and the
 // self-pipe, so their handlers run from the event loop.
 
+#include "vipcBuff.h"
 #include "vipcFrame.h"
 #include "vipcIsock.h"
 #include "vipcMsg.h"
@@ -71,6 +72,45 @@ static vipcChan* directChan(vipcCntx* dest) {
     }
     if (chan != nullptr) cacheChan(dest, chan);
     return chan;
+}
+
+/*
+ * paced --
+ *     The name server reads every tool: a tool that sends faster than it
+ *     reads is slowed to its pace rather than cut off, its write waiting
+ *     for the output to drain (FlgCALL) once the limit would be passed.
+ */
+static int paced(vipcChan* chan, uint32_t size) {
+    if (chan != vipcVnsdChanV || chan->endpnt == nullptr || chan->endpnt->type != EndpntISOCK) {
+        return 0;
+    }
+    return vipcBufferPending(chan) + long(size) + 4 > vipcIsockQueueMax() ? int(FlgCALL) : 0;
+}
+
+// Whether the pending chain says that too much waited unsent for a peer.
+static bool overflowed() {
+    for (qxErr* e = vipcErrV; e != nullptr; e = e->next) {
+        if (e->number == VIPC_ISOCK_QUEUEFULL) return true;
+    }
+    return false;
+}
+
+/*
+ * closeOverflowed --
+ *     Closes a channel whose peer stopped reading, as for a peer that went
+ *     away; the name server's channel is forgotten too, so that the next
+ *     send that needs it connects and registers afresh.
+ */
+static void closeOverflowed(vipcChan* chan) {
+    vipcLog(1, "Closing channel to a peer that stopped reading\n%s\n", vipcCntxToStr(chan->cntx));
+    if (chan == vipcVnsdChanV) {
+        vipcVnsdChanV = nullptr;
+        vipcRealChanClose(chan);
+        vipcCntxDestroy(vipcCntxVnsd);
+        vipcCntxVnsd = nullptr;
+        return;
+    }
+    vipcChanClose(chan);
 }
 
 /*
@@ -153,12 +193,15 @@ int vitcSend(const char* mid, vipcCntx* src, vipcCntx* dest, int length, int dty
         vipcErrAddVa(VIPC_SEND_TOOLONG, int(size));
         vipcErrAdd(VIPC_SEND_SHORT, 0);
         rc = -1;
-    } else if (vipcChanWrite(chan, bytes, int(size), FlgRECORD | (flags & FlgCALL)) != int(size)) {
+    } else if (vipcChanWrite(chan, bytes, int(size), FlgRECORD | (flags & FlgCALL) | paced(chan, size)) !=
+               int(size)) {
         vipcErrAdd(VIPC_SEND_SHORT, 0);
         rc = -1;
     }
     qxMemFree(bytes);
-    if (chan->cntx != nullptr && chan->cntx->cid == CidREPLY && chan != vipcReplyChanV) {
+    if (rc != 0 && overflowed()) {
+        closeOverflowed(chan);
+    } else if (chan->cntx != nullptr && chan->cntx->cid == CidREPLY && chan != vipcReplyChanV) {
         vipcChanClose(chan);
     }
     return rc;
@@ -195,7 +238,8 @@ static vipcChan* waitReply(vipcChan* chan, int seconds) {
         for (vipcChan* l = vipcChanServerLst; l != nullptr; l = l->next) {
             vipcIsockAddr* a = l->endpnt != nullptr && l->endpnt->type == EndpntISOCK
                                    ? static_cast<vipcIsockAddr*>(l->endpnt->addr) : nullptr;
-            if (a != nullptr && a->state == IsockACCEPTING && l->hndlr != nullptr) {
+            if (a != nullptr && a->state == IsockACCEPTING && l->hndlr != nullptr &&
+                !vipcIsockAcceptPaused(l)) {
                 chans.push_back(l);
             }
         }

@@ -121,6 +121,9 @@ static void startVnsdChan() {
     const uint32_t* inet = vipcIsockHnmToInet(host != nullptr && *host ? host : nullptr);
     uint32_t addr = inet != nullptr ? *inet : 0;
     vipcErrClear(0);
+    // A name server on this host is reached on loopback, where it listens
+    // while no other host may connect.
+    if (addr != 0 && vipcIsockIsLocal(addr)) addr = htonl(INADDR_LOOPBACK);
     vipcVnsdChanV = connectVnsd(port, addr);
     if (vipcVnsdChanV != nullptr) return;
     if (!runVnsd()) initFail(VIPC_TOOL_NOVNSD, false);

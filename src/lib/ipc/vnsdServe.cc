@@ -40,16 +40,24 @@ static bool sockWrite(vipcChan* chan, vipcMsg* m) {
     return ok;
 }
 
+// Every answer leaves through one datagram socket, kept from the first: an
+// answer needs no descriptor of its own, so that tools are still answered
+// while the descriptors have run out.
+static vipcChan* replyChanV;
+
 static void sockReply(const vipcIsockAddr* to, vipcMsg* m) {
-    vipcChan* chan = vitcIsockOpen("vitcTidDFLT", "vitcNameDFLT", CidREPLY, ModeCLIENT, 0, 0,
-                                   ntohs(to->local.sin_port), to->local.sin_addr.s_addr, IsockDGRAM,
-                                   nullptr, 0, 0);
-    if (chan == nullptr) {
+    if (replyChanV == nullptr) {
+        replyChanV = vitcIsockOpen("vitcTidDFLT", "vitcNameDFLT", CidREPLY, ModeCLIENT, 0, 0, 0,
+                                   0, IsockDGRAM, nullptr, 0, 0);
+    }
+    if (replyChanV == nullptr) {
         vipcErrClear(0);
         return;
     }
-    sockWrite(chan, m);
-    vipcChanClose(chan);
+    vipcIsockAddr* a = static_cast<vipcIsockAddr*>(replyChanV->endpnt->addr);
+    a->peer.sin_port = to->local.sin_port;
+    a->peer.sin_addr = to->local.sin_addr;
+    sockWrite(replyChanV, m);
     vipcErrClear(0);
 }
 
@@ -191,10 +199,37 @@ static void deliver(vnsdTool* t, vipcMsg* m) {
             vnsdLog("delivered %s seq %d", m->mid, m->seq);
             return;
         }
+        bool full = false;
+        for (qxErr* e = vipcErrV; e != nullptr; e = e->next) full |= e->number == VIPC_ISOCK_QUEUEFULL;
         vnsdLog("delivery of %s failed: %s", m->mid, vipcErrGetStr());
         vipcErrClear(0);
         vnsdProcsV->close(t->msgConn);
         t->msgConn = nullptr;
+        if (full) {
+            // A tool that stopped reading: dropped as if it had gone, once
+            // the message being served is done (see vnsdDropOverflowed).
+            t->overflowed = true;
+            return;
+        }
+    }
+}
+
+/*
+ * vnsdDropOverflowed --
+ *     Drops every tool for which too much waited unsent, and closes its
+ *     stream, so that it connects and registers again as after a restart
+ *     of the name server.  Telling the others may overflow more of them.
+ */
+void vnsdDropOverflowed() {
+    for (;;) {
+        auto at = std::find_if(vnsdToolsV.begin(), vnsdToolsV.end(),
+                               [](vnsdTool* t) { return t->overflowed; });
+        if (at == vnsdToolsV.end()) return;
+        vnsdTool* t = *at;
+        vipcChan* conn = t->conn;
+        vnsdLog("closing the connection of %s: it stopped reading", vipcCntxToStr(conn->cntx));
+        vnsdToolDrop(t);
+        vipcChanClose(conn);
     }
 }
 
@@ -224,6 +259,7 @@ void vnsdToolDrop(vnsdTool* t) {
     vipcMsg m = {vipcMsgVERSION, const_cast<char*>("ToolStopped"), vitcCntxInt, every, 0,
                  DTypeCNTX, qxWord(gone), 0};
     for (vnsdTool* other : vnsdToolsV) {
+        if (other->overflowed) continue;
         vnsdMsgSeqNumV = vnsdMsgSeqNumV % 99 + 1;
         m.seq = vnsdMsgSeqNumV;
         deliver(other, &m);
@@ -441,6 +477,7 @@ static void serve(vnsdTool* t, vipcMsg* m) {
         }
         vnsdLog("multicast \"%s\" to %zu tools", inner->mid, to.size());
         for (vnsdTool* o : to) {
+            if (o->overflowed) continue;
             vnsdMsgSeqNumV = vnsdMsgSeqNumV % 99 + 1;
             m->seq = vnsdMsgSeqNumV;
             deliver(o, m);

@@ -27,6 +27,7 @@ typedef struct vnsdTool {
     std::vector<std::pair<std::string, std::string>> aliases;
     vipcChan* msgConn = nullptr;               // our connection to its message channel
     bool answered = false;                     // its handshake answer has come
+    bool overflowed = false;                   // too much waited for it: to be dropped
 } vnsdTool;
 
 // What the server does to the outside.
@@ -56,3 +57,4 @@ vnsdTool* vnsdToolAdd(vipcChan* conn);
 void vnsdToolDrop(vnsdTool* t);
 void vnsdTake(vnsdTool* t, vipcMsg* m);
 void vnsdServeDeferred();
+void vnsdDropOverflowed();

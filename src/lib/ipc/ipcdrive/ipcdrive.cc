@@ -16,6 +16,8 @@
 //   unregister MID                  "unregistered"
 //   send MID FLAGS TEXT TID [NAME]  "sent"; FLAGS e.g. DIRECT|SINGLE or 0x10
 //   call MID FLAGS TEXT TID [NAME]  reply "MID" data=TEXT per reply, then "call returned"
+//   flood N SIZE MID FLAGS TID      N sends of SIZE bytes each: "flooded N", or the
+//                                   errors of the first that failed and "flooded K"
 //   shutdown                        leaves the tool layer: "shut down"
 //   raw serve TID                   receives raw strings for TID: "raw ready", then
 //                                   "raw LEN TEXT" per record (TEXT escaped, cut at 40)
@@ -43,6 +45,7 @@
 #include "vipcEvent.h"
 #include "vipcSubp.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -247,6 +250,26 @@ static void sendOrCall(const std::vector<std::string>& w) {
     vipcCntxDestroy(dest);
 }
 
+// Sends n messages of size bytes each; stops at the first failure.
+static void flood(const std::vector<std::string>& w) {
+    if (w.size() != 6) return say("error usage");
+    long n = atol(w[1].c_str());
+    std::string text(size_t(std::max(1L, atol(w[2].c_str()))), 'x');
+    int flags = parseFlags(w[4]);
+    vipcCntx* dest = vitcCntxCreate(-1, -1, 0, w[5].c_str(), "*", "", 0, 0);
+    long sent = 0;
+    qxExTry(qxExFailed, [&] {
+        for (; sent < n; sent++) {
+            if (vitcSend(w[3].c_str(), toolV, dest, 0, DTypeSTR, qxWord(text.c_str()), flags) != 0) {
+                sayErrors();
+                break;
+            }
+        }
+    }, [&] { sayThrown(); });
+    say("flooded " + std::to_string(sent));
+    vipcCntxDestroy(dest);
+}
+
 static vipcChan* rawChanV;   // the channel of "raw open"
 
 static void onRaw(const char* text) {
@@ -295,6 +318,8 @@ static void toolCommand(const std::vector<std::string>& w) {
         else say("unregistered");
     } else if (w[0] == "send" || w[0] == "call") {
         sendOrCall(w);
+    } else if (w[0] == "flood") {
+        flood(w);
     } else if (w[0] == "shutdown") {
         vipcShutdown(nullptr);
         toolV = nullptr;
@@ -328,7 +353,7 @@ static void command(const std::string& line) {
         say("children " + std::to_string(n) + " pipe " +
             (vipcSubpSelfPipe() >= 0 ? "OPEN" : "CLOSED"));
     } else if (w[0] == "tool" || w[0] == "register" || w[0] == "unregister" ||
-               w[0] == "send" || w[0] == "call" || w[0] == "shutdown") {
+               w[0] == "send" || w[0] == "call" || w[0] == "flood" || w[0] == "shutdown") {
         toolCommand(w);
     } else if (w[0] == "raw") {
         qxExTry(qxExFailed | qxExPreCond, [&] { rawCommand(w); }, [&] { sayThrown(); });

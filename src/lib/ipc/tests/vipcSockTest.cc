@@ -399,9 +399,54 @@ TEST(vipcSock, RefusedConnectLeavesNoChannel) {
 namespace {
 
 std::vector<std::string> refusedV;
-void noteRefused(const char* peer) { refusedV.push_back(peer); }
+void noteRefused(const char* peer, long count) {
+    refusedV.push_back(std::string(peer) + " " + std::to_string(count));
+}
 
 }  // namespace
+
+// A refused host is reported at its first refusal, then at most once a
+// minute with the count since its last report; a host quiet for a minute
+// is reported afresh.
+TEST(vipcSock, RefusalsAreReportedOnceAMinute) {
+    vipcRestoreIisock();
+    vipcIsockRefusedProc saved = vipcIsockRefusedFn;
+    vipcIsockRefusedFn = noteRefused;
+    refusedV.clear();
+    uint32_t two = htonl(0x7f000002), three = htonl(0x7f000003);
+    struct Step {
+        char what;            // 'r' a refusal, 'f' a flush
+        uint32_t addr;
+        long at;              // seconds
+        const char* report;   // what is reported, "" nothing
+    } steps[] = {
+        {'r', two, 1000, "127.0.0.2 1"},   {'r', two, 1001, ""},   {'r', two, 1030, ""},
+        {'r', three, 1031, "127.0.0.3 1"}, {'f', 0, 1059, ""},     {'f', 0, 1060, "127.0.0.2 2"},
+        {'r', two, 1061, ""},              {'r', two, 1120, "127.0.0.2 2"},
+        {'r', three, 1100, "127.0.0.3 1"},   // 69 s after its last: a count of one
+        {'f', 0, 1300, ""},                  // both quiet for a minute: forgotten
+        {'r', two, 1301, "127.0.0.2 1"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(1, s.what) + " at " + std::to_string(s.at));
+        refusedV.clear();
+        if (s.what == 'r') vipcIsockRefused(s.addr, s.at);
+        else vipcIsockRefusedFlush(s.at);
+        EXPECT_EQ(refusedV, *s.report ? std::vector<std::string>{s.report}
+                                       : std::vector<std::string>{});
+    }
+    // Hosts beyond the table's room share one entry, reported as such.
+    vipcRestoreIisock();
+    refusedV.clear();
+    for (uint32_t i = 0; i < IsockREFUSED_HOSTS + 5; i++) vipcIsockRefused(htonl(0x0a000000 + i), 5000);
+    EXPECT_EQ(refusedV.size(), size_t(IsockREFUSED_HOSTS) + 1);
+    EXPECT_EQ(refusedV.back(), "other hosts 1");
+    refusedV.clear();
+    vipcIsockRefusedFlush(5060);
+    EXPECT_EQ(refusedV, std::vector<std::string>{"other hosts 4"});
+    vipcRestoreIisock();
+    vipcIsockRefusedFn = saved;
+}
 
 // Datagrams from a host that may not connect are dropped unread and
 // reported; the read then gives "nothing yet", as for a record not whole.
@@ -433,7 +478,7 @@ TEST(vipcSock, DatagramsFromUnlistedHostsAreDropped) {
         EXPECT_EQ(vipcIsockRead(chan, buf, sizeof buf, 0), expected[i]) << froms[i];
         close(fd);
     }
-    EXPECT_EQ(refusedV, std::vector<std::string>{"127.0.0.2"});
+    EXPECT_EQ(refusedV, std::vector<std::string>{"127.0.0.2 1"});
     vipcIsockClose(chan);
     vipcIsockRefusedFn = saved;
     unsetenv("VIPC_HOSTS");

@@ -10,9 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <ifaddrs.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
@@ -76,6 +80,106 @@ public:
         }
     }
 };
+
+// CPU seconds (user and system) and resident and peak resident kilobytes
+// of a process.
+struct Usage {
+    double cpu = 0;
+    long rssKb = 0;
+    long peakKb = 0;
+};
+
+Usage usageOf(pid_t pid) {
+    Usage u;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t at = text.rfind(')');
+    if (at == std::string::npos) return u;
+    std::istringstream fields(text.substr(at + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; i++) {
+        if (i == 14) utime = atol(f.c_str());
+        if (i == 15) stime = atol(f.c_str());
+    }
+    u.cpu = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) u.rssKb = atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) u.peakKb = atol(line.c_str() + 6);
+    }
+    return u;
+}
+
+// Lowers a process's descriptor limit so that only spare more descriptors
+// can be opened.
+bool limitDescriptors(pid_t pid, int spare) {
+    std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return false;
+    int open = 0;
+    while (struct dirent* e = readdir(d)) open += e->d_name[0] != '.';
+    closedir(d);
+    struct rlimit limit = {rlim_t(open + spare), rlim_t(open + spare)};
+    return prlimit(pid, RLIMIT_NOFILE, &limit, nullptr) == 0;
+}
+
+// Connections to a port on loopback that send nothing and only hold a
+// descriptor of the peer's; those the peer does not accept wait in its
+// queue (non-blocking, so that a full queue does not hold the test up).
+struct Held {
+    std::vector<int> fds;
+    Held(int port, int n) {
+        for (int i = 0; i < n; i++) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            struct sockaddr_in sin = {};
+            sin.sin_family = AF_INET;
+            sin.sin_port = htons(uint16_t(port));
+            sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            connect(fd, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin);
+            fds.push_back(fd);
+        }
+    }
+    void release() {
+        for (int fd : fds) close(fd);
+        fds.clear();
+    }
+    ~Held() { release(); }
+};
+
+// Waits for the rest of a window of the given seconds, reading what the
+// driver prints meanwhile.
+void waitOut(Drive& d, std::chrono::steady_clock::time_point from, int seconds) {
+    auto end = from + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           end - std::chrono::steady_clock::now()).count());
+        if (left > 0) d.line(left / 1000 + 1);
+    }
+}
+
+// The text of the error logs ("PROGRAM-PID.err") of a process in a directory.
+std::string errLogOf(const std::string& dir, pid_t pid) {
+    std::string text;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        std::string name = f.path().filename();
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".err" &&
+            name.find("-" + std::to_string(pid) + ".") != std::string::npos) {
+            std::ifstream in(f.path());
+            std::stringstream s;
+            s << in.rdbuf();
+            text += s.str();
+        }
+    }
+    return text;
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
 
 std::vector<std::string> expectedReplies(int n) {
     std::vector<std::string> out;
@@ -252,6 +356,242 @@ TEST_F(ServeTest, AToolRefusesUnlistedHosts) {
     EXPECT_NE(text.find("127.0.0.2"), std::string::npos);
     unsetenv("VIPC_HOSTS");
     unsetenv("QX_LOGDIR");
+}
+
+// Near idle over ten seconds: a process that retried a failing accept at
+// once would use a processor second per second and swell.
+constexpr int windowSecs = 10;
+constexpr double idleCpu = 1.5;
+constexpr long idleGrowthKb = 16 * 1024;
+
+// When descriptors run out, the name server leaves its listening socket
+// alone for a while instead of spinning on it: it stays near idle, reports
+// the failure once, answers the tools it has, and takes new ones as soon as
+// descriptors come free.
+TEST_F(ServeTest, VnsdOutOfDescriptorsStaysIdleAndServes) {
+    setenv("VIPC_TIMEOUT_HANDSHAKE", "120", 1);   // the held connections stay
+    startVnsd({});
+    Drive a(bin + "/ipcdrive"), b(bin + "/ipcdrive");
+    startToolPort(a, "Echo A");
+    startToolPort(b, "Cli B");
+    a.send("register Echo ok");
+    ASSERT_EQ(a.line(), "registered");
+    ASSERT_TRUE(limitDescriptors(vnsdPid, 3));
+    Held held(vnsdPort(), 30);
+    EXPECT_TRUE(logShows("1105")) << log();
+    auto from = std::chrono::steady_clock::now();
+    Usage before = usageOf(vnsdPid);
+    // A tool it has asks it for another tool's channel and is answered.
+    b.send("call Echo DIRECT x Echo A");
+    EXPECT_EQ(b.line(30), "reply \"Echo\" data=ok") << b.seen;
+    EXPECT_EQ(b.line(30), "call returned");
+    waitOut(b, from, windowSecs);
+    Usage after = usageOf(vnsdPid);
+    EXPECT_LT(after.cpu - before.cpu, idleCpu);
+    EXPECT_LT(after.rssKb - before.rssKb, idleGrowthKb);
+    EXPECT_EQ(logCount("1105"), 1) << log();
+    held.release();
+    Drive c(bin + "/ipcdrive");
+    startToolPort(c, "Late C");
+    c.send("call Echo DIRECT y Echo A");
+    EXPECT_EQ(c.line(30), "reply \"Echo\" data=ok") << c.seen;
+    unsetenv("VIPC_TIMEOUT_HANDSHAKE");
+}
+
+// A tool's own port the same way: the tool stays near idle, answers a peer
+// it has, reports the failure once in its error log and accepts again once
+// descriptors come free.
+TEST_F(ServeTest, AToolOutOfDescriptorsStaysIdleAndServes) {
+    setenv("VIPC_TIMEOUT_HANDSHAKE", "120", 1);
+    setenv("QX_LOGDIR", dir.c_str(), 1);
+    startVnsd({});
+    Drive a(bin + "/ipcdrive"), b(bin + "/ipcdrive");
+    int port = startToolPort(a, "Echo A");
+    startToolPort(b, "Cli B");
+    a.send("register Echo ok");
+    ASSERT_EQ(a.line(), "registered");
+    b.send("call Echo DIRECT x Echo A");
+    ASSERT_EQ(b.line(30), "reply \"Echo\" data=ok") << b.seen;
+    ASSERT_EQ(b.line(30), "call returned");
+    ASSERT_TRUE(limitDescriptors(a.pid, 3));
+    Held held(port, 30);
+    auto from = std::chrono::steady_clock::now();
+    Usage before = usageOf(a.pid);
+    b.send("call Echo DIRECT y Echo A");
+    EXPECT_EQ(b.line(30), "reply \"Echo\" data=ok") << b.seen;
+    EXPECT_EQ(b.line(30), "call returned");
+    waitOut(a, from, windowSecs);
+    Usage after = usageOf(a.pid);
+    EXPECT_LT(after.cpu - before.cpu, idleCpu);
+    EXPECT_LT(after.rssKb - before.rssKb, idleGrowthKb);
+    held.release();
+    Drive c(bin + "/ipcdrive");
+    startToolPort(c, "Late C");
+    c.send("call Echo DIRECT z Echo A");
+    EXPECT_EQ(c.line(30), "reply \"Echo\" data=ok") << c.seen;
+    // Reported once a descriptor was free to open the error log with.
+    EXPECT_EQ(countOf(errLogOf(dir, a.pid), "1105"), 1) << errLogOf(dir, a.pid);
+    unsetenv("VIPC_TIMEOUT_HANDSHAKE");
+    unsetenv("QX_LOGDIR");
+}
+
+// A tool that stops reading while another multicasts to it: the name
+// server queues at most VIPC_QUEUE_MAX bytes for it, then closes its
+// connection and logs it, as for a tool that went; the other tools are
+// served all along, and the stopped tool, once it goes on, connects and
+// registers again.
+TEST_F(ServeTest, VnsdDropsAToolThatStopsReading) {
+    // The sanitizer's quarantine would keep every freed message resident.
+    std::string asan = getenv("ASAN_OPTIONS") != nullptr ? getenv("ASAN_OPTIONS") : "";
+    startVnsd({{"VIPC_QUEUE_MAX", "1000000"},
+               {"ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=1"}});
+    Drive a(bin + "/ipcdrive"), b(bin + "/ipcdrive"), c(bin + "/ipcdrive");
+    startToolPort(a, "Sink A");
+    startToolPort(b, "Src B");
+    startToolPort(c, "Other C");
+    a.send("register Bulk");
+    ASSERT_EQ(a.line(), "registered");
+    c.send("register Other");
+    ASSERT_EQ(c.line(), "registered");
+    Usage before = usageOf(vnsdPid);
+    kill(a.pid, SIGSTOP);
+    b.send("flood 20000 3000 Bulk MULTI Sink");
+    EXPECT_EQ(b.line(300), "flooded 20000") << b.seen;
+    EXPECT_TRUE(logShows("closing the connection of")) << log();
+    b.send("send Other MULTI still Other");
+    EXPECT_EQ(b.line(), "sent");
+    EXPECT_EQ(c.until("recv"), "recv \"Other\" type=7 data=still src=Src/B") << c.seen;
+    Usage after = usageOf(vnsdPid);
+    // 60 MB went by; at most the limit and the sockets' buffers waited.
+    EXPECT_LT(after.peakKb - before.peakKb, 24 * 1024);
+    kill(a.pid, SIGCONT);
+    // Registered again: a multicast reaches it once more.
+    bool reached = false;
+    for (int i = 0; i < 30 && !reached; i++) {
+        b.send("send Bulk MULTI again Sink");
+        EXPECT_EQ(b.line(), "sent");
+        std::string l;
+        do l = a.line(2); while (!l.empty() && l != "recv \"Bulk\" type=7 data=again src=Src/B");
+        reached = !l.empty();
+    }
+    EXPECT_TRUE(reached) << log();
+}
+
+// A tool's queue to another tool has the same limit: a direct send to a
+// stopped tool fails once the limit is passed (1341), the channel is
+// closed, and the next send opens a new one.
+TEST_F(ServeTest, AToolDropsAPeerThatStopsReading) {
+    startVnsd({});
+    Drive a(bin + "/ipcdrive");
+    startToolPort(a, "Sink A");
+    a.send("register Bulk");
+    ASSERT_EQ(a.line(), "registered");
+    setenv("VIPC_QUEUE_MAX", "500000", 1);
+    Drive b(bin + "/ipcdrive");
+    unsetenv("VIPC_QUEUE_MAX");
+    startToolPort(b, "Src B");
+    b.send("send Bulk DIRECT first Sink A");
+    ASSERT_EQ(b.line(), "sent");
+    ASSERT_EQ(a.until("recv"), "recv \"Bulk\" type=7 data=first src=Src/B");
+    Usage before = usageOf(b.pid);
+    kill(a.pid, SIGSTOP);
+    b.send("flood 20000 3000 Bulk DIRECT Sink");
+    std::string last = b.until("flooded", 300);
+    EXPECT_NE(b.seen.find("error 1341\n"), std::string::npos) << b.seen;
+    EXPECT_NE(last, "flooded 20000") << b.seen;
+    EXPECT_LT(usageOf(b.pid).peakKb - before.peakKb, 24 * 1024);
+    kill(a.pid, SIGCONT);
+    b.send("send Bulk DIRECT again Sink A");
+    EXPECT_EQ(b.line(), "sent");
+    std::string got;
+    do got = a.line(30); while (!got.empty() && got.find("data=again") == std::string::npos);
+    EXPECT_EQ(got, "recv \"Bulk\" type=7 data=again src=Src/B");
+}
+
+// A tool that sends faster than the name server reads is slowed to its
+// pace, not cut off: its output to the name server waits for room.
+TEST_F(ServeTest, ASenderOutpacingVnsdIsSlowed) {
+    startVnsd({});
+    Drive a(bin + "/ipcdrive");
+    startToolPort(a, "Sink A");
+    a.send("register Other");
+    ASSERT_EQ(a.line(), "registered");
+    setenv("VIPC_QUEUE_MAX", "300000", 1);
+    Drive b(bin + "/ipcdrive");
+    unsetenv("VIPC_QUEUE_MAX");
+    startToolPort(b, "Src B");
+    kill(vnsdPid, SIGSTOP);
+    // 12 MB: more than the sockets' buffers hold.
+    b.send("flood 4000 3000 Bulk MULTI Sink");
+    EXPECT_EQ(b.line(2), "") << b.seen;   // waiting for the name server
+    kill(vnsdPid, SIGCONT);
+    EXPECT_EQ(b.line(120), "flooded 4000") << b.seen;
+    b.send("send Other MULTI last Sink");
+    EXPECT_EQ(b.line(), "sent");
+    EXPECT_EQ(a.until("recv", 60), "recv \"Other\" type=7 data=last src=Src/B") << a.seen;
+}
+
+// A host that may not connect is logged once however often it tries, and
+// the name server listens on loopback only while no other host may
+// connect.
+TEST_F(ServeTest, RefusedHostsAreLoggedOnce) {
+    startVnsd({{"VIPC_HOSTS", "127.0.0.1"}});
+    EXPECT_EQ(logCount("(loopback only)"), 1) << log();
+    for (int i = 0; i < 100; i++) {
+        Raw peer;
+        if (!peer.connectTo(vnsdPort(), "127.0.0.2")) GTEST_SKIP() << "cannot bind 127.0.0.2";
+        EXPECT_TRUE(peer.endsWithin(15)) << i;
+    }
+    EXPECT_EQ(logCount("refused"), 1) << log();
+}
+
+// This host's own address other than loopback, or 0.
+uint32_t ownOtherAddress() {
+    struct ifaddrs* list = nullptr;
+    uint32_t found = 0;
+    if (getifaddrs(&list) != 0) return 0;
+    for (struct ifaddrs* i = list; i != nullptr && found == 0; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+        uint32_t a = reinterpret_cast<struct sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        if ((ntohl(a) >> 24) != 127) found = a;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+TEST_F(ServeTest, VnsdListensOnEveryAddressOnlyForOtherHosts) {
+    uint32_t other = ownOtherAddress();
+    if (other == 0) GTEST_SKIP() << "no address but loopback";
+    char text[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &other, text, sizeof text);
+    struct Case {
+        const char* hosts;   // null: not set
+        bool everyAddress;
+    } cases[] = {{nullptr, false}, {"localhost 127.0.0.1", false}, {"+", true}, {"127.0.0.1 192.0.2.7", true}};
+    int started = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.hosts != nullptr ? k.hosts : "(not set)");
+        Env env;
+        if (k.hosts != nullptr) env.push_back({"VIPC_HOSTS", k.hosts});
+        startVnsd(env, ++started);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        struct sockaddr_in sin = {};
+        sin.sin_family = AF_INET;
+        sin.sin_port = htons(uint16_t(vnsdPort()));
+        sin.sin_addr.s_addr = other;
+        bool reached = connect(fd, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin) == 0;
+        close(fd);
+        EXPECT_EQ(reached, k.everyAddress) << text;
+        {
+            // A tool told the name server's host by that address reaches
+            // it in either case.
+            setenv("VNSD_HOSTNAME", text, 1);
+            Drive d(bin + "/ipcdrive");
+            setenv("VNSD_HOSTNAME", "127.0.0.1", 1);
+            startToolPort(d, "Any D");
+        }
+        stopVnsd();
+    }
 }
 
 // vnsd takes -f only: anything else prints its usage and starts nothing.

@@ -6,10 +6,13 @@
 // Every tool's stream is read only as the loop finds it ready and never
 // waited on: a record is gathered as it arrives, and a tool that stops
 // half-way through one is dropped at its time-out while the others are
-// served.  Only this host, or the hosts VIPC_HOSTS lists, may connect.
+// served.  Only this host, or the hosts VIPC_HOSTS lists, may connect;
+// while only this host may, the port is open on loopback alone.  A tool
+// that stops reading is dropped once VIPC_QUEUE_MAX bytes wait for it.
 //
 // Environment: VNSD_DFMLIO (port), VNSD_HOSTNAME, VNSD_PIDFILE, VNSD_LOG,
-// VNSD_IDLE_SECS (exit after that many seconds without a tool).
+// VNSD_IDLE_SECS (exit after that many seconds without a tool), VIPC_HOSTS,
+// VIPC_QUEUE_MAX.
 
 #include "vipcEvent.h"
 #include "vipcIsock.h"
@@ -18,11 +21,16 @@
 #include "vitc.h"
 #include "vnsdServe.h"
 
+#include "qxErrReport.h"
+
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -51,10 +59,12 @@ void onTool(qxWord word) {
         vipcErrClear(0);
     }
     vnsdServeDeferred();
+    vnsdDropOverflowed();
 }
 
 void onIdleTimer(qxWord) {
     vnsdServeDeferred();
+    vnsdDropOverflowed();
     if (idleSecsV > 0 && vnsdToolsV.empty() && time(nullptr) - vnsdLastToolV >= idleSecsV) {
         vnsdLog("idle, exiting");
         exit(0);
@@ -62,9 +72,44 @@ void onIdleTimer(qxWord) {
     vipcTimerAdd(1, 0, onIdleTimer, 0);
 }
 
-// A refused connection, in the log.
-void onRefused(const char* peer) {
-    vnsdLog("refused a connection from %s: that host is not allowed", peer);
+// Refused connections, in the log: a host's first, then its count at
+// most once a minute.
+void onRefused(const char* peer, long count) {
+    if (count == 1) {
+        vnsdLog("refused a connection from %s: that host is not allowed", peer);
+    } else {
+        vnsdLog("refused %ld more connections from %s since the last report: that host is not "
+                "allowed", count, peer);
+    }
+}
+
+// A failure of the accepting function (1105 when descriptors have run out).
+int onReport(qxErr* error) {
+    vnsdLog("%s", qxErrString(error, qxErrCtxLogFile));
+    return 1;
+}
+
+/*
+ * listenAddress --
+ *     The address to listen on: loopback while only this host may connect
+ *     (VIPC_HOSTS unset, or naming addresses of this host only), so that
+ *     no other host reaches the port at all; every address when VIPC_HOSTS
+ *     lets others in.
+ */
+uint32_t listenAddress() {
+    const char* hosts = getenv("VIPC_HOSTS");
+    if (hosts == nullptr) return htonl(INADDR_LOOPBACK);
+    std::istringstream words(hosts);
+    std::string word;
+    while (words >> word) {
+        if (word == "+") return 0;
+        const uint32_t* addr = vipcIsockHnmToInet(word.c_str());
+        if (addr == nullptr || !vipcIsockIsLocal(*addr)) {
+            vipcErrClear(0);
+            return 0;
+        }
+    }
+    return htonl(INADDR_LOOPBACK);
 }
 
 }   // namespace
@@ -77,18 +122,20 @@ int main(int argc, char** argv) {
     bool foreground = argc == 2;
     vipcVnsdProcess = 1;
     vipcIsockRefusedFn = onRefused;
+    vipcIsockReportFn = onReport;
     vitcInit();
     vitcCntxSetTid(vitcCntxInt, "Vnsd");
     const char* logName = getenv("VNSD_LOG");
     if (logName != nullptr && *logName) vnsdLogV = fopen(logName, "a");
     int port = vipcIsockPortNum("vnsd", "tcp", 58927);
-    vipcChan* listener = vitcIsockOpen("Vnsd", "vitcNameDFLT", CidMSG, ModeSERVER, port, 0, 0, 0,
+    uint32_t at = listenAddress();
+    vipcChan* listener = vitcIsockOpen("Vnsd", "vitcNameDFLT", CidMSG, ModeSERVER, port, at, 0, 0,
                                        IsockSTREAM, onTool, 0, FlgCHAN_ARG);
     if (listener == nullptr) {
         fprintf(stderr, "vnsd: cannot listen on port %d: %s\n", port, vipcErrGetStr());
         return 1;
     }
-    vnsdLog("listening on port %d", port);
+    vnsdLog("listening on port %d (%s)", port, at != 0 ? "loopback only" : "every address");
     if (!foreground) {
         fflush(nullptr);
         pid_t pid = fork();
