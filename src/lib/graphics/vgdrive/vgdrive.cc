@@ -654,9 +654,12 @@ static void command(const std::string& line) {
     }
 }
 
-// Runs every complete line read so far.
+// Runs every complete line read so far.  A failing line stops the run:
+// the lines after it wait until the loop has reported the failure, so
+// that every answer comes in the order of the commands.
 static void runLines() {
-    for (size_t end = driveInput.find('\n'); end != std::string::npos; end = driveInput.find('\n')) {
+    for (size_t end = driveInput.find('\n'); end != std::string::npos && !qxExHasKept();
+         end = driveInput.find('\n')) {
         std::string line = driveInput.substr(0, end);
         driveInput.erase(0, end + 1);
         command(line);
