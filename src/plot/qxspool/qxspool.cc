@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "qxUsage.h"
+
 extern char** environ;
 
 namespace {
@@ -148,9 +150,13 @@ int spool(const std::string& queue, const std::string& file, const std::string& 
     return 0;
 }
 
+// A refusal exits 64: the codes 1 to 6 are results that callers report.
+const qxUsage qxspoolUsage = {"qxspool", "gqspool lp QUEUE FILE N\ngqshow", nullptr, nullptr};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    qxUsageCheck(&qxspoolUsage, argc, argv, qxUsageClosed, 64);
     if (argc == 2 && strcmp(argv[1], "gqshow") == 0) {
         execlp("lpstat", "lpstat", "-o", static_cast<char*>(nullptr));
         fprintf(stderr, "qxspool: lpstat: %s\n", strerror(errno));
@@ -159,6 +165,5 @@ int main(int argc, char** argv) {
     if (argc == 6 && strcmp(argv[1], "gqspool") == 0 && strcmp(argv[2], "lp") == 0) {
         return spool(argv[3], argv[4], argv[5]);
     }
-    fprintf(stderr, "usage: qxspool gqspool lp QUEUE FILE N | qxspool gqshow\n");
-    return 64;
+    qxUsageRefuse(&qxspoolUsage, nullptr, 64);
 }

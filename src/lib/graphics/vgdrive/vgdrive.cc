@@ -99,6 +99,7 @@
 #include "qxEx.h"
 #include "qxPref.h"
 #include "qxStr.h"
+#include "qxUsage.h"
 #include "vsSearch.h"
 
 #include <cstdarg>
@@ -693,7 +694,17 @@ static void onPending(XtPointer, XtIntervalId*) {
     vgD_GenDummyEvent();
 }
 
+static const qxUsageOption driveOptions[] = {
+    {"-geometry WxH+X+Y", "the place of the window after \"geometry-next\""},
+    {"-x.NAME VALUE", "sets a device preference (+x.NAME: On)"},
+    {"-display NAME", "the X display (and the other toolkit options)"},
+    {nullptr, nullptr},
+};
+static const qxUsage driveUsage = {"vgdrive", "[options] < commands (one answer per line)",
+                                   driveOptions, nullptr};
+
 int main(int argc, char** argv) {
+    qxUsageCheck(&driveUsage, argc, argv, qxUsageOpen, 2);
     vsSetexedir(argv[0]);   // the stroke fonts lie beside the program
     qxErrInit(&argc, argv);
     qxExInit(&argc, argv);

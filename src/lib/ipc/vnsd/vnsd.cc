@@ -18,6 +18,8 @@
 #include "vitc.h"
 #include "vnsdServe.h"
 
+#include "qxUsage.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,13 +69,18 @@ void onRefused(const char* peer) {
     vnsdLog("refused a connection from %s: that host is not allowed", peer);
 }
 
+
+const qxUsageOption vnsdOptions[] = {
+    {"-f", "stays in the foreground"},
+    {nullptr, nullptr},
+};
+const qxUsage vnsdUsage = {"vnsd", "[-f]", vnsdOptions, nullptr};
+
 }   // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && strcmp(argv[1], "-f") != 0)) {
-        fprintf(stderr, "usage: vnsd [-f]\n    -f  stay in the foreground\n");
-        return 2;
-    }
+    qxUsageCheck(&vnsdUsage, argc, argv, qxUsageClosed, 2);
+    if (argc > 2 || (argc == 2 && strcmp(argv[1], "-f") != 0)) qxUsageRefuse(&vnsdUsage, nullptr, 2);
     bool foreground = argc == 2;
     vipcVnsdProcess = 1;
     vipcIsockRefusedFn = onRefused;
