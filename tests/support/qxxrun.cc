@@ -30,6 +30,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "qxUsage.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -214,9 +216,18 @@ bool startWm(const std::string& display, int timeoutSecs, pid_t* pid) {
     return up;
 }
 
-void usage() {
-    fprintf(stderr, "usage: qxxrun [--wm] [--screen WxHxD] [--black1] [--dpi N] [--timeout SECS] [--] command [args...]\n");
-    exit(2);
+const qxUsageOption qxxrunOptions[] = {
+    {"--wm", "starts a window manager (mwm) on the server"},
+    {"--screen WxHxD", "the screen's size and depth (1280x1024x24)"},
+    {"--black1", "makes black pixel 1 and white pixel 0"},
+    {"--dpi N", "gives the server N dots per inch"},
+    {"--timeout SECS", "waits that long for the server to start (30)"},
+    {nullptr, nullptr},
+};
+const qxUsage qxxrunUsage = {"qxxrun", "[options] [--] command [args...]", qxxrunOptions, nullptr};
+
+void usage(const std::string& why = "") {
+    qxUsageRefuse(&qxxrunUsage, why.empty() ? nullptr : why.c_str(), 2);
 }
 
 }  // namespace
@@ -242,8 +253,11 @@ int main(int argc, char** argv) {
         } else if (a == "--timeout" && i + 1 < argc) {
             timeoutSecs = atoi(argv[++i]);
             if (timeoutSecs <= 0) usage();
+        } else if (a == "--help" || a == "-h") {
+            qxUsagePrint(&qxxrunUsage, stdout);
+            return 0;
         } else if (a.size() > 1 && a[0] == '-') {
-            usage();
+            usage("unknown option " + a);
         } else {
             break;
         }

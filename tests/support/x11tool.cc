@@ -66,17 +66,22 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "qxUsage.h"
+
 static Display* dpy;
 
+static const qxUsage x11toolUsage = {
+    "x11tool",
+    "delete WIN\nexpose WIN X Y W H [--count N]\nclient WIN TYPE FORMAT DATA...\n"
+    "set-prop WIN NAME TYPE FORMAT DATA...\npixel WIN X Y\nrow WIN Y X1 X2\n"
+    "click WIN BUTTON TIME X Y\nconvert SELECTION TARGET [--stall]\n"
+    "own SELECTION TEXT [--format32|--silent|--incr-stall|--slow]\nmotif-offset WIN DX DY\n"
+    "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] [--no-filename]\n"
+    "old-drop WIN PROP TEXT\nhog-cells 0\nhold-slots 0",
+    nullptr, nullptr};
+
 static int usage() {
-    fputs("usage: x11tool delete WIN | expose WIN X Y W H [--count N] | "
-          "client WIN TYPE FORMAT DATA... | set-prop WIN NAME TYPE FORMAT DATA... | "
-          "pixel WIN X Y | row WIN Y X1 X2 | click WIN BUTTON TIME X Y | convert SELECTION TARGET [--stall] | "
-          "own SELECTION TEXT [--format32|--silent|--incr-stall|--slow] | motif-offset WIN DX DY | "
-          "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] "
-          "[--no-filename] | old-drop WIN PROP TEXT | hog-cells 0 | hold-slots 0\n",
-          stderr);
-    return 2;
+    qxUsageRefuse(&x11toolUsage, nullptr, 2);
 }
 
 // A number, or the atom of a name.
@@ -435,10 +440,19 @@ static int oldDrop(Window target, const char* name, const char* text) {
 }
 
 int main(int argc, char** argv) {
+    // The operation comes first: only there can an option be asked for.
+    if (argc >= 2 && argv[1][0] == '-') {
+        qxUsageCheck(&x11toolUsage, 2, argv, qxUsageClosed, 2);
+    }
     if (argc < 3) return usage();
     dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) {
-        fputs("x11tool: cannot open the display\n", stderr);
+        const char* name = getenv("DISPLAY");
+        if (name == nullptr || *name == '\0') {
+            fputs("x11tool: cannot open display: DISPLAY is unset\n", stderr);
+        } else {
+            fprintf(stderr, "x11tool: cannot open display \"%s\"\n", name);
+        }
         return 1;
     }
     std::string op = argv[1];

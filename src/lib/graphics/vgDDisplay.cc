@@ -27,6 +27,8 @@
 #include "vipcEvent.h"
 #include "vsPath.h"
 
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
 #include <X11/cursorfont.h>
 // The connection's output buffer, to tell whether a flush has anything to
 // send; the header's min and max macros are not wanted here.
@@ -36,6 +38,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +172,23 @@ int64_t vgD_SatMul(int64_t a,   // first factor
  */
 
 /*
+ * displayNameTried --
+ *     The display a program asks for: the word after "-display" on its
+ *     command line, else the value of DISPLAY.
+ * Results:
+ *     The name; empty when neither gives one.
+ */
+static std::string displayNameTried(int argc,       // number of words
+                                    char** argv)    // the words
+{
+    for (int i = 1; i + 1 < argc; i++) {
+        if (strcmp(argv[i], "-display") == 0) return argv[i + 1];
+    }
+    const char* name = getenv("DISPLAY");
+    return name != nullptr ? name : "";
+}
+
+/*
  * vgDCreateDisplay --
  *     Opens the X display through the X Toolkit and makes the display
  *     record with every per-display table of the device layer.
@@ -178,7 +198,8 @@ int64_t vgD_SatMul(int64_t a,   // first factor
  *     The toolkit and the preference options are taken off the command
  *     line; the preference group "x" is registered; the X error handler is
  *     installed; the inter-tool layer's hand-over, when set, is called.
- *     An unparsable program path is a Fatal report (the run ends).
+ *     An unparsable program path is a Fatal report (the run ends), and
+ *     so is a display that cannot be opened, named in the report.
  */
 vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the argument count
                              char** argv,                  // argument vector
@@ -200,6 +221,23 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
         std::string text = std::string("Unable to parse program name: ") + path + "\n";
         qxErrReport2("vgD", qxErrSevFatal, text.c_str());
     }
+    // Step 2: the toolkit, in the steps of XtAppInitialize, so that a
+    // display that cannot be opened is reported here with its name.
+    XtToolkitInitialize();
+    XtAppContext app = XtCreateApplicationContext();
+    int givenArgc = *argc;
+    Display* dpy = XtOpenDisplay(app, nullptr, nullptr, "Brastile", nullptr, 0, argc, argv);
+    if (dpy == nullptr) {
+        std::string tried = displayNameTried(*argc, argv);
+        std::string text = tried.empty() ? std::string("Cannot open display: DISPLAY is unset\n")
+                                         : "Cannot open display \"" + tried + "\"\n";
+        qxErrReport2("vgD", qxErrSevFatal, text.c_str());
+    }
+    Arg shellArgs[3];
+    XtSetArg(shellArgs[0], XtNscreen, DefaultScreenOfDisplay(dpy));
+    XtSetArg(shellArgs[1], XtNargc, givenArgc);
+    XtSetArg(shellArgs[2], XtNargv, argv);
+
     auto* d = static_cast<vgDDisplay*>(qxMemCalloc(1, sizeof(vgDDisplay), "vgDDisplay"));
     d->programName = qxStrCpy(name);
     d->input = input;
@@ -213,9 +251,11 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     d->released = released;
     d->selectionLost = selectionLost;
 
-    // Step 2: the toolkit, and the hand-over to the inter-tool layer.
-    d->toplevel = XtAppInitialize(&d->app, "Brastile", nullptr, 0, argc, argv, nullptr,
-                                  nullptr, 0);
+    // The toolkit's top-level widget, and the hand-over to the inter-tool
+    // layer.
+    d->app = app;
+    d->toplevel = XtAppCreateShell(nullptr, "Brastile", applicationShellWidgetClass, dpy,
+                                   shellArgs, 3);
     displayCurrent = d;
     vipcEvXtEventGenerator = displayWakeFromIpc;
     vipcEventEnvXt(d->app);

@@ -13,6 +13,7 @@
 #include "vscmCell.h"
 
 #include "qxType.h"
+#include "qxUsage.h"
 
 #include <cstdint>
 
@@ -87,3 +88,16 @@ int vcZb_PipeFd(int end);
 // with the address of the argument count, the arguments, the environment
 // and the shell, after the framework's first start-up stage.
 void vcMain(int* argc, char** argv, char** envp, vcBrastile* shell);
+
+// The application's usage, defined by each program beside vcMain: main
+// answers "--help" and "-h" with it before start-up, and judges the
+// command line then by mode: qxUsageOpen refuses a word beginning with
+// "--" that names none of its options (no toolkit, preference or
+// interpreter option is written so), qxUsageHelpOnly leaves every other
+// word to the application.  "-help" and "-usage" stay the start-up's
+// listing of the preferences.
+typedef struct vcMainUsageRec {
+    const qxUsage* usage;
+    int mode;
+} vcMainUsageRec;
+extern const vcMainUsageRec vcMainUsage;

@@ -5,10 +5,11 @@
 //     qxspool gqspool lp QUEUE FILE N   sends FILE to QUEUE, N copies
 //     qxspool gqshow                    lists the jobs ("lpstat -o")
 //
-// Exit codes of gqspool: 0 spooled; 1 no such queue; 2 unreadable file;
-// 3 queue refusing jobs; 4 empty file, nothing sent; 5 no "lp"; 6 "lp"
-// failed (its last line of error output is written on standard error).
-// Usage errors exit 64.
+// Exit codes of gqspool: 0 spooled; 1 no such queue, or no scheduler to
+// ask; 2 unreadable file; 3 queue refusing jobs; 4 empty file, nothing
+// sent; 5 no "lp"; 6 "lp" failed (its last line of error output is written
+// on standard error).  Every other code says why in one line on standard
+// error, "qxspool: " and the reason.  Usage errors exit 64.
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "qxUsage.h"
 
 extern char** environ;
 
@@ -104,19 +107,36 @@ bool onPath(const char* name) {
     return false;
 }
 
+// Says why on standard error and gives the result code.
+int refuse(int code, const std::string& why) {
+    fprintf(stderr, "qxspool: %s\n", why.c_str());
+    return code;
+}
+
+// Whether the print scheduler answers: "lpstat -r" says so in words.
+bool schedulerRunning() {
+    Ran r = run({"lpstat", "-r"});
+    return r.started && r.out.find("scheduler is running") != std::string::npos;
+}
+
 int spool(const std::string& queue, const std::string& file, const std::string& count) {
-    if (!onPath("lp")) return 5;
+    if (!onPath("lp")) return refuse(5, "no \"lp\" along PATH");
     int fd = open(file.c_str(), O_RDONLY);
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0) close(fd);
-        return 2;
-    }
+    if (fd < 0) return refuse(2, "cannot read " + file + ": " + strerror(errno));
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
-    if (st.st_size == 0) return 4;
+    if (!regular) return refuse(2, "cannot read " + file + ": not a regular file");
+    if (st.st_size == 0) return refuse(4, file + " is empty: nothing sent");
     Ran accepting = run({"lpstat", "-a", queue});
-    if (!accepting.started || accepting.status != 0 || accepting.out.empty()) return 1;
-    if (accepting.out.find("not accepting") != std::string::npos) return 3;
+    if (!accepting.started) return refuse(1, "cannot run \"lpstat\" to ask for the queue");
+    if (accepting.status != 0 || accepting.out.empty()) {
+        if (!schedulerRunning()) return refuse(1, "the print scheduler is not running");
+        return refuse(1, "no print queue named " + queue);
+    }
+    if (accepting.out.find("not accepting") != std::string::npos) {
+        return refuse(3, "print queue " + queue + " is not accepting jobs");
+    }
     char* end = nullptr;
     long n = strtol(count.c_str(), &end, 10);
     if (end == count.c_str() || *end != '\0' || n < 1) n = 1;
@@ -130,9 +150,13 @@ int spool(const std::string& queue, const std::string& file, const std::string& 
     return 0;
 }
 
+// A refusal exits 64: the codes 1 to 6 are results that callers report.
+const qxUsage qxspoolUsage = {"qxspool", "gqspool lp QUEUE FILE N\ngqshow", nullptr, nullptr};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    qxUsageCheck(&qxspoolUsage, argc, argv, qxUsageClosed, 64);
     if (argc == 2 && strcmp(argv[1], "gqshow") == 0) {
         execlp("lpstat", "lpstat", "-o", static_cast<char*>(nullptr));
         fprintf(stderr, "qxspool: lpstat: %s\n", strerror(errno));
@@ -141,6 +165,5 @@ int main(int argc, char** argv) {
     if (argc == 6 && strcmp(argv[1], "gqspool") == 0 && strcmp(argv[2], "lp") == 0) {
         return spool(argv[3], argv[4], argv[5]);
     }
-    fprintf(stderr, "usage: qxspool gqspool lp QUEUE FILE N | qxspool gqshow\n");
-    return 64;
+    qxUsageRefuse(&qxspoolUsage, nullptr, 64);
 }

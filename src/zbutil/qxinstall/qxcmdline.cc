@@ -15,21 +15,29 @@
 qxicfExitProc qxcmdlineExitV = exit;
 
 /*
+ * printUsage --
+ *     Prints the usage text on the stream.
+ */
+void printUsage(FILE* to) {
+    fprintf(to, "\n");
+    fprintf(to, " Usage:  qxinstall device [norew] [-noxui]\n");
+    fprintf(to, "\n");
+    fprintf(to, "         device   - Installation device name.\n");
+    fprintf(to, "                    Specify 'cdrom' if installing from CD-ROM.\n");
+    fprintf(to, "         [norew]  - No-rewind installation device name\n");
+    fprintf(to, "                    (not applicable for CD-ROM installation).\n");
+    fprintf(to, "         [-noxui] - Use text-based installation interface instead\n");
+    fprintf(to, "                    of graphical windowing interface.\n");
+    fprintf(to, "\n");
+    fflush(to);
+}
+
+/*
  * usage --
  *     Prints the usage text and ends the program with status 2.
  */
 [[noreturn]] static void usage() {
-    printf("\n");
-    printf(" Usage:  qxinstall device [norew] [-noxui]\n");
-    printf("\n");
-    printf("         device   - Installation device name.\n");
-    printf("                    Specify 'cdrom' if installing from CD-ROM.\n");
-    printf("         [norew]  - No-rewind installation device name\n");
-    printf("                    (not applicable for CD-ROM installation).\n");
-    printf("         [-noxui] - Use text-based installation interface instead\n");
-    printf("                    of graphical windowing interface.\n");
-    printf("\n");
-    fflush(stdout);
+    printUsage(stdout);
     qxcmdlineExitV(2);
     abort();   // the hook does not return
 }

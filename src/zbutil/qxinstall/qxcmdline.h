@@ -8,7 +8,11 @@
 
 #include "qxicf.h"
 
+#include <cstdio>
+
 extern qxicfExitProc qxcmdlineExitV;
 
 void procCmdLine(int* argc, char** argv);
+// The usage text, which every usage exit prints on standard output.
+void printUsage(FILE* to);
 void findNorewDrive();

@@ -135,6 +135,11 @@ static void startWindow(vcBrastile* shell) {
     qxinstallWindowReady(shell, window);
 }
 
+// "--help" and "-h" print the usage text, exit 0; every other word is
+// the installer's own command line.
+static const qxUsage qxinstallUsage = {"qxinstall", nullptr, nullptr, printUsage};
+const vcMainUsageRec vcMainUsage = {&qxinstallUsage, qxUsageHelpOnly};
+
 /*
  * vcMain --
  *     The installer's start hook: banner, command line, log, configuration

@@ -23,6 +23,7 @@
 #include "vgStk.h"
 
 #include "qxEx.h"
+#include "qxUsage.h"
 
 #include <algorithm>
 #include <climits>
@@ -275,15 +276,22 @@ int check(int argc, char** argv) {
     return status;
 }
 
+const qxUsageOption vgstkconvOptions[] = {
+    {"--all JHFDIR OUTDIR", "writes the thirteen font files"},
+    {"--ack COPYRIGHT FILE", "writes the glyph data's acknowledgement"},
+    {"--check", "reads the fonts named after it, prints version and count"},
+    {nullptr, nullptr},
+};
+const qxUsage vgstkconvUsage = {"vgstkconv",
+                                "--all JHFDIR OUTDIR\n--ack COPYRIGHT FILE\n--check FILE...",
+                                vgstkconvOptions, nullptr};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    qxUsageCheck(&vgstkconvUsage, argc, argv, qxUsageClosed, 2);
     if (argc == 4 && strcmp(argv[1], "--all") == 0) return makeAll(argv[2], argv[3]);
     if (argc == 4 && strcmp(argv[1], "--ack") == 0) return writeAck(argv[2], argv[3]);
     if (argc >= 3 && strcmp(argv[1], "--check") == 0) return check(argc, argv);
-    fprintf(stderr,
-            "usage: vgstkconv --all JHFDIR OUTDIR\n"
-            "       vgstkconv --ack COPYRIGHT FILE\n"
-            "       vgstkconv --check FILE...\n");
-    return 2;
+    qxUsageRefuse(&vgstkconvUsage, nullptr, 2);
 }

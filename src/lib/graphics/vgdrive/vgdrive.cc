@@ -100,6 +100,7 @@
 #include "qxEx.h"
 #include "qxPref.h"
 #include "qxStr.h"
+#include "qxUsage.h"
 #include "vsSearch.h"
 
 #include <cstdarg>
@@ -655,9 +656,12 @@ static void command(const std::string& line) {
     }
 }
 
-// Runs every complete line read so far.
+// Runs every complete line read so far.  A failing line stops the run:
+// the lines after it wait until the loop has reported the failure, so
+// that every answer comes in the order of the commands.
 static void runLines() {
-    for (size_t end = driveInput.find('\n'); end != std::string::npos; end = driveInput.find('\n')) {
+    for (size_t end = driveInput.find('\n'); end != std::string::npos && !qxExHasKept();
+         end = driveInput.find('\n')) {
         std::string line = driveInput.substr(0, end);
         driveInput.erase(0, end + 1);
         command(line);
@@ -691,7 +695,17 @@ static void onPending(XtPointer, XtIntervalId*) {
     vgD_GenDummyEvent();
 }
 
+static const qxUsageOption driveOptions[] = {
+    {"-geometry WxH+X+Y", "the place of the window after \"geometry-next\""},
+    {"-x.NAME VALUE", "sets a device preference (+x.NAME: On)"},
+    {"-display NAME", "the X display (and the other toolkit options)"},
+    {nullptr, nullptr},
+};
+static const qxUsage driveUsage = {"vgdrive", "[options] < commands (one answer per line)",
+                                   driveOptions, nullptr};
+
 int main(int argc, char** argv) {
+    qxUsageCheck(&driveUsage, argc, argv, qxUsageOpen, 2);
     vsSetexedir(argv[0]);   // the stroke fonts lie beside the program
     qxErrInit(&argc, argv);
     qxExInit(&argc, argv);

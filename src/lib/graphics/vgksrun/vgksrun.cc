@@ -38,6 +38,7 @@
 #include "qxErr.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "qxUsage.h"
 #include "vsSearch.h"
 
 #include <cstdio>
@@ -89,11 +90,25 @@ void registerGraphicsTypes() {
 
 }  // namespace
 
+static const qxUsageOption vgksrunOptions[] = {
+    {"--window W H", "opens the display and shows a W by H window first"},
+    {"-nostate", "reads every script from its source"},
+    {"-writestate", "writes the state file of every script read"},
+    {"-readstate FILE", "starts from the state file FILE"},
+    {"-kestrel.NAME VALUE", "sets an interpreter preference (+kestrel.NAME: On)"},
+    {nullptr, nullptr},
+};
+static const qxUsage vgksrunUsage = {"vgksrun", "[options] [--window W H] script.ks ...",
+                                     vgksrunOptions, nullptr};
+
 int main(int argc, char** argv) {
+    qxUsageCheck(&vgksrunUsage, argc, argv, qxUsageOpen, 2);
     vsSetexedir(argv[0]);
     qxErrInit(&argc, argv);
     qxExInit(&argc, argv);
     vscmInit(&argc, argv);
+    // What the start-up left are the window and the scripts.
+    qxUsageCheck(&vgksrunUsage, argc, argv, qxUsageClosed, 2);
     vscmSetStdout();
     int status = 0;
     int width = 0, height = 0;
@@ -103,6 +118,7 @@ int main(int argc, char** argv) {
         height = atoi(argv[3]);
         first = 4;
     }
+    if (first >= argc) qxUsageRefuse(&vgksrunUsage, "no script to run", 2);
     vgDDisplay* display = nullptr;
     qxExTry(qxExAll, [&] {
         vgSizeInit();

@@ -152,6 +152,23 @@ TEST(Drive, FailureIsReportedAndTheLoopRunsAgainAtLevelOne) {
     EXPECT_EQ(drive.wait(), 0);
 }
 
+TEST(Drive, FailuresInALongBatchAnswerInOrderOnStandardOutput) {
+    vgDrive drive;
+    drive.send("win A 100 100");
+    ASSERT_TRUE(drive.expect("configure A 100 100"));
+    ASSERT_EQ(drive.next(), "expose A 0 0 99 99");
+    // More than one read of standard input: the lines after the first
+    // failure arrive while that failure still waits for the loop.
+    const int levels = 800;
+    std::string batch = "throw one\n";
+    for (int i = 0; i < levels; i++) batch += "level\n";
+    drive.send(batch + "throw two\nlevel");
+    EXPECT_EQ(drive.next(), "error one");
+    for (int i = 0; i < levels; i++) ASSERT_EQ(drive.next(), "level 1") << "line " << i;
+    EXPECT_EQ(drive.next(), "error two");
+    EXPECT_EQ(drive.next(), "level 1");
+}
+
 TEST(Drive, Timers) {
     vgDrive drive;
     drive.send("win A 100 100");

@@ -30,6 +30,7 @@
 // as "error N".
 
 #include "qxEx.h"
+#include "qxUsage.h"
 #include "vipcErr.h"
 #include "vitc.h"
 #include "vipcPkg.h"
@@ -393,11 +394,25 @@ static void onScriptInput(qxWord) {
 // scripts registered) until standard input ends.  A failure is printed
 // with its message numbers on standard error and ends the run with
 // status 1.
+static const qxUsageOption ipcdriveOptions[] = {
+    {"-ks", "runs the scripts, then serves the loop until standard input ends"},
+    {"-nostate", "reads every script from its source"},
+    {"-writestate", "writes the state file of every script read"},
+    {"-readstate FILE", "starts from the state file FILE"},
+    {"-kestrel.NAME VALUE", "sets an interpreter preference (+kestrel.NAME: On)"},
+    {nullptr, nullptr},
+};
+static const qxUsage ipcdriveUsage = {
+    "ipcdrive", "< commands (one answer per line)\n-ks [options] [script.ks ...]",
+    ipcdriveOptions, nullptr};
+
 static int runScript(int argc, char** argv) {
     vsSetexedir(argv[0]);
     qxErrInit(&argc, argv);
     qxExInit(&argc, argv);
     vscmInit(&argc, argv);
+    // What the start-up left are the scripts.
+    qxUsageCheck(&ipcdriveUsage, argc, argv, qxUsageClosed, 2);
     vscmSetStdout();
     int status = 0;
     qxExTry(qxExAll, [&] {
@@ -426,6 +441,7 @@ static int runScript(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    qxUsageCheck(&ipcdriveUsage, argc, argv, qxUsageOpen, 2);
     if (argc > 1) return runScript(argc, argv);
     vipcSigSetHandlers();
     vipcEventAdd(0, ModeREAD, onInput, 0);

@@ -22,6 +22,7 @@
 #include "vnsdServe.h"
 
 #include "qxErrReport.h"
+#include "qxUsage.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -112,13 +113,18 @@ uint32_t listenAddress() {
     return htonl(INADDR_LOOPBACK);
 }
 
+
+const qxUsageOption vnsdOptions[] = {
+    {"-f", "stays in the foreground"},
+    {nullptr, nullptr},
+};
+const qxUsage vnsdUsage = {"vnsd", "[-f]", vnsdOptions, nullptr};
+
 }   // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && strcmp(argv[1], "-f") != 0)) {
-        fprintf(stderr, "usage: vnsd [-f]\n    -f  stay in the foreground\n");
-        return 2;
-    }
+    qxUsageCheck(&vnsdUsage, argc, argv, qxUsageClosed, 2);
+    if (argc > 2 || (argc == 2 && strcmp(argv[1], "-f") != 0)) qxUsageRefuse(&vnsdUsage, nullptr, 2);
     bool foreground = argc == 2;
     vipcVnsdProcess = 1;
     vipcIsockRefusedFn = onRefused;

@@ -10,6 +10,7 @@
 #include "qxEx.h"
 #include "qxErr.h"
 #include "qxMsgComp.h"
+#include "qxUsage.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,11 +56,11 @@ static int report(int code, int line, int number, const char*, qxWord arg) {
     return 0;
 }
 
+static const qxUsage qxmsgcUsage = {"qxmsgc", "INPUT OUTPUT", nullptr, nullptr};
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: qxmsgc INPUT OUTPUT\n");
-        return 2;
-    }
+    qxUsageCheck(&qxmsgcUsage, argc, argv, qxUsageClosed, 2);
+    if (argc != 3) qxUsageRefuse(&qxmsgcUsage, nullptr, 2);
     const char* input = argv[1];
     const std::string output = argv[2];
     FILE* in = fopen(input, "r");

@@ -18,6 +18,7 @@
 #include "qxMsgComp.h"
 #include "qxStr.h"
 #include "qxStrBuf.h"
+#include "qxUsage.h"
 #include "vsSearch.h"
 
 #include <algorithm>
@@ -292,17 +293,19 @@ static int catalogueHelp(const char* catalogue, const char* out) {
     });
 }
 
-static int usage() {
-    fprintf(stderr, "usage: vhbc SOURCE OUT\n"
-                    "       vhbc --dump FILE\n"
-                    "       vhbc --messages CATALOGUE.h OUT\n");
-    return 2;
-}
+static const qxUsageOption vhbcOptions[] = {
+    {"--dump FILE", "prints a help file's header, sections and index"},
+    {"--messages CATALOGUE.h OUT", "makes the help of a message catalogue"},
+    {nullptr, nullptr},
+};
+static const qxUsage vhbcUsage = {"vhbc", "SOURCE OUT\n--dump FILE\n--messages CATALOGUE.h OUT",
+                                  vhbcOptions, nullptr};
 
 int main(int argc, char** argv) {
+    qxUsageCheck(&vhbcUsage, argc, argv, qxUsageClosed, 2);
     vsSetexedir(argv[0]);
     if (argc == 3 && strcmp(argv[1], "--dump") == 0) return dumpFile(argv[2]);
     if (argc == 4 && strcmp(argv[1], "--messages") == 0) return catalogueHelp(argv[2], argv[3]);
     if (argc == 3 && argv[1][0] != '-') return compileSource(argv[1], argv[2]);
-    return usage();
+    qxUsageRefuse(&vhbcUsage, nullptr, 2);
 }

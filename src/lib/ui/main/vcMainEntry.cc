@@ -7,12 +7,16 @@
 
 /*
  * main --
- *     Runs the program: first start-up stage, the application's hook, the
- *     second stage, the event loop until it returns normally, shut-down.
+ *     Runs the program: the usage when asked for, first start-up stage,
+ *     the application's hook, the second stage, the event loop until it
+ *     returns normally, shut-down.
  * Results:
  *     0.
  */
 int main(int argc, char** argv, char** envp) {
+    // Asked for help, or a word that no option of the program is: nothing
+    // is opened yet.
+    qxUsageCheck(vcMainUsage.usage, argc, argv, vcMainUsage.mode, 2);
     // Every program of the framework plots: the first vcZbFinishInit
     // starts plot set-up.
     vcZbPlotInitP = vspPlotInit;

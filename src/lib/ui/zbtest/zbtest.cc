@@ -63,6 +63,17 @@ static bool joinFrame(vcBrastile* shell, int tid) {
     return joined;
 }
 
+static const qxUsageOption zbtestOptions[] = {
+    {"-tool TID", "joins the frame of tools as tool TID"},
+    {"-help", "lists the preference options (also -usage)"},
+    {"-TOOL.NAME VALUE", "sets a preference (+TOOL.NAME: On)"},
+    {"-display NAME", "the X display (and the other toolkit options)"},
+    {nullptr, nullptr},
+};
+static const qxUsage zbtestUsage = {"zbtest", "[options] [script.ks ...] [macro.vmc]", zbtestOptions,
+                                    nullptr};
+const vcMainUsageRec vcMainUsage = {&zbtestUsage, qxUsageOpen};
+
 /*
  * vcMain --
  *     The start hook of zbtest: the facility "zbtest" (script values as its

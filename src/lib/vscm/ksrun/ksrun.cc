@@ -22,16 +22,30 @@
 #include "qxErr.h"
 #include "qxErrReport.h"
 #include "qxEx.h"
+#include "qxUsage.h"
 #include "vsSearch.h"
 
 #include <cstdio>
 
+static const qxUsageOption ksrunOptions[] = {
+    {"-nostate", "reads every script from its source"},
+    {"-writestate", "writes the state file of every script read"},
+    {"-readstate FILE", "starts from the state file FILE"},
+    {"-kestrel.NAME VALUE", "sets an interpreter preference (+kestrel.NAME: On)"},
+    {nullptr, nullptr},
+};
+static const qxUsage ksrunUsage = {"ksrun", "[options] script.ks ...", ksrunOptions, nullptr};
+
 int main(int argc, char** argv) {
+    qxUsageCheck(&ksrunUsage, argc, argv, qxUsageOpen, 2);
     // The program's directory holds the message files and the library.
     vsSetexedir(argv[0]);
     qxErrInit(&argc, argv);
     qxExInit(&argc, argv);
     vscmInit(&argc, argv);
+    // What the start-up left are the scripts.
+    qxUsageCheck(&ksrunUsage, argc, argv, qxUsageClosed, 2);
+    if (argc < 2) qxUsageRefuse(&ksrunUsage, "no script to run", 2);
     vscmSetStdout();
     int status = 0;
     qxExTry(qxExAll, [&] {

@@ -11,6 +11,7 @@
 #include "qxErrReport.h"
 #include "qxEx.h"
 #include "qxMem.h"
+#include "qxUsage.h"
 #include "vsSearch.h"
 #include "vspDevFile.h"
 #include "vspmsg.h"
@@ -30,14 +31,14 @@ static void countingOut(qxErrStream* stream, qxErr* error) {
     qxErrReport(stream, error);
 }
 
+static const qxUsage vspdesUsage = {"vspdes", "FILE...", nullptr, nullptr};
+
 int main(int argc, char** argv) {
+    qxUsageCheck(&vspdesUsage, argc, argv, qxUsageClosed, 2);
+    if (argc < 2) qxUsageRefuse(&vspdesUsage, nullptr, 2);
     vsSetexedir(argv[0]);   // "vspmsg" lies beside the program
     qxErrInit(&argc, argv);
     qxExInit(&argc, argv);
-    if (argc < 2) {
-        fprintf(stderr, "usage: vspdes FILE...\n");
-        return 2;
-    }
     qxErrOutFuncV = countingOut;
     int status = 0;
     qxExTry(qxExAll, [&] {
