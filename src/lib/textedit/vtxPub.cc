@@ -253,17 +253,19 @@ void vtxLoad(vtx* e, const char* file) {
  * vtxInsertFile --
  *     Inserts a regular file's text at the cursor (fast insert, no undo);
  *     NUL bytes and other non-printable bytes are dropped.  A file that
- *     cannot be read, or a pipe or device (which could block or never
- *     end), is refused with 1016.
+ *     cannot be opened (not there, or not readable) is refused with 1013;
+ *     a pipe, device or directory (which could block, never end or hold
+ *     no text), or a failing read, with 1016.
  */
 void vtxInsertFile(vtx* e, const char* file) {
     if (file == nullptr) file = "";
     std::string path;
     if (vs_AbsPath(file, path, false) != vsOk) path = file;
     std::string why;
-    int fd = vtx_FileOpenRegular(path, why, nullptr);
+    int openErr = 0;
+    int fd = vtx_FileOpenRegular(path, why, &openErr);
     if (fd < 0) {
-        vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), why.c_str());
+        vtx_ErrFile(e, openErr != 0 ? VTX_WRITE_FAILED : VTX_READ_FAILED, path.c_str(), why.c_str());
         return;
     }
     std::string text;
