@@ -508,6 +508,12 @@ void vtxGetAnchor(vtx* e, long* line, long* col) {
     if (col != nullptr) *col = e->anchor_col;
 }
 
+// The halves of the two above, for callers that want one number.
+long vtxGetCursorLine(vtx* e) { return e->line_number; }
+long vtxGetCursorCol(vtx* e) { return e->cursor_col; }
+long vtxGetAnchorLine(vtx* e) { return e->anchor_number; }
+long vtxGetAnchorCol(vtx* e) { return e->anchor_col; }
+
 // The line and column under a pixel point; line -1 without a cell window.
 void vtxGetPosition(vtx* e, int x, int y, long* line, long* col) {
     if (e->cells == nullptr || !vtx_RegionLaidOut(e)) {
@@ -649,10 +655,6 @@ static vscmSexp sGetSelection(vtx* e) { return stringOrNil(vtxGetSelection(e)); 
 static void sClearSelection(vtx* e) { vtxClearSelection(e); }
 static long sGetTopLine(vtx* e) { return std::max(vtxGetTopLine(e), 1L); }
 static long sGetVisibleLines(vtx* e) { return vtxGetVisibleLines(e); }
-static long sCursorLine(vtx* e) { return e->line_number; }
-static long sCursorCol(vtx* e) { return e->cursor_col; }
-static long sAnchorLine(vtx* e) { return e->anchor_number; }
-static long sAnchorCol(vtx* e) { return e->anchor_col; }
 static long sNumLines(vtx* e) { return e->line_count; }
 static vscmSexp sGetLine(vtx* e, long n) { return stringOrNil(vtxGetLine(e, n)); }
 static long sIsVisible(vtx* e, long n) { return vtxIsVisible(e, n); }
@@ -774,12 +776,12 @@ static const vscmCallbackRec callbacks[] = {
     E1(sClearSelection, "ClearSelection", qxVoidVT),
     E1(sGetTopLine, "GetTopLine", qxPositiveIntVT),
     E1(sGetVisibleLines, "GetVisibleLines", qxUnsignedIntVT),
-    E1(sCursorLine, "GetCursorLine", qxPositiveIntVT),
-    E1(sCursorLine, "CurrentLine", qxIntVT),
-    E1(sCursorCol, "GetCursorCol", qxUnsignedIntVT),
-    E1(sCursorCol, "CurrentCol", qxIntVT),
-    E1(sAnchorLine, "GetAnchorLine", qxUnsignedIntVT),
-    E1(sAnchorCol, "GetAnchorCol", qxUnsignedIntVT),
+    E1(vtxGetCursorLine, "GetCursorLine", qxPositiveIntVT),
+    E1(vtxGetCursorLine, "CurrentLine", qxIntVT),
+    E1(vtxGetCursorCol, "GetCursorCol", qxUnsignedIntVT),
+    E1(vtxGetCursorCol, "CurrentCol", qxIntVT),
+    E1(vtxGetAnchorLine, "GetAnchorLine", qxUnsignedIntVT),
+    E1(vtxGetAnchorCol, "GetAnchorCol", qxUnsignedIntVT),
     E1(sNumLines, "NumLines", qxIntVT),
     E2(sGetLine, "GetLine", vscmVT, qxIntVT),
     E2(sIsVisible, "IsVisible", qxIntVT, qxIntVT),

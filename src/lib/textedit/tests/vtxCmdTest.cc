@@ -354,6 +354,44 @@ TEST_F(vtxTest, TextQueries) {
     }
 }
 
+TEST_F(vtxTest, CursorAndAnchorQueries) {
+    vtx* e = Make("alpha beta\n\nthird\tx");
+    // A span selection leaves the anchor at its first column and the
+    // cursor at its second; a past-the-end column is the end column.
+    struct Case {
+        long line, col1, col2;
+        long wantCursorCol, wantAnchorCol;
+    } cases[] = {
+        {1, 2, 7, 7, 2},
+        {1, 6, 1000, 10, 6},
+        {3, 0, 9, 9, 0},
+        {3, 9, 2, 2, 9},
+        {2, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        vtxSelectSpan(e, c.line, c.col1, c.col2);
+        EXPECT_EQ(vtxGetCursorLine(e), c.line) << c.line << ":" << c.col1;
+        EXPECT_EQ(vtxGetCursorCol(e), c.wantCursorCol) << c.line << ":" << c.col1;
+        EXPECT_EQ(vtxGetAnchorLine(e), c.line) << c.line << ":" << c.col1;
+        EXPECT_EQ(vtxGetAnchorCol(e), c.wantAnchorCol) << c.line << ":" << c.col1;
+        long line = 0, col = 0;
+        vtxGetCursor(e, &line, &col);
+        EXPECT_EQ(line, vtxGetCursorLine(e));
+        EXPECT_EQ(col, vtxGetCursorCol(e));
+        vtxGetAnchor(e, &line, &col);
+        EXPECT_EQ(line, vtxGetAnchorLine(e));
+        EXPECT_EQ(col, vtxGetAnchorCol(e));
+    }
+    // The cursor follows a motion; the anchor stays where it was set.
+    vtxSelectSpan(e, 1, 3, 4);
+    vtxClearSelection(e);
+    vtxMove(e, 3, 1);
+    EXPECT_EQ(vtxGetCursorLine(e), 3);
+    EXPECT_EQ(vtxGetCursorCol(e), 1);
+    EXPECT_EQ(vtxGetAnchorLine(e), 1);
+    EXPECT_EQ(vtxGetAnchorCol(e), 3);
+}
+
 TEST_F(vtxTest, SelectionsOfLinesSpansAndWords) {
     vtx* e = Make("alpha beta\n\nthird");
     vtxSelectSpan(e, 1, 2, 1000);
