@@ -199,9 +199,7 @@ int vtxInsertChar(vtx* e, int ch) {
 int vtxInsertStringAttr(vtx* e, const char* text, int attr) {
     dropSelection(e);
     if (text == nullptr) return 0;
-    for (const char* p = text; *p != '\0'; p++) {
-        if (vtx_CmdIchar(e, static_cast<unsigned char>(*p), attr) == 2) break;
-    }
+    vtx_CmdIchars(e, text, strlen(text), attr);
     return 0;
 }
 
