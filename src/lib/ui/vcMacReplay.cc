@@ -255,6 +255,7 @@ static void loop(vcWindow* window) {
             if (--r->pendingRedraws > 0) return;
         }
         bool popped = false;
+        bool nested = false;
         while (!(r->flags & vcMacAwaitingAck) &&
                !((r->flags & vcMacRemote) && (r->flags & vcMacDone))) {
             vcMacV.flags |= vcMacStepping;
@@ -265,9 +266,18 @@ static void loop(vcWindow* window) {
             }
             stepStatement(r);
             vcMacV.flags &= uint8_t(~vcMacStepping);
-            // The statement may have stopped every replay, or started one
-            // that goes on by itself.
-            if (vcMacV.replays.empty() || topRecord() != r) return;
+            // The statement may have stopped every replay.
+            if (vcMacV.replays.empty()) return;
+            if (topRecord() != r) {
+                // It started a replay (vcMac.Exec), which could not step
+                // while this statement ran: the nested replay runs now, and
+                // this one goes on after it has ended.
+                for (vcMacInProgress* x : vcMacV.replays) {
+                    if (x == r) r->flags |= vcMacDone;
+                }
+                nested = true;
+                break;
+            }
             if (r->atEnd) {
                 vcMacV.replays.pop_back();
                 window = r->window != nullptr && vcWinIsAlive(r->window) ? r->window : window;
@@ -301,7 +311,7 @@ static void loop(vcWindow* window) {
             vcRegionExecuteRefreshQueue();
             if (vcMacV.replays.empty() || topRecord() != r) return;
         }
-        if (popped) continue;
+        if (popped || nested) continue;
         if ((r->flags & vcMacRemote) && !(r->flags & vcMacAwaitingAck)) {
             // Another tool's statement has run: it is answered and goes.
             vcMac_RemoteDone(r, window);
