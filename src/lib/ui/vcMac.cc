@@ -947,8 +947,13 @@ void vcMacStart(const char* file,   // the file name
     vcWindow* old = vcMacV.window;
     vcMacV.window = vcWinCopy(window);
     if (old != nullptr) vcWinFree(old);
+    // The lines are appended by the file's full path: the program may
+    // change its directory while it records (the installer runs its chain
+    // in the installation directory).
+    char full[VS_PATH_SIZE];
+    if (vsAbsPath2(path, full) != vsOk) snprintf(full, sizeof full, "%s", path);
     qxStrFree(vcMacV.fileName);
-    vcMacV.fileName = qxStrCpy(path);
+    vcMacV.fileName = qxStrCpy(full);
     vcMacV.flags |= vcMacMaster;
     vcMac_SendMaster(window);
     vcMac_Push(vcMacRecording);
