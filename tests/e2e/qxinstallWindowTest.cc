@@ -302,6 +302,54 @@ TEST(qxinstallWindow, ARecordedInstallationReplays) {
     expectInstalledAsInTerminal(cd, inst, s.dir / "inst-term", termLog);
 }
 
+// A recorded run that ends with Quit, clicked in the menu bar once the
+// installation had completed: replayed with no input, Install holds the
+// replay until its chain has ended, so the replay installs the recorded
+// run's tree and log and then quits, as the recorded run did.
+TEST(qxinstallWindow, ARecordedRunEndingWithQuitReplaysToTheSameEnd) {
+    Scratch s;
+    fs::path cd = layOutSample(s.dir);
+    std::string inst = (s.dir / "inst-win").string();
+    const std::string closeNote =
+        "wait_for window Alert || exit 1\n"
+        "xdotool key --window \"$(window Alert)\" Return\n"
+        "wait_for sh -c '! xdotool search --onlyvisible --name \"^Alert$\" | grep -q .' || exit 1\n";
+    int status = runWindow(cd, "cdrom",
+        "wait_for window qxinstall || exit 1\n"
+        ": > record.start\n" + closeNote +
+        pickSample(inst, cd) +
+        "click qxinstall install || exit 1\n"
+        "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        "click qxinstall Quit || exit 1\n"
+        "wait_for test -s status.txt || exit 1\n", "", 110);
+    ASSERT_EQ(status, 0) << whatHappened(cd);
+    ASSERT_EQ(exitStatus(cd), 0) << whatHappened(cd);
+    std::string recordedLog = slurp(cd / "install.log");
+    ASSERT_NE(recordedLog.find("Installation Completed Successfully"), std::string::npos)
+        << whatHappened(cd);
+    std::string macro = slurp(cd / "install.vmc");
+    Names lines = linesOf(macro);
+    ASSERT_GE(lines.size(), 2u) << macro;
+    EXPECT_NE(lines[lines.size() - 2].find("\"install\""), std::string::npos) << macro;
+    EXPECT_NE(lines.back().find("\"quit\""), std::string::npos) << macro;
+    fs::path recordedTree = s.dir / "inst-recorded";
+    fs::rename(inst, recordedTree);
+
+    // The replay, on a fresh server, with the tree and the log gone.
+    fs::remove(cd / "install.log");
+    for (const char* f : {"out.txt", "err.txt", "status.txt", "pid.txt", "cells.txt",
+                          "alerts.txt", "transcript.txt", "record.seen", "recorded.txt"}) {
+        fs::remove(cd / f);
+    }
+    for (auto& e : fs::directory_iterator(cd)) {
+        if (e.path().extension() == ".err") fs::remove(e.path());
+    }
+    status = runWindow(cd, "install.vmc cdrom", "wait_for test -s status.txt || exit 1\n", "", 110);
+    ASSERT_EQ(status, 0) << whatHappened(cd);
+    expectInstalledAsInTerminal(cd, inst, recordedTree, recordedLog);
+    EXPECT_EQ(slurp(cd / "out.txt").find("Interrupted"), std::string::npos) << whatHappened(cd);
+}
+
 // Without the probe: a display gets the main window, and the run writes
 // nothing into the directory it starts in but its log (no state file of
 // its scripts there).  Nor does it write the state files of the framework's

@@ -77,6 +77,8 @@ int vgD_KeysymCode(KeySym sym)   // keysym of a pressed key
         return vgDCodeB3Down;
     case XK_KP_Decimal:
     case 0x1000FF00:
+    case XK_Delete:
+    case XK_KP_Delete:
         return vgDCodeRemove;
     case XK_BackSpace:
         return 127;
@@ -140,8 +142,11 @@ int vgDX_ScanCvt(XEvent* event)   // KeyPress, KeyRelease, ButtonPress or Button
         KeySym sym = NoSymbol;
         int n = XLookupString(&copy, buffer, sizeof buffer, &sym, nullptr);
         int code;
+        // Delete gives the same byte as BackSpace; it deletes forward, so it
+        // takes the code of the Remove key instead.
         if (n == 1 && sym != XK_Tab && sym != XK_ISO_Left_Tab && sym != XK_Return &&
-            sym != XK_KP_Enter && sym != XK_KP_Decimal && sym != XK_BackSpace) {
+            sym != XK_KP_Enter && sym != XK_KP_Decimal && sym != XK_BackSpace &&
+            sym != XK_Delete && sym != XK_KP_Delete) {
             code = static_cast<signed char>(buffer[0]);
         } else {
             code = vgD_KeysymCode(sym);

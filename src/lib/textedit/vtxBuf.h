@@ -26,7 +26,7 @@ int vtx_CmdWriteit(vtx* e, const char* name);
 
 int vtx_FileRead(vtx* e, const char* name);
 int vtx_FileWrite(vtx* e, const char* path);
-int vtx_FileOpenRegular(const std::string& path, std::string& why, bool* missing);
+int vtx_FileOpenRegular(const std::string& path, std::string& why, int* openErr);
 
 void vtxInit();
 

@@ -492,6 +492,110 @@ int vtx_CmdIchar(vtx* e, int ch, int attr) {
 }
 
 /*
+ * typeRun --
+ *     Types a run of printable characters (no newline) at the cursor, as
+ *     vtx_CmdIchar would one after another, when the cursor stands where
+ *     the character before it went in: the line's tail moves once for the
+ *     run, while the undo ring gets each character's records and the
+ *     cursor (with its horizontal follow) each character's column.  The
+ *     row is drawn once at the end.
+ * Results:
+ *     The number of characters typed: 0 when the point is not known, and
+ *     fewer than given where the line would reach its longest length
+ *     (the rest then goes one by one).
+ */
+static size_t typeRun(vtx* e, const char* run, size_t size, int attr) {
+    vtxLine* line = vtx_CursorLine(e);
+    if (size == 0 || line == nullptr || !fastPointHolds(e, line)) return 0;
+    long i = e->fast_index;
+    long n = e->fast_length;
+    long col = e->cursor_col;
+    // The limits of vtx_TextInsertChar, checked for each character.
+    size_t m = 0;
+    for (long c = col; m < size && c <= VTX_MAX_TEXT - 2 * vtx_TabsV &&
+                       n + static_cast<long>(m) + 2 <= VTX_MAX_TEXT;
+         m++) {
+        c = colAfter(static_cast<unsigned char>(run[m]), c);
+    }
+    if (m == 0) return 0;
+    long count = static_cast<long>(m);
+    long need = n + count + 1;
+    if (need > line->capacity) {
+        vtx_LineRealloc(e, line, std::min(std::max(need, line->capacity + line->capacity / 2L),
+                                          static_cast<long>(VTX_MAX_TEXT)));
+    } else {
+        vtx_LineOwn(line);
+    }
+    uint8_t* attrs = vtx_LineAttrs(line);
+    bool hadAttrs = attrs != nullptr;
+    memmove(line->text + i + count, line->text + i, static_cast<size_t>(n - i) + 1);
+    memcpy(line->text + i, run, m);
+    if (attrs != nullptr) {
+        // The character before the run made the attribute bytes when its
+        // attribute needed them.
+        memmove(attrs + i + count, attrs + i, static_cast<size_t>(n - i) + 1);
+        memset(attrs + i, attr != 0 ? attr : int(e->text_color), m);
+    }
+    vtx_TextChanged(e);
+
+    vtxLine* last = e->last_line;
+    uint32_t hscroll = e->hscroll;
+    uint8_t saved = e->flags & vtxFlagFastInsert;
+    e->flags |= vtxFlagFastInsert;
+    long c = col;
+    for (long k = 0; k < count; k++) {
+        vtx_UndoSavePos(e);
+        vtx_UndoSavePtr(e, last);
+        vtx_UndoSaveInsert(e, i + k, 1, hadAttrs);
+        vtx_UndoSaveCmd(e, vtxUndoChar);
+        c = colAfter(static_cast<unsigned char>(run[k]), c);
+        e->cursor_col = static_cast<int32_t>(c);
+        vtx_DpyHscroll(e, c);
+    }
+    e->flags = static_cast<uint8_t>((e->flags & ~vtxFlagFastInsert) | saved);
+    keepFastPoint(e, line, i + count, n + count, c);
+    if (e->hscroll != hscroll) {
+        vtx_DpyVscroll(e);
+    } else {
+        vtx_DpyDrawline(e, line, e->cursor_row);
+    }
+    vtx_DpyMoveCursor(e, e->cursor_row, c);
+    return m;
+}
+
+/*
+ * vtx_CmdIchars --
+ *     Types a string: each character as vtx_CmdIchar would (newlines
+ *     split, other characters that are not printable are ignored), with
+ *     the same text, undo records, cursor and display, but each run of
+ *     printable characters moves the line's tail once.
+ * Results:
+ *     2 when the editor is read only, else 0.
+ */
+int vtx_CmdIchars(vtx* e,              // the editor
+                  const char* text,    // the characters
+                  size_t size,         // how many
+                  int attr)            // their attribute (0: plain)
+{
+    size_t k = 0;
+    while (k < size) {
+        int ch = static_cast<unsigned char>(text[k++]);
+        if (vtx_CmdIchar(e, ch, attr) == 2) return 2;
+        if (ch == '\n' || !printable(ch)) continue;
+        // The characters up to the next newline, without those that the
+        // command ignores, go in as one run where the point is known.
+        std::string run;
+        for (; k < size && text[k] != '\n'; k++) {
+            if (printable(static_cast<unsigned char>(text[k]))) run += text[k];
+        }
+        for (size_t j = typeRun(e, run.data(), run.size(), attr); j < run.size(); j++) {
+            if (vtx_CmdIchar(e, static_cast<unsigned char>(run[j]), attr) == 2) return 2;
+        }
+    }
+    return 0;
+}
+
+/*
  * vtx_CmdInewl --
  *     Splits the cursor's line at the cursor; the cursor goes to the start
  *     of the new line.

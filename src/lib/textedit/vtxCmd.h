@@ -45,6 +45,7 @@ void vtx_CmdAnch(vtx* e);
 
 // Insertion and deletion.
 int vtx_CmdIchar(vtx* e, int ch, int attr);
+int vtx_CmdIchars(vtx* e, const char* text, size_t size, int attr);
 int vtx_CmdInewl(vtx* e);
 int vtx_CmdIrange(vtx* e);
 void vtx_CmdAline(vtx* e, const char* text, int attr);

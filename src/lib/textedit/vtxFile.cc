@@ -164,17 +164,19 @@ static int readLines(vtx* e, int fd, LineList* list, bool* nul) {
  *     Opens a file for reading only when it is a regular file: a pipe or a
  *     device could block or never end.  The open itself never blocks.
  * Results:
- *     A blocking descriptor, or -1 with the reason in why; missing, when
- *     given, tells whether the file is simply not there.
+ *     A blocking descriptor, or -1 with the reason in why; openErr, when
+ *     given, receives the error of the open itself (0 when the file was
+ *     opened and then refused, or read), so that callers can tell a file
+ *     that is not there or not readable from one that is no regular file.
  */
 int vtx_FileOpenRegular(const std::string& path,   // the file
                         std::string& why,          // out: the reason of a failure
-                        bool* missing)             // out: the file is not there
+                        int* openErr)              // out: errno of a failed open, else 0
 {
-    if (missing != nullptr) *missing = false;
+    if (openErr != nullptr) *openErr = 0;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (missing != nullptr) *missing = errno == ENOENT || errno == ENOTDIR;
+        if (openErr != nullptr) *openErr = errno;
         why = strerror(errno);
         return -1;
     }
@@ -227,9 +229,9 @@ int vtx_FileRead(vtx* e,              // the editor
         // A file that is not there starts empty; one that is there but
         // cannot be read is refused, so that writing never replaces it.
         std::string why;
-        bool missing = false;
-        fd = vtx_FileOpenRegular(path, why, &missing);
-        if (fd < 0 && !missing) {
+        int openErr = 0;
+        fd = vtx_FileOpenRegular(path, why, &openErr);
+        if (fd < 0 && openErr != ENOENT && openErr != ENOTDIR) {
             vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), why.c_str());
             return 0;
         }

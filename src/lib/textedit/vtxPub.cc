@@ -199,9 +199,7 @@ int vtxInsertChar(vtx* e, int ch) {
 int vtxInsertStringAttr(vtx* e, const char* text, int attr) {
     dropSelection(e);
     if (text == nullptr) return 0;
-    for (const char* p = text; *p != '\0'; p++) {
-        if (vtx_CmdIchar(e, static_cast<unsigned char>(*p), attr) == 2) break;
-    }
+    vtx_CmdIchars(e, text, strlen(text), attr);
     return 0;
 }
 
@@ -253,17 +251,19 @@ void vtxLoad(vtx* e, const char* file) {
  * vtxInsertFile --
  *     Inserts a regular file's text at the cursor (fast insert, no undo);
  *     NUL bytes and other non-printable bytes are dropped.  A file that
- *     cannot be read, or a pipe or device (which could block or never
- *     end), is refused with 1016.
+ *     cannot be opened (not there, or not readable) is refused with 1013;
+ *     a pipe, device or directory (which could block, never end or hold
+ *     no text), or a failing read, with 1016.
  */
 void vtxInsertFile(vtx* e, const char* file) {
     if (file == nullptr) file = "";
     std::string path;
     if (vs_AbsPath(file, path, false) != vsOk) path = file;
     std::string why;
-    int fd = vtx_FileOpenRegular(path, why, nullptr);
+    int openErr = 0;
+    int fd = vtx_FileOpenRegular(path, why, &openErr);
     if (fd < 0) {
-        vtx_ErrFile(e, VTX_READ_FAILED, path.c_str(), why.c_str());
+        vtx_ErrFile(e, openErr != 0 ? VTX_WRITE_FAILED : VTX_READ_FAILED, path.c_str(), why.c_str());
         return;
     }
     std::string text;
@@ -506,6 +506,12 @@ void vtxGetAnchor(vtx* e, long* line, long* col) {
     if (col != nullptr) *col = e->anchor_col;
 }
 
+// The halves of the two above, for callers that want one number.
+long vtxGetCursorLine(vtx* e) { return e->line_number; }
+long vtxGetCursorCol(vtx* e) { return e->cursor_col; }
+long vtxGetAnchorLine(vtx* e) { return e->anchor_number; }
+long vtxGetAnchorCol(vtx* e) { return e->anchor_col; }
+
 // The line and column under a pixel point; line -1 without a cell window.
 void vtxGetPosition(vtx* e, int x, int y, long* line, long* col) {
     if (e->cells == nullptr || !vtx_RegionLaidOut(e)) {
@@ -647,10 +653,6 @@ static vscmSexp sGetSelection(vtx* e) { return stringOrNil(vtxGetSelection(e)); 
 static void sClearSelection(vtx* e) { vtxClearSelection(e); }
 static long sGetTopLine(vtx* e) { return std::max(vtxGetTopLine(e), 1L); }
 static long sGetVisibleLines(vtx* e) { return vtxGetVisibleLines(e); }
-static long sCursorLine(vtx* e) { return e->line_number; }
-static long sCursorCol(vtx* e) { return e->cursor_col; }
-static long sAnchorLine(vtx* e) { return e->anchor_number; }
-static long sAnchorCol(vtx* e) { return e->anchor_col; }
 static long sNumLines(vtx* e) { return e->line_count; }
 static vscmSexp sGetLine(vtx* e, long n) { return stringOrNil(vtxGetLine(e, n)); }
 static long sIsVisible(vtx* e, long n) { return vtxIsVisible(e, n); }
@@ -772,12 +774,12 @@ static const vscmCallbackRec callbacks[] = {
     E1(sClearSelection, "ClearSelection", qxVoidVT),
     E1(sGetTopLine, "GetTopLine", qxPositiveIntVT),
     E1(sGetVisibleLines, "GetVisibleLines", qxUnsignedIntVT),
-    E1(sCursorLine, "GetCursorLine", qxPositiveIntVT),
-    E1(sCursorLine, "CurrentLine", qxIntVT),
-    E1(sCursorCol, "GetCursorCol", qxUnsignedIntVT),
-    E1(sCursorCol, "CurrentCol", qxIntVT),
-    E1(sAnchorLine, "GetAnchorLine", qxUnsignedIntVT),
-    E1(sAnchorCol, "GetAnchorCol", qxUnsignedIntVT),
+    E1(vtxGetCursorLine, "GetCursorLine", qxPositiveIntVT),
+    E1(vtxGetCursorLine, "CurrentLine", qxIntVT),
+    E1(vtxGetCursorCol, "GetCursorCol", qxUnsignedIntVT),
+    E1(vtxGetCursorCol, "CurrentCol", qxIntVT),
+    E1(vtxGetAnchorLine, "GetAnchorLine", qxUnsignedIntVT),
+    E1(vtxGetAnchorCol, "GetAnchorCol", qxUnsignedIntVT),
     E1(sNumLines, "NumLines", qxIntVT),
     E2(sGetLine, "GetLine", vscmVT, qxIntVT),
     E2(sIsVisible, "IsVisible", qxIntVT, qxIntVT),

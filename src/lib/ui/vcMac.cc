@@ -417,9 +417,12 @@ static std::string escapeAll(const char* text) {
 /*
  * vcMac_KeyLiteralIn --
  *     The character literal of a key code: the interpreter's form when it
- *     fits size bytes, else an octal escape.  Codes below 0 (the keys of
- *     the bytes 128..255) have no character literal, which reads only
- *     codes from 0 up: they are written as the number, which a character
+ *     fits size bytes, else an octal escape.  A control character is
+ *     written as its control text (27 as '\^['), never as the raw byte
+ *     the interpreter's form keeps for the named ones: a macro file is
+ *     text that a user reads and edits.  Codes below 0 (the keys of the
+ *     bytes 128..255) have no character literal, which reads only codes
+ *     from 0 up: they are written as the number, which a character
  *     parameter takes as the same code.
  */
 std::string vcMac_KeyLiteralIn(int key, int size) {
@@ -427,11 +430,19 @@ std::string vcMac_KeyLiteralIn(int key, int size) {
     char octal[32];
     if (key < 0) return std::to_string(key);
     if (size > VC_MAC_FIELD) size = VC_MAC_FIELD;
-    if (vscmOutInt2CharStr(key, form, size) != 0) {
+    int fit = 1;
+    std::string prefix = "'";
+    if (key < 32) {
+        prefix = "'\\^";
+        if (size > 2) fit = vscmOutInt2CharStr(key | 0x40, form, size - 2);
+    } else {
+        fit = vscmOutInt2CharStr(key, form, size);
+    }
+    if (fit != 0) {
         snprintf(octal, sizeof octal, "'\\%o'", unsigned(key));
         return octal;
     }
-    return std::string("'") + form;
+    return prefix + form;
 }
 
 std::string vcMac_KeyLiteral(int key) {
@@ -928,12 +939,6 @@ void vcMacStart(const char* file,   // the file name
     if (mode < 0) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_BAD_MODE, units, origin);
     }
-    // Every text is appended by reopening the file, by the path it had
-    // when the recording started: the program may change its folder since.
-    char absolute[VS_PATH_SIZE];
-    if (vsAbsPath2(path, absolute) != vsOk) {
-        qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_MAC_BAD_FILE_NAME, file);
-    }
     FILE* out = fopen(path, "w");
     if (out == nullptr) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_ERRFILE_UNREADABLE, path);
@@ -946,8 +951,13 @@ void vcMacStart(const char* file,   // the file name
     vcWindow* old = vcMacV.window;
     vcMacV.window = vcWinCopy(window);
     if (old != nullptr) vcWinFree(old);
+    // The lines are appended by the file's full path: the program may
+    // change its directory while it records (the installer runs its chain
+    // in the installation directory).
+    char full[VS_PATH_SIZE];
+    if (vsAbsPath2(path, full) != vsOk) snprintf(full, sizeof full, "%s", path);
     qxStrFree(vcMacV.fileName);
-    vcMacV.fileName = qxStrCpy(absolute);
+    vcMacV.fileName = qxStrCpy(full);
     vcMacV.flags |= vcMacMaster;
     vcMac_SendMaster(window);
     vcMac_Push(vcMacRecording);

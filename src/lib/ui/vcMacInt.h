@@ -76,6 +76,8 @@ typedef struct vcMacInProgress {
     std::vector<struct vcWindow*> watched;  // windows whose first drawing it awaits, held
     int nextWindow;                         // from 2
     int line;                               // the statement reader's line counter, from 1
+    const char* statement;                  // the statement being run (borrowed), or null
+    int statementLine;                      // its first line in the file; 0: not known
     int pendingRedraws;                     // new windows not drawn yet (version 5.2 on)
     int atEnd;                              // set by the statement reader
     uint8_t flags;

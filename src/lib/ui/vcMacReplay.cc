@@ -44,6 +44,7 @@
 
 #include "vsPath.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +151,14 @@ static void bindNewWindows(vcMacInProgress* r) {
     r->pendingRedraws = count;
 }
 
+// The statement's text goes: the record, if a reset has not freed it
+// meanwhile, no longer names it.
+static void forgetStatement(vcMacInProgress* r) {
+    for (vcMacInProgress* x : vcMacV.replays) {
+        if (x == r) r->statement = nullptr;
+    }
+}
+
 /*
  * stepStatement --
  *     Takes the next statement (the held one first) and evaluates it when
@@ -164,15 +173,23 @@ static void stepStatement(vcMacInProgress* r) {
     qxStrBuf* text = nullptr;
     char* held = nullptr;
     const char* statement;
+    int line = 0;
     if (r->flags & vcMacHeld) {
         r->flags &= uint8_t(~vcMacHeld);
         held = r->held;
         r->held = nullptr;
         statement = held;
     } else {
+        line = r->line;
         text = vscmParseGetNextStmt(r->file, &r->atEnd, &r->line);
         statement = text->text;
+        // The statement starts after the blank lines read before it.
+        for (const char* p = statement; *p != '\0' && strchr(" \t\n\r\f\v", *p) != nullptr; p++) {
+            if (*p == '\n') line++;
+        }
     }
+    r->statement = statement;
+    r->statementLine = line;
     qxExTry(qxExAll, [&] {
         bool blank = strspn(statement, " \t\n\r\f\v") == strlen(statement);
         if (r->atEnd) {
@@ -189,10 +206,12 @@ static void stepStatement(vcMacInProgress* r) {
             }
         }
     }, [&] {
+        forgetStatement(r);
         qxStrFree(held);
         if (text != nullptr) qxStrBufDestroy(text);
         qxExThrow(qxExTagV, qxExErrV);
     });
+    forgetStatement(r);
     qxStrFree(held);
     if (text != nullptr) qxStrBufDestroy(text);
 }
@@ -257,6 +276,7 @@ static void loop(vcWindow* window) {
             if (--r->pendingRedraws > 0) return;
         }
         bool popped = false;
+        bool nested = false;
         while (!(r->flags & vcMacAwaitingAck) &&
                !((r->flags & vcMacRemote) && (r->flags & vcMacDone))) {
             vcMacV.flags |= vcMacStepping;
@@ -267,9 +287,18 @@ static void loop(vcWindow* window) {
             }
             stepStatement(r);
             vcMacV.flags &= uint8_t(~vcMacStepping);
-            // The statement may have stopped every replay, or started one
-            // that goes on by itself.
-            if (vcMacV.replays.empty() || topRecord() != r) return;
+            // The statement may have stopped every replay.
+            if (vcMacV.replays.empty()) return;
+            if (topRecord() != r) {
+                // It started a replay (vcMac.Exec), which could not step
+                // while this statement ran: the nested replay runs now, and
+                // this one goes on after it has ended.
+                for (vcMacInProgress* x : vcMacV.replays) {
+                    if (x == r) r->flags |= vcMacDone;
+                }
+                nested = true;
+                break;
+            }
             if (r->atEnd) {
                 vcMacV.replays.pop_back();
                 window = r->window != nullptr && vcWinIsAlive(r->window) ? r->window : window;
@@ -303,7 +332,7 @@ static void loop(vcWindow* window) {
             vcRegionExecuteRefreshQueue();
             if (vcMacV.replays.empty() || topRecord() != r) return;
         }
-        if (popped) continue;
+        if (popped || nested) continue;
         if ((r->flags & vcMacRemote) && !(r->flags & vcMacAwaitingAck)) {
             // Another tool's statement has run: it is answered and goes.
             vcMac_RemoteDone(r, window);
@@ -409,18 +438,41 @@ void vcMacExec(const char* file,   // the file name
 }
 
 /*
- * vcMacStopExec --
+ * stopWith --
  *     Stops every replay: 1081 in the replay's window (1082 when none
- *     runs), then the full reset.
+ *     runs), then the full reset.  The 1081 of a statement read from a
+ *     file carries the file and the statement's line as its location, and
+ *     the error that says what the statement missed, when given, after it.
  */
-void vcMacStopExec() {
+static void stopWith(qxErr* reason)   // consumed; null for none
+{
     vcMacInProgress* r = topRecord();
     vcWindow* window = r != nullptr && r->window != nullptr && vcWinIsAlive(r->window)
                            ? r->window
                            : vcWinLastWindow();
-    vcErrReportBuild(window, nullptr, nullptr, VCORE_MSG_FILE,
-                     vcMacIsReplayingOn() ? VCORE_MAC_STOPPED : VCORE_MAC_NOTHING_TO_STOP);
+    if (!vcMacIsReplayingOn()) {
+        qxErrDestroy(reason);
+        vcErrReportBuild(window, nullptr, nullptr, VCORE_MSG_FILE, VCORE_MAC_NOTHING_TO_STOP);
+    } else {
+        std::string where;
+        if (r != nullptr && r->fileName != nullptr && r->statement != nullptr && r->statementLine > 0) {
+            if (const char* l = qxErrLocationLine(r->fileName, r->statementLine)) where = l;
+        }
+        qxErr* stopped = nullptr;
+        qxExTry(qxExAll, [&] {
+            stopped = qxErrBuild(where.empty() ? nullptr : where.c_str(), VCORE_MSG_FILE,
+                                 VCORE_MAC_STOPPED);
+        }, [&] {
+            stopped = qxExErrV;   // the failure to build it is reported in its place
+            qxExErrV = nullptr;
+        });
+        vcErrReport(window, nullptr, qxErrAppend(stopped, reason));
+    }
     vcMac_ResetAll();
+}
+
+void vcMacStopExec() {
+    stopWith(nullptr);
 }
 
 /*
@@ -474,20 +526,59 @@ vcRegion* vcMac_PlaceRegion(const char* place, vcRegion* root, const char* cmdli
 }
 
 /*
+ * windowText --
+ *     The text of a statement's last argument (its window): what follows
+ *     the last comma outside strings, character literals and inner
+ *     parentheses, up to the closing parenthesis of the call.
+ */
+static std::string windowText(const char* statement) {
+    if (statement == nullptr) return "";
+    const char* start = nullptr;
+    const char* end = nullptr;
+    int depth = 0;
+    for (const char* p = statement; *p != '\0' && end == nullptr; p++) {
+        if (*p == '"' || *p == '\'') {
+            char quote = *p;
+            for (p++; *p != '\0' && *p != quote; p++) {
+                if (*p == '\\' && p[1] != '\0') p++;
+            }
+            if (*p == '\0') break;
+        } else if (*p == '(') {
+            if (++depth == 1) start = p + 1;
+        } else if (*p == ')') {
+            if (--depth == 0) end = p;
+        } else if (*p == ',' && depth == 1) {
+            start = p + 1;
+        }
+    }
+    if (start == nullptr || end == nullptr) return "";
+    while (start < end && isspace(static_cast<unsigned char>(*start))) start++;
+    while (end > start && isspace(static_cast<unsigned char>(end[-1]))) end--;
+    return std::string(start, end);
+}
+
+/*
  * vcMac_FindPlace --
- *     The region of a place in a window.  A place that names nothing
- *     there stops the replay (1081) and gives null: the reason is not
- *     reported.
+ *     The region of a place in a window.  A window that is not there, or
+ *     a place that names nothing in it, stops the replay (1081, with the
+ *     window named in 1056, or the place's own reason, after it) and
+ *     gives null.
  */
 vcRegion* vcMac_FindPlace(const char* place, vcWindow* window, const char* cmdline) {
     vcRegion* found = nullptr;
     qxExTry(qxExAll, [&] {
-        vcRegion* root = window != nullptr && vcWinIsAlive(window) ? vcWinRegion(window) : nullptr;
-        found = vcMac_PlaceRegion(place, root, cmdline);
+        if (window == nullptr || !vcWinIsAlive(window)) {
+            vcMacInProgress* r = topRecord();
+            std::string name = windowText(r != nullptr ? r->statement : nullptr);
+            qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_WIN_UNKNOWN,
+                           name.empty() ? "(none)" : name.c_str());
+        }
+        found = vcMac_PlaceRegion(place, vcWinRegion(window), cmdline);
     }, [&] {
-        qxExDispose();
+        qxErr* reason = qxExErrV;
+        qxExErrV = nullptr;
         found = nullptr;
-        vcMacStopExec();
+        stopWith(reason);
     });
     return found;
 }

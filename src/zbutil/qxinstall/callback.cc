@@ -11,6 +11,7 @@
 
 #include "vcCmd.h"
 #include "vcFac.h"
+#include "vcMac.h"
 #include "vcPicklist.h"
 #include "vcRegion.h"
 #include "vcStatus.h"
@@ -193,7 +194,11 @@ static void commandEnded(qxWord, qxWord mode, qxWord status, qxWord) {
 
 /*
  * windowStart --
- *     Starts a command of the chain through the event loop.
+ *     Starts a command of the chain through the event loop.  While a
+ *     macro is replayed, the replay waits for the command: the next
+ *     command starts from this one's end before the replay's hold of this
+ *     one ends, so a replayed Install holds the replay until the chain has
+ *     ended, as it had when the macro was recorded.
  * Results:
  *     The child's process id, or -1 with the reason in why.
  */
@@ -203,6 +208,7 @@ static int windowStart(const char* command, std::string& why) {
         vcSys* sys = vcSysCommand(command, nullptr, commandOutput, 0, commandErrors, 0,
                                   commandEnded, 0, nullptr);
         pid = vcSysPid(sys);
+        if (vcMacIsReplayingOn()) vcMacSubprocessHold(sys, 0);
     }, [&] {
         qxErr* error = qxExErrV;
         qxExErrV = nullptr;

@@ -30,6 +30,7 @@ TEST(VgDInput, KeysymsByTheKeyTables) {
         {XK_Insert, 278},    {XK_Undo, 1024},        {XK_Find, 287},    {XK_Cancel, 3},
         {XK_Help, 286},      {XK_KP_1, 277},         {XK_KP_5, 1024},   {XK_KP_9, 284},
         {XK_KP_Decimal, 279}, {0x1000FF00, 279},     {XK_BackSpace, 127},
+        {XK_Delete, 279},    {XK_KP_Delete, 279},
         {XK_Shift_L, 298},   {XK_Control_R, 300},    {XK_Alt_L, 302},   {XK_Meta_R, 302},
         {XK_Caps_Lock, 1024}, {XK_Scroll_Lock, 1024},
     };

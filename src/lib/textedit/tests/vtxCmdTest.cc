@@ -24,6 +24,9 @@
 #include "qxStrBuf.h"
 
 #include <algorithm>
+#include <ctime>
+#include <cstring>
+#include <iostream>
 #include <random>
 #include <string>
 
@@ -182,6 +185,102 @@ TEST_F(vtxTest, FastInsertsMatchTypingCharacterByCharacter) {
         vtxFastAppendFinished(fast);
         EXPECT_EQ(Text(fast), Text(typed));
     }
+}
+
+/*
+ * A string typed at once against the same characters typed one by one:
+ * the text, the cursor and scrolling, the anchor of a selection after the
+ * point, and the text after each undo until the ring runs dry.
+ */
+TEST_F(vtxTest, InsertStringMatchesTypingCharacterByCharacter) {
+    std::string longRun(300, 'w');
+    struct Case {
+        const char* text;
+        long line, col;
+        std::string insert;
+        int attr;
+    } cases[] = {
+        {"0123456789\tabc\nnext", 1, 3, "ab\tc\x01d\n\tef\ng\x7fh", 0},
+        {"0123456789\tabc\nnext", 1, 11, "in a tab\t" + longRun + "\x1b!", 0},
+        {"short\nnext", 1, 20, "past the end\n", 0},
+        {"one", 3, 2, "below the last line" + longRun, 0},
+        {"0123456789\tabc", 1, 3, "coloured\ttext\n" + longRun, 3},
+        {"0123456789", 1, 0, "\n\n\x02\x03", 0},
+    };
+    for (const Case& c : cases) {
+        vtx* whole = Make(c.text);
+        vtx* typed = Make(c.text);
+        for (vtx* e : {whole, typed}) {
+            // The anchor stays right of the point, on the cursor's line.
+            vtxSelectSpan(e, 1, 6, 6);
+            vtxMove(e, c.line, c.col);
+            vtx_DpyMoveCursor(e, c.line - 1, c.col);
+            e->line_number = static_cast<uint32_t>(c.line);
+        }
+        vtxInsertStringAttr(whole, c.insert.c_str(), c.attr);
+        for (char ch : c.insert) vtxInsertCharAttr(typed, static_cast<unsigned char>(ch), c.attr);
+        SCOPED_TRACE(c.insert);
+        EXPECT_EQ(Text(whole), Text(typed));
+        for (long n = 1; n <= static_cast<long>(whole->line_count); n++) {
+            vtxLine* a = LineAt(whole, n);
+            vtxLine* b = LineAt(typed, n);
+            ASSERT_EQ(vtx_LineAttrs(a) != nullptr, vtx_LineAttrs(b) != nullptr) << n;
+            if (vtx_LineAttrs(a) != nullptr) {
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(vtx_LineAttrs(a)), strlen(a->text)),
+                          std::string(reinterpret_cast<char*>(vtx_LineAttrs(b)), strlen(b->text))) << n;
+            }
+        }
+        EXPECT_EQ(whole->cursor_row, typed->cursor_row);
+        EXPECT_EQ(whole->cursor_col, typed->cursor_col);
+        EXPECT_EQ(whole->line_number, typed->line_number);
+        EXPECT_EQ(whole->hscroll, typed->hscroll);
+        EXPECT_EQ(whole->selecting, typed->selecting);
+        EXPECT_EQ(whole->anchor_number, typed->anchor_number);
+        EXPECT_EQ(whole->anchor_col, typed->anchor_col);
+        EXPECT_EQ(whole->anchor_line == LineAt(whole, whole->anchor_number),
+                  typed->anchor_line == LineAt(typed, typed->anchor_number));
+        int steps = 0;
+        for (;;) {
+            bool more = whole->undo_head != whole->undo_tail;
+            ASSERT_EQ(more, typed->undo_head != typed->undo_tail) << "undo " << steps;
+            if (!more) break;
+            ASSERT_EQ(vtxUndo(whole), vtxUndo(typed)) << "undo " << steps;
+            ASSERT_EQ(Text(whole), Text(typed)) << "undo " << steps;
+            ASSERT_EQ(whole->cursor_col, typed->cursor_col) << "undo " << steps;
+            ASSERT_EQ(whole->line_number, typed->line_number) << "undo " << steps;
+            ASSERT_LT(++steps, 2000);
+        }
+        EXPECT_GT(steps, 3);
+    }
+}
+
+// The processor time of this process, in seconds.
+static double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A long string typed at the start of a long line moves the line's tail
+// once, not once per character: ten times the string costs far less than
+// a hundred times the time.
+TEST_F(vtxTest, InsertStringIntoALongLineIsNotQuadratic) {
+    std::string line(600000, 'L');
+    auto typeInto = [&](size_t count) {
+        vtx* e = Make(line);
+        std::string text(count, 'x');
+        for (size_t k = 0; k < count; k += 61) text[k] = k % 2 ? '\t' : '\x01';
+        double start = CpuSeconds();
+        vtxInsertString(e, text.c_str());
+        double spent = CpuSeconds() - start;
+        size_t marked = (count + 60) / 61;    // every other one is dropped
+        EXPECT_EQ(strlen(LineAt(e, 1)->text), line.size() + count - (marked + 1) / 2);
+        return spent;
+    };
+    double small = typeInto(10000);
+    double large = typeInto(100000);
+    std::cout << "10k: " << small << " s, 100k: " << large << " s of processor time\n";
+    EXPECT_LT(large, 30 * small + 0.05);
 }
 
 TEST_F(vtxTest, AppendingAndMaxLines) {
@@ -352,6 +451,44 @@ TEST_F(vtxTest, TextQueries) {
         e->cursor_col = static_cast<int32_t>(c.col);
         EXPECT_EQ(vtxIsEof(e), c.want) << c.line << ":" << c.col;
     }
+}
+
+TEST_F(vtxTest, CursorAndAnchorQueries) {
+    vtx* e = Make("alpha beta\n\nthird\tx");
+    // A span selection leaves the anchor at its first column and the
+    // cursor at its second; a past-the-end column is the end column.
+    struct Case {
+        long line, col1, col2;
+        long wantCursorCol, wantAnchorCol;
+    } cases[] = {
+        {1, 2, 7, 7, 2},
+        {1, 6, 1000, 10, 6},
+        {3, 0, 9, 9, 0},
+        {3, 9, 2, 2, 9},
+        {2, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        vtxSelectSpan(e, c.line, c.col1, c.col2);
+        EXPECT_EQ(vtxGetCursorLine(e), c.line) << c.line << ":" << c.col1;
+        EXPECT_EQ(vtxGetCursorCol(e), c.wantCursorCol) << c.line << ":" << c.col1;
+        EXPECT_EQ(vtxGetAnchorLine(e), c.line) << c.line << ":" << c.col1;
+        EXPECT_EQ(vtxGetAnchorCol(e), c.wantAnchorCol) << c.line << ":" << c.col1;
+        long line = 0, col = 0;
+        vtxGetCursor(e, &line, &col);
+        EXPECT_EQ(line, vtxGetCursorLine(e));
+        EXPECT_EQ(col, vtxGetCursorCol(e));
+        vtxGetAnchor(e, &line, &col);
+        EXPECT_EQ(line, vtxGetAnchorLine(e));
+        EXPECT_EQ(col, vtxGetAnchorCol(e));
+    }
+    // The cursor follows a motion; the anchor stays where it was set.
+    vtxSelectSpan(e, 1, 3, 4);
+    vtxClearSelection(e);
+    vtxMove(e, 3, 1);
+    EXPECT_EQ(vtxGetCursorLine(e), 3);
+    EXPECT_EQ(vtxGetCursorCol(e), 1);
+    EXPECT_EQ(vtxGetAnchorLine(e), 1);
+    EXPECT_EQ(vtxGetAnchorCol(e), 3);
 }
 
 TEST_F(vtxTest, SelectionsOfLinesSpansAndWords) {

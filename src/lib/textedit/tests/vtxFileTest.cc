@@ -388,13 +388,28 @@ TEST_F(vtxTest, InsertFileTakesOnlyRegularFiles) {
     ASSERT_NE(e, nullptr);
     std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // Each of these would block or never end, or cannot be read.
-    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo,
-                                    dir.string(), (dir / "missing").string()}) {
-        vtxInsertFile(e, path.c_str());
-        EXPECT_EQ(Text(e), "before") << path;
+    std::string locked = File("locked", "secret\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    // A file that cannot be opened is 1013; one that opens but is no
+    // regular file (it would block, never end or hold no text) is 1016.
+    struct Case {
+        std::string path;
+        int message;
+    };
+    for (const Case& c : {Case{(dir / "missing").string(), 1013},
+                          Case{(dir / "missing" / "below").string(), 1013},
+                          Case{locked, 1013},
+                          Case{dir.string(), 1016},
+                          Case{fifo, 1016},
+                          Case{"/dev/zero", 1016},
+                          Case{"/dev/urandom", 1016}}) {
+        if (c.path == locked && geteuid() == 0) continue;  // root reads it anyway
+        vtxInsertFile(e, c.path.c_str());
+        EXPECT_EQ(Text(e), "before") << c.path;
         std::string shown = Reported();
-        EXPECT_NE(shown.find("Error 1016: Cannot read " + path), std::string::npos) << shown;
+        std::string want = "Error " + std::to_string(c.message) + ": Cannot read ";
+        EXPECT_NE(shown.find(want + (c.message == 1013 ? "or write " : "") + c.path),
+                  std::string::npos) << c.path << ": " << shown;
     }
     // A regular file goes in at the cursor, its NUL bytes dropped.
     vtxInsertFile(e, File("part", std::string("in\0\nto", 6)).c_str());

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -148,6 +150,17 @@ void formats() {
     }
     checkEq(vcMac_KeyLiteralIn(291, 3), "'\\443'", "a form that does not fit is octal");
     checkEq(vcMac_KeyLiteral(1), "'\\^A'", "a control character");
+    // A control character is written as its control text, never as the
+    // raw byte (a macro file is text to read and edit).
+    for (int key = 0; key < 32; key++) {
+        std::string form = vcMac_KeyLiteral(key);
+        bool plain = std::none_of(form.begin(), form.end(), [](char c) { return c < 32 || c == 127; });
+        check(plain && form.rfind("'\\^", 0) == 0, "key " + std::to_string(key) + " is written " + form);
+    }
+    checkEq(vcMac_KeyLiteral(27), "'\\^['", "escape");
+    checkEq(vcMac_KeyLiteral(28), "'\\^\\\\'", "the control character of a backslash");
+    checkEq(vcMac_KeyLiteral(127), "'\\rubout'", "rubout");
+    checkEq(vcMac_KeyLiteralIn(27, 3), "'\\33'", "a control text that does not fit is octal");
 
 }
 
