@@ -205,6 +205,38 @@ TEST_F(vcRegionTest, OldNamesRunWithTheCompatibilityText) {
     vcRegionFree(b);
 }
 
+// Destroy runs the first of _Destroy, _Close and the old "close" that the
+// facility binds; only the old name writes the compatibility text.
+TEST_F(vcRegionTest, DestroyRunsTheFirstBoundOfItsThreeNames) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* trace;
+        const char* stderrText;
+    } cases[] = {
+        {"newDestroy",
+         "function _Create(v, r) v; function _Destroy(d) note (list (\"_Destroy\", d));"
+         "function _Close(d) note (\"_Close\"); function close(d) note (\"close\");",
+         "`((\"_Destroy\" \"r\"))", ""},
+        {"newClose",
+         "function _Create(v, r) v; function _Close(d) note (list (\"_Close\", d));"
+         "function close(d) note (\"close\");",
+         "`((\"_Close\" \"r\"))", ""},
+        {"oldclosefac", "function _Create(v, r) v; function close(d) note (list (\"close\", d));",
+         "`((\"close\" \"r\"))", "Compatibility mode _Close call for oldclosefac\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vcRegion* r = vcRegionCopy(make(fac(c.name, c.text), "r"));
+        testing::internal::CaptureStderr();
+        vcRegionDestroy(r);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
+        EXPECT_EQ(trace(), c.trace);
+        Script("trace = nil;");
+        vcRegionFree(r);
+    }
+}
+
 // Globals under the older names, as an enumeration or a script may make
 // them: the facility's environment sees them, yet they are no operations.
 TEST_F(vcRegionTest, AValueUnderAnOlderNameIsNoOperation) {
