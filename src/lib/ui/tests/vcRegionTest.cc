@@ -567,6 +567,22 @@ TEST_F(vcRegionFocusTest, PressesGoDeepestFirstAndGrabsStartTheSearch) {
     EXPECT_EQ(vcRegionIsPointerCode(-3), 0);
 }
 
+// While a grab lasts its region holds the focus: its keys reach it even
+// when another region of the tree is focused, and only its subtree is
+// searched; the focused region has its keys back after the release.
+TEST_F(vcRegionFocusTest, KeysReachTheGrabRegionOverTheFocusedOne) {
+    bindKey(q, 27);
+    bindKey(q, 'q');
+    bindKey(r, 27);
+    vcRegionSetFocus(root, q);
+    vcRegionSetGrab(root, r);
+    EXPECT_STREQ(lookup(27, 10, 10), "R");
+    EXPECT_STREQ(lookup('q', 10, 10), "none");
+    vcRegionSetGrab(root, nullptr);
+    EXPECT_STREQ(lookup(27, 10, 10), "Q");
+    EXPECT_EQ(vcRegionGetFocus(root), q);
+}
+
 /*
  * Script interface and events
  */
