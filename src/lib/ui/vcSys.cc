@@ -586,13 +586,17 @@ void vcSysTypeIn(vcSys* sys, const char* text) {
 
 /*
  * vcSysKill --
- *     SIGHUP (Normal) or SIGKILL (Severe) to the child; nothing once it
- *     has ended.  Message 1302 when the signal cannot be sent, unless the
- *     process is already gone.
+ *     SIGHUP (Normal) or SIGKILL (Severe) to the child's process group, as
+ *     closing its terminal would, so that the programs the command started
+ *     end with it; to the child alone when it leads no group.  Nothing once
+ *     it has ended.  Message 1302 when the signal cannot be sent, unless
+ *     the process is already gone.
  */
 void vcSysKill(vcSys* sys, int strength) {
     if (sys->child == nullptr || sys->pid <= 0) return;
-    if (kill(sys->pid, strength == vcSysSevere ? SIGKILL : SIGHUP) != 0 && errno != ESRCH) {
+    int sig = strength == vcSysSevere ? SIGKILL : SIGHUP;
+    int sent = getpgid(sys->pid) == sys->pid ? kill(-sys->pid, sig) : kill(sys->pid, sig);
+    if (sent != 0 && errno != ESRCH) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_SYS_KILL_FAILED, sys->command,
                        errno);
     }
