@@ -683,14 +683,8 @@ vipcSubp* vipcExecve(const char* path,          // the program
     fflush(nullptr);
     sigset_t before;
     subpHoldSignals(&before);
-    // A child on terminals leads a session of its own when this program has
-    // a terminal, else a process group of its own: either way one signal to
-    // the group reaches everything the command starts.
-    bool newSession = (flags & FlgSTDIO) && (isatty(0) || isatty(1));
     pid_t pid = fork();
     if (pid != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
-    // Both sides set the group, so that it exists whichever runs first.
-    if (pid > 0 && (flags & FlgSTDIO) && !newSession) setpgid(pid, pid);
     if (pid < 0) {
         vipcErrAdd(1232, 1);
         for (int fd : held) {
@@ -703,11 +697,7 @@ vipcSubp* vipcExecve(const char* path,          // the program
     if (pid == 0) {
         subpChildSignals(flags);
         if (flags & FlgSTDIO) {
-            if (newSession) {
-                setsid();
-            } else {
-                setpgid(0, 0);
-            }
+            if (isatty(0) || isatty(1)) setsid();
             static const int all[3] = {0, 1, 2};
             subpChildTerminal(s->stdioChan, all, 3, "stdio");
         }
