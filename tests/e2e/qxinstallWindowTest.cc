@@ -256,7 +256,7 @@ TEST(qxinstallWindow, ARecordedInstallationReplays) {
     const std::string closeNote =
         "wait_for window Alert || exit 1\n"
         "xdotool key --window \"$(window Alert)\" Return\n"
-        "wait_for sh -c '! xdotool search --onlyvisible --name \"^Alert$\" | grep -q .' || exit 1\n";
+        "wait_for sh -c '! xdotool search --onlyvisible --name \"(^|->)Alert$\" | grep -q .' || exit 1\n";
     int status = runWindow(cd, "cdrom",
         "wait_for window qxinstall || exit 1\n"
         ": > record.start\n" + closeNote +
@@ -380,7 +380,7 @@ TEST(qxinstallWindow, ADisplayGetsTheMainWindowAndWritesOnlyTheLog) {
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(err.find("Writing the state file"), std::string::npos) << err;
     std::string windows = slurp(s.dir / "windows.txt");
-    EXPECT_EQ(windows.find("\"Alert\""), std::string::npos) << windows;
+    EXPECT_EQ(windows.find("Alert\""), std::string::npos) << windows;
     // The terminal interface did not run: no menu on standard output.
     std::string out = slurp(s.dir / "out.txt");
     EXPECT_NE(out.find("NOTE: Recording program output in install.log"), std::string::npos) << out;

@@ -18,10 +18,11 @@ windows_found() {
     return 1
 }
 
-# button_window NAME: the id of the window titled NAME, within 30 s.
+# button_window NAME: the id of the window titled NAME, or of a pop-up
+# titled with its parent's name, "->" and NAME, within 30 s.
 button_window() {
     local ids
-    ids=$(windows_found --name "^$1\$") || return 1
+    ids=$(windows_found --name "(^|->)$1\$") || return 1
     echo "${ids%%$'\n'*}"
 }
 

@@ -475,6 +475,21 @@ void vgDWindowSetTitle(vgDWindow* w, const char* text) {
     qxStrFree(title);
 }
 
+/*
+ * vgDWindowSetWholeTitle --
+ *     Stores the whole text as WM_NAME, the part before "->" of a window
+ *     with a parent included (long titles still lose their colons), for a
+ *     caller whose names tell its windows apart only as a whole.
+ */
+void vgDWindowSetWholeTitle(vgDWindow* w,        // window
+                            const char* text)    // its name
+{
+    if (w->dead) return;
+    char* title = vgD_Title(text, 0);
+    windowSetString(w, XA_WM_NAME, title);
+    qxStrFree(title);
+}
+
 void vgDWindowSetIconName(vgDWindow* w, const char* text) {
     if (w->dead) return;
     windowSetString(w, XA_WM_ICON_NAME, text != nullptr ? text : "");

@@ -447,17 +447,15 @@ void vcRegionRemoveChild(vcRegion* region) {
     vcRegionFree(region);
 }
 
-static bool takenForOperation(vscmSexp op, vscmSexp env);
-
 // Calls _Destroy, else _Close, else "close" (with the compatibility text).
+// Each is looked up as every operation is, so a value under the old name
+// that is no procedure counts as unbound.
 static void callDestroy(vcRegion* r, vcFacility* fac) {
     qxTypespec* ts = vcRegionTypeSpec(r);
     qxWord data = r->data;
-    vscmSexp env = vcFacEnv(fac);
-    if (vscmFuncall(vcRegionOpV[vcOpDestroy], env, qxVoidVT, 1, &ts, &data)) return;
-    if (vscmFuncall(vcRegionOpV[vcOpClose], env, qxVoidVT, 1, &ts, &data)) return;
-    if (takenForOperation(vcRegionOpV[vcOpCloseOld], env) &&
-        vscmFuncall(vcRegionOpV[vcOpCloseOld], env, qxVoidVT, 1, &ts, &data)) {
+    if (vcRegion_Call(r, vcRegionOpV[vcOpDestroy], qxVoidVT, 1, &ts, &data)) return;
+    if (vcRegion_Call(r, vcRegionOpV[vcOpClose], qxVoidVT, 1, &ts, &data)) return;
+    if (vcRegion_Call(r, vcRegionOpV[vcOpCloseOld], qxVoidVT, 1, &ts, &data)) {
         fprintf(stderr, "Compatibility mode _Close call for %s\n", vcFacName(fac));
     }
 }

@@ -680,7 +680,10 @@ vcCmd* vcRegionFindCommand(vcRegion* region,    // the window's root region
     if (region->life & vcRegionRoot) {
         vcRegionTop* t = topOfRoot(region);
         f.preferred = t->focused;
-        if (t->grab != nullptr) start = t->grab;
+        // The grab region holds the focus while the grab lasts: its own
+        // keys (Esc ending a drag) are never passed over for a focused
+        // region elsewhere in the tree.
+        if (t->grab != nullptr) f.preferred = start = t->grab;
     }
     findBinding(start, &f);
     if (f.cmd == nullptr) return nullptr;

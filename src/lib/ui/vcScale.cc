@@ -171,7 +171,14 @@ void vcScaleCallOnChange(vcRegion* region, void (*fn)(qxWord, qxWord, qxWord, qx
     vcNotifyAdd(notifiers(vcWidgetData<vcScale>(region, vcScaleVT)), fn, data);
 }
 
-void vcScale_CallOnChangeKestrel(vcRegion* region, vscmSexp proc) {
+/*
+ * vcScaleCallOnChangeKestrel --
+ *     Adds a script procedure to the scale's change notifiers; it is called
+ *     with the new value (qxFloatVT) after the procedures added before it.
+ */
+void vcScaleCallOnChangeKestrel(vcRegion* region,   // a region of the scale facility
+                                vscmSexp proc)      // procedure of one argument
+{
     vcNotifyAddKestrel(notifiers(vcWidgetData<vcScale>(region, vcScaleVT)), proc);
 }
 
@@ -407,7 +414,7 @@ static void scaleRefresh(vcScale* s, vcEvent* event) {
 static const vscmCallbackRec scaleCallbacks[] = {
     {vcScriptFn<scaleCreate>, "_Create", vcScaleVT, 2, {vscmVT, vcRegionVT}},
     {vcScriptFn<scaleGet>, "_Get", vscmVT, 3, {vcScaleVT, vcRegionVT, qxTypespecVT}},
-    {vcScriptFn<vcScale_CallOnChangeKestrel>, "CallOnChange", qxVoidVT, 2, {vcRegionVT, vscmVT}},
+    {vcScriptFn<vcScaleCallOnChangeKestrel>, "CallOnChange", qxVoidVT, 2, {vcRegionVT, vscmVT}},
     {vcScriptFn<scaleSet>, "Set", qxVoidVT, 2, {vcScaleVT, qxFloatVT}},
     {vcScriptFn<scaleDestroy>, "_Destroy", qxVoidVT, 1, {vcScaleVT}},
     {vcScriptFn<scaleSize>, "_Size", qxVoidVT, 4, {vcScaleVT, vgSizeT, vcRegionVT, vcBrastileVT}},

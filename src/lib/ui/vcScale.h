@@ -44,7 +44,7 @@ void vcScaleSetValue(struct vcRegion* region, double value);
 void vcScaleMinMax(struct vcRegion* region, double* minimum, double* maximum);
 void vcScaleCallOnChange(struct vcRegion* region,
                          void (*fn)(qxWord data, qxWord v1, qxWord v2, qxWord v3), qxWord data);
-void vcScale_CallOnChangeKestrel(struct vcRegion* region, vscmSexp proc);
+void vcScaleCallOnChangeKestrel(struct vcRegion* region, vscmSexp proc);
 void vcScaleInit();
 
 // The arithmetic, for the module and its tests.

@@ -211,7 +211,7 @@ static void barRefresh(vcScalebar* b, vcEvent* event) {
 }
 
 static void barCallOnChangeFloat(vcScalebar* b, vscmSexp proc) {
-    vcScale_CallOnChangeKestrel(b->scale, proc);
+    vcScaleCallOnChangeKestrel(b->scale, proc);
 }
 
 /*

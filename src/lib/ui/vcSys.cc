@@ -37,7 +37,10 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -585,14 +588,59 @@ void vcSysTypeIn(vcSys* sys, const char* text) {
 }
 
 /*
+ * killDescendants --
+ *     Sends sig to every process below pid in the process tree, as it
+ *     stands now: the programs a command started, which a child without a
+ *     session of its own shares no process group with.
+ */
+static void killDescendants(pid_t pid,   // the child
+                            int sig)     // signal to send
+{
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return;
+    std::vector<std::pair<pid_t, pid_t>> parents;   // (process, its parent)
+    while (dirent* e = readdir(proc)) {
+        if (!isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        std::string path = std::string("/proc/") + e->d_name + "/stat";
+        FILE* f = fopen(path.c_str(), "r");
+        if (f == nullptr) continue;
+        char line[512];
+        bool got = fgets(line, sizeof line, f) != nullptr;
+        fclose(f);
+        // "pid (name) state ppid ...": the name may hold blanks and ')'.
+        const char* end = got ? strrchr(line, ')') : nullptr;
+        char state;
+        int parent;
+        if (end != nullptr && sscanf(end + 1, " %c %d", &state, &parent) == 2) {
+            parents.emplace_back(pid_t(atoi(e->d_name)), pid_t(parent));
+        }
+    }
+    closedir(proc);
+    // Collect the whole subtree first: a parent that goes hands its
+    // children on to another.
+    std::vector<pid_t> below{pid};
+    for (size_t i = 0; i < below.size(); i++) {
+        for (const auto& [p, parent] : parents) {
+            if (parent == below[i]) below.push_back(p);
+        }
+    }
+    for (size_t i = 1; i < below.size(); i++) kill(below[i], sig);
+}
+
+/*
  * vcSysKill --
- *     SIGHUP (Normal) or SIGKILL (Severe) to the child; nothing once it
- *     has ended.  Message 1302 when the signal cannot be sent, unless the
- *     process is already gone.
+ *     SIGHUP (Normal) or SIGKILL (Severe) to the child and to everything
+ *     it started: its process group when it leads one (a session on its
+ *     terminals), as closing the terminal would, and in any case the
+ *     processes below it.  Nothing once it has ended.  Message 1302 when
+ *     the signal cannot be sent, unless the process is already gone.
  */
 void vcSysKill(vcSys* sys, int strength) {
     if (sys->child == nullptr || sys->pid <= 0) return;
-    if (kill(sys->pid, strength == vcSysSevere ? SIGKILL : SIGHUP) != 0 && errno != ESRCH) {
+    int sig = strength == vcSysSevere ? SIGKILL : SIGHUP;
+    killDescendants(sys->pid, sig);
+    int sent = getpgid(sys->pid) == sys->pid ? kill(-sys->pid, sig) : kill(sys->pid, sig);
+    if (sent != 0 && errno != ESRCH) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_SYS_KILL_FAILED, sys->command,
                        errno);
     }

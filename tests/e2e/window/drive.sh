@@ -35,10 +35,11 @@ cell() {
          END { exit !found }' cells.txt 2> /dev/null
 }
 
-# window TITLE: the X window of that title, once it can be seen (a window
-# being mapped by the window manager takes no clicks yet).
+# window TITLE: the X window of that title (a pop-up's after its parent's
+# name and "->"), once it can be seen (a window being mapped by the window
+# manager takes no clicks yet).
 window() {
-    xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -1 | grep .
+    xdotool search --onlyvisible --name "(^|->)$1\$" 2> /dev/null | head -1 | grep .
 }
 
 # click TITLE NAME: clicks the centre of a row or region.

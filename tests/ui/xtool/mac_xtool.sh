@@ -64,7 +64,7 @@ wait_for() {
 wait_gone() {
     local i
     for ((i = 0; i < 300; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^$1\$")" ] && return 0
+        [ -z "$(xdotool search --onlyvisible --name "(^|->)$1\$")" ] && return 0
         sleep 0.1
     done
     fail "window $1 still shown"
@@ -76,7 +76,7 @@ wait_gone() {
 shown() {
     local id i
     for ((i = 0; i < 300; i++)); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -1)
+        id=$(xdotool search --onlyvisible --name "(^|->)$1\$" 2> /dev/null | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
@@ -108,7 +108,7 @@ stop() {
 # Alert boxes (reports in the windows) lie over the tools' windows: gone.
 close_alerts() {
     local a
-    for a in $(xdotool search --onlyvisible --name '^Alert$'); do "$bin/x11tool" delete "$a"; done
+    for a in $(xdotool search --onlyvisible --name '(^|->)Alert$'); do "$bin/x11tool" delete "$a"; done
     wait_gone Alert
 }
 
@@ -210,7 +210,7 @@ case_hold() {
     xdotool windowmove --sync "$hold" 0 300
     xdotool mousemove --window "$hold" 5 5 key Return
     for ((k = 0; k < 300; k++)); do
-        again=$(xdotool search --onlyvisible --name '^Macro Hold$' | head -1)
+        again=$(xdotool search --onlyvisible --name '(^|->)Macro Hold$' | head -1)
         [ -n "$again" ] && [ "$again" != "$hold" ] && break
         sleep 0.1
     done

@@ -273,6 +273,32 @@ TEST_F(vcPicklistTest, InsertingAndDeletingRows) {
     EXPECT_EQ(listOf(r)->cursorRow, 3);
 }
 
+// A list of many choices has no current cell: each pick stays with its
+// entry when rows above it go, and goes with a deleted row.
+TEST_F(vcPicklistTest, ManyChoicePicksMoveWithTheirEntries) {
+    struct Case {
+        const char* edit;
+        const char* value;
+        const char* marks;
+    } cases[] = {
+        {"vcPicklist.DeleteRows (l, 0, 2);", "`(\"r3\")", "010"},          // across 1, above 3
+        {"vcPicklist.DeleteRows (l, 4, 1);", "`(\"r1\" \"r3\")", "0101"},  // below both
+        {"vcPicklist.DeleteRows (l, 1, 3);", "nil", "00"},                   // across both
+    };
+    for (const Case& k : cases) {
+        vcRegion* r = make("list (cons (`columns, 1), cons (`exclusive, 0))");
+        Script("i := 0; while (i < 5) { vcPicklist.Add (l, \"row\", sprintf (\"r%d\", i)); i = i + 1; }");
+        vcPicklistSetPick(r, 1);
+        vcPicklistSetPick(r, 3);
+        Script(k.edit);
+        EXPECT_EQ(Script("vcRegion.Get (l, vscmVT);"), k.value) << k.edit;
+        vcPicklist* list = listOf(r);
+        std::string marks;
+        for (int i = 0; i < list->rows; i++) marks += vcPicklistIsSet(r, i) ? '1' : '0';
+        EXPECT_EQ(marks, k.marks) << k.edit;
+    }
+}
+
 // Failures: each leaves the list as it was.
 TEST_F(vcPicklistTest, Failures) {
     vcRegion* r = make("list (cons (`columns, 2))");

@@ -205,6 +205,38 @@ TEST_F(vcRegionTest, OldNamesRunWithTheCompatibilityText) {
     vcRegionFree(b);
 }
 
+// Destroy runs the first of _Destroy, _Close and the old "close" that the
+// facility binds; only the old name writes the compatibility text.
+TEST_F(vcRegionTest, DestroyRunsTheFirstBoundOfItsThreeNames) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* trace;
+        const char* stderrText;
+    } cases[] = {
+        {"newDestroy",
+         "function _Create(v, r) v; function _Destroy(d) note (list (\"_Destroy\", d));"
+         "function _Close(d) note (\"_Close\"); function close(d) note (\"close\");",
+         "`((\"_Destroy\" \"r\"))", ""},
+        {"newClose",
+         "function _Create(v, r) v; function _Close(d) note (list (\"_Close\", d));"
+         "function close(d) note (\"close\");",
+         "`((\"_Close\" \"r\"))", ""},
+        {"oldclosefac", "function _Create(v, r) v; function close(d) note (list (\"close\", d));",
+         "`((\"close\" \"r\"))", "Compatibility mode _Close call for oldclosefac\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vcRegion* r = vcRegionCopy(make(fac(c.name, c.text), "r"));
+        testing::internal::CaptureStderr();
+        vcRegionDestroy(r);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
+        EXPECT_EQ(trace(), c.trace);
+        Script("trace = nil;");
+        vcRegionFree(r);
+    }
+}
+
 // Globals under the older names, as an enumeration or a script may make
 // them: the facility's environment sees them, yet they are no operations.
 TEST_F(vcRegionTest, AValueUnderAnOlderNameIsNoOperation) {
@@ -533,6 +565,22 @@ TEST_F(vcRegionFocusTest, PressesGoDeepestFirstAndGrabsStartTheSearch) {
     EXPECT_EQ(vcRegionIsPointerCode(291 + 0x2c0), 1);
     EXPECT_EQ(vcRegionIsPointerCode(5000), 0);
     EXPECT_EQ(vcRegionIsPointerCode(-3), 0);
+}
+
+// While a grab lasts its region holds the focus: its keys reach it even
+// when another region of the tree is focused, and only its subtree is
+// searched; the focused region has its keys back after the release.
+TEST_F(vcRegionFocusTest, KeysReachTheGrabRegionOverTheFocusedOne) {
+    bindKey(q, 27);
+    bindKey(q, 'q');
+    bindKey(r, 27);
+    vcRegionSetFocus(root, q);
+    vcRegionSetGrab(root, r);
+    EXPECT_STREQ(lookup(27, 10, 10), "R");
+    EXPECT_STREQ(lookup('q', 10, 10), "none");
+    vcRegionSetGrab(root, nullptr);
+    EXPECT_STREQ(lookup(27, 10, 10), "Q");
+    EXPECT_EQ(vcRegionGetFocus(root), q);
 }
 
 /*

@@ -180,3 +180,19 @@ TEST_F(vcScaleRegion, TheRangeComesFromTheTypeUnlessTheRegionSetsIt) {
         vcRegionFree(r);
     }
 }
+
+// A script procedure added to a scale hears every change with the value as
+// the scale holds it, clamped to its range, after the ones added before it.
+TEST_F(vcScaleRegion, ScriptChangeProceduresHearTheClampedValue) {
+    qxWord word = 40;
+    vcRegion* r = vcRegionCopy(vcRegionCreate1("s", vcScaleFacV, qxIntVT, &word, nullptr));
+    Script("function first(v) note (list (\"first\", v)); function second(v) note (v);");
+    vcScaleCallOnChangeKestrel(r, Global("first"));
+    vcScaleCallOnChangeKestrel(r, Global("second"));
+    for (double v : {150.0, -3.0, 25.5}) vcScaleSetValue(r, v);
+    EXPECT_EQ(Script("trace;"),
+              "`(#<qxFloatVT 25.5> (\"first\" #<qxFloatVT 25.5>) #<qxFloatVT 0> "
+              "(\"first\" #<qxFloatVT 0>) #<qxFloatVT 100> (\"first\" #<qxFloatVT 100>))");
+    vcRegionDestroy(r);
+    vcRegionFree(r);
+}
