@@ -43,7 +43,7 @@ wait_for test -s cells.txt || exit 1
 # The note that recording started comes in an alert box.
 wait_for window Alert || exit 1
 xdotool key --window "\$(window Alert)" Return
-wait_for sh -c '! xdotool search --onlyvisible --name "^Alert\$" | grep -q .' || exit 1
+wait_for sh -c '! xdotool search --onlyvisible --name "(^|->)Alert\$" | grep -q .' || exit 1
 click qxinstall 'Core tools' || exit 1
 type_into qxinstall root "$scratch/installed" || exit 1
 type_into qxinstall cdrom "$cd" || exit 1
