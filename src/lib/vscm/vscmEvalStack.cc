@@ -40,6 +40,10 @@ static vscmSexp envV;
 // Steps since the last interrupt and depth check; runs in progress.
 static int stepsV;
 static int runsV;
+// Frames on every stack, of the current run and of the runs it nests in:
+// the depth check reads it instead of walking the stacks, which would make
+// a deep recursion cost the square of its depth.
+static long framesV;
 
 // The top of the current stack.
 static vscmStackFrame*& top = vscmEvalStackTopV;
@@ -126,6 +130,7 @@ __attribute__((always_inline)) static inline vscmStackFrame* pushFrame(vscmSexp 
     f->env = envV;
     f->work.sexp = nullptr;
     top = f;
+    framesV++;
     return f;
 }
 
@@ -144,12 +149,14 @@ static inline void pushApp(vscmSexp form, int nargs) {
     a->evaluated = -1;
     a->holding = 0;
     top = &a->frame;
+    framesV++;
 }
 
 // Pops a frame that is not a call frame.
 __attribute__((always_inline)) static inline void popPlain() {
     vscmStackFrame* f = top;
     top = f->next;
+    framesV--;
     if (__builtin_expect(spareFrameCountV < maxSpareFrames && qxMem_FlStateV == 0, 1)) {
         f->next = spareFramesV;
         spareFramesV = f;
@@ -162,6 +169,7 @@ __attribute__((always_inline)) static inline void popPlain() {
 static inline void popFrame() {
     vscmStackFrame* f = top;
     top = f->next;
+    framesV--;
     qxMemFlFree(f, frameSize(f->marker));
 }
 
@@ -214,17 +222,6 @@ __attribute__((always_inline)) static inline vscmStackFrame* enterFor(int min, i
     return f;
 }
 
-// The frames of the runs that the current one nests in (the first entry
-// of the saved stacks names the current top itself).
-static int outerDepth() {
-    int n = 0;
-    for (vscmSexp e = vscmEvalStackSavedV->b.sexp; e != nullptr; e = e->b.sexp) {
-        auto address = reinterpret_cast<vscmStackFrame* const*>(e->a.sexp->a.sexp->b.word);
-        for (vscmStackFrame* f = address != nullptr ? *address : nullptr; f != nullptr; f = f->next) n++;
-    }
-    return n;
-}
-
 /*
  * check --
  *     The check of every 1000 steps: the interrupt procedure (an answer of
@@ -234,7 +231,7 @@ static int outerDepth() {
 __attribute__((noinline)) static void check() {
     stepsV = 0;
     if (!vscmNointerruptV && vscm_InterruptProcV() == 1) vscmErr(exprV, KESTREL_INTERRUPTED);
-    if (vscmEvalStackDepth() + outerDepth() > vscmGetPrefVal("max_stack")) {
+    if (static_cast<qxWord>(framesV) > vscmGetPrefVal("max_stack")) {
         vscmErr(exprV, KESTREL_MAX_STACK);
     }
 }
@@ -1638,6 +1635,7 @@ void vscmEvalStackInit() {
     vscmEvalAddSwitch(1, nullptr, vscmInitSubr("current_package", vscmTypeSubr0, vscmFnOf(evCurrentPackage)));
 
     top = nullptr;
+    framesV = 0;
     exprV = nullptr;
     envV = nullptr;
     stepsV = 0;

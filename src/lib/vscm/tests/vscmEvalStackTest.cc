@@ -12,6 +12,7 @@
 #include "qxTestProbe.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
@@ -286,6 +287,35 @@ TEST_F(vscmFlat, MaxStackCountsFrames) {
     EXPECT_EQ(vscmEvalStackRuns(), 0);
     EXPECT_EQ(vscmEvalStackTopV, nullptr);
     EXPECT_EQ(vscmEvalStackSavedV->b.sexp, nullptr);
+}
+
+// The processor time of statements that must not fail, in seconds.
+static double cpuSecondsOf(const char* source) {
+    struct timespec a, b;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    std::string value = vscmStackTestRun(source);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    EXPECT_EQ(value.find("error"), std::string::npos) << value;
+    return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) / 1e9;
+}
+
+/*
+ * A non-tail recursion costs the same per level however deep it goes
+ * once "max_stack" allows it: ten times the depth takes about ten times
+ * the processor time (the limit 20 leaves room for a loaded machine and
+ * the collector).
+ */
+TEST_F(vscmFlat, DeepRecursionCostsLinearTime) {
+    if (vscmGcAlwaysV) GTEST_SKIP() << "every step collects: a test of the roots, not of the cost";
+    qxWord huge = 100000000;
+    vscmChangePreference("max_stack", &huge);
+    vscmStackTestValue("function down(n) { if (n == 0) return 0; return 1 + down(n - 1); }");
+    EXPECT_EQ(vscmStackTestRun("down(100000);"), "100000");
+    double shallow = cpuSecondsOf("down(10000);");
+    double deep = cpuSecondsOf("down(100000);");
+    EXPECT_LT(deep, 20 * shallow) << "10k: " << shallow << " s, 100k: " << deep << " s";
+    EXPECT_EQ(vscmEvalStackTopV, nullptr);
+    EXPECT_EQ(vscmEvalStackRuns(), 0);
 }
 
 // An unbound variable is located at the form of the top frame.
