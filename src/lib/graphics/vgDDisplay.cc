@@ -225,6 +225,10 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     // display that cannot be opened is reported here with its name.
     XtToolkitInitialize();
     XtAppContext app = XtCreateApplicationContext();
+    // The shell keeps the command line as given, before the toolkit
+    // takes its options off it.
+    std::vector<char*> givenArgv(argv, argv + *argc);
+    givenArgv.push_back(nullptr);
     int givenArgc = *argc;
     Display* dpy = XtOpenDisplay(app, nullptr, nullptr, "Brastile", nullptr, 0, argc, argv);
     if (dpy == nullptr) {
@@ -236,7 +240,7 @@ vgDDisplay* vgDCreateDisplay(int* argc,                    // address of the arg
     Arg shellArgs[3];
     XtSetArg(shellArgs[0], XtNscreen, DefaultScreenOfDisplay(dpy));
     XtSetArg(shellArgs[1], XtNargc, givenArgc);
-    XtSetArg(shellArgs[2], XtNargv, argv);
+    XtSetArg(shellArgs[2], XtNargv, givenArgv.data());
 
     auto* d = static_cast<vgDDisplay*>(qxMemCalloc(1, sizeof(vgDDisplay), "vgDDisplay"));
     d->programName = qxStrCpy(name);

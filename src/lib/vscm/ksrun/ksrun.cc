@@ -11,7 +11,8 @@
 //
 // The scripts' output goes to standard output.  A failure is reported on
 // standard error with its message number and ends the run with status 1;
-// otherwise the status is 0.  The program serves the script tests and the
+// otherwise the status is 0.  No script, or an option it does not know,
+// gives its usage on standard error and status 2.  The program serves the script tests and the
 // benchmarks; it is not installed.
 
 #include "vscmGc.h"
