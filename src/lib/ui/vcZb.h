@@ -75,6 +75,7 @@ qxWord vcZbDumpEnable(qxWord x);
 // program's to link: main sets vcZbPlotInitP (the package "vsp" is filled
 // only when it is set).
 void vcZb_StartModules();
+void vcZb_ConnectEditor();
 void vcZb_StartPlot();
 vscmSexp vcZb_EditorEnv();
 extern int32_t (*vcZbPlotInitP)(vscmSexp package, qxWord ignored);

@@ -139,6 +139,17 @@ static const vcCmdEchoProcs echoProcsV = {shellIdle, vcTxShellBeginProcessing,
                                           vcTxShellEndProcessing};
 
 /*
+ * vcZb_ConnectEditor --
+ *     Connects the alert boxes, the dialogs and the command runner to the
+ *     editor's help viewer and command shells (the first step of
+ *     vcZb_StartModules; for a start-up of a few modules on their own).
+ */
+void vcZb_ConnectEditor() {
+    vcErrHelpV = &helpProcsV;
+    vcCmdEchoV = &echoProcsV;
+}
+
+/*
  * ----------------------------------------------------------------------
  * Start-up
  * ----------------------------------------------------------------------
@@ -150,12 +161,10 @@ static const vcCmdEchoProcs echoProcsV = {shellIdle, vcTxShellBeginProcessing,
  *     "vscmEval" and "vcFilePop", the script-binding packages and their
  *     types, and the widgets that use them.
  * Side effects:
- *     Connects the alert boxes, the dialogs and the command runner to the
- *     editor's help and shells.
+ *     Connects the framework to the editor (vcZb_ConnectEditor).
  */
 void vcZb_StartModules() {
-    vcErrHelpV = &helpProcsV;
-    vcCmdEchoV = &echoProcsV;
+    vcZb_ConnectEditor();
     for (auto init : modulesV) init();
 
     vcFacCreate("vscmEval", vscmVT);

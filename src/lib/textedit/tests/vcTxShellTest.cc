@@ -17,6 +17,7 @@
 #include "vcRegion.h"
 #include "vcRegionFixture.h"
 #include "vcTestUtil.h"
+#include "vcZb.h"
 
 #include "vscmCallback.h"
 
@@ -39,6 +40,7 @@ struct vcTxShellT : vcUi {
         vcRegionTestInit(&shellV);
         vtxInit();
         vcTxShellInit();
+        vcZb_ConnectEditor();   // the command echo, as start-up connects it
         calls.clear();
         destroyOnCall = nullptr;
     }
