@@ -35,9 +35,8 @@ struct RunScript : testing::Test {
         std::vector<std::string> argv = {"/bin/bash", std::string(QX_E2E_DIR) + "/../../run"};
         argv.insert(argv.end(), words.begin(), words.end());
         qxTestProbeOpts opts;
-        opts.env = env;
-        opts.env.push_back(path);
-        opts.env.push_back("FUZZ_JOBS");
+        opts.env = {path, "FUZZ_JOBS"};   // unset unless the case sets it
+        opts.env.insert(opts.env.end(), env.begin(), env.end());
         return qxRunCommand(argv, "", opts);
     }
 };
