@@ -8,7 +8,7 @@
  *     Runs the program: first start-up stage, the application's hook, the
  *     second stage, the event loop until it returns normally, shut-down.
  * Results:
- *     0.
+ *     vcZbExitStatusV: 0 unless the application set another.
  */
 int main(int argc, char** argv, char** envp) {
     vcBrastile* shell = vcZbInit(&argc, argv, envp);
@@ -20,5 +20,5 @@ int main(int argc, char** argv, char** envp) {
     // the toolkit's frames.
     vcZb_Loop(shell);
     vcZbTerminate(shell);
-    return 0;
+    return vcZbExitStatusV;
 }
