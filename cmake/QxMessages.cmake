@@ -18,6 +18,7 @@ function(qx_message_catalogue name source)
                      COMMENT "Compiling message catalogue ${name}"
                      VERBATIM)
   add_custom_target(${name}_catalogue ALL DEPENDS ${out})
+  set_property(GLOBAL APPEND PROPERTY QX_CATALOGUES ${name}_catalogue)
   # Its help, ${QX_BIN_DIR}/NAME-err.vhb: the alert boxes' help on its
   # messages, made by the help builder (target NAME_help).
   set(help ${QX_BIN_DIR}/${name}-err.vhb)

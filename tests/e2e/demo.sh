@@ -7,9 +7,11 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 mode=${2:-}
-sample=$root/build/samples/distribution
-installer=$root/build/bin/qxinstall
-[ -x "$installer" ] && [ -d "$sample" ] || { echo "demo: build first (./run build)" >&2; exit 1; }
+# The demo's own build (the target qxdemo, which ./run demo makes).
+build=$root/build-demo
+sample=$build/samples/distribution
+installer=$build/bin/qxinstall
+[ -x "$installer" ] && [ -d "$sample" ] || { echo "demo: build first (./run demo)" >&2; exit 1; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qxinstall-demo.XXXXXX")
 cdrom=$scratch/cdrom
@@ -27,7 +29,7 @@ if [ "$mode" = "--xvfb" ]; then
     # Its state file written beforehand, as the build writes those of the
     # framework's own scripts, so that the run announces none.  (Outside
     # the framework the probe cannot run: only the file is wanted.)
-    (cd "$cdrom" && "$root/build/bin/ksrun" -writestate brastile.ks > /dev/null 2>&1 || true)
+    (cd "$cdrom" && "$build/bin/ksrun" -writestate brastile.ks > /dev/null 2>&1 || true)
     cat > "$scratch/drive.sh" <<SCRIPT
 . "$root/tests/e2e/window/drive.sh"
 cd "$cdrom"
@@ -51,7 +53,7 @@ kill \$p
 wait \$p || true
 SCRIPT
     echo "Installing the sample in the window on a private X server..."
-    if ! "$root/build/bin/qxxrun" --wm --timeout 120 -- sh "$scratch/drive.sh" 2> "$scratch/driver.txt"; then
+    if ! "$build/bin/qxxrun" --wm --timeout 120 -- sh "$scratch/drive.sh" 2> "$scratch/driver.txt"; then
         echo "demo: the installation in the window did not finish; see $scratch/driver.txt" \
              "and $scratch/output.txt" >&2
         exit 1

@@ -16,7 +16,7 @@ namespace {
 // $XRUN_STATUS.
 fs::path standInRoot(const fs::path& dir) {
     fs::path root = dir / "root";
-    fs::path sample = root / "build/samples/distribution";
+    fs::path sample = root / "build-demo/samples/distribution";
     for (const char* f : {"tape1.zbicf", "tape2.zbicf", "tape1.zbiff", "tape2.zbiff",
                           "global.zbiff", "tape1.tar", "tape2.tar"}) {
         put(sample / f, "");
@@ -24,10 +24,10 @@ fs::path standInRoot(const fs::path& dir) {
     put(root / "tests/e2e/window/probe.ks", "");
     put(root / "tests/e2e/window/drive.sh", "");
     fs::perms exec = fs::perms(0755);
-    put(root / "build/bin/qxinstall",
+    put(root / "build-demo/bin/qxinstall",
         "#!/bin/sh\necho \"installer $* in $(basename \"$PWD\")\"\nexit \"$INSTALLER_STATUS\"\n", exec);
-    put(root / "build/bin/ksrun", "#!/bin/sh\nexit 0\n", exec);
-    put(root / "build/bin/qxxrun",
+    put(root / "build-demo/bin/ksrun", "#!/bin/sh\nexit 0\n", exec);
+    put(root / "build-demo/bin/qxxrun",
         "#!/bin/sh\nfor a; do last=$a; done\n"
         "mkdir -p \"$(dirname \"$last\")/installed/core\"\nexit \"$XRUN_STATUS\"\n",
         exec);

@@ -38,6 +38,7 @@ TEST(qxinstallCommandLine, WordsDevicesAndExitStatuses) {
         std::vector<std::string> args;
         std::string out;
         int status;
+        std::vector<std::string> env = {};
     } cases[] = {
         {{}, banner + usageText, 2},
         {{"bogus"}, banner + invalid + "\"bogus\".\n" + usageText, 2},
@@ -46,14 +47,18 @@ TEST(qxinstallCommandLine, WordsDevicesAndExitStatuses) {
         // A macro file is the framework's word only before the installer's.
         {{"cdrom", "install.vmc"}, banner + invalid + "\"install.vmc\".\n" + usageText, 2},
         // Accepted command lines go on to the configuration files.
-        {{"tape", "CDROM"}, banner + "NOTE: Cannot find drive with no_rewind option.\n" + logNote +
-                                noConfig, 1},
+        // The no-rewind device is looked for, and missed, only where a tape
+        // is positioned: not from CD-ROM, nor in test mode.
+        {{"tape"}, banner + "NOTE: Cannot find drive with no_rewind option.\n" + logNote + noConfig,
+         1},
+        {{"tape", "CDROM"}, banner + logNote + noConfig, 1},
+        {{"tape"}, banner + logNote + noConfig, 1, {"QXINSTALL_TEST=1"}},
         {{"-NOXUI"}, banner + logNote + noConfig, 1},
         {{"rst0"}, banner + logNote + noConfig, 1},
         {{"tape", "rst0", "nrst0"}, banner + logNote + noConfig, 1},
     };
     for (const Case& c : cases) {
-        qxTestProbeResult r = runIn(s.dir, c.args);
+        qxTestProbeResult r = runIn(s.dir, c.args, c.env);
         std::string words;
         for (auto& a : c.args) words += a + " ";
         EXPECT_EQ(r.out, c.out) << words;
@@ -81,6 +86,9 @@ TEST(qxinstallConfiguration, ErrorsEndTheProgramWithTheirText) {
         {{"MENU \"M\"\nENTRY \"\"\n"}, "ERROR: Line 2: Incorrect format\n", 1},
         {{"MENU \"M\"\nENTRY \"e\"\nHELP none\n"}, "ERROR: Line 3: Incorrect format\n", 1},
         {{"MENU \"M\"\nENTRY &\"S\"\nFILES a\n"}, "ERROR: Line 3: Incorrect format\n", 1},
+        {{"MENU \"M\"\nENTRY \"e\"\nFILES a #-5\n"}, "ERROR: Line 3: Incorrect format\n", 1},
+        {{"MENU \"M\"\nENTRY \"e\"\nFILES a #999999999999999999999\n"},
+         "ERROR: Line 3: Incorrect format\n", 1},
         {{"xyz\nMENU \"M\"\n"}, "ERROR: 1: Unknown keyword ignored\nERROR: Menu M has no entries\n", 1},
         {{"MENU \"M\"\nENTRY &\"Sub\"\n"}, "ERROR: Declared menu Sub not found\n", 1},
         {{"| comments only\n"}, "ERROR: No main menu found, must be a menu loop\n", 1},

@@ -106,7 +106,7 @@ TEST(qxinstallHostile, NothingOutsideTheInstallationDirectoryChanges) {
 
     Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
     installAll(t, "", 5);
-    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    ASSERT_EQ(t.waitExit(), 1) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
 
     EXPECT_EQ(contents(decoy), before);
@@ -158,7 +158,7 @@ TEST(qxinstallHostile, FullDiskLeavesTheJoinedTargetIntact) {
 
     Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
     installAll(t, "inst", 1, true);
-    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    ASSERT_EQ(t.waitExit(), 1) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
     EXPECT_TRUE(slurp(inst / "big.1") == first) << fs::file_size(inst / "big.1");
     std::string log = slurp(start / "install.log");
@@ -328,7 +328,7 @@ TEST(qxinstallHostile, CommandFileExtractedOverIsNotRun) {
     put(start / "global.zbiff", "#!/bin/sh\ntouch global.ran\n", fs::perms(0755));
     Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
     installAll(t, "", 1);
-    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    ASSERT_EQ(t.waitExit(), 1) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
     EXPECT_FALSE(fs::exists(start / "hostile.ran"));
     EXPECT_FALSE(fs::exists(start / "hostile2.ran"));

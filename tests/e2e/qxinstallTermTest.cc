@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace qxe2e;
@@ -95,7 +96,7 @@ TEST(qxinstallTerminal, FullInstallationFromTape) {
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
     answer(t, "y");
-    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    ASSERT_EQ(t.waitExit(), 1) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
     expectSaneTerminal(t);
 
@@ -247,7 +248,7 @@ TEST(qxinstallTerminal, PromptsMenusAndConfirmationPaths) {
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Is this correct ?")) << t.screen();
     answer(t, "y");
-    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    ASSERT_EQ(t.waitExit(), 1) << t.screen();
     EXPECT_TRUE(t.waitFor("\n No files being installed...\n\nInstallation Completed With Errors"))
         << t.screen();
     expectSaneTerminal(t);
@@ -438,6 +439,52 @@ void installFirstEntry(Term& t, const std::string& directory) {
 
 }  // namespace
 
+// Test mode on the shipped sample, as the README shows it: the device
+// names the first volume's archive and each volume is read from the
+// archive beside it named after its configuration file (tape2.tar for
+// tape2.zbicf).  Every package of both volumes is installed, no tape is
+// looked for, and the program ends with status 0.
+TEST(qxinstallTerminal, TestModeInstallsBothVolumesOfTheSample) {
+    Scratch s;
+    fs::path start = s.dir / "distribution";
+    fs::create_directories(start);
+    fs::path sample = fs::path(getenv("QX_BIN_DIR")) / "../samples/distribution";
+    for (const char* f : {"tape1.zbicf", "tape2.zbicf", "tape1.zbiff", "tape2.zbiff",
+                          "global.zbiff", "tape1.tar", "tape2.tar"}) {
+        fs::copy_file(sample / f, start / f);
+    }
+    Term t(start, {"tape1.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
+    enterDirectory(t, "inst");
+    ASSERT_TRUE(t.waitFor("Libraries")) << t.screen();
+    for (int i = 0; i < 5; i++) {   // every entry of the main menu
+        keys(t, "Space");
+        keys(t, "Down");
+    }
+    ASSERT_TRUE(t.waitFor("*>Extras")) << t.screen();
+    keys(t, "Enter");
+    ASSERT_TRUE(t.waitFor("Stroke fonts")) << t.screen();
+    keys(t, "Space");
+    keys(t, "j");
+    keys(t, "Space");
+    keys(t, "Enter");
+    ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
+    answer(t, "y");
+    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    std::string log = slurp(start / "install.log");
+    EXPECT_NE(log.find("\nExtracting files from tape1.tar\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nExtracting files from tape2.tar\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found on tape"), std::string::npos) << log;
+    EXPECT_NE(log.find("Installation Completed Successfully\n"), std::string::npos) << log;
+    EXPECT_EQ(t.screen().find("no_rewind"), std::string::npos) << t.screen();
+    Names installed = tree(start / "inst");
+    for (const char* f : {"core/bin/qxcalc", "core/man/qxcalc.1", "doc/guide.txt",
+                          "examples/plot/demo.vsp", "stroke.fnt", "roman.fnt",   // volume 1
+                          "hpgl.drv", "pcl.drv", "lib/libqx.a", "lib/libvs.a",   // volume 2
+                          "INSTALLED"}) {
+        EXPECT_NE(std::find(installed.begin(), installed.end(), f), installed.end()) << f;
+    }
+}
+
 // A failing command, or a command that cannot be started at all, lets the
 // chain go on and makes the end a failure.
 TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
@@ -449,7 +496,7 @@ TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
     {
         Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1"});
         installFirstEntry(t, "inst");
-        ASSERT_EQ(t.waitExit(), 0) << t.screen();
+        ASSERT_EQ(t.waitExit(), 1) << t.screen();
         EXPECT_TRUE(t.waitFor("global ran\nInstallation Completed With Errors")) << t.screen();
         EXPECT_EQ(tree(start / "inst"), (Names{"f", "global.ran", "top"}));
         // The failing command file is named with how it ended and its last
@@ -465,7 +512,7 @@ TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
     {
         Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1", "PATH=/nonexistent"});
         installFirstEntry(t, "inst2");
-        ASSERT_EQ(t.waitExit(), 0) << t.screen();
+        ASSERT_EQ(t.waitExit(), 1) << t.screen();
         EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
         std::string log = slurp(start / "install.log");
         EXPECT_EQ(count(log, " could not be started: vipc: Error 1268: sh was not found along "
@@ -488,7 +535,7 @@ TEST(qxinstallTerminal, FailuresAreReportedAtTheEnd) {
         put(bin / "sh", "#!/nonexistent/interpreter\n", fs::perms(0755));
         Term t(start, {"tape.tar", "-noxui"}, 80, 24, {"QXINSTALL_TEST=1", "PATH=" + bin.string()});
         installFirstEntry(t, "inst3");
-        ASSERT_EQ(t.waitExit(), 0) << t.screen();
+        ASSERT_EQ(t.waitExit(), 1) << t.screen();
         EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
         std::string log = slurp(start / "install.log");
         EXPECT_EQ(count(log, " could not be started: No such file or directory\n"), 3) << log;
@@ -573,7 +620,7 @@ TEST(qxinstallTerminal, InstallationDirectoryThatCannotBeEntered) {
     keys(t, "Enter");
     ASSERT_TRUE(t.waitFor("Ready ?")) << t.screen();
     answer(t, "y");
-    ASSERT_EQ(t.waitExit(), 0) << t.screen();
+    ASSERT_EQ(t.waitExit(), 1) << t.screen();
     EXPECT_TRUE(t.waitFor("Installation Completed With Errors")) << t.screen();
     EXPECT_EQ(slurp(start / "install.log"),
               "ERROR: qxinstall: Cannot enter installation directory \"gone\".\n"

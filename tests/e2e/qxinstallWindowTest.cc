@@ -548,4 +548,44 @@ TEST(qxinstallWindow, NoxuiWithADisplayRunsTheTerminalInterface) {
     put(s.dir / "done", "");
 }
 
+// The exit status tells a calling script how the last installation
+// ended: 1 after "With Errors" (a failing command file), 0 after
+// "Successfully", whether the window is quit (SIGTERM runs the window's
+// quit) or Install is pressed with nothing picked.
+TEST(qxinstallWindow, ExitStatusTellsHowTheInstallationEnded) {
+    struct Case {
+        const char* what;
+        bool fails;
+        const char* end;   // how the program is ended after the installation
+        int status;
+    } cases[] = {
+        {"errors, quit", true, "kill -TERM $p\n", 1},
+        {"errors, Install with nothing picked",
+         true, "click qxinstall clear || exit 1\n"
+               "wait_for cell qxinstall 'Core tools' unset || exit 1\n"
+               "click qxinstall install || exit 1\n", 1},
+        {"success, quit", false, "kill -TERM $p\n", 0},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        fs::path cd = layOutSample(s.dir);
+        if (c.fails) {
+            fs::remove(cd / "global.zbiff");
+            put(cd / "global.zbiff", "#!/bin/sh\necho global fails\nexit 1\n", fs::perms(0755));
+        }
+        std::string outcome = c.fails ? "With Errors" : "Successfully";
+        std::string inst = (s.dir / "inst").string();
+        int status = runWindow(cd, "cdrom",
+            "click qxinstall 'Core tools' || exit 1\n"
+            "type_into qxinstall root " + quote(inst) + " || exit 1\n"
+            "type_into qxinstall cdrom " + quote(cd.string()) + " || exit 1\n"
+            "wait_for cell qxinstall 'Core tools' set || exit 1\n"
+            "click qxinstall install || exit 1\n"
+            "wait_for has_line out.txt 'Installation Completed " + outcome + "' || exit 1\n" +
+            c.end + "wait_for test -s status.txt || exit 1\n");
+        ASSERT_EQ(status, 0) << c.what << "\n" << whatHappened(cd);
+        EXPECT_EQ(exitStatus(cd), c.status) << c.what << "\n" << whatHappened(cd);
+    }
+}
+
 }   // namespace

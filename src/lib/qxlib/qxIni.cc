@@ -283,8 +283,16 @@ int qxPref_IniLoad(const char* iniName) {   // tool name or file name
                 qxErrDestroy(why);
                 return;
             }
-            failure = qxErrAppend(qxErrBuild(qxErrLocationLine(name, lineNo), "qxlib",
-                                             QXLIB_PREF_BADLINE), why);
+            // The message may not be built (no message file): the failure
+            // of building it then stands in its place.
+            qxErr* head = nullptr;
+            qxExTry(qxExAll, [&] {
+                head = qxErrBuild(qxErrLocationLine(name, lineNo), "qxlib", QXLIB_PREF_BADLINE);
+            }, [&] {
+                head = qxExErrV;
+                qxExErrV = nullptr;
+            });
+            failure = qxErrAppend(head, why);
         });
         if (malformed) continue;
         if (db == nullptr || strcmp(db->toolLower, l.tool) != 0) {

@@ -426,6 +426,8 @@ void vcZb_Loop(vcBrastile* shell)   // the shell, its display open
     }
 }
 
+int vcZbExitStatusV;
+
 /*
  * vcZbTerminate --
  *     Shut-down, in order: every window destroyed, the terminate notifiers

@@ -56,6 +56,9 @@ extern qxTypespec vcBrastileTS, vcUiTS, vcOsTS;
 
 // The one shell of the process, set by vcZbInit before anything else runs.
 extern vcBrastile* vcBrastileV;
+// The status the program ends with after its event loop and shut-down (0
+// unless the application sets another, for example in a terminate notifier).
+extern int vcZbExitStatusV;
 
 vcBrastile* vcZbInit(int* argc, char** argv, char** envp);
 void vcZbFinishInit(vcBrastile* shell);

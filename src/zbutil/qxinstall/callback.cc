@@ -272,7 +272,11 @@ static void fnGetAvailSpace(qxWord* args) {
 }
 
 static void fnCallDTI(qxWord* args) {
-    if (SelectedEntries == nullptr || qxDlistEmpty(SelectedEntries)) exit(0);
+    // Nothing picked ends the program, with 1 when the last installation
+    // ended with errors.
+    if (SelectedEntries == nullptr || qxDlistEmpty(SelectedEntries)) {
+        exit(InstallFailed != 0 ? 1 : 0);
+    }
     disktape(arg<void>(args, 0), arg<void>(args, 1));
     qxTypeReturnDataV = 0;
 }

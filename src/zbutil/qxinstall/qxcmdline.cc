@@ -76,7 +76,9 @@ void procCmdLine(int* argc,       // the argument count
 /*
  * findNorewDrive --
  *     Looks for the no-rewind form of the tape device beside it: "n" put
- *     before its name, then after it.
+ *     before its name, then after it.  When there is none a note says so,
+ *     unless the device is never positioned: from CD-ROM and in test mode
+ *     ("QXINSTALL_TEST" set) the no-rewind device is not used.
  */
 void findNorewDrive() {
     char dir[VS_PATH_SIZE], name[VS_PATH_SIZE], ext[VS_PATH_SIZE], path[VS_PATH_SIZE];
@@ -90,5 +92,6 @@ void findNorewDrive() {
         }
     }
     o_norew_drive = qxStrCpy("");
+    if (Cdrom || getenv("QXINSTALL_TEST") != nullptr) return;
     printf("NOTE: Cannot find drive with no_rewind option.\n");
 }

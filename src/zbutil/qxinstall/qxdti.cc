@@ -60,6 +60,7 @@ int Noxui;
 char ExePath[256];
 FILE* LogFile;
 int InstallErrors;
+int InstallFailed;
 
 
 /*
@@ -1194,6 +1195,42 @@ static char* dtiCheckFile(InstallVolume* v) {
 }
 
 /*
+ * dtiDevice --
+ *     A device path as the chain uses it from the installation directory:
+ *     a relative one is taken from the start directory.
+ */
+static std::string dtiDevice(const char* device) {
+    if (device == nullptr) return "";
+    if (device[0] == '/' || device[0] == '\0') return device;
+    return std::string(ExePath) + device;
+}
+
+/*
+ * dtiResolveTestArchives --
+ *     Test mode ("QXINSTALL_TEST" set, installing from tape): a volume
+ *     whose archive lies beside the device named, under the volume's
+ *     configuration file name with the extension "tar" (tape2.zbicf:
+ *     tape2.tar), is extracted from that file, so that a distribution of
+ *     several volumes installs from one folder of archives.  A volume
+ *     without one is read from the device, as from a real tape.
+ */
+static void dtiResolveTestArchives() {
+    if (getenv("QXINSTALL_TEST") == nullptr || o_drive == nullptr) return;
+    std::string drive(o_drive);
+    size_t slash = drive.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : drive.substr(0, slash + 1);
+    for (void* p = qxDlistHead(InstallFiles); p != nullptr; p = qxDlistNxtElement(InstallFiles)) {
+        InstallVolume* v = static_cast<InstallVolume*>(p);
+        std::string shown = folder + dtiCutAtExtension(v->volume, "tar", 1);
+        std::string path = dtiDevice(shown.c_str());
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        v->archiveShown = qxStrCpy(shown.c_str());
+        v->archivePath = qxStrCpy(path.c_str());
+    }
+}
+
+/*
  * dtiResolveArchives --
  *     From CD-ROM: finds every volume's archive before anything is run or
  *     written, so that a missing one ends the program with nothing done.
@@ -1201,7 +1238,10 @@ static char* dtiCheckFile(InstallVolume* v) {
  *     installation directory.
  */
 static void dtiResolveArchives() {
-    if (!Cdrom) return;
+    if (!Cdrom) {
+        dtiResolveTestArchives();
+        return;
+    }
     for (void* p = qxDlistHead(InstallFiles); p != nullptr; p = qxDlistNxtElement(InstallFiles)) {
         InstallVolume* v = static_cast<InstallVolume*>(p);
         std::string name = std::string(o_cdrom_path) + "/" + dtiCutAtExtension(v->volume, "tar", 1);
@@ -1211,17 +1251,6 @@ static void dtiResolveArchives() {
         v->archiveShown = qxStrCpy(shown.c_str());
         v->archivePath = qxStrCpy(vsAbsPath2(real.c_str(), abs) == vsOk ? abs : real.c_str());
     }
-}
-
-/*
- * dtiDevice --
- *     A device path as the chain uses it from the installation directory:
- *     a relative one is taken from the start directory.
- */
-static std::string dtiDevice(const char* device) {
-    if (device == nullptr) return "";
-    if (device[0] == '/' || device[0] == '\0') return device;
-    return std::string(ExePath) + device;
 }
 
 // Appends a step's label and its command to the command list.
@@ -1314,11 +1343,11 @@ static bool dtiBuildChain() {
             dtiAddStep("Tape positioning \"mt -f " + norew + " fsf\"", cmd);
             cmd.clear();
         }
-        const char* archive = Cdrom ? v->archiveShown : o_drive;
+        const char* archive = v->archiveShown != nullptr ? v->archiveShown : o_drive;
         dtiMessage("\nExtracting files from %s\n\n", archive);
         qxdtiQuote(cmd, tar.c_str());
         cmd += " xvf ";
-        qxdtiQuote(cmd, Cdrom ? v->archivePath : drive.c_str());
+        qxdtiQuote(cmd, v->archivePath != nullptr ? v->archivePath : drive.c_str());
         cmd += " --";
         for (qxDlistCell* c = v->files->head.next; c != &v->files->tail; c = c->next) {
             std::string name(static_cast<const char*>(c->element));
@@ -1493,6 +1522,7 @@ void qxdtiEnded(int status, int signal) {
  *     output, in the transcript and in the log.
  */
 static void dtiOutcome() {
+    InstallFailed = InstallErrors != 0;
     const char* line = InstallErrors != 0 ? "Installation Completed With Errors\n"
                                           : "Installation Completed Successfully\n";
     fputs(line, stdout);

@@ -32,8 +32,8 @@ typedef struct InstallVolume {
     qxDlistList* moveList;      // names to move flat into the installation directory
     qxDlistList* appendList;    // groups: target, pieces, "#"
     char* checkFile;            // the check list written while the chain is built, or null
-    char* archiveShown;         // CD-ROM: the archive as shown to the user, or null
-    char* archivePath;          // CD-ROM: the archive's absolute path, or null
+    char* archiveShown;         // CD-ROM or test mode: the archive as shown to the user, or null
+    char* archivePath;          // CD-ROM or test mode: the archive's absolute path, or null
     FILE* checkStream;          // the check list, kept open from writing to checking, or null
     struct DtiCmdFile* cmdFile; // the volume's command file, resolved before extraction
 } InstallVolume;
@@ -54,6 +54,7 @@ extern int Noxui;                   // 1: the terminal interface
 extern char ExePath[256];           // the start directory, ending in "/"
 extern FILE* LogFile;               // "install.log", or null
 extern int InstallErrors;           // failures of the installation, the log's included (0: none)
+extern int InstallFailed;           // 1: the last installation ended with errors (window interface)
 
 // Command-list markers: the steps of the volume record that follows, and
 // the command file whose record follows.

@@ -252,24 +252,25 @@ void newHelp(int line,            // line number
 
 /*
  * icfSize --
- *     The number after "#" read as atoi does, saturated to 32 bits.
+ *     The number after "#" read as atoi reads it ("+" allowed, no digits
+ *     is 0), in kbytes.
+ * Results:
+ *     False for a size no entry can have: a negative one, or one beyond a
+ *     32-bit count of kbytes.
  */
-static int32_t icfSize(const char* s) {
+static bool icfSize(const char* s,     // the text after "#"
+                    int32_t* size)     // out: the size
+{
     bool negative = false;
     if (*s == '-' || *s == '+') negative = *s++ == '-';
     int64_t n = 0;
     for (; *s >= '0' && *s <= '9'; s++) {
         n = n * 10 + (*s - '0');
-        if (n > int64_t(INT32_MAX) + 1) n = int64_t(INT32_MAX) + 1;
+        if (n > INT32_MAX) return false;
     }
-    if (negative) return n > INT32_MAX ? INT32_MIN : int32_t(-n);
-    return n > INT32_MAX ? INT32_MAX : int32_t(n);
-}
-
-// a + b saturated to 32 bits.
-static int32_t icfAddSize(int32_t a, int32_t b) {
-    int64_t sum = int64_t(a) + int64_t(b);
-    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
+    if (negative && n != 0) return false;
+    *size = int32_t(n);
+    return true;
 }
 
 /*
@@ -299,8 +300,16 @@ void newFiles(int line,            // line number
         std::string spec(start, len > ICF_TEXT_MAX ? ICF_TEXT_MAX : len);
         qxDlistAddTail(icfPendingV, qxStrCpy(spec.c_str()));
     }
-    // From the "#" on, the first blank-separated token carries the size.
-    if (hash != nullptr) icfCurEntryV->size = icfAddSize(icfCurEntryV->size, icfSize(hash + 1));
+    // From the "#" on, the first blank-separated token carries the size;
+    // a size out of range, or an entry's sizes adding up beyond a 32-bit
+    // count, is a format error like any other.
+    int32_t size = 0;
+    if (hash != nullptr) {
+        if (!icfSize(hash + 1, &size) || int64_t(icfCurEntryV->size) + size > INT32_MAX) {
+            icfBadFormat(line);
+        }
+        icfCurEntryV->size += size;
+    }
 }
 
 /*

@@ -18,6 +18,7 @@
 #include "qxicf.h"
 #include "qxstop.h"
 #include "vcZb.h"
+#include "vcZbUtil.h"
 #include "vcFac.h"
 #include "vcRegion.h"
 #include "vcWin.h"
@@ -43,6 +44,9 @@ qxDlistList* Qxfilelist;            // paths of the configuration files (managed
 char Qxfilename[256];               // the path stop_loop found
 void* fac;                          // the facility "qxinstall" (window interface)
 void* w_main;                       // the main window (window interface)
+// The terminal interface's exit status: 1 once the installation ended with
+// errors, so that a calling script can tell a failed installation.
+static int exitStatus;
 
 /*
  * add_filename --
@@ -72,7 +76,7 @@ static int add_filename(const char* path, qxWord) {
 /*
  * qxClose --
  *     Closes the log when it is open; in the terminal interface ends the
- *     program with status 0.
+ *     program: status 1 after an installation with errors, else 0.
  * Results:
  *     0.
  */
@@ -81,9 +85,15 @@ static int qxClose() {
     LogFile = nullptr;
     if (Noxui) {
         fflush(stdout);
-        exit(0);
+        exit(exitStatus);
     }
     return 0;
+}
+
+// At the window interface's end: status 1 when the last installation ended
+// with errors.
+static void windowExitStatus(qxWord, qxWord, qxWord, qxWord) {
+    vcZbExitStatusV = InstallFailed != 0 ? 1 : 0;
 }
 
 /*
@@ -133,6 +143,7 @@ static void startWindow(vcBrastile* shell) {
     qxWord word = reinterpret_cast<qxWord>(window);
     vscmRegisterVariable("w_main", vcWindowVT, &word, vcFacEnv(facility));
     qxinstallWindowReady(shell, window);
+    vcZbCallOnTerminate(shell, windowExitStatus, 0);
 }
 
 // "--help" and "-h" print the usage text, exit 0; every other word is
@@ -200,6 +211,7 @@ void vcMain(int* argc,         // the argument count
     }
     // The outcome goes to the log too.
     if (runCurses() != 0) {
+        exitStatus = 1;
         printMessage(qxStrCpy("Installation Completed With Errors\n"));
     } else {
         printMessage(qxStrCpy("Installation Completed Successfully\n"));

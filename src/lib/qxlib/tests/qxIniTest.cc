@@ -450,3 +450,26 @@ TEST(qxIni, RewriteOnAFullDiskLeavesTheOldFile) {
     EXPECT_EQ(qxTestReadFile(dir / "full.ini"), old);
     EXPECT_FALSE(std::filesystem::exists(dir / "full.ini.tmp"));
 }
+
+// A malformed line read while no "qxlib.vmb" can be found: the failure is
+// one of the library's fixed texts, and nothing read is left behind.
+QX_PROBE(iniBadLineWithoutMessageFile) {
+    qxTestDir dir;
+    if (chdir(dir.path.c_str()) != 0) return 2;
+    vsSetexedir((dir / "program").c_str());    // the program's directory is empty too
+    qxTestWriteFile(dir / "bad.ini", "quillamot.a \"open\nquillamot.b \"x\" y\nquillamot.c 3\n");
+    std::string path = dir / "bad.ini";
+    qxTestCaught caught = qxTestCatch([&] { qxPrefParse(path.c_str(), nullptr, nullptr); });
+    printf("%s", caught.text.c_str());
+    qxPref_IniForget();
+    return caught.tag == qxExFailed ? 0 : 1;
+}
+
+TEST(qxIni, BadLineWithoutTheMessageFileLeaksNothing) {
+    for (std::vector<std::string> env : {std::vector<std::string>{}, {"QX_PURIFY=1"}}) {
+        qxTestProbeResult r = qxRunProbe("iniBadLineWithoutMessageFile", {env});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("Can't open message file qxlib.vmb"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+    }
+}

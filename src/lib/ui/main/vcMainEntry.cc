@@ -11,7 +11,7 @@
  *     the application's hook, the second stage, the event loop until it
  *     returns normally, shut-down.
  * Results:
- *     0.
+ *     vcZbExitStatusV: 0 unless the application set another.
  */
 int main(int argc, char** argv, char** envp) {
     // Asked for help, or a word that no option of the program is: nothing
@@ -29,5 +29,5 @@ int main(int argc, char** argv, char** envp) {
     // the toolkit's frames.
     vcZb_Loop(shell);
     vcZbTerminate(shell);
-    return 0;
+    return vcZbExitStatusV;
 }

@@ -226,10 +226,9 @@ TEST_F(IcfTest, FilesNotFlatAndSizes) {
                      "FILES #120 x y\n"
                      "ENTRY \"big\"\n"
                      "FILES #2147483000\n"
-                     "FILES #99999999999999999999\n"
-                     "ENTRY \"neg\"\n"
-                     "FILES #-99999999999999999999\n"
-                     "FILES #-1\n"
+                     "FILES #+647\n"
+                     "ENTRY \"none\"\n"
+                     "FILES #-0\n"
                      "FILES #junk\n"});
     ASSERT_EQ(r.status, -1) << r.out;
     IcfEntry* e = entry(r.main, 0);
@@ -237,7 +236,7 @@ TEST_F(IcfTest, FilesNotFlatAndSizes) {
     EXPECT_EQ(strings(e->flatFiles), (Names{"c", "a"}));
     EXPECT_EQ(e->size, 10 + 5 + 10 + 120);
     EXPECT_EQ(entry(r.main, 1)->size, INT32_MAX);
-    EXPECT_EQ(entry(r.main, 2)->size, INT32_MIN);
+    EXPECT_EQ(entry(r.main, 2)->size, 0);
 }
 
 TEST_F(IcfTest, NotFlatAppliesToTheLineBeforeOnly) {
@@ -296,6 +295,14 @@ TEST_F(IcfTest, Errors) {
         {{"MENU \"M\"\nENTRY \"e\"\nHELP\n"}, "ERROR: Line 3: Incorrect format\n", 1},
         {{"MENU \"M\"\nENTRY &\"S\"\nFILES a\nMENU \"S\"\nENTRY \"s\"\n"},
          "ERROR: Line 3: Incorrect format\n", 1},
+        // Sizes no entry can have: negative, beyond a 32-bit count of
+        // kbytes, or adding up beyond it.
+        {{"MENU \"M\"\nENTRY \"e\"\nFILES a #-5\n"}, "ERROR: Line 3: Incorrect format\n", 1},
+        {{"MENU \"M\"\nENTRY \"e\"\nFILES a #999999999999999999999\n"},
+         "ERROR: Line 3: Incorrect format\n", 1},
+        {{"MENU \"M\"\nENTRY \"e\"\nFILES a #2147483648\n"}, "ERROR: Line 3: Incorrect format\n", 1},
+        {{"MENU \"M\"\nENTRY \"e\"\nFILES a #2000000000\nFILES b #147483648\n"},
+         "ERROR: Line 4: Incorrect format\n", 1},
         {{"MENU \"M\"\n"}, "ERROR: Menu M has no entries\n", 1},
         {{"MENU \"M\"\nENTRY &\"Sub\"\n"}, "ERROR: Declared menu Sub not found\n", 1},
         {{"MENU \"Sub\"\nENTRY \"s\"\nMENU \"M\"\nENTRY &\"Sub\"\n"},
