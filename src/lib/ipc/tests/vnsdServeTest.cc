@@ -594,9 +594,10 @@ TEST_F(ServeTest, VnsdListensOnEveryAddressOnlyForOtherHosts) {
     }
 }
 
-// vnsd takes -f only: anything else prints its usage and starts nothing.
+// vnsd takes -f only (and --help, which every program answers): anything
+// else prints its usage and starts nothing.
 TEST_F(ServeTest, VnsdRefusesUnknownArguments) {
-    const std::vector<std::vector<const char*>> argsList = {{"--help"}, {"-x"}, {"-f", "more"}};
+    const std::vector<std::vector<const char*>> argsList = {{"--helpme"}, {"-x"}, {"-f", "more"}};
     for (const auto& args : argsList) {
         SCOPED_TRACE(args[0]);
         int err[2];
