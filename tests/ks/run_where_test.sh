@@ -118,4 +118,26 @@ if [ "$(cat out)" != "$want" ]; then
     failed=1
 fi
 
+# A Status or a Note that a script throws is a message for the user (a
+# status line shows it) and keeps no place; an Error thrown the same way
+# gets one.
+cat > messages.ks <<'EOF'
+function place(severity) {
+    catch (qxEx.FAILURE)
+        qxEx.Throw2 (qxEx.FAILURE, "probe", severity, "text");
+    exception
+        return qxErr.Location (qxErr.CurrentError ());
+}
+print (list (place (`Status), place (`Note), place (`Error)));
+EOF
+"$ksrun" -nostate "${options[@]}" messages.ks > out 2> err
+want='`(nil nil "messages.ks, line 3")'
+if [ "$(cat out)" != "$want" ]; then
+    echo "messages: output:"
+    cat out err
+    echo "wanted:"
+    echo "$want"
+    failed=1
+fi
+
 exit $failed

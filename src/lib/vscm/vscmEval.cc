@@ -267,6 +267,8 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
  *     innermost first, so the first form with a file name wins.
  *     Under the frame-stack evaluator a form without a file name gives
  *     way to the place the evaluator is at, as in vscmErr.
+ *     A Status or a Note is a message for the user (a status line shows
+ *     it), not a fault of the script, and keeps no place.
  * Side effects:
  *     Sets the location of the pending error when it is a failure (tag
  *     0x2) without one and a place is known.
@@ -275,6 +277,7 @@ void vscm_ErrLocate(vscmSexp form) {     // the form being evaluated
     qxErr* error = qxExErrV;
     if (qxExTagV != qxExFailed || error == nullptr || error->location != nullptr) return;
     if (error->tool != nullptr && strcmp(error->tool, QX_ERR_USER_FORMATTED) == 0) return;
+    if (error->severity == qxErrSevStatus || error->severity == qxErrSevNote) return;
     const char* file;
     int line;
     if (!vscmEvalHasGoodInfo(form, &file, &line) && !(flatActive() && flatPosition(&file, &line))) return;
