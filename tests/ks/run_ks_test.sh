@@ -8,6 +8,9 @@
 # one it must end with status 0.  A .with file names scripts, relative to
 # the script's folder, that are loaded before it in the same run.
 #
+# Places in the output (file, line) name files of the script's folder
+# without the folder's path.
+#
 # A variant (for example "flat", the frame-stack evaluator) passes its
 # options to ksrun before the scripts; a NAME.VARIANT.out or
 # NAME.VARIANT.fail file beside the script then takes the place of the
@@ -43,6 +46,10 @@ trap 'rm -f "$out" "$err"' EXIT
 # -nostate: the scripts run as parsed, leaving no state files beside them.
 "$ksrun" -nostate "${args[@]}" "$script" > "$out" 2> "$err"
 status=$?
+# Errors a script prints name their place with the path of its folder,
+# which depends on the checkout: the .out files name the file alone.
+folder=$(cd "$dir" && pwd)/
+sed -i "s|$folder||g" "$out"
 ok=1
 diff -u "$expected" "$out" || ok=0
 if [ -f "$failfile" ]; then

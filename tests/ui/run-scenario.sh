@@ -10,7 +10,9 @@
 # DIR/NAME.expected, the exit status DIR/NAME.status (0 when there is no
 # such file), and standard error must be empty (or equal DIR/NAME.stderr,
 # for errors reported in windows without a status line, with the scratch
-# folder's path written SCRATCH).  DIR/NAME.env
+# folder's path written SCRATCH).  Places in error messages (file, line)
+# name the scenario's files without the path of DIR, in standard output as
+# in standard error, so that neither depends on the checkout.  DIR/NAME.env
 # holds NAME=VALUE lines set for zbtest; the driver gets the scratch folder
 # (where "out" and the error log are) as its second argument and QX_BIN_DIR
 # in its environment.  With a file DIR/NAME.wm, mwm manages the server's
@@ -57,6 +59,10 @@ if [ -f "$dir/$name.driver" ]; then
 fi
 wait $pid
 status=$?
+# The scenario folder's path, as a literal in a sed pattern.
+folder=$(cd "$dir" && pwd)/
+folder_re=$(printf '%s' "$folder" | sed 's/[][\\.*^$#]/\\&/g')
+sed -i "s#$folder_re##g" out
 want=0
 [ -f "$dir/$name.status" ] && want=$(cat "$dir/$name.status")
 fail=0
@@ -70,7 +76,7 @@ if [ "$status" != "$want" ]; then
 fi
 if [ -f "$dir/$name.stderr" ]; then
     # The scratch folder's path, which differs from run to run, reads SCRATCH.
-    if ! sed "s#$scratch#SCRATCH#g" err | diff -u "$dir/$name.stderr" -; then
+    if ! sed "s#$folder_re##g; s#$scratch#SCRATCH#g" err | diff -u "$dir/$name.stderr" -; then
         echo "$name: standard error differs from $name.stderr" >&2
         fail=1
     fi

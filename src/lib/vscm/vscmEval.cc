@@ -182,6 +182,17 @@ static inline bool flatActive() {
     return !vscmEvalRecursiveV && vscmFlatOpsV != nullptr;
 }
 
+// The place the frame-stack evaluator is at: the file and line of the
+// expression it last took (or of the call it applies), when they name a
+// file.
+static bool flatPosition(const char** file, int* line) {
+    const char* name = vscmFilenameText(vscmFilenameV);
+    if (name == nullptr) return false;
+    *file = name;
+    *line = vscmLineNumberV;
+    return true;
+}
+
 /*
  * vscmErrArgs --
  *     Raises a numbered message of "kestrel" as an ordinary failure (tag
@@ -219,7 +230,8 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
     qxExTry(qxExAll, [&] {
         bool located = vscmEvalHasGoodInfo(at, &file, &line);
         if (!located && flatActive()) {
-            located = vscmEvalHasGoodInfo(vscmFlatOpsV->currentExpression(), &file, &line);
+            located = vscmEvalHasGoodInfo(vscmFlatOpsV->currentExpression(), &file, &line) ||
+                      flatPosition(&file, &line);
         }
         std::string location = located ? locationOf(file, line) : "";
         bool saved = false;
@@ -245,6 +257,31 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
     va_end(args);
     vscmErrjmpOkV = 1;
     qxExThrow(qxExFailed, error);
+}
+
+/*
+ * vscm_ErrLocate --
+ *     Gives a failure in flight that names no place the source position
+ *     of the form whose evaluation it leaves, the way vscmErr locates at a
+ *     cell; called by the evaluators as the failure passes through them,
+ *     innermost first, so the first form with a file name wins.
+ *     Under the frame-stack evaluator a form without a file name gives
+ *     way to the place the evaluator is at, as in vscmErr.
+ *     A Status or a Note is a message for the user (a status line shows
+ *     it), not a fault of the script, and keeps no place.
+ * Side effects:
+ *     Sets the location of the pending error when it is a failure (tag
+ *     0x2) without one and a place is known.
+ */
+void vscm_ErrLocate(vscmSexp form) {     // the form being evaluated
+    qxErr* error = qxExErrV;
+    if (qxExTagV != qxExFailed || error == nullptr || error->location != nullptr) return;
+    if (error->tool != nullptr && strcmp(error->tool, QX_ERR_USER_FORMATTED) == 0) return;
+    if (error->severity == qxErrSevStatus || error->severity == qxErrSevNote) return;
+    const char* file;
+    int line;
+    if (!vscmEvalHasGoodInfo(form, &file, &line) && !(flatActive() && flatPosition(&file, &line))) return;
+    error->location = qxStrCpy(locationOf(file, line));
 }
 
 // Gives the error of an exit that escaped every catch the text of its

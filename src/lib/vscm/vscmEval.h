@@ -43,6 +43,9 @@ extern vscmSexp vscm_LastThrownV;
 
 // 1 and the cell's source position when it has a file name, else 0.
 int vscmEvalHasGoodInfo(vscmSexp cell, const char** file, int* line);
+// Locates the failure in flight, when it names no place, at the form
+// (for the evaluators, as the failure leaves a form).
+void vscm_ErrLocate(vscmSexp form);
 
 vscmSexp vscmFlatEval(vscmSexp flag);
 vscmSexp vscmIndexRef(vscmSexp object, int index);

@@ -484,13 +484,28 @@ static inline vscmSexp evalStatement(vscmSexp x, vscmSexp* env) {
     return evalOperand(x, *env);
 }
 
+/*
+ * locatedStatement --
+ *     evalStatement of the statement in the element slot at (which the
+ *     collector keeps current): a failure leaving a statement run without
+ *     a frame of evalRec gets the statement's place when it has none.
+ */
+static inline vscmSexp locatedStatement(const vscmSexp* at, vscmSexp* env) {
+    try {
+        return evalStatement(*at, env);
+    } catch (const qxExThrown&) {
+        vscm_ErrLocate(*at);
+        throw;
+    }
+}
+
 // The statements of a sequence in turn: the value of the last.
 static vscmSexp evalStatements(vscmSexp x, vscmSexp* env) {
     int n = vscmVectorLength(x) - 1;
     vscmSexp* el = vscmVectorElems(x);   // stays where it is
     vscmSexp v = nullptr;
     for (int i = 1; i <= n; i++) {
-        v = evalStatement(el[i], env);
+        v = locatedStatement(&el[i], env);
         if (v == EXIT) break;
     }
     return v;
@@ -645,128 +660,135 @@ template <bool entered> static vscmSexp evalIn(vscmSexp expr, vscmSexp environme
     env = environment;
     vscmSexp v;
     bool returning = false;     // the value of this loop is that of a return
-    for (;;) {
-        vscm_GcSafePoint(vscmEvalDepthV);
-        if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
-        int type = vscmTypeOf(x);
-        if (type == vscmTypeSymbol) {
-            v = lookup(x, env, nullptr);
-            break;
-        }
-        if (type != vscmTypeVector) {
-            v = x;
-            break;
-        }
-        int n = vscmVectorLength(x);
-        vscmSexp* el = vscmVectorElems(x);   // the element array stays where it is
-        if (__builtin_expect(n == 0, 0)) errNotApplicable(x, nullptr);
-        op = el[0];
-        if (vscmTypeOf(op) == vscmTypeSymbol) {
-            op = lookup(op, env, x);
-        } else if (vscmTypeOf(op) == vscmTypeVector && !memberOperator(op, env, &op)) {
-            op = evalRec(op, env);
-            if (op == EXIT) {
-                v = EXIT;
+    // A failure leaving the form gets its place when it has none (the
+    // handler costs nothing until something is thrown).
+    try {
+        for (;;) {
+            vscm_GcSafePoint(vscmEvalDepthV);
+            if (__builtin_expect(++vscmEvalStepsV >= 1000, 0)) evalCheck(x);
+            int type = vscmTypeOf(x);
+            if (type == vscmTypeSymbol) {
+                v = lookup(x, env, nullptr);
                 break;
             }
-        }
-        int optype = vscmTypeOf(op);
-        if (optype >= vscmTypeSubr0 && optype <= vscmTypeSubr4) {
-            int want = optype - vscmTypeSubr0;
-            if (n != want + 1) errCount(x, want, op->a.name, n - 1);
-            if (want == 1 && op->b.fn == vscmFnOf(evReturn)) {
-                // The operand of a return is evaluated in tail position; the
-                // value it ends with leaves as the return.
-                returning = true;
-                x = el[1];
-                continue;
+            if (type != vscmTypeVector) {
+                v = x;
+                break;
             }
-            for (int i = 0; i < want; i++) {
-                vscmSexp e = el[i + 1];
-                if (vscmTypeOf(e) == vscmTypeSymbol && vscmEvalStepsV < 999 && quickValue(e, env, &a[i])) {
-                    vscmEvalCallsV++;
-                    vscmEvalStepsV++;
+            int n = vscmVectorLength(x);
+            vscmSexp* el = vscmVectorElems(x);   // the element array stays where it is
+            if (__builtin_expect(n == 0, 0)) errNotApplicable(x, nullptr);
+            op = el[0];
+            if (vscmTypeOf(op) == vscmTypeSymbol) {
+                op = lookup(op, env, x);
+            } else if (vscmTypeOf(op) == vscmTypeVector && !memberOperator(op, env, &op)) {
+                op = evalRec(op, env);
+                if (op == EXIT) {
+                    v = EXIT;
+                    break;
+                }
+            }
+            int optype = vscmTypeOf(op);
+            if (optype >= vscmTypeSubr0 && optype <= vscmTypeSubr4) {
+                int want = optype - vscmTypeSubr0;
+                if (n != want + 1) errCount(x, want, op->a.name, n - 1);
+                if (want == 1 && op->b.fn == vscmFnOf(evReturn)) {
+                    // The operand of a return is evaluated in tail position; the
+                    // value it ends with leaves as the return.
+                    returning = true;
+                    x = el[1];
                     continue;
                 }
-                a[i] = evalOperand(e, env);
-                if (a[i] == EXIT) goto exit;
-            }
-            switch (want) {
-            case 0:
-                if (op->b.fn == vscmFnOf(evBreak)) {
-                    v = pendExit(vscmExBreak, x);
-                } else if (op->b.fn == vscmFnOf(evContinue)) {
-                    v = pendExit(vscmExContinue, x);
-                } else {
-                    v = vscmFnAs<vscmSubr0>(op)();
+                for (int i = 0; i < want; i++) {
+                    vscmSexp e = el[i + 1];
+                    if (vscmTypeOf(e) == vscmTypeSymbol && vscmEvalStepsV < 999 && quickValue(e, env, &a[i])) {
+                        vscmEvalCallsV++;
+                        vscmEvalStepsV++;
+                        continue;
+                    }
+                    a[i] = evalOperand(e, env);
+                    if (a[i] == EXIT) goto exit;
+                }
+                switch (want) {
+                case 0:
+                    if (op->b.fn == vscmFnOf(evBreak)) {
+                        v = pendExit(vscmExBreak, x);
+                    } else if (op->b.fn == vscmFnOf(evContinue)) {
+                        v = pendExit(vscmExContinue, x);
+                    } else {
+                        v = vscmFnAs<vscmSubr0>(op)();
+                    }
+                    break;
+                case 1:
+                    v = vscmFnAs<vscmSubr1>(op)(a[0]);
+                    break;
+                case 2:
+                    v = vscmFnAs<vscmSubr2>(op)(a[0], a[1]);
+                    break;
+                case 3:
+                    v = vscmFnAs<vscmSubr3>(op)(a[0], a[1], a[2]);
+                    break;
+                default:
+                    v = vscmFnAs<vscmSubr4>(op)(a[0], a[1], a[2], a[3]);
+                    break;
                 }
                 break;
-            case 1:
-                v = vscmFnAs<vscmSubr1>(op)(a[0]);
-                break;
-            case 2:
-                v = vscmFnAs<vscmSubr2>(op)(a[0], a[1]);
-                break;
-            case 3:
-                v = vscmFnAs<vscmSubr3>(op)(a[0], a[1], a[2]);
-                break;
-            default:
-                v = vscmFnAs<vscmSubr4>(op)(a[0], a[1], a[2], a[3]);
+            }
+            if (optype == vscmTypeSpecialForm) {
+                // The form and environment it leaves are the frame's own slots.
+                if (vscmFnAs<vscmSpecialForm>(op)(&x, &env)) continue;
+                v = x;
                 break;
             }
-            break;
-        }
-        if (optype == vscmTypeSpecialForm) {
-            // The form and environment it leaves are the frame's own slots.
-            if (vscmFnAs<vscmSpecialForm>(op)(&x, &env)) continue;
-            v = x;
-            break;
-        }
-        if (optype == vscmTypeFsubr) {
-            v = vscmFnAs<vscmFsubr>(op)(x, env);
-            break;
-        }
-        if (optype != vscmTypeLsubr && optype != vscmTypeClosure && optype != vscmTypeCallback) {
-            errNotApplicable(x, op);
-        }
-        if (optype == vscmTypeClosure) {
-            int want = paramCount(op->b.sexp->a.sexp);
-            if (want >= 0 && want != n - 1) errCount(op, want, vscm_Text(op), n - 1);
-        }
-        if (optype == vscmTypeCallback && n - 1 <= VSCM_CALLBACK_MAX_ARGS && vscm_ResolveOnV) {
-            v = callNative(el, n - 1, op, &env);
-            if (v == EXIT) goto exit;
-            break;
-        }
-        // The operands, left to right, into a fresh list.
-        vscmSexp& args = a[0];
-        vscmSexp& tail = a[1];
-        args = tail = nullptr;
-        for (int i = 1; i < n; i++) {
-            vscmSexp value = evalOperand(el[i], env);
-            if (value == EXIT) goto exit;
-            vscmSexp cell = vscmCons(value, nullptr);
-            if (tail == nullptr) {
-                args = cell;
-            } else {
-                vscm_GcWrite(tail);
-                tail->b.sexp = cell;
+            if (optype == vscmTypeFsubr) {
+                v = vscmFnAs<vscmFsubr>(op)(x, env);
+                break;
             }
-            tail = cell;
-        }
-        if (optype == vscmTypeClosure) {
-            vscmSexp code = op->b.sexp;
-            env = vscmExtendEnv(args, code->a.sexp, op->a.sexp);
-            x = code->b.sexp;
+            if (optype != vscmTypeLsubr && optype != vscmTypeClosure && optype != vscmTypeCallback) {
+                errNotApplicable(x, op);
+            }
+            if (optype == vscmTypeClosure) {
+                int want = paramCount(op->b.sexp->a.sexp);
+                if (want >= 0 && want != n - 1) errCount(op, want, vscm_Text(op), n - 1);
+            }
+            if (optype == vscmTypeCallback && n - 1 <= VSCM_CALLBACK_MAX_ARGS && vscm_ResolveOnV) {
+                v = callNative(el, n - 1, op, &env);
+                if (v == EXIT) goto exit;
+                break;
+            }
+            // The operands, left to right, into a fresh list.
+            vscmSexp& args = a[0];
+            vscmSexp& tail = a[1];
             args = tail = nullptr;
-            continue;
+            for (int i = 1; i < n; i++) {
+                vscmSexp value = evalOperand(el[i], env);
+                if (value == EXIT) goto exit;
+                vscmSexp cell = vscmCons(value, nullptr);
+                if (tail == nullptr) {
+                    args = cell;
+                } else {
+                    vscm_GcWrite(tail);
+                    tail->b.sexp = cell;
+                }
+                tail = cell;
+            }
+            if (optype == vscmTypeClosure) {
+                vscmSexp code = op->b.sexp;
+                env = vscmExtendEnv(args, code->a.sexp, op->a.sexp);
+                x = code->b.sexp;
+                args = tail = nullptr;
+                continue;
+            }
+            if (optype == vscmTypeLsubr) {
+                v = vscmFnAs<vscmLsubr>(op)(args);
+            } else {
+                v = vscmRunCallback(static_cast<const vscmCallbackRec*>(op->b.ptr), args);
+            }
+            break;
         }
-        if (optype == vscmTypeLsubr) {
-            v = vscmFnAs<vscmLsubr>(op)(args);
-        } else {
-            v = vscmRunCallback(static_cast<const vscmCallbackRec*>(op->b.ptr), args);
-        }
-        break;
+    } catch (const qxExThrown&) {
+        vscm_ErrLocate(x);
+        throw;
     }
     if (returning && v != EXIT) {
         vscmReturnValueV = v;
@@ -870,7 +892,7 @@ static int sfSequence(vscmSexp* form, vscmSexp* env) {
     }
     for (int i = 1; i < n; i++) {
         if (i > 1) vscm_GcSafePoint(vscmEvalDepthV);
-        if (evalStatement(el[i], env) == EXIT) {
+        if (locatedStatement(&el[i], env) == EXIT) {
             *form = EXIT;
             return 0;
         }
@@ -1293,12 +1315,17 @@ __attribute__((always_inline)) static inline vscmSexp runStmts(ResolvedLoop* r, 
             stale = false;
         }
         if (!current) {
-            v = evalStatement(el[i], env);
+            v = locatedStatement(&el[i], env);
         } else {
             StmtNode* node = &r->stmts[size_t(first + i - 1)];
-            int done = node->kind == stmtAssign ? runAssign(node, el[i], env, &v) : assignNot;
-            if (done == assignInline) continue;
-            if (done == assignNot) v = runStmt(r, generation, first + i - 1, el[i], env);
+            try {
+                int done = node->kind == stmtAssign ? runAssign(node, el[i], env, &v) : assignNot;
+                if (done == assignInline) continue;
+                if (done == assignNot) v = runStmt(r, generation, first + i - 1, el[i], env);
+            } catch (const qxExThrown&) {
+                vscm_ErrLocate(el[i]);
+                throw;
+            }
         }
         if (v == EXIT) break;
         stale = true;
@@ -1403,7 +1430,7 @@ static vscmSexp resolvedWhile(ResolvedLoop* r, const vscmSexp* el, int n, vscmSe
         if (vscmIsFalse(test)) return nullptr;
         if (!resolved) {
             for (int i = 2; i <= n; i++) {
-                if (evalStatement(el[i], env) == EXIT) return EXIT;
+                if (locatedStatement(&el[i], env) == EXIT) return EXIT;
             }
         } else if (runStmts(r, generation, 0, n - 1, el + 1, env, current || loopCurrent(r, generation)) == EXIT) {
             return EXIT;
@@ -1428,7 +1455,7 @@ static vscmSexp fsWhile(vscmSexp form, vscmSexp environment) {
         if (test == EXIT) return EXIT;
         if (vscmIsFalse(test)) return nullptr;
         for (int i = 2; i <= n; i++) {
-            if (evalStatement(el[i], &env) == EXIT) return EXIT;
+            if (locatedStatement(&el[i], &env) == EXIT) return EXIT;
         }
     }
 }

@@ -1351,6 +1351,9 @@ static vscmSexp runNested(vscmSexp x, vscmSexp env) {
     for (bool again = true; again;) {
         again = false;
         qxExTry(qxExAll, [&] { v = vscmEvalStackLoop(); }, [&] {
+            // A failure that names no place gets the current frame's, as
+            // vscmErr gives it.
+            vscm_ErrLocate(top != nullptr ? top->form : exprV);
             // An exit thrown by native code called in this run (a callback,
             // the other evaluator) goes on to a catch frame of the run as a
             // pending exit, and the loop goes on from there.

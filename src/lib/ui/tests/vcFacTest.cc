@@ -127,6 +127,26 @@ TEST_F(vcFacTest, AMissingFileThrowsAndIsNotTriedAgain) {
     EXPECT_EQ(Script("trace;"), "`(\"after\")");
 }
 
+// A run-time error in a facility's script names the script and the line
+// of the failing form, the message text left as it is.
+TEST_F(vcFacTest, ARunTimeErrorOfAScriptNamesItsPlace) {
+    dir = scriptDir("where", {{"broken.ks", "x := 1;\ny := x + not_there;\n"}});
+    vcFacCreate("broken", qxIntVT);
+    std::string location, text;
+    int number = 0;
+    qxExTry(qxExAll, [] { vcFacLoadScheme(nullptr, "test", 0); }, [&] {
+        number = qxErrNum(qxExErrV);
+        location = qxErrLocation(qxExErrV) != nullptr ? qxErrLocation(qxExErrV) : "(none)";
+        text = qxErrText(qxExErrV);
+        qxExDispose();
+    });
+    EXPECT_EQ(number, 4307);
+    EXPECT_EQ(text, "not_there is not defined.");
+    std::string place = "broken.ks, line 2";
+    ASSERT_GE(location.size(), place.size()) << location;
+    EXPECT_EQ(location.substr(location.size() - place.size()), place) << location;
+}
+
 TEST_F(vcFacTest, ScriptCreationLoadsAtOnceAndPackagesAreNotLoaded) {
     dir = scriptDir("create", {{"made.ks", noteName}, {"pkg.ks", noteName}});
     EXPECT_EQ(Script("m := vcFac.Create (\"made\", qxIntVT); trace;"), "`(\"made\")");

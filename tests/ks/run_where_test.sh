@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# run_where_test.sh KSRUN [OPTION...] -- run-time errors say where: each
+# script of the table below fails, and ksrun's report on standard error
+# names the file and line of the form that failed before the message text,
+# as a syntax error does.  The options (for example +kestrel.flat_eval) go
+# to every run.
+#
+# The scripts are written here, in a folder of their own that is also the
+# current directory, so the reports name them by their plain file names.
+set -u
+ksrun=$1
+shift
+options=("$@")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export QX_LOGDIR=$dir
+cd "$dir" || exit 1
+failed=0
+
+# The helper files that the scripts of the table load.
+cat > lib.ks <<'EOF'
+// Procedures for the scripts that load this file.
+function add_missing(a) {
+    b := a + 1;
+    return b + missing_in_lib;
+}
+EOF
+cat > loaded_bad.ks <<'EOF'
+ok := 1;
+nothing_here + 1;
+EOF
+
+# expect NAME EXPECTED-LINE SCRIPT-TEXT: writes NAME.ks, runs it; the run
+# must end with status 1 and standard error must be exactly EXPECTED-LINE.
+expect() {
+    local name=$1 want=$2
+    printf '%s' "$3" > "$name.ks"
+    "$ksrun" -nostate "${options[@]}" "$name.ks" > out 2> err
+    local status=$?
+    if [ "$status" -ne 1 ] || [ "$(cat err)" != "$want" ]; then
+        echo "$name: status $status, standard error:"
+        cat err
+        echo "wanted:"
+        echo "$want"
+        failed=1
+    fi
+}
+
+# An undefined name as an operand, and as a statement of a procedure body.
+expect undefined 'kestrel: Error 4307: undefined.ks, line 2: undefined_thing is not defined.' \
+'x := 1;
+y := x + undefined_thing;
+'
+expect in_body 'kestrel: Error 4307: in_body.ks, line 3: nosuch is not defined.' \
+'function g() {
+    a := 1;
+    b := nosuch;
+    return b;
+}
+g();
+'
+# A value of the wrong type made at run time (it has no place of its own).
+expect wrong_type 'kestrel: Error 4501: wrong_type.ks, line 2: No overload of + applies to 2 and "three".' \
+'x := list(1, 2);
+n := length(x) + "three";
+'
+# A native function failing on its argument.
+expect native 'kestrel: Error 4311: native.ks, line 3: custom failure 7' \
+'x := 1;
+print(x);
+error("custom failure", 7);
+'
+# An error inside a procedure of another file, called from this one: the
+# place is the failing form in that file.
+expect other_file 'kestrel: Error 4307: lib.ks, line 4: missing_in_lib is not defined.' \
+'load("lib.ks");
+z := 1 + 1;
+add_missing(z);
+'
+# An error in a file that the script loads.
+expect in_loaded 'kestrel: Error 4307: loaded_bad.ks, line 2: nothing_here is not defined.' \
+'load("lib.ks");
+load("loaded_bad.ks");
+'
+# A failure in the handler of a caught one is reported at its own place,
+# with the caught failure behind it at its place (ksrun prints the chain,
+# then the rest of it).
+expect rethrown 'kestrel: Error 4307: rethrown.ks, line 3: again is not defined.
++kestrel: Error 4307: rethrown.ks, line 2: nothing_at_all is not defined.
+kestrel: Error 4307: rethrown.ks, line 2: nothing_at_all is not defined.' \
+'catch (qxEx.FAILURE)
+    nothing_at_all + 1;
+exception again + 1;
+'
+# A syntax error keeps its own place.
+expect syntax 'kestrel: Error 5106: syntax.ks, line 2: Syntax error: syntax error - `;'"'" \
+'x := 1;
+y := (2;
+'
+
+# The message text is untouched: the error object of a caught failure
+# carries the place apart from its text.
+cat > caught.ks <<'EOF'
+catch (qxEx.FAILURE) {
+    x := undefined_thing + 1;
+} exception {
+    e := qxErr.CurrentError();
+    print(list(qxErr.Text(e), qxErr.Location(e)));
+}
+EOF
+"$ksrun" -nostate "${options[@]}" caught.ks > out 2> err
+want='`("undefined_thing is not defined." "caught.ks, line 2")'
+if [ "$(cat out)" != "$want" ]; then
+    echo "caught: output:"
+    cat out err
+    echo "wanted:"
+    echo "$want"
+    failed=1
+fi
+
+# A Status or a Note that a script throws is a message for the user (a
+# status line shows it) and keeps no place; an Error thrown the same way
+# gets one.
+cat > messages.ks <<'EOF'
+function place(severity) {
+    catch (qxEx.FAILURE)
+        qxEx.Throw2 (qxEx.FAILURE, "probe", severity, "text");
+    exception
+        return qxErr.Location (qxErr.CurrentError ());
+}
+print (list (place (`Status), place (`Note), place (`Error)));
+EOF
+"$ksrun" -nostate "${options[@]}" messages.ks > out 2> err
+want='`(nil nil "messages.ks, line 3")'
+if [ "$(cat out)" != "$want" ]; then
+    echo "messages: output:"
+    cat out err
+    echo "wanted:"
+    echo "$want"
+    failed=1
+fi
+
+exit $failed
