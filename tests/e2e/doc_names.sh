@@ -22,7 +22,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-GUIDES="src/lib/qxlib src/lib/vslib src/lib/vscm src/lib/graphics src/lib/ipc src/lib/ui
+GUIDES="src/lib/msg src/lib/qxlib src/lib/vslib src/lib/vscm src/lib/graphics src/lib/ipc src/lib/ui
         src/lib/textedit src/plot src/plot/sp src/plot/share src/plot/spini
         src/zbutil/qxinstall tests/ui bench"
 EXT='cc|h|ks|sh|yy|md|des|driver|expected|env|wm|supp|txt|out|fail|with|xbm|stk|lua|tcl|scm|vmc'
