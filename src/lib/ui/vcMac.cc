@@ -46,6 +46,7 @@
 #include "vsPath.h"
 #include "vsSearch.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -606,6 +607,44 @@ static void regionSlot(const qxRegexpMatch& m, int slot, vcMacPlace* out) {
     out->hasRegion = 1;
 }
 
+static bool isWord(char c) { return isalnum(static_cast<unsigned char>(c)) != 0; }
+static bool isDigit(char c) { return isdigit(static_cast<unsigned char>(c)) != 0; }
+
+/*
+ * placeStart --
+ *     Where the place patterns' leftmost match begins, found in one pass:
+ *     an unanchored search would try every start and rescan the run of
+ *     name characters after it, which takes time quadratic in the length
+ *     of a long place that does not match.  With tool: the start of a run
+ *     of digits followed by ':', a run of letters and digits and ':';
+ *     without: the start of a run of letters and digits followed by ':'
+ *     and at least one character.
+ * Results:
+ *     The start, from which the pattern matches at once; null when the
+ *     pattern matches nowhere in the place.
+ */
+static const char* placeStart(const char* p, int tool) {
+    for (const char* run = p; *run != '\0';) {
+        bool (*inRun)(char) = tool ? isDigit : isWord;
+        if (!inRun(*run)) {
+            run++;
+            continue;
+        }
+        const char* end = run;
+        while (inRun(*end)) end++;
+        if (*end == ':') {
+            if (!tool && end[1] != '\0') return run;
+            if (tool) {
+                const char* name = end + 1;
+                while (isWord(*name)) name++;
+                if (name > end + 1 && *name == ':') return run;
+            }
+        }
+        run = end;
+    }
+    return nullptr;
+}
+
 /*
  * vcMac_SplitPlace --
  *     Splits the place of a command statement: [tool id ":"] facility ":"
@@ -619,7 +658,9 @@ void vcMac_SplitPlace(const char* place, vcMacPlace* out) {
     memset(out, 0, sizeof *out);
     const char* p = place != nullptr ? place : "";
     qxRegexpMatch m;
-    if (qxRegexpExec(toolPlacePatternV, &m, p)) {
+    const char* toolStart = placeStart(p, 1);
+    const char* start = toolStart != nullptr ? nullptr : placeStart(p, 0);
+    if (toolStart != nullptr && qxRegexpExec(toolPlacePatternV, &m, toolStart)) {
         std::string id(m.startp[1], size_t(slotLength(m, 1)));
         errno = 0;
         char* end = nullptr;
@@ -631,7 +672,7 @@ void vcMac_SplitPlace(const char* place, vcMacPlace* out) {
         out->hasTool = 1;
         slotCopy(m, 2, out->facility);
         regionSlot(m, 3, out);
-    } else if (qxRegexpExec(placePatternV, &m, p)) {
+    } else if (start != nullptr && qxRegexpExec(placePatternV, &m, start)) {
         slotCopy(m, 1, out->facility);
         regionSlot(m, 2, out);
     } else {

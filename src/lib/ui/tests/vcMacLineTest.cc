@@ -278,6 +278,14 @@ void reading() {
         {"qxinstall", "0 qxinstall -"},
         {"fac:", "E1079"},
         {"99999999999:f:r", "E1096"},
+        // The leftmost match of an unanchored pattern, wherever it begins.
+        {"ab12:f:r", "1 f r"},
+        {"x 12:f g:r", "0 12 f g:r"},
+        {"12:f g:r", "0 12 f g:r"},
+        {"a b:c", "0 b c"},
+        {"a: b:c", "0 a  b:c"},
+        {"7:8:9", "1 8 9"},
+        {"x:", "E1079"},
     };
     for (const auto& p : places) {
         vcMacPlace out;
@@ -292,6 +300,11 @@ void reading() {
     std::string longRegion = "f:" + std::string(200, 'r');
     checkEq(FailureOf([&] { vcMac_SplitPlace(longRegion.c_str(), &out); }), "E1085",
             "a 200-character region");
+    // A long place with no match is looked through once: a search from
+    // every start took minutes here.
+    std::string noColon = std::string(60000, 'p') + std::string(60000, 'x') + " y";
+    checkEq(FailureOf([&] { vcMac_SplitPlace(noColon.c_str(), &out); }), "", "a long place");
+    checkEq(std::string(out.facility), std::string(VC_MAC_FIELD - 1, 'p'), "a long place is cut");
 }
 
 }   // namespace
