@@ -588,16 +588,15 @@ void vcSysTypeIn(vcSys* sys, const char* text) {
 }
 
 /*
- * killDescendants --
- *     Sends sig to every process below pid in the process tree, as it
- *     stands now: the programs a command started, which a child without a
- *     session of its own shares no process group with.
+ * descendantsOf --
+ *     Every process below pid in the process tree, as it stands now: the
+ *     programs a command started, which a child without a session of its
+ *     own shares no process group with.
  */
-static void killDescendants(pid_t pid,   // the child
-                            int sig)     // signal to send
-{
+static std::vector<pid_t> descendantsOf(pid_t pid) {
+    std::vector<pid_t> below{pid};
     DIR* proc = opendir("/proc");
-    if (proc == nullptr) return;
+    if (proc == nullptr) return {};
     std::vector<std::pair<pid_t, pid_t>> parents;   // (process, its parent)
     while (dirent* e = readdir(proc)) {
         if (!isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
@@ -618,13 +617,13 @@ static void killDescendants(pid_t pid,   // the child
     closedir(proc);
     // Collect the whole subtree first: a parent that goes hands its
     // children on to another.
-    std::vector<pid_t> below{pid};
     for (size_t i = 0; i < below.size(); i++) {
         for (const auto& [p, parent] : parents) {
             if (parent == below[i]) below.push_back(p);
         }
     }
-    for (size_t i = 1; i < below.size(); i++) kill(below[i], sig);
+    below.erase(below.begin());
+    return below;
 }
 
 /*
@@ -638,8 +637,12 @@ static void killDescendants(pid_t pid,   // the child
 void vcSysKill(vcSys* sys, int strength) {
     if (sys->child == nullptr || sys->pid <= 0) return;
     int sig = strength == vcSysSevere ? SIGKILL : SIGHUP;
-    killDescendants(sys->pid, sig);
+    // The tree is taken before anything is signalled (a parent that goes
+    // hands its children on), and the child is signalled before them, so
+    // that it ends by the signal rather than by seeing its command end.
+    std::vector<pid_t> below = descendantsOf(sys->pid);
     int sent = getpgid(sys->pid) == sys->pid ? kill(-sys->pid, sig) : kill(sys->pid, sig);
+    for (pid_t p : below) kill(p, sig);
     if (sent != 0 && errno != ESRCH) {
         qxExThrowBuild(qxExFailed, nullptr, VCORE_MSG_FILE, VCORE_SYS_KILL_FAILED, sys->command,
                        errno);
