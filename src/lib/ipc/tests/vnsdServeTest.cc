@@ -501,11 +501,21 @@ TEST_F(ServeTest, AToolDropsAPeerThatStopsReading) {
     EXPECT_NE(last, "flooded 20000") << b.seen;
     EXPECT_LT(usageOf(b.pid).peakKb - before.peakKb, 24 * 1024);
     kill(a.pid, SIGCONT);
-    b.send("send Bulk DIRECT again Sink A");
-    EXPECT_EQ(b.line(), "sent");
-    std::string got;
-    do got = a.line(30); while (!got.empty() && got.find("data=again") == std::string::npos);
-    EXPECT_EQ(got, "recv \"Bulk\" type=7 data=again src=Src/B");
+    // The sink first works through what reached it before the stop; a
+    // send meanwhile may find no channel yet (1211).  The sender is not
+    // left broken: a send soon reaches the sink again.
+    bool reached = false;
+    std::string answers;
+    for (int i = 0; i < 30 && !reached; i++) {
+        b.send("send Bulk DIRECT again Sink A");
+        std::string answer = b.line();
+        answers += answer + "\n";
+        if (answer != "sent") continue;
+        std::string got;
+        do got = a.line(10); while (!got.empty() && got.find("data=again") == std::string::npos);
+        reached = got == "recv \"Bulk\" type=7 data=again src=Src/B";
+    }
+    EXPECT_TRUE(reached) << answers;
 }
 
 // A tool that sends faster than the name server reads is slowed to its
