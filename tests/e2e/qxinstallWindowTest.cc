@@ -237,6 +237,13 @@ TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
     }
 }
 
+// The note that recording started comes in an alert box, titled with its
+// window's whole name: close it and wait until it is gone.
+static const std::string closeNote =
+    "wait_for window Alert || exit 1\n"
+    "xdotool key --window \"$(window Alert)\" Return\n"
+    "wait_for sh -c '! xdotool search --onlyvisible --name \"(^|->)Alert$\" | grep -q .' || exit 1\n";
+
 // The same picks recorded as a macro (the probe starts and ends the
 // recording when files "record.start" and "record.stop" appear): list
 // picks in User coordinates, the submenu's window as vcMac.Win2, the
@@ -252,11 +259,6 @@ TEST(qxinstallWindow, ARecordedInstallationReplays) {
     fs::remove(cd / "install.log");
 
     std::string inst = (s.dir / "inst-win").string();
-    // close_note: the note that recording started comes in an alert box.
-    const std::string closeNote =
-        "wait_for window Alert || exit 1\n"
-        "xdotool key --window \"$(window Alert)\" Return\n"
-        "wait_for sh -c '! xdotool search --onlyvisible --name \"(^|->)Alert$\" | grep -q .' || exit 1\n";
     int status = runWindow(cd, "cdrom",
         "wait_for window qxinstall || exit 1\n"
         ": > record.start\n" + closeNote +
@@ -310,10 +312,6 @@ TEST(qxinstallWindow, ARecordedRunEndingWithQuitReplaysToTheSameEnd) {
     Scratch s;
     fs::path cd = layOutSample(s.dir);
     std::string inst = (s.dir / "inst-win").string();
-    const std::string closeNote =
-        "wait_for window Alert || exit 1\n"
-        "xdotool key --window \"$(window Alert)\" Return\n"
-        "wait_for sh -c '! xdotool search --onlyvisible --name \"^Alert$\" | grep -q .' || exit 1\n";
     int status = runWindow(cd, "cdrom",
         "wait_for window qxinstall || exit 1\n"
         ": > record.start\n" + closeNote +
