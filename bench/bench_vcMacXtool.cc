@@ -57,7 +57,8 @@ std::string scratchDir() {
                "    vcWinFlag.NoStatus | vcWinFlag.NoMenus);\n"
                "vcWin.CallOnRefresh (w, func (x) {\n"
                "    vcMac.CallOnExit (func () { vcWin.Destroy (w); });\n"
-               "    vcMac.Exec (\"" << dir << "/" << name << "\", vcEvent.Create (0, 0, 0, nil, w, vcWin.Region (w), nil));\n"
+               "    vcMac.Exec (\"" << dir << "/" << name << "\", "
+               "vcEvent.Create (0, 0, 0, nil, w, vcWin.Region (w), nil));\n"
                "});\n";
     }
     std::ofstream(dir + "/master.ks")

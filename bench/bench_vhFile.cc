@@ -143,7 +143,8 @@ void BM_getline(benchmark::State& state) {
 
 void BM_compile(benchmark::State& state) {
     for (auto _ : state) {
-        if (Files::compile(Files::files().source, Files::files().out) != 0) state.SkipWithError("the source did not compile");
+        if (Files::compile(Files::files().source, Files::files().out) != 0)
+            state.SkipWithError("the source did not compile");
     }
     state.SetBytesProcessed(state.iterations() * long(fs::file_size(Files::files().source)));
 }

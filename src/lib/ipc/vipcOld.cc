@@ -146,7 +146,9 @@ vipcMsg* vitcTransOldToNewMsg(vipcOldMsg* o) {
     case DTypeCHAN: m->data = reinterpret_cast<qxWord>(vitcTransOldToNewChan(static_cast<vipcOldChan*>(p))); break;
     case DTypeCNTX: m->data = reinterpret_cast<qxWord>(vitcTransOldToNewCntx(static_cast<vipcOldCntx*>(p))); break;
     case DTypeENDPNT: m->data = reinterpret_cast<qxWord>(vipcEndpntCopy(static_cast<vipcEndpnt*>(p))); break;
-    case DTypeDSPTCH: m->data = reinterpret_cast<qxWord>(vitcTransOldToNewDsptch(static_cast<vipcOldDsptch*>(p))); break;
+    case DTypeDSPTCH:
+        m->data = reinterpret_cast<qxWord>(vitcTransOldToNewDsptch(static_cast<vipcOldDsptch*>(p)));
+        break;
     case DTypeSTR:
         m->data = p != nullptr ? reinterpret_cast<qxWord>(vipcOld_Block(
                                      p, std::strlen(static_cast<char*>(p)) + 1, "Pre-5.2 ITC String data"))

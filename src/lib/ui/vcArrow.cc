@@ -37,24 +37,140 @@ enum { HIGHLIGHT = 16, BASE = 17, INDENTED = 18, SHADOWED = 19 };
  * indented, S shadowed, b base.
  */
 static const char* const shadedMaps[4][9] = {
-    {".........", "......HF.", "....HHIF.", "..HHIIIF.", ".HIIIIIF.", "..FFIIIF.", "....FFIF.", "......FF.", "........."},  // left
-    {".........", ".FH......", ".FIHH....", ".FIIIHH..", ".FIIIIIH.", ".FIIIFF..", ".FIFF....", ".FF......", "........."},  // right
-    {".........", "....H....", "...FIH...", "...FIH...", "..FIIIH..", "..FIIIH..", ".FIIIIIH.", ".FFFFFFF.", "........."},  // up
-    {".........", ".FFFFFFF.", ".FIIIIIH.", "..FIIIH..", "..FIIIH..", "...FIH...", "...FIH...", "....H....", "........."},  // down
+    // left
+    {".........",
+     "......HF.",
+     "....HHIF.",
+     "..HHIIIF.",
+     ".HIIIIIF.",
+     "..FFIIIF.",
+     "....FFIF.",
+     "......FF.",
+     "........."},
+    // right
+    {".........",
+     ".FH......",
+     ".FIHH....",
+     ".FIIIHH..",
+     ".FIIIIIH.",
+     ".FIIIFF..",
+     ".FIFF....",
+     ".FF......",
+     "........."},
+    // up
+    {".........",
+     "....H....",
+     "...FIH...",
+     "...FIH...",
+     "..FIIIH..",
+     "..FIIIH..",
+     ".FIIIIIH.",
+     ".FFFFFFF.",
+     "........."},
+    // down
+    {".........",
+     ".FFFFFFF.",
+     ".FIIIIIH.",
+     "..FIIIH..",
+     "..FIIIH..",
+     "...FIH...",
+     "...FIH...",
+     "....H....",
+     "........."},
 };
 
 static const char* const flatMaps[4][9] = {
-    {".......S.", ".....SSS.", "....SSSS.", "...SSSSS.", "..SSSSSS.", "...SSSSS.", "....SSSS.", ".....SSS.", ".......S."},  // left
-    {".S.......", ".SSS.....", ".SSSS....", ".SSSSS...", ".SSSSSS..", ".SSSSS...", ".SSSS....", ".SSS.....", ".S......."},  // right
-    {".........", ".........", "....S....", "...SSS...", "..SSSSS..", ".SSSSSSS.", ".SSSSSSS.", "SSSSSSSSS", "........."},  // up
-    {".........", "SSSSSSSSS", ".SSSSSSS.", ".SSSSSSS.", "..SSSSS..", "...SSS...", "....S....", ".........", "........."},  // down
+    // left
+    {".......S.",
+     ".....SSS.",
+     "....SSSS.",
+     "...SSSSS.",
+     "..SSSSSS.",
+     "...SSSSS.",
+     "....SSSS.",
+     ".....SSS.",
+     ".......S."},
+    // right
+    {".S.......",
+     ".SSS.....",
+     ".SSSS....",
+     ".SSSSS...",
+     ".SSSSSS..",
+     ".SSSSS...",
+     ".SSSS....",
+     ".SSS.....",
+     ".S......."},
+    // up
+    {".........",
+     ".........",
+     "....S....",
+     "...SSS...",
+     "..SSSSS..",
+     ".SSSSSSS.",
+     ".SSSSSSS.",
+     "SSSSSSSSS",
+     "........."},
+    // down
+    {".........",
+     "SSSSSSSSS",
+     ".SSSSSSS.",
+     ".SSSSSSS.",
+     "..SSSSS..",
+     "...SSS...",
+     "....S....",
+     ".........",
+     "........."},
 };
 
 static const char* const motifMaps[4][11] = {
-    {".........HH", ".......HHHS", ".....HHHHSS", "...HHHHbbSS", ".HHHHbbbbSS", "HHHbbbbbbSS", ".SSSSbbbbSS", "...SSSSbbSS", ".....SSSSSS", ".......SSSS", ".........SS"},  // left
-    {"HH.........", "HHHH.......", "HHHHHH.....", "HHbbHHHH...", "HHbbbbHHHH.", "HHbbbbbbSSS", "HHbbbbSSSS.", "HHbbSSSS...", "HHSSSS.....", "HSSS.......", "HS........."},  // right
-    {".....H.....", "....HHS....", "....HHS....", "...HHbSS...", "...HHbSS...", "..HHbbbSS..", "..HHbbbSS..", ".HHbbbbbSS.", ".HHbbbbbSS.", "HHSSSSSSSSS", "HSSSSSSSSSS"},  // up
-    {"HHHHHHHHHHH", "HHHHHHHHHSS", ".HHbbbbbSS.", ".HHbbbbbSS.", "..HHbbbSS..", "..HHbbbSS..", "...HHbSS...", "...HHbSS...", "....HSS....", "....HSS....", ".....S....."},  // down
+    // left
+    {".........HH",
+     ".......HHHS",
+     ".....HHHHSS",
+     "...HHHHbbSS",
+     ".HHHHbbbbSS",
+     "HHHbbbbbbSS",
+     ".SSSSbbbbSS",
+     "...SSSSbbSS",
+     ".....SSSSSS",
+     ".......SSSS",
+     ".........SS"},
+    // right
+    {"HH.........",
+     "HHHH.......",
+     "HHHHHH.....",
+     "HHbbHHHH...",
+     "HHbbbbHHHH.",
+     "HHbbbbbbSSS",
+     "HHbbbbSSSS.",
+     "HHbbSSSS...",
+     "HHSSSS.....",
+     "HSSS.......",
+     "HS........."},
+    // up
+    {".....H.....",
+     "....HHS....",
+     "....HHS....",
+     "...HHbSS...",
+     "...HHbSS...",
+     "..HHbbbSS..",
+     "..HHbbbSS..",
+     ".HHbbbbbSS.",
+     ".HHbbbbbSS.",
+     "HHSSSSSSSSS",
+     "HSSSSSSSSSS"},
+    // down
+    {"HHHHHHHHHHH",
+     "HHHHHHHHHSS",
+     ".HHbbbbbSS.",
+     ".HHbbbbbSS.",
+     "..HHbbbSS..",
+     "..HHbbbSS..",
+     "...HHbSS...",
+     "...HHbSS...",
+     "....HSS....",
+     "....HSS....",
+     ".....S....."},
 };
 
 static int clampOrient(long orient) {

@@ -448,7 +448,8 @@ static vscmSexp sDefaultArgs(vcCmd* cmd, vscmSexp data) {
         vscmSexp cell = nullptr;
         if (pts == vscmVT) {
             cell = reinterpret_cast<vscmSexp>(value);
-        } else if (!(vcCmd_IsAllocated(pts) && value == 0) && vcCmd_Strategy(vcCmd_UserParam(cmd, i)) != vcCmdNoStrategy) {
+        } else if (!(vcCmd_IsAllocated(pts) && value == 0) &&
+                   vcCmd_Strategy(vcCmd_UserParam(cmd, i)) != vcCmdNoStrategy) {
             cell = vscmTypespecCons(pts, &value);
         }
         list = vscmCons(cell, list.v);

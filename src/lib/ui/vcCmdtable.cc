@@ -664,14 +664,18 @@ static void vcCmdtable_Completions(const char* line, const char* argText, vcEven
         qxMemFlAlloc(sizeof(vcCmdtableCompletionInfo), "vcCmdtableCompletionInfo"));
     size_t total = 0;
     for (const PrefixMatches& m : found) total += m.cmds.size();
-    *c = vcCmdtableCompletionInfo{qxStrCpy(line),
-                                  argText != nullptr && *argText != '\0' ? qxStrCpy(argText) : nullptr,
-                                  event != nullptr ? vcEventCopy(event) : nullptr,
-                                  int(found.size()), int(total),
-                                  static_cast<vcRegion**>(qxMemMalloc(found.size() * sizeof(vcRegion*), "CmdRegionArray")),
-                                  static_cast<vcCmd**>(qxMemMalloc(total * sizeof(vcCmd*), "CmdArray")),
-                                  static_cast<int*>(qxMemMalloc(found.size() * sizeof(int), "CmdArray")),
-                                  nullptr, 0, 0};
+    *c = vcCmdtableCompletionInfo{
+        qxStrCpy(line),
+        argText != nullptr && *argText != '\0' ? qxStrCpy(argText) : nullptr,
+        event != nullptr ? vcEventCopy(event) : nullptr,
+        int(found.size()),
+        int(total),
+        static_cast<vcRegion**>(qxMemMalloc(found.size() * sizeof(vcRegion*), "CmdRegionArray")),
+        static_cast<vcCmd**>(qxMemMalloc(total * sizeof(vcCmd*), "CmdArray")),
+        static_cast<int*>(qxMemMalloc(found.size() * sizeof(int), "CmdArray")),
+        nullptr,
+        0,
+        0};
     int k = 0;
     for (size_t r = 0; r < found.size(); r++) {
         c->regions[r] = vcRegionCopy(found[r].region);

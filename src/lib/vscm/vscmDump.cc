@@ -672,7 +672,8 @@ static inline T get(vscmDumpFile* file, vscmSexp at) {
 // for any other.
 static inline unsigned getIndex(vscmDumpFile* file, vscmSexp at) {
     unsigned index = get<uint16_t>(file, at);
-    if (int(index) >= file->nextIndex) vscmErr(at, KESTREL_DUMP_FORWARD, static_cast<const char*>(file->path), int(index));
+    if (int(index) >= file->nextIndex)
+        vscmErr(at, KESTREL_DUMP_FORWARD, static_cast<const char*>(file->path), int(index));
     return index;
 }
 

@@ -159,7 +159,8 @@ inline void vscm_FrameSparesTake(vscmSexp frame, vscmSexp varsEnd, vscmSexp valu
 
 // A pair (car . cdr): a spare one taken from *chain when one is left
 // before end, else a new one.
-__attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain, vscmSexp end, vscmSexp car, vscmSexp cdr) {
+__attribute__((always_inline)) inline vscmSexp vscm_EnvSpareCons(vscmSexp* chain, vscmSexp end, vscmSexp car,
+                                                                 vscmSexp cdr) {
     vscmSexp x = *chain;
     if (x == end) return vscmCons(car, cdr);
     *chain = x->b.sexp;

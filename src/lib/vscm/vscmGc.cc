@@ -53,10 +53,11 @@ static int shuttingDown;            // purging is disabled
 /*
  * Collections at the safe points inside an evaluation (vscm_GcInEval in
  * the recursive evaluator, vscm_GcInRun at the frame-stack evaluator's
- * steps) may copy only the young cells, those of the current heap: the survivors go to the tenured heap (state vscmGcTenured),
- * which such a collection scans, as it scans the static heap, but does not
- * copy.  Long-lived data is thus copied once, not at every collection, and
- * the young heap's blocks are the ones reused.  A full collection copies
+ * steps) may copy only the young cells, those of the current heap: the
+ * survivors go to the tenured heap (state vscmGcTenured), which such a
+ * collection scans, as it scans the static heap, but does not copy.
+ * Long-lived data is thus copied once, not at every collection, and the
+ * young heap's blocks are the ones reused.  A full collection copies
  * the tenured cells back into the current semispace, so that between
  * evaluations the heaps are as a plain semispace collector leaves them, and
  * dead tenured cells are reclaimed: every vscmGc, vscmMaybeGc and purify

@@ -385,8 +385,8 @@ __attribute__((always_inline)) static inline bool answerHolds(const LastAnswer* 
            c->rightBase == baseOf(r);
 }
 
-__attribute__((always_inline)) static inline const LastAnswer* lastAnswer(LastAnswer* c, const char* op, vscmSexp left, vscmSexp right,
-                                           bool third) {
+__attribute__((always_inline)) static inline const LastAnswer* lastAnswer(LastAnswer* c, const char* op, vscmSexp left,
+                                                                          vscmSexp right, bool third) {
     if (__builtin_expect(answerHolds(c, left, right), 1)) return c;
     const qxTypespec* l = operandType(left);
     const qxTypespec* r = operandType(right);

@@ -374,8 +374,9 @@ static void fnFetchStrArray(qxWord* args) {
 }
 
 static void fnStoreStrArray(qxWord* args) {
-    qxTypeReturnDataV = reinterpret_cast<qxWord>(vscmStoreStrArray(
-        reinterpret_cast<char**>(args[0]), reinterpret_cast<vscmSexp>(args[1]), reinterpret_cast<const char*>(args[2])));
+    qxTypeReturnDataV = reinterpret_cast<qxWord>(vscmStoreStrArray(reinterpret_cast<char**>(args[0]),
+                                                                   reinterpret_cast<vscmSexp>(args[1]),
+                                                                   reinterpret_cast<const char*>(args[2])));
 }
 
 static const vscmCallbackRec typeRecords[] = {

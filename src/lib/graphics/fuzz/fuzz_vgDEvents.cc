@@ -1046,7 +1046,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 6; i++) fzAtomExists[marks[i]] = (present >> i) & 1;
     if (present & 0x40) {
         fzProp p = fzPropValue();
-        fzProps[{fzRoot, fzAtom("_MOTIF_WM_INFO")}] = fzProp{(present & 0x80) ? fzAtom("_MOTIF_WM_INFO") : p.type, 32, p.bytes};
+        fzProps[{fzRoot, fzAtom("_MOTIF_WM_INFO")}] =
+            fzProp{(present & 0x80) ? fzAtom("_MOTIF_WM_INFO") : p.type, 32, p.bytes};
     }
     vgDDisplay* d = fzMakeDisplay();
     fzWins[0] = fzMakeWindow();

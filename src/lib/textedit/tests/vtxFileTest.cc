@@ -352,7 +352,8 @@ TEST_F(vtxTest, AFullDiskNeverCutsTheFile) {
             int written = c.longName ? vtx_FileWrite(e, path.c_str()) : vtx_CmdWriteit(e, path.c_str());
             std::string shown = c.longName ? "Error 1013" : Reported();
             std::string after = Slurp(path);
-            if (written != (c.written ? 1 : 0)) out += std::string(c.name) + ": result " + std::to_string(written) + "\n";
+            if (written != (c.written ? 1 : 0))
+                out += std::string(c.name) + ": result " + std::to_string(written) + "\n";
             if (after != (c.written ? now : old)) {
                 out += std::string(c.name) + ": the file holds " + std::to_string(after.size()) + " bytes\n";
             }

@@ -127,7 +127,8 @@ TEST_F(vcButtonTest, PreferencesAreReadAtCreationAndAtReset) {
     EXPECT_EQ(rec->repeatDelta, 65536);
     EXPECT_STREQ(rec->help, "Go");
     EXPECT_EQ(Script("vcRegion.PrefChanged (b, \"help\");"), "FALSE");
-    EXPECT_EQ(Script("vcRegion.PrefSet (b, list (cons (`auto_repeat, TRUE), cons (`perform_highlight, qxYesNo.No)));"), "nil");
+    EXPECT_EQ(Script("vcRegion.PrefSet (b, list (cons (`auto_repeat, TRUE), cons (`perform_highlight, qxYesNo.No)));"),
+              "nil");
     EXPECT_EQ(rec->flags & (vcButtonAutoRepeatBit | vcButtonPerformHighlight),
               vcButtonAutoRepeatBit);
     EXPECT_EQ(rec->repeatDelta, 65536);

@@ -224,7 +224,8 @@ TEST_F(vcFileSelectX, SelectorsOfATree) {
              t.show(r);
              vcFileSelect* fs = rec(r);
              EXPECT_EQ(labels(fs->fileList), (std::vector<std::string>{"a.c", "b.c", "b.txt", "x.o", "y.o"}));
-             EXPECT_EQ(labels(fs->dirsList), (std::vector<std::string>{"<Home>", "<Up>", "empty", "home", "sub", "x.c"}));
+             EXPECT_EQ(labels(fs->dirsList),
+                       (std::vector<std::string>{"<Home>", "<Up>", "empty", "home", "sub", "x.c"}));
              EXPECT_EQ(vcRegionGetFocus(r), fs->fileList);
              EXPECT_EQ(std::string(vcCmdlineGet(fs->pathField)), t.root + "/");
              EXPECT_EQ(get(r), "E:File name not specified");
@@ -317,7 +318,8 @@ TEST_F(vcFileSelectX, SelectorsOfATree) {
              t.show(r);
              vcFileSelect* fs = rec(r);
              EXPECT_EQ(labels(fs->fileList), (std::vector<std::string>{message(VCORE_FILESEL_READ_FILES)}));
-             EXPECT_EQ(labels(fs->dirsList), (std::vector<std::string>{"<Home>", "<Up>", message(VCORE_FILESEL_READ_DIRS)}));
+             EXPECT_EQ(labels(fs->dirsList),
+                       (std::vector<std::string>{"<Home>", "<Up>", message(VCORE_FILESEL_READ_DIRS)}));
              vcPicklistSetPick(fs->fileList, 0);
              EXPECT_EQ(labels(fs->fileList), (std::vector<std::string>{"a.c", "b.c", "b.txt", "x.o", "y.o"}));
              EXPECT_TRUE(has(labels(fs->dirsList), "sub"));

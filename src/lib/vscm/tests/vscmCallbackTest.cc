@@ -186,7 +186,8 @@ TEST_F(vscmCallbackTest, SexpToTypespec) {
         {"symbol to yes/no by its text", qxYesNoVT, [] { return S("Yes"); }, 1},
         {"unsigned cell to int", qxIntVT, [] { return vscm_TypespecMake(qxUnsignedIntVT, 17); }, 17},
         {"anything to void", qxVoidVT, [] { return N(1); }, 0},
-        {"vscmVT wrapping an int cell", qxIntVT, [] { return vscm_TypespecMake(vscmVT, reinterpret_cast<qxWord>(intCell(9))); }, 9},
+        {"vscmVT wrapping an int cell", qxIntVT,
+         [] { return vscm_TypespecMake(vscmVT, reinterpret_cast<qxWord>(intCell(9))); }, 9},
     };
     for (auto& w : words) {
         SCOPED_TRACE(w.what);
@@ -202,15 +203,16 @@ TEST_F(vscmCallbackTest, SexpToTypespec) {
     EXPECT_STREQ(copy, "text");
     EXPECT_NE(copy, textOf(s));
     qxStrFree(copy);
-    copy = reinterpret_cast<char*>(
-        vscmSexpToTypespecData(qxStringVT, vscm_TypespecMake(qxStringConstVT, reinterpret_cast<qxWord>(qxStrCpy("k")))));
+    copy = reinterpret_cast<char*>(vscmSexpToTypespecData(
+        qxStringVT, vscm_TypespecMake(qxStringConstVT, reinterpret_cast<qxWord>(qxStrCpy("k")))));
     EXPECT_STREQ(copy, "k");
     qxStrFree(copy);
     double* boxed = reinterpret_cast<double*>(vscmSexpToTypespecData(qxFloatVT, N(2.5)));
     EXPECT_EQ(*boxed, 2.5);
     qxTypeFreeDouble(boxed);
     // String arrays from lists and vectors of strings.
-    char** array = reinterpret_cast<char**>(vscmSexpToTypespecData(qxStrArrayVT, vscmCons(Str("a"), vscmCons(Str("b"), nullptr))));
+    char** array =
+        reinterpret_cast<char**>(vscmSexpToTypespecData(qxStrArrayVT, vscmCons(Str("a"), vscmCons(Str("b"), nullptr))));
     ASSERT_NE(array, nullptr);
     EXPECT_STREQ(array[0], "a");
     EXPECT_STREQ(array[1], "b");
@@ -303,7 +305,8 @@ TEST_F(vscmCallbackTest, Funcall) {
     ASSERT_EQ(vscmFuncall2(add, nullptr, qxIntVT, vscmVT, &a, vscmVT, &a), 1);
     EXPECT_EQ(qxTypeReturnDataV, 6);
     eval(Defun("sum4", {S("p"), S("q"), S("r"), S("s")}, S("s")));
-    ASSERT_EQ(vscmFuncall4(S("sum4"), nullptr, qxIntVT, qxIntVT, &three, qxIntVT, &four, qxIntVT, &five, qxIntVT, &six), 1);
+    ASSERT_EQ(vscmFuncall4(S("sum4"), nullptr, qxIntVT, qxIntVT, &three, qxIntVT, &four, qxIntVT, &five, qxIntVT, &six),
+              1);
     EXPECT_EQ(qxTypeReturnDataV, 6);
     eval(Defun("third", {S("p"), S("q"), S("r")}, S("r")));
     ASSERT_EQ(vscmFuncall3(S("third"), nullptr, qxIntVT, qxIntVT, &three, qxIntVT, &four, qxIntVT, &five), 1);
@@ -491,7 +494,8 @@ TEST_F(vscmCallbackTest, MethodsThatCollectOrFail) {
         SCOPED_TRACE(resolve);
         // An integer cell passes as it is: the function's own failure.
         qxWord three = 3;
-        vscmEvalFailure f = vscmEvalCatch([&] { vscmMethodCall(methods, S("_f"), pkg, nullptr, qxIntVT, 1, types, &three); });
+        vscmEvalFailure f =
+            vscmEvalCatch([&] { vscmMethodCall(methods, S("_f"), pkg, nullptr, qxIntVT, 1, types, &three); });
         EXPECT_EQ(f.text, "refused");
         // A flonum converted for it: 4209 naming the function.
         qxWord flonum = reinterpret_cast<qxWord>(N(3));
@@ -592,7 +596,8 @@ TEST_F(vscmCallbackTest, RegistrationAndQueries) {
         vscmSexp proc;
         int nargs;
     } counts[] = {
-        {F("t_add"), 2}, {F("t_depth"), 0}, {F("error2"), -2}, {F("two"), 2}, {F("any"), -2}, {F("scale"), 2}, {F("nothing"), 0},
+        {F("t_add"), 2}, {F("t_depth"), 0}, {F("error2"), -2}, {F("two"), 2},
+        {F("any"), -2},  {F("scale"), 2},   {F("nothing"), 0},
     };
     for (auto& c : counts) EXPECT_EQ(vscmNargs(c.proc), c.nargs) << vscm_Text(c.proc);
     EXPECT_EQ(vscmTestErr([] { vscmNargs(N(1)); }), KESTREL_NOT_PROCEDURE);
@@ -713,35 +718,36 @@ TEST_F(vscmCallbackTest, ChecksAtTheSameStepsInBothModes) {
     vscmInitSubr("n_mul", vscmTypeSubr2, vscmFnOf(vscmMul));
     vscmInitSubr("n_lt", vscmTypeSubr2, vscmFnOf(vscmLt));
     vscmInitSubr("n_depth", vscmTypeSubr2, vscmFnOf(depthOf));
-    vscmParseLine("function bump(s) return scale(text_and_int(s, 1), 2);"
-                  "function spin() while (TRUE) { ticks = t_add(ticks, 1); same(bump(concat(\"a\", \"b\"))); }"
-                  "function tally() {"
-                  "    i := 0;"
-                  "    while (TRUE) { i = n_add(i, 1); if (n_lt(i, 0)) i = 0; { ticks = n_add(ticks, 1); i = n_mul(i, 1); } }"
-                  "}"
-                  "function fibo(n) {"
-                  "    if (n_lt(n, 2)) return n;"
-                  "    ticks = n_add(ticks, 1);"
-                  "    return n_add(fibo(n_sub(n, 1)), fibo(n_sub(n, 2)));"
-                  "}"
-                  "function rounds() {"
-                  "    k := 1; j := 0; p := 0; mstep := n_mul; astep := n_add;"
-                  "    while (TRUE) {"
-                  "        ticks = n_add(ticks, k); i := 0;"
-                  "        while (n_lt(i, 10)) { i = n_add(i, 1); k = n_mul(k, 1); i = n_sub(i, 0.5); }"
-                  "        while (n_lt(i, 20)) { i = n_add(i, 1); j = n_add(i, 1); i = n_sub(i, 0.5); }"
-                  "        while (n_lt(i, 30)) { i = n_add(i, 1); k = mstep(k, 1); i = n_sub(i, 0.5); }"
-                  "        while (n_lt(i, 40)) i = astep(i, 0.5);"
-                  "        p = n_sub(1, p);"
-                  "        if (n_lt(p, 1)) { mstep = n_mul; astep = n_add; } else { mstep = n_depth; astep = t_add; }"
-                  "    }"
-                  "}"
-                  "function down(n) {"
-                  "    deepest = n;"
-                  "    if (t_lt(n, 1)) return 0;"
-                  "    return t_add(scale(1, 1), down(t_sub(n, 1)));"
-                  "}",
-                  nullptr);
+    vscmParseLine(
+        "function bump(s) return scale(text_and_int(s, 1), 2);"
+        "function spin() while (TRUE) { ticks = t_add(ticks, 1); same(bump(concat(\"a\", \"b\"))); }"
+        "function tally() {"
+        "    i := 0;"
+        "    while (TRUE) { i = n_add(i, 1); if (n_lt(i, 0)) i = 0; { ticks = n_add(ticks, 1); i = n_mul(i, 1); } }"
+        "}"
+        "function fibo(n) {"
+        "    if (n_lt(n, 2)) return n;"
+        "    ticks = n_add(ticks, 1);"
+        "    return n_add(fibo(n_sub(n, 1)), fibo(n_sub(n, 2)));"
+        "}"
+        "function rounds() {"
+        "    k := 1; j := 0; p := 0; mstep := n_mul; astep := n_add;"
+        "    while (TRUE) {"
+        "        ticks = n_add(ticks, k); i := 0;"
+        "        while (n_lt(i, 10)) { i = n_add(i, 1); k = n_mul(k, 1); i = n_sub(i, 0.5); }"
+        "        while (n_lt(i, 20)) { i = n_add(i, 1); j = n_add(i, 1); i = n_sub(i, 0.5); }"
+        "        while (n_lt(i, 30)) { i = n_add(i, 1); k = mstep(k, 1); i = n_sub(i, 0.5); }"
+        "        while (n_lt(i, 40)) i = astep(i, 0.5);"
+        "        p = n_sub(1, p);"
+        "        if (n_lt(p, 1)) { mstep = n_mul; astep = n_add; } else { mstep = n_depth; astep = t_add; }"
+        "    }"
+        "}"
+        "function down(n) {"
+        "    deepest = n;"
+        "    if (t_lt(n, 1)) return 0;"
+        "    return t_add(scale(1, 1), down(t_sub(n, 1)));"
+        "}",
+        nullptr);
     vscmSexp pk = vscmRegisterPackage("stepk");
     vscmGcGuard keepPk(&pk);
     vscmRegisterCallback(pk, &rows[0]);   // scale

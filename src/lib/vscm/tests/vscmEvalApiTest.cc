@@ -51,11 +51,16 @@ TEST_F(vscmEvalTest, ErrorBuiltins) {
     // error2: exactly the fields given.
     vscmGcVar severity(vscm_TypespecMake(qxErrSevVT, qxErrSevWarning));
     qxErr* made = nullptr;
-    qxExTry(qxExAll, [&] { eval(V({F("error2"), Str("mytool"), severity.v, N(1234), Str("here"), Str("the text")})); }, [&] {
-        EXPECT_EQ(qxExTagV, qxExFailed);
-        made = qxExErrV;
-        qxExErrV = nullptr;
-    });
+    qxExTry(
+        qxExAll,
+        [&] {
+            eval(V({F("error2"), Str("mytool"), severity.v, N(1234), Str("here"), Str("the text")}));
+        },
+        [&] {
+            EXPECT_EQ(qxExTagV, qxExFailed);
+            made = qxExErrV;
+            qxExErrV = nullptr;
+        });
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->tool, "mytool");
     EXPECT_STREQ(made->location, "here");

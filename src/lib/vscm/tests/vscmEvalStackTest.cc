@@ -357,20 +357,24 @@ TEST_F(vscmFlat, Interruption) {
  * is thrown through it); escaped exits become failures.
  */
 TEST_F(vscmFlat, ExitsThroughNativeCode) {
-    vscmSexp breaking = V({K(vscmPrimCatch), K(vscmPrimBreak),
-                           V({K(vscmPrimSequence), V({F("t_call"), V({K(vscmPrimLambda), nullptr, V({K(vscmPrimBreak)})})}),
-                              N(1)})});
+    vscmSexp breaking =
+        V({K(vscmPrimCatch), K(vscmPrimBreak),
+           V({K(vscmPrimSequence), V({F("t_call"), V({K(vscmPrimLambda), nullptr, V({K(vscmPrimBreak)})})}), N(1)})});
     EXPECT_EQ(eval(breaking), nullptr);
-    vscmSexp returning = V({K(vscmPrimCatch), K(vscmPrimReturn),
-                            V({K(vscmPrimSequence),
-                               V({F("t_call"), V({K(vscmPrimLambda), nullptr, V({K(vscmPrimReturn), N(7)})})}), N(1)})});
+    vscmSexp returning =
+        V({K(vscmPrimCatch), K(vscmPrimReturn),
+           V({K(vscmPrimSequence), V({F("t_call"), V({K(vscmPrimLambda), nullptr, V({K(vscmPrimReturn), N(7)})})}),
+              N(1)})});
     EXPECT_EQ(Num(eval(returning)), 7);
     EXPECT_EQ(vscmReturnValueV, nullptr);
     // A return through "apply" of the return cell, and a catch of break
     // that lets a return through.
-    EXPECT_EQ(Num(eval(V({K(vscmPrimCatch), K(vscmPrimReturn), V({K(vscmPrimApply), F("return"), vscmCons(N(5), nullptr)})}))), 5);
-    vscmSexp nested = V({K(vscmPrimCatch), K(vscmPrimReturn),
-                         V({K(vscmPrimSequence), V({K(vscmPrimCatch), K(vscmPrimBreak), V({K(vscmPrimReturn), N(6)})}), N(0)})});
+    EXPECT_EQ(Num(eval(V(
+                  {K(vscmPrimCatch), K(vscmPrimReturn), V({K(vscmPrimApply), F("return"), vscmCons(N(5), nullptr)})}))),
+              5);
+    vscmSexp nested =
+        V({K(vscmPrimCatch), K(vscmPrimReturn),
+           V({K(vscmPrimSequence), V({K(vscmPrimCatch), K(vscmPrimBreak), V({K(vscmPrimReturn), N(6)})}), N(0)})});
     EXPECT_EQ(Num(eval(nested)), 6);
     vscmFilenameV = vscmMemStoreFilename("exit.ks");
     vscmLineNumberV = 5;
@@ -412,10 +416,15 @@ TEST_F(vscmFlat, ExceptionForms) {
     EXPECT_EQ(vscmEvalErr(V({K(vscmPrimCatchexc), N(1), N(2), N(3)})), KESTREL_BAD_EXCEPTION_SPEC);
     // A failing handler: its error first, the caught one behind.
     qxErr* chain = nullptr;
-    qxExTry(qxExAll, [&] { eval(V({K(vscmPrimCatchexc), S("FAILURE"), S("first_unbound"), S("second_unbound")})); }, [&] {
-        chain = qxExErrV;
-        qxExErrV = nullptr;
-    });
+    qxExTry(
+        qxExAll,
+        [&] {
+            eval(V({K(vscmPrimCatchexc), S("FAILURE"), S("first_unbound"), S("second_unbound")}));
+        },
+        [&] {
+            chain = qxExErrV;
+            qxExErrV = nullptr;
+        });
     ASSERT_NE(chain, nullptr);
     EXPECT_NE(std::string(chain->text).find("second_unbound"), std::string::npos);
     ASSERT_NE(chain->next, nullptr);
@@ -427,12 +436,14 @@ TEST_F(vscmFlat, ExceptionForms) {
     EXPECT_EQ(seen, KESTREL_UNBOUND);
     EXPECT_EQ(Num(eval(V({K(vscmPrimUnwind), N(1), N(2)}))), 2);
     seen = 0;
-    vscmSexp exits = V({K(vscmPrimCatch), K(vscmPrimReturn), V({K(vscmPrimUnwind), V({K(vscmPrimReturn), N(4)}), V({F("t_seen")})})});
+    vscmSexp exits = V(
+        {K(vscmPrimCatch), K(vscmPrimReturn), V({K(vscmPrimUnwind), V({K(vscmPrimReturn), N(4)}), V({F("t_seen")})})});
     EXPECT_EQ(Num(eval(exits)), 4);
     EXPECT_EQ(seen, 0);
     // An exit leaving a handler drops the caught error.
-    vscmSexp exitFromHandler = V({K(vscmPrimCatch), K(vscmPrimReturn),
-                                  V({K(vscmPrimCatchexc), S("FAILURE"), S("not_defined"), V({K(vscmPrimReturn), N(9)})})});
+    vscmSexp exitFromHandler =
+        V({K(vscmPrimCatch), K(vscmPrimReturn),
+           V({K(vscmPrimCatchexc), S("FAILURE"), S("not_defined"), V({K(vscmPrimReturn), N(9)})})});
     EXPECT_EQ(Num(eval(exitFromHandler)), 9);
     EXPECT_EQ(vscmErrObjectV, nullptr);
     EXPECT_EQ(vscmEvalStackRuns(), 0);

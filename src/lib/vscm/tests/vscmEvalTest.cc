@@ -73,13 +73,17 @@ TEST_F(vscmEvalTest, SpecialForms) {
     vscmInitSubr("t_list", vscmTypeLsubr, vscmFnOf(+[](vscmSexp args) { return args; }));
     const FormCase cases[] = {
         {"quote", [] { return V({K(vscmPrimQuote), S("v")}); }, [](vscmSexp x) { return x == S("v"); }},
-        {"if nil is true", [] { return V({K(vscmPrimIf), nullptr, N(1), N(2)}); }, [](vscmSexp x) { return isNum(x, 1); }},
+        {"if nil is true", [] { return V({K(vscmPrimIf), nullptr, N(1), N(2)}); },
+         [](vscmSexp x) { return isNum(x, 1); }},
         {"if 0.0 is true", [] { return V({K(vscmPrimIf), N(0), N(1), N(2)}); }, [](vscmSexp x) { return isNum(x, 1); }},
-        {"if FALSE", [] { return V({K(vscmPrimIf), vscmFalse(), N(1), N(2)}); }, [](vscmSexp x) { return isNum(x, 2); }},
+        {"if FALSE", [] { return V({K(vscmPrimIf), vscmFalse(), N(1), N(2)}); },
+         [](vscmSexp x) { return isNum(x, 2); }},
         {"if false yes/no", [] { return V({K(vscmPrimIf), falseYesNo(), N(1), N(2)}); },
          [](vscmSexp x) { return isNum(x, 2); }},
-        {"if without else", [] { return V({K(vscmPrimIf), vscmFalse(), N(1)}); }, [](vscmSexp x) { return x == nullptr; }},
-        {"sequence", [] { return V({K(vscmPrimSequence), N(1), N(2), S("v")}); }, [](vscmSexp x) { return isNum(x, 7); }},
+        {"if without else", [] { return V({K(vscmPrimIf), vscmFalse(), N(1)}); },
+         [](vscmSexp x) { return x == nullptr; }},
+        {"sequence", [] { return V({K(vscmPrimSequence), N(1), N(2), S("v")}); },
+         [](vscmSexp x) { return isNum(x, 7); }},
         {"empty sequence", [] { return V({K(vscmPrimSequence)}); }, [](vscmSexp x) { return x == nullptr; }},
         {"&& empty", [] { return V({K(vscmPrimAnd)}); }, [](vscmSexp x) { return x == vscmTrue(); }},
         {"&& last", [] { return V({K(vscmPrimAnd), N(1), S("v")}); }, [](vscmSexp x) { return isNum(x, 7); }},
@@ -90,12 +94,18 @@ TEST_F(vscmEvalTest, SpecialForms) {
          [](vscmSexp x) { return isNum(x, 7); }},
         {"|| last", [] { return V({K(vscmPrimOr), vscmFalse(), falseYesNo()}); },
          [](vscmSexp x) { return vscmIsFalse(x) && x != vscmFalse(); }},
-        {":= gives the value", [] { return V({K(vscmPrimDefine), S("w"), N(3)}); }, [](vscmSexp x) { return isNum(x, 3); }},
-        {"= gives the value", [] { return V({K(vscmPrimAssign), S("v"), N(8)}); }, [](vscmSexp x) { return isNum(x, 8); }},
+        {":= gives the value", [] { return V({K(vscmPrimDefine), S("w"), N(3)}); },
+         [](vscmSexp x) { return isNum(x, 3); }},
+        {"= gives the value", [] { return V({K(vscmPrimAssign), S("v"), N(8)}); },
+         [](vscmSexp x) { return isNum(x, 8); }},
         {"declare", [] { return V({K(vscmPrimDeclare), S("d1"), S("d2")}); }, [](vscmSexp x) { return x == nullptr; }},
         {"address of a global", [] { return V({F("_value"), V({K(vscmPrimAddress), S("v")})}); },
          [](vscmSexp x) { return isNum(x, 8); }},
-        {"apply a closure", [] { return V({K(vscmPrimApply), V({K(vscmPrimLambda), V({S("a"), S("b")}), V({F("t_sub"), S("a"), S("b")})}), V({F("t_list"), N(5), N(2)})}); },
+        {"apply a closure",
+         [] {
+             return V({K(vscmPrimApply), V({K(vscmPrimLambda), V({S("a"), S("b")}), V({F("t_sub"), S("a"), S("b")})}),
+                       V({F("t_list"), N(5), N(2)})});
+         },
          [](vscmSexp x) { return isNum(x, 3); }},
         {"apply a subr", [] { return V({K(vscmPrimApply), F("t_add"), vscmCons(N(5), vscmCons(N(2), nullptr))}); },
          [](vscmSexp x) { return isNum(x, 7); }},
@@ -188,9 +198,10 @@ TEST_F(vscmEvalTest, WhileLoopsAndExits) {
     EXPECT_EQ(Num(vscmSymbolValue(S("s"))), 12);
     // A break inside the catch the parser puts around the loop ends it with nil.
     eval(V({K(vscmPrimAssign), S("i"), N(0)}));
-    vscmSexp breaking = V({K(vscmPrimCatch), K(vscmPrimBreak),
-                           V({K(vscmPrimWhile), vscmTrue(), V({K(vscmPrimAssign), S("i"), V({F("t_add"), S("i"), N(1)})}),
-                              V({K(vscmPrimIf), V({F("t_lt"), N(9), S("i")}), V({K(vscmPrimBreak)})})})});
+    vscmSexp breaking =
+        V({K(vscmPrimCatch), K(vscmPrimBreak),
+           V({K(vscmPrimWhile), vscmTrue(), V({K(vscmPrimAssign), S("i"), V({F("t_add"), S("i"), N(1)})}),
+              V({K(vscmPrimIf), V({F("t_lt"), N(9), S("i")}), V({K(vscmPrimBreak)})})})});
     EXPECT_EQ(eval(breaking), nullptr);
     EXPECT_EQ(Num(vscmSymbolValue(S("i"))), 10);
     EXPECT_EQ(vscmEvalDepthV, 0);
@@ -199,7 +210,8 @@ TEST_F(vscmEvalTest, WhileLoopsAndExits) {
 TEST_F(vscmEvalTest, ReturnValueSurvivesItsCatch) {
     // f(n) { if (n < 0) return 100; return n * 2; t_depth() }
     eval(Defun("f", {S("n")},
-               WithReturn(V({K(vscmPrimSequence), V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(0)}), V({K(vscmPrimReturn), N(100)})}),
+               WithReturn(V({K(vscmPrimSequence),
+                             V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(0)}), V({K(vscmPrimReturn), N(100)})}),
                              V({K(vscmPrimReturn), V({F("t_mul"), S("n"), N(2)})}), V({F("t_depth")})}))));
     EXPECT_EQ(Num(eval(V({S("f"), N(21)}))), 42);
     EXPECT_EQ(Num(eval(V({S("f"), N(-1)}))), 100);
@@ -212,8 +224,9 @@ TEST_F(vscmEvalTest, ReturnValueSurvivesItsCatch) {
     vscmSexp breakViaApply = V({K(vscmPrimCatch), K(vscmPrimBreak), V({K(vscmPrimApply), F("break"), nullptr})});
     EXPECT_EQ(eval(breakViaApply), nullptr);
     // A catch of break lets a return through to the outer catch.
-    vscmSexp nested = V({K(vscmPrimCatch), K(vscmPrimReturn),
-                         V({K(vscmPrimSequence), V({K(vscmPrimCatch), K(vscmPrimBreak), V({K(vscmPrimReturn), N(6)})}), N(0)})});
+    vscmSexp nested =
+        V({K(vscmPrimCatch), K(vscmPrimReturn),
+           V({K(vscmPrimSequence), V({K(vscmPrimCatch), K(vscmPrimBreak), V({K(vscmPrimReturn), N(6)})}), N(0)})});
     EXPECT_EQ(Num(eval(nested)), 6);
     EXPECT_EQ(vscmEvalErr(V({K(vscmPrimCatch), K(vscmPrimIf), N(1)})), KESTREL_BAD_EXIT_KEY);
 }
@@ -281,7 +294,8 @@ TEST_F(vscmEvalTest, Unwind) {
     EXPECT_NE(std::string(chain->next->text).find("first_unbound"), std::string::npos);
     qxErrDestroy(chain);
     // break, continue and return pass through without the cleanup.
-    vscmSexp exits = V({K(vscmPrimCatch), K(vscmPrimReturn), V({K(vscmPrimUnwind), V({K(vscmPrimReturn), N(4)}), keep.v})});
+    vscmSexp exits =
+        V({K(vscmPrimCatch), K(vscmPrimReturn), V({K(vscmPrimUnwind), V({K(vscmPrimReturn), N(4)}), keep.v})});
     EXPECT_EQ(Num(eval(exits)), 4);
     EXPECT_EQ(Num(vscmSymbolValue(S("cleaned"))), 2);
     vscmSexp realExit = V({K(vscmPrimCatch), K(vscmPrimBreak),
@@ -322,7 +336,8 @@ TEST_F(vscmEvalTest, Catchexc) {
     EXPECT_EQ(vscmEvalErr(tryForm(N(1), N(3))), KESTREL_BAD_EXCEPTION_SPEC);
     // A failing handler: its error first, the caught one behind it.
     qxErr* chain = nullptr;
-    qxExTry(qxExAll, [&] { eval(V({K(vscmPrimCatchexc), S("FAILURE"), S("first_unbound"), S("second_unbound")})); }, [&] {
+    auto failing = [&] { eval(V({K(vscmPrimCatchexc), S("FAILURE"), S("first_unbound"), S("second_unbound")})); };
+    qxExTry(qxExAll, failing, [&] {
         chain = qxExErrV;
         qxExErrV = nullptr;
     });
@@ -334,19 +349,22 @@ TEST_F(vscmEvalTest, Catchexc) {
     qxErrDestroy(chain);
     EXPECT_EQ(vscmErrObjectV, nullptr);
     // An exit leaving the handler drops the caught error and restores the globals.
-    vscmSexp exitFromHandler = V({K(vscmPrimCatch), K(vscmPrimReturn),
-                                  V({K(vscmPrimCatchexc), S("FAILURE"), S("not_defined"), V({K(vscmPrimReturn), N(9)})})});
+    vscmSexp exitFromHandler =
+        V({K(vscmPrimCatch), K(vscmPrimReturn),
+           V({K(vscmPrimCatchexc), S("FAILURE"), S("not_defined"), V({K(vscmPrimReturn), N(9)})})});
     EXPECT_EQ(Num(eval(exitFromHandler)), 9);
     EXPECT_EQ(vscmErrObjectV, nullptr);
     // Exits pass through the body's frame.
-    vscmSexp exitFromBody = V({K(vscmPrimCatch), K(vscmPrimBreak), V({K(vscmPrimCatchexc), S("FAILURE"), V({K(vscmPrimBreak)}), N(1)})});
+    vscmSexp exitFromBody =
+        V({K(vscmPrimCatch), K(vscmPrimBreak), V({K(vscmPrimCatchexc), S("FAILURE"), V({K(vscmPrimBreak)}), N(1)})});
     EXPECT_EQ(eval(exitFromBody), nullptr);
 }
 
 TEST_F(vscmEvalTest, EvalqAndPackages) {
     // p := package [pub] { pub := 1; priv := 2 }
     vscmSexp exports = V({S("pub")});
-    vscmSexp body = V({K(vscmPrimSequence), V({K(vscmPrimDefine), S("pub"), N(1)}), V({K(vscmPrimDefine), S("priv"), N(2)})});
+    vscmSexp body =
+        V({K(vscmPrimSequence), V({K(vscmPrimDefine), S("pub"), N(1)}), V({K(vscmPrimDefine), S("priv"), N(2)})});
     eval(V({K(vscmPrimDefine), S("p"), V({K(vscmPrimPackage), exports, body})}));
     vscmSexp p = vscmSymbolValue(S("p"));
     ASSERT_EQ(vscmTypeOf(p), vscmTypeCons);
@@ -368,7 +386,8 @@ TEST_F(vscmEvalTest, TailCallsDoNotGrowTheStack) {
     // whole heap), which a growing stack would show as plainly.
     int n = getenv("QX_VSCM_GCALWAYS") != nullptr ? 10000 : 100000;
     eval(Defun("loop", {S("n")},
-               V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), V({F("t_depth")}), V({S("loop"), V({F("t_sub"), S("n"), N(1)})})})));
+               V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), V({F("t_depth")}),
+                  V({S("loop"), V({F("t_sub"), S("n"), N(1)})})})));
     vscmSexp depth = eval(V({S("loop"), N(n)}));
     EXPECT_LT(Num(depth), 5);
     // The same through "sequence", "||" and "&&" in tail position.
@@ -390,7 +409,8 @@ TEST_F(vscmEvalTest, DeepRecursionEndsWithMaxStack) {
     if (vscmGcAlwaysV) vscmChangePreference("max_stack", &deepest);
     // down(n) { if (n < 1) 0 else 1 + down(n - 1) }: not a tail call.
     eval(Defun("down", {S("n")},
-               V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), N(0), V({F("t_add"), N(1), V({S("down"), V({F("t_sub"), S("n"), N(1)})})})})));
+               V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), N(0),
+                  V({F("t_add"), N(1), V({S("down"), V({F("t_sub"), S("n"), N(1)})})})})));
     EXPECT_EQ(Num(eval(V({S("down"), N(1000)}))), 1000);
     vscmEvalFailure f = vscmEvalCatch([] { eval(V({S("down"), N(100000)})); });
     EXPECT_EQ(f.number, KESTREL_MAX_STACK);
@@ -405,7 +425,8 @@ TEST_F(vscmEvalTest, DeepRecursionEndsWithMaxStack) {
     // The same function with a return in every frame.
     eval(Defun("down2", {S("n")},
                WithReturn(V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), V({K(vscmPrimReturn), N(0)}),
-                             V({K(vscmPrimReturn), V({F("t_add"), N(1), V({S("down2"), V({F("t_sub"), S("n"), N(1)})})})})}))));
+                             V({K(vscmPrimReturn),
+                                V({F("t_add"), N(1), V({S("down2"), V({F("t_sub"), S("n"), N(1)})})})})}))));
     EXPECT_EQ(Num(eval(V({S("down2"), N(1000)}))), 1000);
     EXPECT_EQ(vscmEvalErr(V({S("down2"), N(100000)})), KESTREL_MAX_STACK);
 }
@@ -419,7 +440,8 @@ QX_PROBE(vscmStackGuard) {
     qxWord huge = 1000000000;
     vscmChangePreference("max_stack", &huge);
     eval(Defun("down", {S("n")},
-               V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), N(0), V({F("t_add"), N(1), V({S("down"), V({F("t_sub"), S("n"), N(1)})})})})));
+               V({K(vscmPrimIf), V({F("t_lt"), S("n"), N(1)}), N(0),
+                  V({F("t_add"), N(1), V({S("down"), V({F("t_sub"), S("n"), N(1)})})})})));
     int number = vscmEvalErr(V({S("down"), N(1e9)}));
     if (number != KESTREL_MAX_STACK) return 3;
     // The interpreter goes on working afterwards.

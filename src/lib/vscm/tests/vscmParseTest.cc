@@ -291,7 +291,8 @@ TEST_F(vscmParseTree, NextStatement) {
     FILE* stream = fopen(file.path.c_str(), "r");
     int atEnd = 0, lines = 0;
     std::string values;
-    for (int i = 0; i < 5 && !atEnd; i++) values += vscmSexpToString(vscmParseNextStatement(stream, nullptr, &atEnd, &lines)) + std::string(" ");
+    for (int i = 0; i < 5 && !atEnd; i++)
+        values += vscmSexpToString(vscmParseNextStatement(stream, nullptr, &atEnd, &lines)) + std::string(" ");
     fclose(stream);
     EXPECT_EQ(values, "one func(x) two nil ");
     EXPECT_EQ(atEnd, 1);

@@ -54,7 +54,9 @@ TEST_F(vscmData, StringIndexing) {
 
 TEST_F(vscmData, StringStores) {
     vscmDataRun({
-        {[] { return Seq({Def("s", Op("string_copy", {Const("xbc")})), Op("string_set", {S("s"), N(0), N(65)}), S("s")}); },
+        {[] {
+             return Seq({Def("s", Op("string_copy", {Const("xbc")})), Op("string_set", {S("s"), N(0), N(65)}), S("s")});
+         },
          "\"Abc\""},
         {[] { return Op("string_set", {Str("abc"), N(-1), Ch('Z')}); }, "'Z'"},   // the character given
         {[] { return Op("string_set", {Str("abc"), N(0), N(255)}); }, "255"},
@@ -239,11 +241,20 @@ TEST_F(vscmData, LoopProcedureChangingItsCode) {
 
 TEST_F(vscmData, TokensAndLoops) {
     vscmDataRun({
-        {[] { return Seq({Def("tok", nullptr), Op("list", {Op("string_token", {Str("one two"), Addr("tok"), Str(" ")}), S("tok")})}); },
+        {[] {
+             return Seq({Def("tok", nullptr),
+                         Op("list", {Op("string_token", {Str("one two"), Addr("tok"), Str(" ")}), S("tok")})});
+         },
          "(\" two\" \"one\")"},
-        {[] { return Seq({Def("tok", Str("x")), Op("list", {Op("string_token", {Str("  "), Addr("tok"), Str(" ")}), S("tok")})}); },
+        {[] {
+             return Seq({Def("tok", Str("x")),
+                         Op("list", {Op("string_token", {Str("  "), Addr("tok"), Str(" ")}), S("tok")})});
+         },
          "(nil nil)"},
-        {[] { return Seq({Def("tok", Str("x")), Op("list", {Op("string_token", {Str(""), Addr("tok"), Str(" ")}), S("tok")})}); },
+        {[] {
+             return Seq({Def("tok", Str("x")),
+                         Op("list", {Op("string_token", {Str(""), Addr("tok"), Str(" ")}), S("tok")})});
+         },
          "(nil nil)"},
         {[] { return Op("string_token", {Str("a"), N(1), Str(" ")}); }, "E4021"},
         {[] { return Op("string_token", {N(1), Addr("tok"), Str(" ")}); }, "E4011"},
@@ -279,9 +290,8 @@ TEST_F(vscmData, StringLoopFromNativeCodeKeepsItsProcedure) {
     // Applied from native code, every call of the procedure may collect:
     // the closure must survive as a root of the loop.
     vscmEval(Def("acc", nullptr), nullptr);
-    vscmSexp proc = vscmEval(V({K(vscmPrimLambda), V({S("t")}),
-                               V({K(vscmPrimAssign), S("acc"), Op("cons", {Op("string_append", {S("t"), Str("!")}), S("acc")})})}),
-                             nullptr);
+    vscmSexp append = Op("cons", {Op("string_append", {S("t"), Str("!")}), S("acc")});
+    vscmSexp proc = vscmEval(V({K(vscmPrimLambda), V({S("t")}), V({K(vscmPrimAssign), S("acc"), append})}), nullptr);
     vscmGcVar args(L({proc, Str("x y z w"), Str(" ")}));
     EXPECT_EQ(vscmApply(F("string_loop"), args.v), nullptr);
     EXPECT_EQ(Show(vscmSymbolValue(S("acc"))), "(\"w!\" \"z!\" \"y!\" \"x!\")");

@@ -38,8 +38,9 @@ TEST_F(vscmLib, BuiltinTypesAreRegistered) {
     EXPECT_EQ(Script("qxYesNo.No;"), "#<qxYesNoVT No>");
     EXPECT_EQ(Script("qxErrSev.Warning;"), "#<qxErrSevVT Warning>");
     EXPECT_EQ(Script("qxOnOffVT;"), "#<qxTypespecVT qxOnOffVT>");
-    EXPECT_EQ(Script("list(string, integer, char, float);"),
-              "`(#<qxTypespecVT qxStringVT> #<qxTypespecVT qxIntVT> #<qxTypespecVT qxCharVT> #<qxTypespecVT qxFloatVT>)");
+    EXPECT_EQ(
+        Script("list(string, integer, char, float);"),
+        "`(#<qxTypespecVT qxStringVT> #<qxTypespecVT qxIntVT> #<qxTypespecVT qxCharVT> #<qxTypespecVT qxFloatVT>)");
 }
 
 TEST_F(vscmLib, MaskFlagsCombine) {
