@@ -244,6 +244,29 @@ static const std::string closeNote =
     "xdotool key --window \"$(window Alert)\" Return\n"
     "wait_for sh -c '! xdotool search --onlyvisible --name \"(^|->)Alert$\" | grep -q .' || exit 1\n";
 
+// The probe's lines that record the sample's picks into inst and one
+// Install, to its successful end.
+static std::string recordSampleInstall(const std::string& inst, const fs::path& cd) {
+    return "wait_for window qxinstall || exit 1\n"
+           ": > record.start\n" + closeNote +
+           pickSample(inst, cd) +
+           "click qxinstall install || exit 1\n"
+           "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n";
+}
+
+// Forgets what a run left in cd for the probe and the checks (its output,
+// cells, alerts, recording marks and error logs), so that a replay there
+// starts as the recording did.
+static void forgetRun(const fs::path& cd) {
+    for (const char* f : {"out.txt", "err.txt", "status.txt", "pid.txt", "cells.txt",
+                          "alerts.txt", "transcript.txt", "record.seen", "recorded.txt"}) {
+        fs::remove(cd / f);
+    }
+    for (auto& e : fs::directory_iterator(cd)) {
+        if (e.path().extension() == ".err") fs::remove(e.path());
+    }
+}
+
 // The same picks recorded as a macro (the probe starts and ends the
 // recording when files "record.start" and "record.stop" appear): list
 // picks in User coordinates, the submenu's window as vcMac.Win2, the
@@ -260,11 +283,7 @@ TEST(qxinstallWindow, ARecordedInstallationReplays) {
 
     std::string inst = (s.dir / "inst-win").string();
     int status = runWindow(cd, "cdrom",
-        "wait_for window qxinstall || exit 1\n"
-        ": > record.start\n" + closeNote +
-        pickSample(inst, cd) +
-        "click qxinstall install || exit 1\n"
-        "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        recordSampleInstall(inst, cd) +
         ": > record.stop\n"
         "wait_for test -f recorded.txt || exit 1\n"
         "click qxinstall clear || exit 1\n"
@@ -287,13 +306,7 @@ TEST(qxinstallWindow, ARecordedInstallationReplays) {
     // The replay, on a fresh server, with the tree and the log gone.
     fs::remove_all(inst);
     fs::remove(cd / "install.log");
-    for (const char* f : {"out.txt", "err.txt", "status.txt", "pid.txt", "cells.txt",
-                          "alerts.txt", "transcript.txt", "record.seen", "recorded.txt"}) {
-        fs::remove(cd / f);
-    }
-    for (auto& e : fs::directory_iterator(cd)) {
-        if (e.path().extension() == ".err") fs::remove(e.path());
-    }
+    forgetRun(cd);
     status = runWindow(cd, "install.vmc cdrom",
         "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
         "click qxinstall clear || exit 1\n"
@@ -313,11 +326,7 @@ TEST(qxinstallWindow, ARecordedRunEndingWithQuitReplaysToTheSameEnd) {
     fs::path cd = layOutSample(s.dir);
     std::string inst = (s.dir / "inst-win").string();
     int status = runWindow(cd, "cdrom",
-        "wait_for window qxinstall || exit 1\n"
-        ": > record.start\n" + closeNote +
-        pickSample(inst, cd) +
-        "click qxinstall install || exit 1\n"
-        "wait_for has_line out.txt 'Installation Completed Successfully' || exit 1\n"
+        recordSampleInstall(inst, cd) +
         "click qxinstall Quit || exit 1\n"
         "wait_for test -s status.txt || exit 1\n", "", 110);
     ASSERT_EQ(status, 0) << whatHappened(cd);
@@ -335,13 +344,7 @@ TEST(qxinstallWindow, ARecordedRunEndingWithQuitReplaysToTheSameEnd) {
 
     // The replay, on a fresh server, with the tree and the log gone.
     fs::remove(cd / "install.log");
-    for (const char* f : {"out.txt", "err.txt", "status.txt", "pid.txt", "cells.txt",
-                          "alerts.txt", "transcript.txt", "record.seen", "recorded.txt"}) {
-        fs::remove(cd / f);
-    }
-    for (auto& e : fs::directory_iterator(cd)) {
-        if (e.path().extension() == ".err") fs::remove(e.path());
-    }
+    forgetRun(cd);
     status = runWindow(cd, "install.vmc cdrom", "wait_for test -s status.txt || exit 1\n", "", 110);
     ASSERT_EQ(status, 0) << whatHappened(cd);
     expectInstalledAsInTerminal(cd, inst, recordedTree, recordedLog);

@@ -30,16 +30,36 @@ ok := 1;
 nothing_here + 1;
 EOF
 
+# run_script NAME SCRIPT-TEXT: writes NAME.ks and runs it, its output in
+# the files out and err.
+run_script() {
+    printf '%s' "$2" > "$1.ks"
+    "$ksrun" -nostate "${options[@]}" "$1.ks" > out 2> err
+}
+
 # expect NAME EXPECTED-LINE SCRIPT-TEXT: writes NAME.ks, runs it; the run
 # must end with status 1 and standard error must be exactly EXPECTED-LINE.
 expect() {
     local name=$1 want=$2
-    printf '%s' "$3" > "$name.ks"
-    "$ksrun" -nostate "${options[@]}" "$name.ks" > out 2> err
+    run_script "$name" "$3"
     local status=$?
     if [ "$status" -ne 1 ] || [ "$(cat err)" != "$want" ]; then
         echo "$name: status $status, standard error:"
         cat err
+        echo "wanted:"
+        echo "$want"
+        failed=1
+    fi
+}
+
+# expect_output NAME EXPECTED SCRIPT-TEXT: writes NAME.ks, runs it; its
+# standard output must be exactly EXPECTED.
+expect_output() {
+    local name=$1 want=$2
+    run_script "$name" "$3"
+    if [ "$(cat out)" != "$want" ]; then
+        echo "$name: output:"
+        cat out err
         echo "wanted:"
         echo "$want"
         failed=1
@@ -100,44 +120,26 @@ y := (2;
 
 # The message text is untouched: the error object of a caught failure
 # carries the place apart from its text.
-cat > caught.ks <<'EOF'
-catch (qxEx.FAILURE) {
+expect_output caught '`("undefined_thing is not defined." "caught.ks, line 2")' \
+'catch (qxEx.FAILURE) {
     x := undefined_thing + 1;
 } exception {
     e := qxErr.CurrentError();
     print(list(qxErr.Text(e), qxErr.Location(e)));
 }
-EOF
-"$ksrun" -nostate "${options[@]}" caught.ks > out 2> err
-want='`("undefined_thing is not defined." "caught.ks, line 2")'
-if [ "$(cat out)" != "$want" ]; then
-    echo "caught: output:"
-    cat out err
-    echo "wanted:"
-    echo "$want"
-    failed=1
-fi
+'
 
 # A Status or a Note that a script throws is a message for the user (a
 # status line shows it) and keeps no place; an Error thrown the same way
 # gets one.
-cat > messages.ks <<'EOF'
-function place(severity) {
+expect_output messages '`(nil nil "messages.ks, line 3")' \
+'function place(severity) {
     catch (qxEx.FAILURE)
         qxEx.Throw2 (qxEx.FAILURE, "probe", severity, "text");
     exception
         return qxErr.Location (qxErr.CurrentError ());
 }
 print (list (place (`Status), place (`Note), place (`Error)));
-EOF
-"$ksrun" -nostate "${options[@]}" messages.ks > out 2> err
-want='`(nil nil "messages.ks, line 3")'
-if [ "$(cat out)" != "$want" ]; then
-    echo "messages: output:"
-    cat out err
-    echo "wanted:"
-    echo "$want"
-    failed=1
-fi
+'
 
 exit $failed

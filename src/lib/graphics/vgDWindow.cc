@@ -464,15 +464,20 @@ static void windowSetString(vgDWindow* w, Atom property, const char* text) {
                     reinterpret_cast<const unsigned char*>(text), static_cast<int>(strlen(text)));
 }
 
+// Stores the title of the name as WM_NAME (vgD_Title's rule).
+static void windowSetTitle(vgDWindow* w, const char* text, int hasParent) {
+    if (w->dead) return;
+    char* title = vgD_Title(text, hasParent);
+    windowSetString(w, XA_WM_NAME, title);
+    qxStrFree(title);
+}
+
 /*
  * vgDWindowSetTitle --
  *     Stores the title (by the title rule) as WM_NAME.
  */
 void vgDWindowSetTitle(vgDWindow* w, const char* text) {
-    if (w->dead) return;
-    char* title = vgD_Title(text, w->parent != nullptr);
-    windowSetString(w, XA_WM_NAME, title);
-    qxStrFree(title);
+    windowSetTitle(w, text, w->parent != nullptr);
 }
 
 /*
@@ -484,10 +489,7 @@ void vgDWindowSetTitle(vgDWindow* w, const char* text) {
 void vgDWindowSetWholeTitle(vgDWindow* w,        // window
                             const char* text)    // its name
 {
-    if (w->dead) return;
-    char* title = vgD_Title(text, 0);
-    windowSetString(w, XA_WM_NAME, title);
-    qxStrFree(title);
+    windowSetTitle(w, text, 0);
 }
 
 void vgDWindowSetIconName(vgDWindow* w, const char* text) {

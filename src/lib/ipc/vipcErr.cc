@@ -157,6 +157,20 @@ int vipcErrCheckForNum(qxErr* error, int number) {
 }
 
 /*
+ * vipcErrPending --
+ *     Whether the pending chain holds an error of the number, anywhere in
+ *     it (a failure read from a peer that went away is under the caller's).
+ * Results:
+ *     1 or 0.
+ */
+int vipcErrPending(int number) {
+    for (qxErr* e = vipcErrV; e != nullptr; e = e->next) {
+        if (e->number == number) return 1;
+    }
+    return 0;
+}
+
+/*
  * ----------------------------------------------------------------------
  * Log
  * ----------------------------------------------------------------------

@@ -29,6 +29,7 @@ qxWord vipcErrClear(qxWord value);
 void vipcRestoreIerr();
 void* vipcErrMsgFile(int close);
 int vipcErrCheckForNum(qxErr* error, int number);
+int vipcErrPending(int number);
 
 // Log.
 void vipcLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

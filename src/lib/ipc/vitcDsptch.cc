@@ -261,8 +261,7 @@ void vipcDispatcher(qxWord word) {
     int more;
     vipcMsg* m = vitcDsptch_Receive(chan, &more);
     if (m == nullptr) {
-        bool closed = false;
-        for (qxErr* e = vipcErrV; e != nullptr; e = e->next) closed |= e->number == VIPC_PEER_CLOSED;
+        bool closed = vipcErrPending(VIPC_PEER_CLOSED);
         if (!closed) {
             vipcErrClear(0);
             return;

@@ -121,8 +121,7 @@ void vipcRawStringDispatch(qxWord word) {
     char text[4097];
     int got = vipcChanRead(chan, text, 4096, FlgRECORD);
     if (got < 0 || (got == 0 && vipcErrV != nullptr)) {
-        bool closed = false;
-        for (qxErr* e = vipcErrV; e != nullptr; e = e->next) closed |= e->number == VIPC_PEER_CLOSED;
+        bool closed = vipcErrPending(VIPC_PEER_CLOSED);
         vipcErrClear(0);
         if (closed) vipcChanClose(chan);
         return;

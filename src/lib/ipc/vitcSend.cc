@@ -87,14 +87,6 @@ static int paced(vipcChan* chan, uint32_t size) {
     return vipcBufferPending(chan) + long(size) + 4 > vipcIsockQueueMax() ? int(FlgCALL) : 0;
 }
 
-// Whether the pending chain says that too much waited unsent for a peer.
-static bool overflowed() {
-    for (qxErr* e = vipcErrV; e != nullptr; e = e->next) {
-        if (e->number == VIPC_ISOCK_QUEUEFULL) return true;
-    }
-    return false;
-}
-
 /*
  * closeOverflowed --
  *     Closes a channel whose peer stopped reading, as for a peer that went
@@ -199,7 +191,7 @@ int vitcSend(const char* mid, vipcCntx* src, vipcCntx* dest, int length, int dty
         rc = -1;
     }
     qxMemFree(bytes);
-    if (rc != 0 && overflowed()) {
+    if (rc != 0 && vipcErrPending(VIPC_ISOCK_QUEUEFULL)) {
         closeOverflowed(chan);
     } else if (chan->cntx != nullptr && chan->cntx->cid == CidREPLY && chan != vipcReplyChanV) {
         vipcChanClose(chan);

@@ -199,8 +199,7 @@ static void deliver(vnsdTool* t, vipcMsg* m) {
             vnsdLog("delivered %s seq %d", m->mid, m->seq);
             return;
         }
-        bool full = false;
-        for (qxErr* e = vipcErrV; e != nullptr; e = e->next) full |= e->number == VIPC_ISOCK_QUEUEFULL;
+        bool full = vipcErrPending(VIPC_ISOCK_QUEUEFULL);
         vnsdLog("delivery of %s failed: %s", m->mid, vipcErrGetStr());
         vipcErrClear(0);
         vnsdProcsV->close(t->msgConn);

@@ -47,8 +47,7 @@ void onTool(qxWord word) {
     int more;
     vipcMsg* m = vitcDsptch_Receive(chan, &more);
     if (m == nullptr) {
-        bool closed = false;
-        for (qxErr* e = vipcErrV; e != nullptr; e = e->next) closed |= e->number == VIPC_PEER_CLOSED;
+        bool closed = vipcErrPending(VIPC_PEER_CLOSED);
         if (closed) vnsdLog("stream closed: %s", vipcErrGetStr());
         vipcErrClear(0);
         if (closed) {
