@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-static void stkThrow(const std::string& text);
+[[noreturn]] static void stkThrow(const std::string& text);
 static void stkExit();
 
 /*
@@ -165,7 +165,7 @@ const char* vgStkFontName(int index) {   // font index
  */
 
 // Throws an ordinary failure of "vcore" with the text.
-static void stkThrow(const std::string& text) {
+[[noreturn]] static void stkThrow(const std::string& text) {
     qxExThrow2(qxExFailed, "vcore", qxErrSevError, text.c_str());
 }
 

@@ -96,7 +96,7 @@ __attribute__((always_inline)) inline int vscm_EnvQuickFind(vscmSexp symbol, vsc
  *     (a hook, an unbound global, a malformed environment), which
  *     vscmSetvar then takes on.
  */
-inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
+__attribute__((always_inline)) inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env) {
     vscmSexp found;
     switch (vscm_EnvQuickFind(symbol, env, &found)) {
     case 1:

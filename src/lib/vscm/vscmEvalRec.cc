@@ -26,8 +26,7 @@
 
 // Every variable access of the evaluator walks the frames: the walks are
 // taken inline wherever it reads or assigns a variable (vscm_EnvQuickFind
-// is so declared in its header).
-__attribute__((always_inline)) inline bool vscm_SetvarQuick(vscmSexp symbol, vscmSexp value, vscmSexp env);
+// and vscm_SetvarQuick are so declared in their header).
 
 long vscmEvalCallsV;
 int vscmEvalDepthV;

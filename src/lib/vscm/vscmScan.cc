@@ -80,13 +80,13 @@ struct CharClasses {
     constexpr CharClasses() : c() {
         for (int i = 'A'; i <= 'Z'; i++) c[i] = ccLetter;
         for (int i = 'a'; i <= 'z'; i++) c[i] = ccLetter;
-        c['_'] = ccLetter;
+        c[int('_')] = ccLetter;
         for (int i = '0'; i <= '9'; i++) c[i] = ccDigit | ccHex | (i <= '7' ? ccOctal : 0);
         for (int i = 0; i < 6; i++) {
             c['A' + i] |= ccHex;
             c['a' + i] |= ccHex;
         }
-        c[' '] = c['\t'] = c['\f'] = c['\n'] = ccBlank;
+        c[int(' ')] = c[int('\t')] = c[int('\f')] = c[int('\n')] = ccBlank;
         for (const char* p = ";{},`:=()[].&!~-+*/%<>^|?$@"; *p != '\0'; p++) c[int(*p)] |= ccSingle;
         for (const char* p = "+-*/%&|<>=!:"; *p != '\0'; p++) c[int(*p)] |= ccPairStart;
     }
