@@ -82,6 +82,9 @@ created), for example
 and the CD-ROM directory
     $cdrom
 then press Install.  The transcript shows the installation; Quit ends.
+The entry lines come filled in: to replace a line's text, click in it
+(a click places the cursor), press End, then Ctrl-U, which empties the
+line; type the new text and press Return.
 
 Press Return to start.
 TEXT
