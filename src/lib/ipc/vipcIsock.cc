@@ -1400,15 +1400,20 @@ int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
 /*
  * vipcIsockQueueMax --
  *     The most bytes that may wait unsent for one stream channel: the
- *     environment variable VIPC_QUEUE_MAX when it holds a positive number,
- *     else IsockQUEUE_MAX (4 MB).
+ *     environment variable VIPC_QUEUE_MAX when it holds a positive number
+ *     that a long holds, else IsockQUEUE_MAX (4 MB).  A number too large
+ *     is no way to lift the cap.
  */
 long vipcIsockQueueMax() {
     const char* text = getenv("VIPC_QUEUE_MAX");
     if (text != nullptr) {
         char* end = nullptr;
+        int saved = errno;   // the callers' write may still be looked at
+        errno = 0;
         long n = strtol(text, &end, 10);
-        if (end != text && *end == '\0' && n > 0) return n;
+        bool range = errno == ERANGE;
+        errno = saved;
+        if (end != text && *end == '\0' && !range && n > 0) return n;
     }
     return IsockQUEUE_MAX;
 }

@@ -98,10 +98,11 @@ int vipcIsockAcceptPaused(vipcChan* listener);
 void vipcIsockFdFreed();
 void vipcIsockAcceptForget(vipcChan* chan);
 
-// The most bytes that may wait unsent for one stream channel: VIPC_QUEUE_MAX,
-// else IsockQUEUE_MAX.  A write that would pass it drops what waits and
-// fails with 1341 and 1204, as if the peer had gone; the caller closes the
-// channel.  A write with FlgCALL waits for the output to drain instead.
+// The most bytes that may wait unsent for one stream channel: VIPC_QUEUE_MAX
+// (a positive number within the range of a long), else IsockQUEUE_MAX.  A
+// write that would pass it drops what waits and fails with 1341 and 1204,
+// as if the peer had gone; the caller closes the channel.  A write with
+// FlgCALL waits for the output to drain instead.
 enum { IsockQUEUE_MAX = 4 * 1024 * 1024 };
 long vipcIsockQueueMax();
 
