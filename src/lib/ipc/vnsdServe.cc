@@ -87,11 +87,21 @@ static void onDelivery(qxWord word) {
 }
 
 // A new connection offers its handshake and does not wait for the answer,
-// so that a tool slow to answer holds up no other.
+// so that a tool slow to answer holds up no other.  Until the answer comes
+// (from a stopped tool it never does) the connection is named after the
+// registered channel: its process and host, not this one's.
 static vipcChan* sockConnect(vipcChan* reg, const vipcIsockAddr* at) {
-    return vitcIsockOpen(reg->cntx->tid, reg->cntx->name, CidMSG, ModeCLIENT, 0, 0,
-                         ntohs(at->local.sin_port), at->local.sin_addr.s_addr, IsockSTREAM,
-                         onDelivery, 0, int(FlgCHAN_ARG) | int(IsockANSWER_LATER));
+    vipcChan* chan = vitcIsockOpen(reg->cntx->tid, reg->cntx->name, CidMSG, ModeCLIENT, 0, 0,
+                                   ntohs(at->local.sin_port), at->local.sin_addr.s_addr, IsockSTREAM,
+                                   onDelivery, 0, int(FlgCHAN_ARG) | int(IsockANSWER_LATER));
+    if (chan != nullptr) {
+        vipcCntxSetGid(chan->cntx, reg->cntx->gid);
+        vipcCntxSetUid(chan->cntx, reg->cntx->uid);
+        vipcCntxSetFid(chan->cntx, reg->cntx->fid);
+        vipcCntxSetHnm(chan->cntx, reg->cntx->hnm);
+        vipcCntxSetPid(chan->cntx, reg->cntx->pid);
+    }
+    return chan;
 }
 
 static int sockUnread(vipcChan* conn) {
