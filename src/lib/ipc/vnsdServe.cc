@@ -129,6 +129,14 @@ void vnsdLog(const char* format, ...) {
     fflush(vnsdLogV);
 }
 
+std::string vnsdRefusedLine(const char* peer, long count, long last) {
+    std::string host = peer;
+    if (last == 0) return "refused a connection from " + host + ": that host is not allowed";
+    std::string more = std::to_string(count) + (count == 1 ? " more connection" : " more connections");
+    return "refused " + more + " from " + host + " since the report at " + vipcIsockClockText(last) +
+           ": that host is not allowed";
+}
+
 vnsdTool* vnsdToolOf(vipcChan* conn) {
     for (vnsdTool* t : vnsdToolsV) if (t->conn == conn) return t;
     return nullptr;
