@@ -8,6 +8,11 @@
 //     x11tool pixel WIN X Y                     prints the pixel value in hex
 //     x11tool row WIN Y X1 X2                   prints the pixels from (X1, Y) to
 //                                               (X2, Y) in hex on one line
+//     x11tool rect WIN X Y W H                  prints the pixels of the rectangle in
+//                                               hex, a line per row
+//     x11tool cover WIN X Y W H                 a real exposure: maps a window of
+//                                               its own over the rectangle, waits
+//                                               until it is shown, and destroys it
 //     x11tool click WIN BUTTON TIME X Y         a synthetic press at server time
 //                                               TIME and its release 10 ms later
 //     x11tool hog-cells 0                       takes every free cell of the default
@@ -73,7 +78,8 @@ static Display* dpy;
 static const qxUsage x11toolUsage = {
     "x11tool",
     "delete WIN\nexpose WIN X Y W H [--count N]\nclient WIN TYPE FORMAT DATA...\n"
-    "set-prop WIN NAME TYPE FORMAT DATA...\npixel WIN X Y\nrow WIN Y X1 X2\n"
+    "set-prop WIN NAME TYPE FORMAT DATA...\npixel WIN X Y\nrow WIN Y X1 X2\nrect WIN X Y W H\n"
+    "cover WIN X Y W H\n"
     "click WIN BUTTON TIME X Y\nconvert SELECTION TARGET [--stall]\n"
     "own SELECTION TEXT [--format32|--silent|--incr-stall|--slow]\nmotif-offset WIN DX DY\n"
     "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] [--no-filename]\n"
@@ -439,6 +445,52 @@ static int oldDrop(Window target, const char* name, const char* text) {
     return 1;
 }
 
+// Prints the pixels of the rectangle x, y, width, height of a window in
+// hex, one line per row.
+static int printRect(Window w, const long* v) {
+    XImage* image = XGetImage(dpy, w, static_cast<int>(v[0]), static_cast<int>(v[1]),
+                              static_cast<unsigned>(v[2]), static_cast<unsigned>(v[3]), AllPlanes,
+                              ZPixmap);
+    if (image == nullptr) {
+        fputs("x11tool: cannot read the pixels\n", stderr);
+        return 1;
+    }
+    for (long y = 0; y < v[3]; y++) {
+        for (long x = 0; x < v[2]; x++) {
+            printf(x > 0 ? " %lx" : "%lx", XGetPixel(image, static_cast<int>(x), static_cast<int>(y)));
+        }
+        putchar('\n');
+    }
+    XDestroyImage(image);
+    return 0;
+}
+
+// Covers the rectangle x, y, width, height of a window with a window of
+// its own until that is shown, then destroys it: the server sends the
+// window below a real exposure of what was covered.
+static int cover(Window w, const long* v) {
+    int rx, ry;
+    Window child;
+    Window root = DefaultRootWindow(dpy);
+    if (!XTranslateCoordinates(dpy, w, root, static_cast<int>(v[0]), static_cast<int>(v[1]), &rx, &ry,
+                               &child)) {
+        return 1;
+    }
+    XSetWindowAttributes a;
+    memset(&a, 0, sizeof a);
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
+    a.event_mask = ExposureMask;
+    Window over = XCreateWindow(dpy, root, rx, ry, static_cast<unsigned>(v[2]), static_cast<unsigned>(v[3]),
+                                0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+    XMapRaised(dpy, over);
+    XEvent e;
+    XWindowEvent(dpy, over, ExposureMask, &e);
+    XDestroyWindow(dpy, over);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     // The operation comes first: only there can an option be asked for.
     if (argc >= 2 && argv[1][0] == '-') {
@@ -615,6 +667,15 @@ int main(int argc, char** argv) {
             putchar('\n');
             XDestroyImage(image);
         }
+    } else if ((op == "rect" || op == "cover") && argc == 7) {
+        long v[4];
+        for (int i = 0; i < 4; i++) {
+            if (!number(argv[3 + i], &v[i]) || (i >= 2 && v[i] < 1)) {
+                XCloseDisplay(dpy);
+                return usage();
+            }
+        }
+        status = op == "rect" ? printRect(w, v) : cover(w, v);
     } else {
         XCloseDisplay(dpy);
         return usage();

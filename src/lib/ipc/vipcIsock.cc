@@ -610,17 +610,41 @@ int vipcIsockIsLocal(uint32_t addr)   // network order
     return listed(vipc_LocalAddrs, addr) ? 1 : 0;
 }
 
-// Reports refused connections in the program's error log.
-static void refusedToErrLog(const char* peer, long count) {
+std::string vipcIsockClockText(long seconds) {
+    time_t t = time_t(seconds);
+    struct tm local = {};
+    char text[64] = "";
+    if (localtime_r(&t, &local) == nullptr ||
+        strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+        return std::to_string(seconds);
+    }
+    return text;
+}
+
+/*
+ * vipcIsockRefusedErr --
+ *     The error that reports refused connections of a host: its first
+ *     (last 0), one more since its report at last, or count more.  The
+ *     pending error chain is left as it was.
+ */
+qxErr* vipcIsockRefusedErr(const char* peer, long count, long last) {
     qxErr* keep = vipcErrV;
     vipcErrV = nullptr;
-    if (count == 1) {
+    if (last == 0) {
         vipcErrAddVa(VIPC_ISOCK_REFUSED, peer);
+    } else if (count == 1) {
+        vipcErrAddVa(VIPC_ISOCK_REFUSEDONEMORE, peer, vipcIsockClockText(last).c_str());
     } else {
-        vipcErrAddVa(VIPC_ISOCK_REFUSEDMORE, int(count), peer);
+        vipcErrAddVa(VIPC_ISOCK_REFUSEDMORE, count, peer, vipcIsockClockText(last).c_str());
     }
     qxErr* error = vipcErrGet();
     vipcErrV = keep;
+    return error;
+}
+
+// Reports refused connections in the program's error log.
+static void refusedToErrLog(const char* peer, long count, long last) {
+    qxErr* error = vipcIsockRefusedErr(peer, count, last);
     qxErrLog(error);
     qxErrDestroy(error);
 }
@@ -642,10 +666,11 @@ typedef struct vipc_Refused {
 static std::vector<vipc_Refused> vipc_RefusedV;
 static qxWord vipc_RefusedTimer;   // reports the counts left, 0 when none
 
-static void refusedReport(uint32_t addr, long count) {
+// Reports count refusals of a host last reported at last (0: never).
+static void refusedReport(uint32_t addr, long count, long last) {
     char peer[INET_ADDRSTRLEN] = "other hosts";
     if (addr != 0) inet_ntop(AF_INET, &addr, peer, sizeof peer);
-    vipcIsockRefusedFn(peer, count);
+    vipcIsockRefusedFn(peer, count, last);
 }
 
 static void refusedTimer(qxWord) {
@@ -667,7 +692,7 @@ void vipcIsockRefusedFlush(long now) {
             waiting |= at->since > 0;
             ++at;
         } else if (at->since > 0) {
-            refusedReport(at->addr, at->since);
+            refusedReport(at->addr, at->since, at->reported);
             at->since = 0;
             at->reported = now;
             ++at;
@@ -683,9 +708,10 @@ void vipcIsockRefusedFlush(long now) {
 /*
  * vipcIsockRefused --
  *     Notes one refused connection (or datagram) from the host at the time
- *     now: the host's first is reported at once, with a count of 1; a later
- *     one is reported with the count since the last report once a minute
- *     has passed, else kept for vipcIsockRefusedFlush.
+ *     now: the host's first is reported at once, with a count of 1 and no
+ *     time of a last report; a later one is reported with the count since
+ *     the last report and its time once a minute has passed, else kept for
+ *     vipcIsockRefusedFlush.
  */
 void vipcIsockRefused(uint32_t addr,   // network order
                       long now)        // seconds
@@ -701,12 +727,12 @@ void vipcIsockRefused(uint32_t addr,   // network order
     }
     if (r == nullptr) {
         vipc_RefusedV.push_back({addr, now, 0});
-        refusedReport(addr, 1);
+        refusedReport(addr, 1, 0);
         return;
     }
     r->since++;
     if (now - r->reported >= IsockREFUSED_SECS) {
-        refusedReport(addr, r->since);
+        refusedReport(addr, r->since, r->reported);
         r->since = 0;
         r->reported = now;
     } else {
@@ -1400,15 +1426,20 @@ int vipcIsockWrite(vipcChan* chan, const char* data, int length, int flags) {
 /*
  * vipcIsockQueueMax --
  *     The most bytes that may wait unsent for one stream channel: the
- *     environment variable VIPC_QUEUE_MAX when it holds a positive number,
- *     else IsockQUEUE_MAX (4 MB).
+ *     environment variable VIPC_QUEUE_MAX when it holds a positive number
+ *     that a long holds, else IsockQUEUE_MAX (4 MB).  A number too large
+ *     is no way to lift the cap.
  */
 long vipcIsockQueueMax() {
     const char* text = getenv("VIPC_QUEUE_MAX");
     if (text != nullptr) {
         char* end = nullptr;
+        int saved = errno;   // the callers' write may still be looked at
+        errno = 0;
         long n = strtol(text, &end, 10);
-        if (end != text && *end == '\0' && n > 0) return n;
+        bool range = errno == ERANGE;
+        errno = saved;
+        if (end != text && *end == '\0' && !range && n > 0) return n;
     }
     return IsockQUEUE_MAX;
 }

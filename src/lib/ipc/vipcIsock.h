@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <netinet/in.h>
+#include <string>
 
 // Kinds and states of an Internet address record.
 enum { IsockSTREAM = 1, IsockDGRAM = 2 };
@@ -70,14 +71,22 @@ void vipcIsockAddrOutput(vipcIsockAddr* a, vipcOutputProc output, qxWord data);
 void vipcIsockAddrLog(int level, vipcIsockAddr* a);
 
 // Who may connect: this host, or the hosts VIPC_HOSTS lists.  A refused
-// peer is reported through vipcIsockRefusedFn with its dotted address and
-// the count of its connections refused since its last report: at its first
-// refusal, then at most once a minute while it goes on trying (by default a
-// line of the program's error log; the name server puts it in its own log).
+// peer is reported through vipcIsockRefusedFn with its dotted address, the
+// count of its connections refused since its last report and the time of
+// that report (seconds, 0 at its first refusal): at its first refusal, then
+// at most once a minute while it goes on trying (by default a line of the
+// program's error log; the name server puts it in its own log).  A repeat
+// report says that it is one and since when, so that a host that keeps
+// coming back is told from a new one.
 int vipcIsockHostAllowed(uint32_t addr);
 int vipcIsockIsLocal(uint32_t addr);
-typedef void (*vipcIsockRefusedProc)(const char* peer, long count);
+typedef void (*vipcIsockRefusedProc)(const char* peer, long count, long last);
 extern vipcIsockRefusedProc vipcIsockRefusedFn;
+// The error the default reporter logs: 1340 for a first report, 1343 for a
+// repeat with one refusal, 1342 for more (owned by the caller).
+qxErr* vipcIsockRefusedErr(const char* peer, long count, long last);
+// A time of the reports, "YYYY-MM-DD HH:MM:SS" in local time.
+std::string vipcIsockClockText(long seconds);
 // Notes one refusal of the host at the time now (seconds), reporting it
 // when due; reports the counts whose minute has passed by now.
 void vipcIsockRefused(uint32_t addr, long now);
@@ -98,10 +107,11 @@ int vipcIsockAcceptPaused(vipcChan* listener);
 void vipcIsockFdFreed();
 void vipcIsockAcceptForget(vipcChan* chan);
 
-// The most bytes that may wait unsent for one stream channel: VIPC_QUEUE_MAX,
-// else IsockQUEUE_MAX.  A write that would pass it drops what waits and
-// fails with 1341 and 1204, as if the peer had gone; the caller closes the
-// channel.  A write with FlgCALL waits for the output to drain instead.
+// The most bytes that may wait unsent for one stream channel: VIPC_QUEUE_MAX
+// (a positive number within the range of a long), else IsockQUEUE_MAX.  A
+// write that would pass it drops what waits and fails with 1341 and 1204,
+// as if the peer had gone; the caller closes the channel.  A write with
+// FlgCALL waits for the output to drain instead.
 enum { IsockQUEUE_MAX = 4 * 1024 * 1024 };
 long vipcIsockQueueMax();
 

@@ -87,11 +87,21 @@ static void onDelivery(qxWord word) {
 }
 
 // A new connection offers its handshake and does not wait for the answer,
-// so that a tool slow to answer holds up no other.
+// so that a tool slow to answer holds up no other.  Until the answer comes
+// (from a stopped tool it never does) the connection is named after the
+// registered channel: its process and host, not this one's.
 static vipcChan* sockConnect(vipcChan* reg, const vipcIsockAddr* at) {
-    return vitcIsockOpen(reg->cntx->tid, reg->cntx->name, CidMSG, ModeCLIENT, 0, 0,
-                         ntohs(at->local.sin_port), at->local.sin_addr.s_addr, IsockSTREAM,
-                         onDelivery, 0, int(FlgCHAN_ARG) | int(IsockANSWER_LATER));
+    vipcChan* chan = vitcIsockOpen(reg->cntx->tid, reg->cntx->name, CidMSG, ModeCLIENT, 0, 0,
+                                   ntohs(at->local.sin_port), at->local.sin_addr.s_addr, IsockSTREAM,
+                                   onDelivery, 0, int(FlgCHAN_ARG) | int(IsockANSWER_LATER));
+    if (chan != nullptr) {
+        vipcCntxSetGid(chan->cntx, reg->cntx->gid);
+        vipcCntxSetUid(chan->cntx, reg->cntx->uid);
+        vipcCntxSetFid(chan->cntx, reg->cntx->fid);
+        vipcCntxSetHnm(chan->cntx, reg->cntx->hnm);
+        vipcCntxSetPid(chan->cntx, reg->cntx->pid);
+    }
+    return chan;
 }
 
 static int sockUnread(vipcChan* conn) {
@@ -117,6 +127,14 @@ void vnsdLog(const char* format, ...) {
     va_end(args);
     fputc('\n', vnsdLogV);
     fflush(vnsdLogV);
+}
+
+std::string vnsdRefusedLine(const char* peer, long count, long last) {
+    std::string host = peer;
+    if (last == 0) return "refused a connection from " + host + ": that host is not allowed";
+    std::string more = std::to_string(count) + (count == 1 ? " more connection" : " more connections");
+    return "refused " + more + " from " + host + " since the report at " + vipcIsockClockText(last) +
+           ": that host is not allowed";
 }
 
 vnsdTool* vnsdToolOf(vipcChan* conn) {

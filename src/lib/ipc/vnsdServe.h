@@ -52,6 +52,9 @@ extern FILE* vnsdLogV;                   // the log, or null
 extern time_t vnsdLastToolV;             // when the last tool went
 
 void vnsdLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The log line of refused connections of a host (see vipcIsockRefusedFn):
+// its first, or count more since its report at last.
+std::string vnsdRefusedLine(const char* peer, long count, long last);
 vnsdTool* vnsdToolOf(vipcChan* conn);
 vnsdTool* vnsdToolAdd(vipcChan* conn);
 void vnsdToolDrop(vnsdTool* t);

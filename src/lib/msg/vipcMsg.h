@@ -131,9 +131,12 @@
 #define VIPC_ISOCK_QUEUEFULL 1341 /* "[E]More than %ld bytes waited unsent for %s; its\
  connection was closed (see VIPC_QUEUE_MAX)." */
 // long limit, string the peer's context
-#define VIPC_ISOCK_REFUSEDMORE 1342 /* "[W]Refused %d more connections from %s since the\
- last report: that host is not allowed (see VIPC_HOSTS)." */
-// int count, string the peer's address
+#define VIPC_ISOCK_REFUSEDMORE 1342 /* "[W]Refused %ld more connections from %s since the\
+ report at %s: that host is not allowed (see VIPC_HOSTS)." */
+// long count, string the peer's address, string the time of the host's last report
+#define VIPC_ISOCK_REFUSEDONEMORE 1343 /* "[W]Refused one more connection from %s since the\
+ report at %s: that host is not allowed (see VIPC_HOSTS)." */
+// string the peer's address, string the time of the host's last report
 // The error chain.
 #define VIPC_NO_REASON 1324 /* "[E]An inter-tool call failed without giving a reason." */
 

@@ -266,13 +266,16 @@ static void trailPoint(vcGesture* g, int i, int32_t* x, int32_t* y) {
     }
 }
 
-// Every segment of the trail, from the last point back to the first.
+// Every segment of the trail, from the last back to the first, each drawn
+// from its earlier point to its later one as the stroke drew it: a thin
+// line's pixels depend on the direction it is drawn in, and only the same
+// pixels erase a sloped segment.
 static void drawTrail(vcGesture* g) {
     int n = vgDPolySize(g->trail);
     for (int i = n - 1; i > 0; i--) {
         int xa, ya, xb, yb;
-        trailPoint(g, i, &xa, &ya);
-        trailPoint(g, i - 1, &xb, &yb);
+        trailPoint(g, i - 1, &xa, &ya);
+        trailPoint(g, i, &xb, &yb);
         vgDLine(g->context, xa, ya, xb, yb);
     }
 }
@@ -338,8 +341,9 @@ void vcGesture_Track(vcGesture* g, int32_t x, int32_t y) {
     }
 }
 
-// Adds a point: the grid erased, the segment drawn, the point taken in,
-// the grid drawn again.
+// Adds a point: the grid erased, the segment drawn from the last point to
+// the new one (as drawTrail draws it again), the point taken in, the grid
+// drawn again.
 static void extend(vcGesture* g, int32_t x, int32_t y) {
     drawGrid(g);
     vgDLine(g->context, g->lastX, g->lastY, x, y);

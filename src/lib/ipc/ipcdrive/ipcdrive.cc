@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -171,6 +172,10 @@ static void startExec(const std::vector<std::string>& w) {
 }
 
 static vipcCntx* toolV;   // the source context of "tool"
+
+// The reply texts of "register", each kept once for the driver's life: a
+// dispatch entry holds a pointer to its text and never frees it.
+static std::set<std::string> replyTextsV;
 
 static void sayThrown() {
     for (qxErr* e = qxExErrV; e != nullptr; e = e->next) say("error " + std::to_string(e->number));
@@ -309,7 +314,7 @@ static void toolCommand(const std::vector<std::string>& w) {
             say("tool ready port " + std::to_string(ntohs(a->local.sin_port)));
         }, [&] { sayThrown(); });
     } else if (w[0] == "register" && w.size() >= 2) {
-        qxWord reply = w.size() > 2 ? qxWord(new std::string(w[2])) : 0;
+        qxWord reply = w.size() > 2 ? qxWord(&*replyTextsV.insert(w[2]).first) : 0;
         qxExTry(qxExFailed, [&] {
             if (vitcRegister(w[1].c_str(), toolV, nullptr, onRecv, reply) != 0) sayErrors();
             else say("registered");
@@ -323,6 +328,7 @@ static void toolCommand(const std::vector<std::string>& w) {
         flood(w);
     } else if (w[0] == "shutdown") {
         vipcShutdown(nullptr);
+        vipcCntxDestroy(toolV);   // no dispatch entry is left to name it
         toolV = nullptr;
         say("shut down");
     }

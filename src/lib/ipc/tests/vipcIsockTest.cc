@@ -30,6 +30,37 @@ TEST(vipcIsock, PortFromTheEnvironmentThenTheDefault) {
     unsetenv("QXTESTSVC_DFMLIO");
 }
 
+// VIPC_QUEUE_MAX: a positive number of type long sets the cap; anything
+// else, a number out of that range too, leaves the default.
+TEST(vipcIsock, QueueCapFromTheEnvironment) {
+    const long dflt = IsockQUEUE_MAX;
+    struct Case {
+        const char* text;   // null: unset
+        long cap;
+    } cases[] = {
+        {nullptr, dflt},
+        {"1000000", 1000000},
+        {"1", 1},
+        {"9223372036854775807", 9223372036854775807L},   // the largest long
+        {"9223372036854775808", dflt},                   // one past it
+        {"99999999999999999999", dflt},
+        {"-9223372036854775809", dflt},
+        {"1e30", dflt},
+        {"0", dflt},
+        {"-1", dflt},
+        {"abc", dflt},
+        {"12abc", dflt},
+        {"", dflt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "(unset)");
+        if (c.text != nullptr) setenv("VIPC_QUEUE_MAX", c.text, 1);
+        else unsetenv("VIPC_QUEUE_MAX");
+        EXPECT_EQ(vipcIsockQueueMax(), c.cap);
+    }
+    unsetenv("VIPC_QUEUE_MAX");
+}
+
 TEST(vipcIsock, HostLookups) {
     const uint32_t* a = vipcIsockHnmToInet("127.0.0.1");
     ASSERT_NE(a, nullptr);

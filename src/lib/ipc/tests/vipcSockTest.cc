@@ -13,13 +13,17 @@
 #include "vipcIsock.h"
 #include "vipcOld.h"
 #include "vipcWire.h"
+#include "vnsdServe.h"
 
+#include "qxErr.h"
 #include "qxMem.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -399,15 +403,16 @@ TEST(vipcSock, RefusedConnectLeavesNoChannel) {
 namespace {
 
 std::vector<std::string> refusedV;
-void noteRefused(const char* peer, long count) {
-    refusedV.push_back(std::string(peer) + " " + std::to_string(count));
+void noteRefused(const char* peer, long count, long last) {
+    refusedV.push_back(std::string(peer) + " " + std::to_string(count) +
+                       (last != 0 ? " since " + std::to_string(last) : ""));
 }
 
 }  // namespace
 
 // A refused host is reported at its first refusal, then at most once a
-// minute with the count since its last report; a host quiet for a minute
-// is reported afresh.
+// minute with the count since its last report and that report's time (a
+// count of one too); a host quiet for a minute is reported afresh.
 TEST(vipcSock, RefusalsAreReportedOnceAMinute) {
     vipcRestoreIisock();
     vipcIsockRefusedProc saved = vipcIsockRefusedFn;
@@ -421,9 +426,9 @@ TEST(vipcSock, RefusalsAreReportedOnceAMinute) {
         const char* report;   // what is reported, "" nothing
     } steps[] = {
         {'r', two, 1000, "127.0.0.2 1"},   {'r', two, 1001, ""},   {'r', two, 1030, ""},
-        {'r', three, 1031, "127.0.0.3 1"}, {'f', 0, 1059, ""},     {'f', 0, 1060, "127.0.0.2 2"},
-        {'r', two, 1061, ""},              {'r', two, 1120, "127.0.0.2 2"},
-        {'r', three, 1100, "127.0.0.3 1"},   // 69 s after its last: a count of one
+        {'r', three, 1031, "127.0.0.3 1"}, {'f', 0, 1059, ""},     {'f', 0, 1060, "127.0.0.2 2 since 1000"},
+        {'r', two, 1061, ""},              {'r', two, 1120, "127.0.0.2 2 since 1060"},
+        {'r', three, 1100, "127.0.0.3 1 since 1031"},   // 69 s after its last: a count of one
         {'f', 0, 1300, ""},                  // both quiet for a minute: forgotten
         {'r', two, 1301, "127.0.0.2 1"},
     };
@@ -443,9 +448,54 @@ TEST(vipcSock, RefusalsAreReportedOnceAMinute) {
     EXPECT_EQ(refusedV.back(), "other hosts 1");
     refusedV.clear();
     vipcIsockRefusedFlush(5060);
-    EXPECT_EQ(refusedV, std::vector<std::string>{"other hosts 4"});
+    EXPECT_EQ(refusedV, std::vector<std::string>{"other hosts 4 since 5000"});
     vipcRestoreIisock();
     vipcIsockRefusedFn = saved;
+}
+
+// The texts of the reports, in the error log and in the name server's log:
+// a repeat says so, with the time of the report before, whatever its count.
+TEST(vipcSock, RepeatedRefusalReportsSaySinceWhen) {
+    const char* tz = getenv("TZ");
+    std::string savedTz = tz != nullptr ? tz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct Case {
+        long count, last;
+        int number;
+        const char* error;   // the error's text
+        const char* line;    // the name server's line
+    } cases[] = {
+        {1, 0, 1340, "Refused a connection from 127.0.0.3: that host is not allowed (see VIPC_HOSTS).",
+         "refused a connection from 127.0.0.3: that host is not allowed"},
+        {1, 1031, 1343,
+         "Refused one more connection from 127.0.0.3 since the report at 1970-01-01 00:17:11: that host is not "
+         "allowed (see VIPC_HOSTS).",
+         "refused 1 more connection from 127.0.0.3 since the report at 1970-01-01 00:17:11: that host is not "
+         "allowed"},
+        {7, 1031, 1342,
+         "Refused 7 more connections from 127.0.0.3 since the report at 1970-01-01 00:17:11: that host is not "
+         "allowed (see VIPC_HOSTS).",
+         "refused 7 more connections from 127.0.0.3 since the report at 1970-01-01 00:17:11: that host is not "
+         "allowed"},
+    };
+    vipcErrClear(0);
+    vipcErrAdd(1204, 0);   // a pending error stays as it was
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        qxErr* e = vipcIsockRefusedErr("127.0.0.3", c.count, c.last);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->number, c.number);
+        EXPECT_EQ(e->next, nullptr);
+        EXPECT_STREQ(qxErrText(e), c.error);
+        qxErrDestroy(e);
+        EXPECT_EQ(vnsdRefusedLine("127.0.0.3", c.count, c.last), c.line);
+    }
+    EXPECT_EQ(pending(), std::vector<int>{1204});
+    vipcErrClear(0);
+    if (tz != nullptr) setenv("TZ", savedTz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 // Datagrams from a host that may not connect are dropped unread and

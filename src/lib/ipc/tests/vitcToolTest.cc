@@ -220,6 +220,43 @@ TEST_F(ToolTest, AToolThatShutsDownIsForgotten) {
     EXPECT_EQ(answer.rfind("error ", 0), 0u) << b.seen;
 }
 
+// A driver that registered handlers, with a reply text and without one,
+// unregistered one, shut the tool layer down and quits leaves nothing
+// allocated behind: the leak checker of the sanitizer build runs at its
+// exit.
+TEST_F(ToolTest, ADriverThatRegisteredQuitsWithoutLeaks) {
+#ifndef QX_SANITIZED
+    GTEST_SKIP() << "needs the leak checker of the sanitizer build";
+#endif
+    const char* had = getenv("ASAN_OPTIONS");
+    std::string saved = had != nullptr ? had : "";
+    setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "detect_leaks=1").c_str(), 1);
+    std::string errFile = dir + "/ipcdrive.err";
+    Drive a(bin + "/ipcdrive", errFile);
+    if (had != nullptr) setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+    startTool(a, "Echo A");
+    a.send("register Echo ok");
+    EXPECT_EQ(a.line(), "registered");
+    a.send("register Other");
+    EXPECT_EQ(a.line(), "registered");
+    a.send("unregister Echo");
+    EXPECT_EQ(a.line(), "unregistered");
+    a.send("register Bulk more");
+    EXPECT_EQ(a.line(), "registered");
+    a.send("shutdown");
+    EXPECT_EQ(a.line(), "shut down");
+    a.send("quit");
+    int status = -1;
+    ASSERT_EQ(waitpid(a.pid, &status, 0), a.pid);
+    a.pid = -1;
+    std::ifstream f(errFile);
+    std::stringstream err;
+    err << f.rdbuf();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err.str();
+    EXPECT_EQ(err.str().find("LeakSanitizer"), std::string::npos) << err.str();
+}
+
 // In-process: the dispatch list and aliases, as the name server keeps them
 // (nothing is announced).
 std::vector<std::string> callsV;

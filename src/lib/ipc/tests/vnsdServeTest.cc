@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,6 +59,15 @@ public:
         unlink(pidFile.c_str());
     }
     int vnsdPort() { return atoi(getenv("VNSD_DFMLIO")); }
+    // The first line of the log that holds the text, or "".
+    std::string logLineWith(const std::string& text) {
+        std::istringstream lines(log());
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.find(text) != std::string::npos) return line;
+        }
+        return "";
+    }
     // The port of a tool's message channel, from its "tool ready" line.
     int startToolPort(Drive& d, const std::string& tidAndName) {
         d.send("tool " + tidAndName);
@@ -435,6 +445,17 @@ TEST_F(ServeTest, AToolOutOfDescriptorsStaysIdleAndServes) {
     unsetenv("QX_LOGDIR");
 }
 
+// Whether a text holds the word (between blanks or punctuation).
+bool hasWord(const std::string& text, const std::string& word) {
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        bool before = at == 0 || !isalnum(static_cast<unsigned char>(text[at - 1]));
+        size_t end = at + word.size();
+        bool after = end == text.size() || !isalnum(static_cast<unsigned char>(text[end]));
+        if (before && after) return true;
+    }
+    return false;
+}
+
 // A tool that stops reading while another multicasts to it: the name
 // server queues at most VIPC_QUEUE_MAX bytes for it, then closes its
 // connection and logs it, as for a tool that went; the other tools are
@@ -458,6 +479,12 @@ TEST_F(ServeTest, VnsdDropsAToolThatStopsReading) {
     b.send("flood 20000 3000 Bulk MULTI Sink");
     EXPECT_EQ(b.line(300), "flooded 20000") << b.seen;
     EXPECT_TRUE(logShows("closing the connection of")) << log();
+    // Both lines name the stopped tool, not the name server itself.
+    std::string full = logLineWith("waited unsent for");
+    std::string closing = logLineWith("closing the connection of");
+    EXPECT_TRUE(hasWord(full, std::to_string(a.pid))) << full;
+    EXPECT_FALSE(hasWord(full, std::to_string(vnsdPid))) << full;
+    EXPECT_TRUE(hasWord(closing, std::to_string(a.pid))) << closing;
     b.send("send Other MULTI still Other");
     EXPECT_EQ(b.line(), "sent");
     EXPECT_EQ(c.until("recv"), "recv \"Other\" type=7 data=still src=Src/B") << c.seen;

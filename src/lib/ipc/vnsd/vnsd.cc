@@ -73,14 +73,9 @@ void onIdleTimer(qxWord) {
 }
 
 // Refused connections, in the log: a host's first, then its count at
-// most once a minute.
-void onRefused(const char* peer, long count) {
-    if (count == 1) {
-        vnsdLog("refused a connection from %s: that host is not allowed", peer);
-    } else {
-        vnsdLog("refused %ld more connections from %s since the last report: that host is not "
-                "allowed", count, peer);
-    }
+// most once a minute, with the time of its report before.
+void onRefused(const char* peer, long count, long last) {
+    vnsdLog("%s", vnsdRefusedLine(peer, count, last).c_str());
 }
 
 // A failure of the accepting function (1105 when descriptors have run out).
