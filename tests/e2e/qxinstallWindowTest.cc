@@ -237,10 +237,10 @@ TEST(qxinstallWindow, InstallsWhatTheTerminalInterfaceInstalls) {
     }
 }
 
-// The note that recording started comes in an alert box, titled with its
-// window's whole name: close it and wait until it is gone.
+// The note that recording started comes in an alert box, found by its
+// title "Alert" as any script would: close it and wait until it is gone.
 static const std::string closeNote =
-    "wait_for window Alert || exit 1\n"
+    "wait_for sh -c 'xdotool search --onlyvisible --name \"^Alert$\" | grep -q .' || exit 1\n"
     "xdotool key --window \"$(window Alert)\" Return\n"
     "wait_for sh -c '! xdotool search --onlyvisible --name \"(^|->)Alert$\" | grep -q .' || exit 1\n";
 

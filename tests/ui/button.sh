@@ -18,8 +18,8 @@ windows_found() {
     return 1
 }
 
-# button_window NAME: the id of the window titled NAME, or of a pop-up
-# titled with its parent's name, "->" and NAME, within 30 s.
+# button_window NAME: the id of the window titled NAME (also of one whose
+# title ends in "->" and NAME), within 30 s.
 button_window() {
     local ids
     ids=$(windows_found --name "(^|->)$1\$") || return 1

@@ -464,32 +464,15 @@ static void windowSetString(vgDWindow* w, Atom property, const char* text) {
                     reinterpret_cast<const unsigned char*>(text), static_cast<int>(strlen(text)));
 }
 
-// Stores the title of the name as WM_NAME (vgD_Title's rule).
-static void windowSetTitle(vgDWindow* w, const char* text, int hasParent) {
-    if (w->dead) return;
-    char* title = vgD_Title(text, hasParent);
-    windowSetString(w, XA_WM_NAME, title);
-    qxStrFree(title);
-}
-
 /*
  * vgDWindowSetTitle --
  *     Stores the title (by the title rule) as WM_NAME.
  */
 void vgDWindowSetTitle(vgDWindow* w, const char* text) {
-    windowSetTitle(w, text, w->parent != nullptr);
-}
-
-/*
- * vgDWindowSetWholeTitle --
- *     Stores the whole text as WM_NAME, the part before "->" of a window
- *     with a parent included (long titles still lose their colons), for a
- *     caller whose names tell its windows apart only as a whole.
- */
-void vgDWindowSetWholeTitle(vgDWindow* w,        // window
-                            const char* text)    // its name
-{
-    windowSetTitle(w, text, 0);
+    if (w->dead) return;
+    char* title = vgD_Title(text, w->parent != nullptr);
+    windowSetString(w, XA_WM_NAME, title);
+    qxStrFree(title);
 }
 
 void vgDWindowSetIconName(vgDWindow* w, const char* text) {

@@ -74,7 +74,6 @@ void* vgDWindowData(vgDWindow* w);
 void vgDWindowBounds(vgDWindow* w, vgRect* r);
 
 void vgDWindowSetTitle(vgDWindow* w, const char* text);
-void vgDWindowSetWholeTitle(vgDWindow* w, const char* text);
 void vgDWindowSetIconName(vgDWindow* w, const char* text);
 void vgDWindowIcon(vgDWindow* w, void* bitmap, void* mask);
 void vgDUseGeometrySpec();

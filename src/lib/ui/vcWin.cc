@@ -355,8 +355,6 @@ static vcWindow* vcWinCreateCommon(vcBrastile* shell, vcWindow* parent, vcRegion
     w->dwindow = vgDCreateWindow(w->display, w->name, devFlags, w,
                                  parent != nullptr ? parent->dwindow : nullptr, &size, w->icon,
                                  w->iconMask, atX, atY);
-    // The title is the window's whole name: a pop-up's tells whose it is.
-    vgDWindowSetWholeTitle(w->dwindow, w->name);
     vcRegionSetWindow(w->root, w->dwindow);
     w->cursor = 1;
     w->pointerX = w->pointerY = -1;
@@ -1047,7 +1045,7 @@ void vcWinSetTitle(vcWindow* w, const char* text) {
     char* name = strdup(text);
     std::free(w->name);
     w->name = name;
-    vgDWindowSetWholeTitle(w->dwindow, w->name);
+    vgDWindowSetTitle(w->dwindow, w->name);
 }
 
 const char* vcWinTitle(vcWindow* w) {

@@ -35,9 +35,9 @@ cell() {
          END { exit !found }' cells.txt 2> /dev/null
 }
 
-# window TITLE: the X window of that title (a pop-up's after its parent's
-# name and "->"), once it can be seen (a window being mapped by the window
-# manager takes no clicks yet).
+# window TITLE: the X window of that title (also one whose title ends in
+# "->" and TITLE), once it can be seen (a window being mapped by the
+# window manager takes no clicks yet).
 window() {
     xdotool search --onlyvisible --name "(^|->)$1\$" 2> /dev/null | head -1 | grep .
 }

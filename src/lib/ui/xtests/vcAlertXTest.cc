@@ -105,6 +105,13 @@ int countWindows(const char* name) {
     return n;
 }
 
+// The window's title as the server holds it (xprop's line).
+std::string serverTitle(vcWindow* w) {
+    vgDFlushDisplay(vcWinDdisplay(w));
+    std::string id = std::to_string(vcWinDwindow(w)->xid);
+    return qxRunCommand({"/usr/bin/xprop", "-id", id, "WM_NAME"}).out;
+}
+
 // Runs a probe, which must end with status 0 and write exactly out and err.
 void expectProbe(const char* name, const std::string& out, const std::string& err = "",
                  const qxTestProbeOpts& opts = {}) {
@@ -138,6 +145,9 @@ QX_PROBE(growth) {
     vcAlert* a = vcErrAlertOf(w);
     printf("%d entries in %d window %s\n", a->count, countWindows("main->Alert"),
            vcWinName(a->window));
+    // Its title bar shows only the part of its name after its parent's.
+    printf("titles: %s", serverTitle(a->window).c_str());
+    printf("        %s", serverTitle(w).c_str());
     // The box asks for its layout's size, 40 pixels wider.
     vgSize outer{}, inner{};
     vcRegionSize(a->root, &outer);
@@ -158,6 +168,8 @@ QX_PROBE(growth) {
 // box is 40 pixels wider than its layout.
 TEST(vcAlert, ReportsOfAWindowCollectInOneBoxWhoseArraysGrowBy20) {
     expectProbe("growth", "capacity 1 20 20 40\n21 entries in 1 window main->Alert\n"
+                "titles: WM_NAME(STRING) = \"Alert\"\n"
+                "        WM_NAME(STRING) = \"main\"\n"
                 "wider by 40, as high 1\nmine probe 3 21 f21.c 121\n");
 }
 
