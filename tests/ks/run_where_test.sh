@@ -79,6 +79,22 @@ expect in_body 'kestrel: Error 4307: in_body.ks, line 3: nosuch is not defined.'
 }
 g();
 '
+# A statement of a loop body inside a procedure (the loop taken with its
+# statements resolved), failing in a later round.
+expect in_loop 'kestrel: Error 4307: in_loop.ks, line 9: nosuch is not defined.' \
+'function f() {
+    s := 0;
+    k := 1;
+    i := 0;
+    while (i < 5) {
+        i += 1;
+        s = s + k;
+        if (i == 2)
+            k = nosuch;
+    }
+}
+f();
+'
 # A value of the wrong type made at run time (it has no place of its own).
 expect wrong_type 'kestrel: Error 4501: wrong_type.ks, line 2: No overload of + applies to 2 and "three".' \
 'x := list(1, 2);

@@ -499,6 +499,25 @@ static inline vscmSexp locatedStatement(const vscmSexp* at, vscmSexp* env) {
     }
 }
 
+/*
+ * locatedAt --
+ *     run(), whose failures leaving it without a place get that of the
+ *     statement in the slot at, as locatedStatement gives it.  For the
+ *     steps of resolved statements that may fail: kept out of line, so
+ *     that the loops of those statements hold no handler (one there costs
+ *     every round registers and stores, thrown or not).  run takes its
+ *     operands by value, so that none of the loop's variables has its
+ *     address taken.
+ */
+template <class Run> __attribute__((noinline)) static vscmSexp locatedAt(const vscmSexp* at, const Run& run) {
+    try {
+        return run();
+    } catch (const qxExThrown&) {
+        vscm_ErrLocate(*at);
+        throw;
+    }
+}
+
 // The statements of a sequence in turn: the value of the last.
 static vscmSexp evalStatements(vscmSexp x, vscmSexp* env) {
     int n = vscmVectorLength(x) - 1;
@@ -1262,10 +1281,10 @@ __attribute__((always_inline)) static inline bool inlineDone(int code, vscmSexp 
  */
 enum { assignNot, assignInline, assignCalled };
 
-__attribute__((always_inline)) static inline int runAssign(StmtNode* node, vscmSexp x, vscmSexp* env,
+__attribute__((always_inline)) static inline int runAssign(StmtNode* node, const vscmSexp* at, vscmSexp* env,
                                                            vscmSexp* value) {
     if (vscmEvalStepsV + 4 >= 1000) return assignNot;
-    const vscmSexp* el = vscmVectorElems(x);
+    const vscmSexp* el = vscmVectorElems(*at);
     vscmSexp op, left, right, leftPair, rightPair;
     int code;
     if (!quickValues(&node->value, el[2], &op, &left, &right, &leftPair, &rightPair, &code)) return assignNot;
@@ -1273,7 +1292,9 @@ __attribute__((always_inline)) static inline int runAssign(StmtNode* node, vscmS
         vscmEvalCallsV++;
         vscmEvalStepsV++;
         vscmEvalDepthV++;
-        *value = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+        *value = locatedAt(at, [=] {
+            return assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+        });
         vscmEvalDepthV--;
         return assignCalled;
     }
@@ -1286,13 +1307,14 @@ __attribute__((always_inline)) static inline int runAssign(StmtNode* node, vscmS
         vscm_GcWrite(pair);
         pair->a.sexp = v;
     } else if (!vscm_SetvarQuick(el[1], v, *env)) {
-        vscmSetvar(el[1], v, *env);
+        // (a hook may run anything)
+        locatedAt(at, [=] { return vscmSetvar(el[1], v, *env); });
     }
     *value = v;
     return assignInline;
 }
 
-static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x, vscmSexp* env);
+static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, const vscmSexp* at, vscmSexp* env);
 
 /*
  * runStmts --
@@ -1315,17 +1337,13 @@ __attribute__((always_inline)) static inline vscmSexp runStmts(ResolvedLoop* r, 
             stale = false;
         }
         if (!current) {
-            v = locatedStatement(&el[i], env);
+            const vscmSexp* at = &el[i];
+            v = locatedAt(at, [=] { return evalStatement(*at, env); });
         } else {
             StmtNode* node = &r->stmts[size_t(first + i - 1)];
-            try {
-                int done = node->kind == stmtAssign ? runAssign(node, el[i], env, &v) : assignNot;
-                if (done == assignInline) continue;
-                if (done == assignNot) v = runStmt(r, generation, first + i - 1, el[i], env);
-            } catch (const qxExThrown&) {
-                vscm_ErrLocate(el[i]);
-                throw;
-            }
+            int done = node->kind == stmtAssign ? runAssign(node, &el[i], env, &v) : assignNot;
+            if (done == assignInline) continue;
+            if (done == assignNot) v = runStmt(r, generation, first + i - 1, &el[i], env);
         }
         if (v == EXIT) break;
         stale = true;
@@ -1339,28 +1357,36 @@ __attribute__((always_inline)) static inline vscmSexp runStmts(ResolvedLoop* r, 
  *     evalStatement runs it, with the resolved node's places, when
  *     runAssign has not taken it.
  */
-static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x, vscmSexp* env) {
+static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, const vscmSexp* at, vscmSexp* env) {
     StmtNode* node = &r->stmts[size_t(index)];
-    if (node->kind == stmtWalk) return evalStatement(x, env);
+    if (node->kind == stmtWalk) return locatedAt(at, [=] { return evalStatement(*at, env); });
+    vscmSexp x = *at;
     vscmSexp v = nullptr;
     vscmEvalCallsV++;
     vscmEvalDepthV++;
     // The caller found the record holding; only the check may have run
     // something since.
     bool checked = ++vscmEvalStepsV >= 1000;
-    if (__builtin_expect(checked, 0)) evalCheck(x);
+    if (__builtin_expect(checked, 0)) {
+        locatedAt(at, [=] {
+            evalCheck(x);
+            return nullptr;
+        });
+    }
     const vscmSexp* el = vscmVectorElems(x);
     if (node->kind == stmtSequence) {
+        // (each statement of the sequence gives its own place)
         v = runStmts(r, generation, node->first, node->count, el, env, !checked || loopCurrent(r, generation));
     } else {
-        vscmSexp op, left, right, leftPair, rightPair;
-        int code;
-        if (loopCurrent(r, generation) &&
-            quickValues(&node->value, el[2], &op, &left, &right, &leftPair, &rightPair, &code)) {
-            v = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
-        } else {
-            v = storeStatement(const_cast<vscmSexp>(x), env, true);
-        }
+        v = locatedAt(at, [=] {
+            vscmSexp op, left, right, leftPair, rightPair;
+            int code;
+            if (loopCurrent(r, generation) &&
+                quickValues(&node->value, el[2], &op, &left, &right, &leftPair, &rightPair, &code)) {
+                return assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+            }
+            return storeStatement(x, env, true);
+        });
     }
     vscmEvalDepthV--;
     return v;
