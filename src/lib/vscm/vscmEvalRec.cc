@@ -100,19 +100,19 @@ void vscmEvalThrowExit(long tag,        // vscmExBreak, vscmExContinue or vscmEx
 
 [[noreturn]] __attribute__((noinline, cold)) static void errCount(vscmSexp at, int want, const char* name,
                                                                   int given) {
-    vscmErr(at, KESTREL_ARG_COUNT, want, name, given);
+    vscmErrForm(at, KESTREL_ARG_COUNT, want, name, given);
 }
 
 [[noreturn]] __attribute__((noinline, cold)) static void errNotApplicable(vscmSexp at, vscmSexp op) {
-    vscmErr(at, KESTREL_NOT_APPLICABLE, vscm_Text(op));
+    vscmErrForm(at, KESTREL_NOT_APPLICABLE, vscm_Text(op));
 }
 
 [[noreturn]] __attribute__((noinline, cold)) static void errUnbound(vscmSexp at, vscmSexp symbol) {
-    vscmErr(at, KESTREL_UNBOUND, vscm_Text(symbol));
+    vscmErrForm(at, KESTREL_UNBOUND, vscm_Text(symbol));
 }
 
 [[noreturn]] __attribute__((noinline, cold)) static void errStack(vscmSexp at) {
-    vscmErr(at, KESTREL_MAX_STACK);
+    vscmErrForm(at, KESTREL_MAX_STACK);
 }
 
 /*
@@ -122,7 +122,7 @@ void vscmEvalThrowExit(long tag,        // vscmExBreak, vscmExContinue or vscmEx
  */
 __attribute__((noinline)) static void evalCheck(vscmSexp x) {
     vscmEvalStepsV = 0;
-    if (!vscmNointerruptV && vscm_InterruptProcV() != 0) vscmErr(x, KESTREL_INTERRUPTED);
+    if (!vscmNointerruptV && vscm_InterruptProcV() != 0) vscmErrForm(x, KESTREL_INTERRUPTED);
     if (vscmEvalDepthV > vscmGetPrefVal("max_stack")) errStack(x);
 }
 
@@ -768,7 +768,7 @@ template <bool entered> static vscmSexp evalIn(vscmSexp expr, vscmSexp environme
             }
             if (optype == vscmTypeClosure) {
                 int want = paramCount(op->b.sexp->a.sexp);
-                if (want >= 0 && want != n - 1) errCount(op, want, vscm_Text(op), n - 1);
+                if (want >= 0 && want != n - 1) errCount(x, want, vscm_Text(op), n - 1);
             }
             if (optype == vscmTypeCallback && n - 1 <= VSCM_CALLBACK_MAX_ARGS && vscm_ResolveOnV) {
                 v = callNative(el, n - 1, op, &env);
@@ -1538,7 +1538,7 @@ static vscmSexp fsAssign(vscmSexp form, vscmSexp env) {
 static vscmSexp fsAddress(vscmSexp form, vscmSexp env) {
     formCount(form, 1, 1);
     vscmSexp symbol = operands(form)[1];
-    if (!vscmIsSymbol(symbol)) vscmErr(form, KESTREL_ADDRESS_NOT_SYMBOL, vscm_Text(symbol));
+    if (!vscmIsSymbol(symbol)) vscmErrForm(form, KESTREL_ADDRESS_NOT_SYMBOL, vscm_Text(symbol));
     vscmSexp pair = vscmEnvlookup(symbol, env);
     return vscmEvalMakeAddress(pair != nullptr ? pair : symbol);
 }
@@ -1639,7 +1639,7 @@ static vscmSexp fsCatch(vscmSexp form, vscmSexp env) {
                : key == vscmPrimV[vscmPrimBreak]    ? vscmExBreak
                : key == vscmPrimV[vscmPrimContinue] ? vscmExContinue
                                                     : long(0);
-    if (tag == 0 || key == nullptr) vscmErr(form, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
+    if (tag == 0 || key == nullptr) vscmErrForm(form, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
     int depth = vscmEvalDepthV;
     vscmSexp v = nullptr;
     bool caught = false;
@@ -1762,7 +1762,7 @@ static vscmSexp fsCatchexc(vscmSexp form, vscmSexp environment) {
     int type = vscmTypeOf(spec);
     if (type != vscmTypeSymbol && type != vscmTypeCons && spec != nullptr &&
         (vscmFailureV == nullptr || spec != vscmFailureV)) {
-        vscmErr(el[1], KESTREL_BAD_EXCEPTION_SPEC, vscm_Text(spec));
+        vscmErrForm(el[1], KESTREL_BAD_EXCEPTION_SPEC, vscm_Text(spec));
     }
     int depth = vscmEvalDepthV;
     vscmSexp v = nullptr;
