@@ -79,6 +79,126 @@ expect in_body 'kestrel: Error 4307: in_body.ks, line 3: nosuch is not defined.'
 }
 g();
 '
+# A statement of a loop body inside a procedure (the loop taken with its
+# statements resolved), failing in a later round.
+expect in_loop 'kestrel: Error 4307: in_loop.ks, line 9: nosuch is not defined.' \
+'function f() {
+    s := 0;
+    k := 1;
+    i := 0;
+    while (i < 5) {
+        i += 1;
+        s = s + k;
+        if (i == 2)
+            k = nosuch;
+    }
+}
+f();
+'
+# A native failing on values that were made earlier, elsewhere, or that
+# are literals of another line: the place is the form that failed, never
+# one the value carries.  In the bodies, conditions and steps of loops of
+# a procedure (taken with their statements resolved) and at top level.
+overload='No overload of + applies to'
+expect loop_native "kestrel: Error 4501: loop_native.ks, line 5: $overload 3 and \"x\"." \
+'function f() {
+    s := 0;
+    k := 1;
+    for (i := 0; i < 5; i += 1) {
+        s = s + k;
+        if (i == 2)
+            k = "x";
+    }
+}
+f();
+'
+expect two_loops "kestrel: Error 4501: two_loops.ks, line 9: $overload 3 and \"x\"." \
+'function f() {
+    s := 0;
+    k := 1;
+    for (i := 0; i < 3; i += 1) {
+        s = s + k;
+    }
+    k = "x";
+    for (i := 0; i < 5; i += 1) {
+        s = s + k;
+    }
+}
+f();
+'
+expect literal_operand "kestrel: Error 4501: literal_operand.ks, line 5: $overload 7 and \"x\"." \
+'function f() {
+    s := 7;
+    k := "x";
+
+    t := s + k;
+}
+f();
+'
+expect while_body "kestrel: Error 4501: while_body.ks, line 5: $overload 2 and \"x\"." \
+'function f() {
+    k := 1;
+    i := 0;
+    while (i < 5) {
+        i = i + k;
+        if (i == 2)
+            k = "x";
+    }
+}
+f();
+'
+expect while_condition "kestrel: Error 4501: while_condition.ks, line 4: $overload 2 and \"x\"." \
+'function f() {
+    k := 1;
+    i := 0;
+    while (i + k < 5) {
+        i += 1;
+        if (i == 2)
+            k = "x";
+    }
+}
+f();
+'
+expect for_condition "kestrel: Error 4501: for_condition.ks, line 4: $overload 3 and \"x\"." \
+'function f() {
+    k := 1;
+    for (i := 0;
+         i + k < 5;
+         i += 1) {
+        if (i == 2)
+            k = "x";
+    }
+}
+f();
+'
+expect for_step "kestrel: Error 4501: for_step.ks, line 5: $overload 2 and \"x\"." \
+'function f() {
+    k := 1;
+    for (i := 0;
+         i < 5;
+         i += k) {
+        if (i == 2)
+            k = "x";
+    }
+}
+f();
+'
+expect list_index 'kestrel: Error 4701: list_index.ks, line 5: The list `(1 2 3) has no element 3.' \
+'v := list(1, 2, 3);
+s := 0;
+
+for (i := 0; i < 5; i += 1)
+    s = s + v[i];
+'
+# A procedure called with too many arguments: the call failed, not the
+# procedure's definition.
+expect arg_count 'kestrel: Error 4201: arg_count.ks, line 5: 1 arguments expected by func(a), 2 given.' \
+'function g(a) {
+    return a;
+}
+x := 1;
+y := g(x, 2);
+'
 # A value of the wrong type made at run time (it has no place of its own).
 expect wrong_type 'kestrel: Error 4501: wrong_type.ks, line 2: No overload of + applies to 2 and "three".' \
 'x := list(1, 2);

@@ -193,6 +193,19 @@ static bool flatPosition(const char** file, int* line) {
     return true;
 }
 
+// Whether an evaluation runs, whose forms give a failure passing through
+// them their place: the recursive evaluator's as the failure leaves them
+// (vscm_ErrLocate), the frame-stack evaluator's at once (flatPosition).
+static bool evaluating() {
+    return vscmEvalDepthV > 0 || (flatActive() && vscmFlatOpsV->activeFrames() > 0);
+}
+
+// The error whose location is a value's, raised while the recursive
+// evaluator runs, and that location: the first form with a place that the
+// failure leaves replaces it (vscm_ErrLocate).
+static qxErr* valuePlacedV;
+static const char* valuePlaceV;
+
 /*
  * vscmErrArgs --
  *     Raises a numbered message of "kestrel" as an ordinary failure (tag
@@ -200,6 +213,11 @@ static bool flatPosition(const char** file, int* line) {
  *     otherwise, while the frame-stack evaluator runs, at the expression
  *     of its current frame.  Under the frame-stack evaluator the pending
  *     stacks are saved for the debugger with the error's text in front.
+ *     The place of a value (a literal's line, or where the value was made)
+ *     is not that of the form that failed on it: while an evaluation runs
+ *     it gives way to the form, the frame-stack evaluator's current one at
+ *     once, the first one the failure leaves under the recursive evaluator
+ *     (vscm_ErrLocate), and serves only when no form has a place.
  * Side effects:
  *     Never returns; interrupts are off until the next evaluation starts.
  *     While vscmErrjmpOkV is clear (an error while an error is built, or a
@@ -207,12 +225,15 @@ static bool flatPosition(const char** file, int* line) {
  *     appended.
  */
 void vscmErrArgs(vscmSexp at,              // cell whose source position locates the error, or nil
+                 int kind,                 // vscmErrAtValue or vscmErrAtForm: what the cell is
                  int number,               // message number of "kestrel"
                  const qxMsgArgs* kinds,   // kinds of the arguments
                  ...)                      // the arguments
 {
     va_list args;
     va_start(args, kinds);
+    valuePlacedV = nullptr;
+    bool yields = kind == vscmErrAtValue && evaluating();
     vscmNointerruptV = 1;
     const char* file = nullptr;
     int line = 0;
@@ -228,11 +249,13 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
     // A failure while the error is built (no message file ...) goes on as
     // it is, and errors are raised normally again afterwards.
     qxExTry(qxExAll, [&] {
-        bool located = vscmEvalHasGoodInfo(at, &file, &line);
-        if (!located && flatActive()) {
+        bool flat = flatActive();
+        bool located = !(yields && flat) && vscmEvalHasGoodInfo(at, &file, &line);
+        if (!located && flat) {
             located = vscmEvalHasGoodInfo(vscmFlatOpsV->currentExpression(), &file, &line) ||
                       flatPosition(&file, &line);
         }
+        if (!located && yields && flat) located = vscmEvalHasGoodInfo(at, &file, &line);
         std::string location = located ? locationOf(file, line) : "";
         bool saved = false;
         if (flatActive()) {
@@ -240,6 +263,10 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
             saved = true;
         }
         error = qxErrBuildArgsVa(located ? location.c_str() : nullptr, VSCM_MSG_FILE, number, kinds, args);
+        if (yields && !flat && located) {
+            valuePlacedV = error;
+            valuePlaceV = error->location;
+        }
         if (flatActive() && vscmGetPrefVal("verbose") != 0) vscmFlatOpsV->backtrace();
         if (saved) {
             qxWord copy = reinterpret_cast<qxWord>(qxStrCpy(qxErrText(error)));
@@ -264,23 +291,28 @@ void vscmErrArgs(vscmSexp at,              // cell whose source position locates
  *     Gives a failure in flight that names no place the source position
  *     of the form whose evaluation it leaves, the way vscmErr locates at a
  *     cell; called by the evaluators as the failure passes through them,
- *     innermost first, so the first form with a file name wins.
+ *     innermost first, so the first form with a file name wins; it wins
+ *     over the place of a value too (see vscmErrArgs).
  *     Under the frame-stack evaluator a form without a file name gives
  *     way to the place the evaluator is at, as in vscmErr.
  *     A Status or a Note is a message for the user (a status line shows
  *     it), not a fault of the script, and keeps no place.
  * Side effects:
  *     Sets the location of the pending error when it is a failure (tag
- *     0x2) without one and a place is known.
+ *     0x2) without one, or with a value's, and a place is known.
  */
 void vscm_ErrLocate(vscmSexp form) {     // the form being evaluated
     qxErr* error = qxExErrV;
-    if (qxExTagV != qxExFailed || error == nullptr || error->location != nullptr) return;
+    if (qxExTagV != qxExFailed || error == nullptr) return;
+    bool valuePlaced = error == valuePlacedV && error->location == valuePlaceV;
+    if (error->location != nullptr && !valuePlaced) return;
     if (error->tool != nullptr && strcmp(error->tool, QX_ERR_USER_FORMATTED) == 0) return;
     if (error->severity == qxErrSevStatus || error->severity == qxErrSevNote) return;
     const char* file;
     int line;
     if (!vscmEvalHasGoodInfo(form, &file, &line) && !(flatActive() && flatPosition(&file, &line))) return;
+    if (valuePlaced) qxStrFree(error->location);
+    valuePlacedV = nullptr;
     error->location = qxStrCpy(locationOf(file, line));
 }
 

@@ -99,19 +99,19 @@ void vscmEvalThrowExit(long tag,        // vscmExBreak, vscmExContinue or vscmEx
 
 [[noreturn]] __attribute__((noinline, cold)) static void errCount(vscmSexp at, int want, const char* name,
                                                                   int given) {
-    vscmErr(at, KESTREL_ARG_COUNT, want, name, given);
+    vscmErrForm(at, KESTREL_ARG_COUNT, want, name, given);
 }
 
 [[noreturn]] __attribute__((noinline, cold)) static void errNotApplicable(vscmSexp at, vscmSexp op) {
-    vscmErr(at, KESTREL_NOT_APPLICABLE, vscm_Text(op));
+    vscmErrForm(at, KESTREL_NOT_APPLICABLE, vscm_Text(op));
 }
 
 [[noreturn]] __attribute__((noinline, cold)) static void errUnbound(vscmSexp at, vscmSexp symbol) {
-    vscmErr(at, KESTREL_UNBOUND, vscm_Text(symbol));
+    vscmErrForm(at, KESTREL_UNBOUND, vscm_Text(symbol));
 }
 
 [[noreturn]] __attribute__((noinline, cold)) static void errStack(vscmSexp at) {
-    vscmErr(at, KESTREL_MAX_STACK);
+    vscmErrForm(at, KESTREL_MAX_STACK);
 }
 
 /*
@@ -121,7 +121,7 @@ void vscmEvalThrowExit(long tag,        // vscmExBreak, vscmExContinue or vscmEx
  */
 __attribute__((noinline)) static void evalCheck(vscmSexp x) {
     vscmEvalStepsV = 0;
-    if (!vscmNointerruptV && vscm_InterruptProcV() != 0) vscmErr(x, KESTREL_INTERRUPTED);
+    if (!vscmNointerruptV && vscm_InterruptProcV() != 0) vscmErrForm(x, KESTREL_INTERRUPTED);
     if (vscmEvalDepthV > vscmGetPrefVal("max_stack")) errStack(x);
 }
 
@@ -498,6 +498,25 @@ static inline vscmSexp locatedStatement(const vscmSexp* at, vscmSexp* env) {
     }
 }
 
+/*
+ * locatedAt --
+ *     run(), whose failures leaving it without a place get that of the
+ *     statement in the slot at, as locatedStatement gives it.  For the
+ *     steps of resolved statements that may fail: kept out of line, so
+ *     that the loops of those statements hold no handler (one there costs
+ *     every round registers and stores, thrown or not).  run takes its
+ *     operands by value, so that none of the loop's variables has its
+ *     address taken.
+ */
+template <class Run> __attribute__((noinline)) static vscmSexp locatedAt(const vscmSexp* at, const Run& run) {
+    try {
+        return run();
+    } catch (const qxExThrown&) {
+        vscm_ErrLocate(*at);
+        throw;
+    }
+}
+
 // The statements of a sequence in turn: the value of the last.
 static vscmSexp evalStatements(vscmSexp x, vscmSexp* env) {
     int n = vscmVectorLength(x) - 1;
@@ -748,7 +767,7 @@ template <bool entered> static vscmSexp evalIn(vscmSexp expr, vscmSexp environme
             }
             if (optype == vscmTypeClosure) {
                 int want = paramCount(op->b.sexp->a.sexp);
-                if (want >= 0 && want != n - 1) errCount(op, want, vscm_Text(op), n - 1);
+                if (want >= 0 && want != n - 1) errCount(x, want, vscm_Text(op), n - 1);
             }
             if (optype == vscmTypeCallback && n - 1 <= VSCM_CALLBACK_MAX_ARGS && vscm_ResolveOnV) {
                 v = callNative(el, n - 1, op, &env);
@@ -1261,10 +1280,10 @@ __attribute__((always_inline)) static inline bool inlineDone(int code, vscmSexp 
  */
 enum { assignNot, assignInline, assignCalled };
 
-__attribute__((always_inline)) static inline int runAssign(StmtNode* node, vscmSexp x, vscmSexp* env,
+__attribute__((always_inline)) static inline int runAssign(StmtNode* node, const vscmSexp* at, vscmSexp* env,
                                                            vscmSexp* value) {
     if (vscmEvalStepsV + 4 >= 1000) return assignNot;
-    const vscmSexp* el = vscmVectorElems(x);
+    const vscmSexp* el = vscmVectorElems(*at);
     vscmSexp op, left, right, leftPair, rightPair;
     int code;
     if (!quickValues(&node->value, el[2], &op, &left, &right, &leftPair, &rightPair, &code)) return assignNot;
@@ -1272,7 +1291,9 @@ __attribute__((always_inline)) static inline int runAssign(StmtNode* node, vscmS
         vscmEvalCallsV++;
         vscmEvalStepsV++;
         vscmEvalDepthV++;
-        *value = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+        *value = locatedAt(at, [=] {
+            return assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+        });
         vscmEvalDepthV--;
         return assignCalled;
     }
@@ -1285,13 +1306,14 @@ __attribute__((always_inline)) static inline int runAssign(StmtNode* node, vscmS
         vscm_GcWrite(pair);
         pair->a.sexp = v;
     } else if (!vscm_SetvarQuick(el[1], v, *env)) {
-        vscmSetvar(el[1], v, *env);
+        // (a hook may run anything)
+        locatedAt(at, [=] { return vscmSetvar(el[1], v, *env); });
     }
     *value = v;
     return assignInline;
 }
 
-static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x, vscmSexp* env);
+static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, const vscmSexp* at, vscmSexp* env);
 
 /*
  * runStmts --
@@ -1314,17 +1336,13 @@ __attribute__((always_inline)) static inline vscmSexp runStmts(ResolvedLoop* r, 
             stale = false;
         }
         if (!current) {
-            v = locatedStatement(&el[i], env);
+            const vscmSexp* at = &el[i];
+            v = locatedAt(at, [=] { return evalStatement(*at, env); });
         } else {
             StmtNode* node = &r->stmts[size_t(first + i - 1)];
-            try {
-                int done = node->kind == stmtAssign ? runAssign(node, el[i], env, &v) : assignNot;
-                if (done == assignInline) continue;
-                if (done == assignNot) v = runStmt(r, generation, first + i - 1, el[i], env);
-            } catch (const qxExThrown&) {
-                vscm_ErrLocate(el[i]);
-                throw;
-            }
+            int done = node->kind == stmtAssign ? runAssign(node, &el[i], env, &v) : assignNot;
+            if (done == assignInline) continue;
+            if (done == assignNot) v = runStmt(r, generation, first + i - 1, &el[i], env);
         }
         if (v == EXIT) break;
         stale = true;
@@ -1338,28 +1356,36 @@ __attribute__((always_inline)) static inline vscmSexp runStmts(ResolvedLoop* r, 
  *     evalStatement runs it, with the resolved node's places, when
  *     runAssign has not taken it.
  */
-static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, vscmSexp x, vscmSexp* env) {
+static vscmSexp runStmt(ResolvedLoop* r, long generation, int index, const vscmSexp* at, vscmSexp* env) {
     StmtNode* node = &r->stmts[size_t(index)];
-    if (node->kind == stmtWalk) return evalStatement(x, env);
+    if (node->kind == stmtWalk) return locatedAt(at, [=] { return evalStatement(*at, env); });
+    vscmSexp x = *at;
     vscmSexp v = nullptr;
     vscmEvalCallsV++;
     vscmEvalDepthV++;
     // The caller found the record holding; only the check may have run
     // something since.
     bool checked = ++vscmEvalStepsV >= 1000;
-    if (__builtin_expect(checked, 0)) evalCheck(x);
+    if (__builtin_expect(checked, 0)) {
+        locatedAt(at, [=] {
+            evalCheck(x);
+            return nullptr;
+        });
+    }
     const vscmSexp* el = vscmVectorElems(x);
     if (node->kind == stmtSequence) {
+        // (each statement of the sequence gives its own place)
         v = runStmts(r, generation, node->first, node->count, el, env, !checked || loopCurrent(r, generation));
     } else {
-        vscmSexp op, left, right, leftPair, rightPair;
-        int code;
-        if (loopCurrent(r, generation) &&
-            quickValues(&node->value, el[2], &op, &left, &right, &leftPair, &rightPair, &code)) {
-            v = assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
-        } else {
-            v = storeStatement(const_cast<vscmSexp>(x), env, true);
-        }
+        v = locatedAt(at, [=] {
+            vscmSexp op, left, right, leftPair, rightPair;
+            int code;
+            if (loopCurrent(r, generation) &&
+                quickValues(&node->value, el[2], &op, &left, &right, &leftPair, &rightPair, &code)) {
+                return assignQuick(el[1], el[2], env, op, left, right, leftPair, rightPair, code);
+            }
+            return storeStatement(x, env, true);
+        });
     }
     vscmEvalDepthV--;
     return v;
@@ -1511,7 +1537,7 @@ static vscmSexp fsAssign(vscmSexp form, vscmSexp env) {
 static vscmSexp fsAddress(vscmSexp form, vscmSexp env) {
     formCount(form, 1, 1);
     vscmSexp symbol = operands(form)[1];
-    if (!vscmIsSymbol(symbol)) vscmErr(form, KESTREL_ADDRESS_NOT_SYMBOL, vscm_Text(symbol));
+    if (!vscmIsSymbol(symbol)) vscmErrForm(form, KESTREL_ADDRESS_NOT_SYMBOL, vscm_Text(symbol));
     vscmSexp pair = vscmEnvlookup(symbol, env);
     return vscmEvalMakeAddress(pair != nullptr ? pair : symbol);
 }
@@ -1612,7 +1638,7 @@ static vscmSexp fsCatch(vscmSexp form, vscmSexp env) {
                : key == vscmPrimV[vscmPrimBreak]    ? vscmExBreak
                : key == vscmPrimV[vscmPrimContinue] ? vscmExContinue
                                                     : long(0);
-    if (tag == 0 || key == nullptr) vscmErr(form, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
+    if (tag == 0 || key == nullptr) vscmErrForm(form, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
     int depth = vscmEvalDepthV;
     vscmSexp v = nullptr;
     bool caught = false;
@@ -1735,7 +1761,7 @@ static vscmSexp fsCatchexc(vscmSexp form, vscmSexp environment) {
     int type = vscmTypeOf(spec);
     if (type != vscmTypeSymbol && type != vscmTypeCons && spec != nullptr &&
         (vscmFailureV == nullptr || spec != vscmFailureV)) {
-        vscmErr(el[1], KESTREL_BAD_EXCEPTION_SPEC, vscm_Text(spec));
+        vscmErrForm(el[1], KESTREL_BAD_EXCEPTION_SPEC, vscm_Text(spec));
     }
     int depth = vscmEvalDepthV;
     vscmSexp v = nullptr;

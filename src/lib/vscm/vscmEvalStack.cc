@@ -191,19 +191,21 @@ int vscmEvalStackDepth() {
  */
 
 [[noreturn]] __attribute__((noinline, cold)) static void errNotApplicable(vscmSexp at, vscmSexp op) {
-    vscmErr(at, KESTREL_NOT_APPLICABLE, vscm_Text(op));
+    vscmErrForm(at, KESTREL_NOT_APPLICABLE, vscm_Text(op));
 }
 
-// An unbound variable: located at the form of the top frame, if any.
+// An unbound variable: located at the form of the top frame, if any (else
+// where the loop is).
 [[noreturn]] __attribute__((noinline, cold)) static void errUnbound(vscmSexp symbol) {
-    vscmErr(top != nullptr ? top->form : symbol, KESTREL_UNBOUND, vscm_Text(symbol));
+    if (top != nullptr) vscmErrForm(top->form, KESTREL_UNBOUND, vscm_Text(symbol));
+    vscmErr(symbol, KESTREL_UNBOUND, vscm_Text(symbol));
 }
 
 // Checks that a form has from min to max operands (max -1: any).
 static inline int formCount(vscmSexp form, int min, int max) {
     int given = vscmVectorLength(form) - 1;
     if (__builtin_expect(given < min || (max >= 0 && given > max), 0)) {
-        vscmErr(form, KESTREL_ARG_COUNT, given < min ? min : max, vscm_Text(vscmVectorElems(form)[0]), given);
+        vscmErrForm(form, KESTREL_ARG_COUNT, given < min ? min : max, vscm_Text(vscmVectorElems(form)[0]), given);
     }
     return given;
 }
@@ -989,7 +991,7 @@ static int hAddress(int) {
     vscmSexp x = exprV;
     formCount(x, 1, 1);
     vscmSexp symbol = elems(x)[1];
-    if (!vscmIsSymbol(symbol)) vscmErr(x, KESTREL_ADDRESS_NOT_SYMBOL, vscm_Text(symbol));
+    if (!vscmIsSymbol(symbol)) vscmErrForm(x, KESTREL_ADDRESS_NOT_SYMBOL, vscm_Text(symbol));
     vscmSexp pair = vscmEnvlookup(symbol, envV);
     exprV = vscmEvalMakeAddress(pair != nullptr ? pair : symbol);
     return 0;
@@ -1141,7 +1143,7 @@ static int hCatch(int first) {
     vscmSexp x = exprV;
     formCount(x, 2, 2);
     vscmSexp key = elems(x)[1];
-    if (catchTag(key) == 0) vscmErr(x, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
+    if (catchTag(key) == 0) vscmErrForm(x, KESTREL_BAD_EXIT_KEY, vscm_Text(key));
     pushFrame(elems(x)[0], x);
     exprV = elems(x)[2];
     return 1;
@@ -1200,7 +1202,7 @@ static int hCatchexc(int first) {
     int type = vscmTypeOf(spec);
     if (type != vscmTypeSymbol && type != vscmTypeCons && spec != nullptr &&
         (vscmFailureV == nullptr || spec != vscmFailureV)) {
-        vscmErr(elems(top->form)[1], KESTREL_BAD_EXCEPTION_SPEC, vscm_Text(spec));
+        vscmErrForm(elems(top->form)[1], KESTREL_BAD_EXCEPTION_SPEC, vscm_Text(spec));
     }
     vscmSexp v = nullptr;
     qxErr* caught = nullptr;
@@ -1321,7 +1323,7 @@ static inline bool isExitTag(long tag) {
  */
 static vscmSexp runNested(vscmSexp x, vscmSexp env) {
     if (__builtin_expect(static_cast<char*>(__builtin_frame_address(0)) < vscmEvalStackLimitV, 0)) {
-        vscmErr(x, KESTREL_MAX_STACK);
+        vscmErrForm(x, KESTREL_MAX_STACK);
     }
     vscmStackFrame* outerTop = top;
     if (spareV != nullptr) {

@@ -24,23 +24,37 @@ extern void (*vscmOutputV)(const char* text);
 /*
  * vscmErr --
  *     Throws an ordinary failure (qxExFailed) with message number of the
- *     file "kestrel" and its printf arguments, located at the cell's source
- *     file and line when it has one (see vscmEval.cc).  While vscmErrjmpOkV
- *     is clear the failure is message 4309 with the message appended.  The
+ *     file "kestrel" and its printf arguments.  While vscmErrjmpOkV is
+ *     clear the failure is message 4309 with the message appended.  The
  *     arguments' kinds travel with them, so that the message text is
  *     formatted only with arguments that suit it.
+ *     It is located at the cell's source file and line when it has one
+ *     (see vscmEval.cc); the cell is the value the failure is about, and
+ *     while an evaluation runs the place of the form that failed on it
+ *     comes first: a value's place is that of a literal, or of where the
+ *     value was made.
+ * vscmErrForm --
+ *     vscmErr located at a form of the program, which an evaluator raises
+ *     about the form itself: its place comes first.
  */
-[[noreturn]] void vscmErrArgs(vscmSexp at, int number, const qxMsgArgs* kinds, ...);
+enum { vscmErrAtValue, vscmErrAtForm };
+
+[[noreturn]] void vscmErrArgs(vscmSexp at, int kind, int number, const qxMsgArgs* kinds, ...);
 
 template <class... A>
 [[noreturn]] inline void vscmErr(vscmSexp at, int number, A... args) {
-    vscmErrArgs(at, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
+    vscmErrArgs(at, vscmErrAtValue, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
+}
+
+template <class... A>
+[[noreturn]] inline void vscmErrForm(vscmSexp form, int number, A... args) {
+    vscmErrArgs(form, vscmErrAtForm, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
 }
 
 // The name code written before vscmErr existed still uses.
 template <class... A>
 [[noreturn]] inline void vscm_Err(vscmSexp at, int number, A... args) {
-    vscmErrArgs(at, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
+    vscmErrArgs(at, vscmErrAtValue, number, qxMsgArgsOf<A...>(), qxMsg_Pass(args)...);
 }
 
 // Writes message number of "kestrel" with its arguments, and a newline,
