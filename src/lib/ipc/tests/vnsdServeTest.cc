@@ -530,14 +530,20 @@ TEST_F(ServeTest, AToolDropsAPeerThatStopsReading) {
     kill(a.pid, SIGCONT);
     // The sink first works through what reached it before the stop; a
     // send meanwhile may find no channel yet (1211).  The sender is not
-    // left broken: a send soon reaches the sink again.
+    // left broken: a send soon reaches the sink again.  What the sink
+    // prints of its backlog is read meanwhile: a full pipe would stop it
+    // before it answers a new connection.
     bool reached = false;
     std::string answers;
     for (int i = 0; i < 30 && !reached; i++) {
         b.send("send Bulk DIRECT again Sink A");
         std::string answer = b.line();
         answers += answer + "\n";
-        if (answer != "sent") continue;
+        if (answer != "sent") {
+            while (!a.line(1).empty()) {
+            }
+            continue;
+        }
         std::string got;
         do got = a.line(10); while (!got.empty() && got.find("data=again") == std::string::npos);
         reached = got == "recv \"Bulk\" type=7 data=again src=Src/B";
