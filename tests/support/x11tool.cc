@@ -446,7 +446,7 @@ static int oldDrop(Window target, const char* name, const char* text) {
 }
 
 // Prints the pixels of the rectangle x, y, width, height of a window in
-// hex, one line per row.
+// hex, one line per row (a pixel and a row are rectangles of one row).
 static int printRect(Window w, const long* v) {
     XImage* image = XGetImage(dpy, w, static_cast<int>(v[0]), static_cast<int>(v[1]),
                               static_cast<unsigned>(v[2]), static_cast<unsigned>(v[3]), AllPlanes,
@@ -638,35 +638,17 @@ int main(int argc, char** argv) {
         status = sendClient(w, XInternAtom(dpy, "_MOTIF_WM_MESSAGES", False), 32,
                             {static_cast<long>(XInternAtom(dpy, "_MOTIF_WM_OFFSET", False)), dx, dy});
     } else if (op == "pixel" && argc == 5) {
-        long x, y;
-        if (!number(argv[3], &x) || !number(argv[4], &y)) return usage();
-        XImage* image = XGetImage(dpy, w, static_cast<int>(x), static_cast<int>(y), 1, 1,
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            fputs("x11tool: cannot read the pixel\n", stderr);
-            status = 1;
-        } else {
-            printf("%lx\n", XGetPixel(image, 0, 0));
-            XDestroyImage(image);
-        }
+        long v[4] = {0, 0, 1, 1};
+        if (!number(argv[3], &v[0]) || !number(argv[4], &v[1])) return usage();
+        status = printRect(w, v);
     } else if (op == "row" && argc == 6) {
         long y, x1, x2;
         if (!number(argv[3], &y) || !number(argv[4], &x1) || !number(argv[5], &x2) || x2 < x1) {
             XCloseDisplay(dpy);
             return usage();
         }
-        XImage* image = XGetImage(dpy, w, static_cast<int>(x1), static_cast<int>(y),
-                                  static_cast<unsigned>(x2 - x1 + 1), 1, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            fputs("x11tool: cannot read the pixels\n", stderr);
-            status = 1;
-        } else {
-            for (long x = 0; x <= x2 - x1; x++) {
-                printf(x > 0 ? " %lx" : "%lx", XGetPixel(image, static_cast<int>(x), 0));
-            }
-            putchar('\n');
-            XDestroyImage(image);
-        }
+        long v[4] = {x1, y, x2 - x1 + 1, 1};
+        status = printRect(w, v);
     } else if ((op == "rect" || op == "cover") && argc == 7) {
         long v[4];
         for (int i = 0; i < 4; i++) {

@@ -152,6 +152,15 @@ protected:
         }
         return false;
     }
+    // The first line of the log that holds the text, or "".
+    std::string logLineWith(const std::string& text) {
+        std::istringstream lines(log());
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.find(text) != std::string::npos) return line;
+        }
+        return "";
+    }
     // How often the log holds the text.
     int logCount(const std::string& text) {
         std::string all = log();

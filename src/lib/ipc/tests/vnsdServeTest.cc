@@ -59,15 +59,6 @@ public:
         unlink(pidFile.c_str());
     }
     int vnsdPort() { return atoi(getenv("VNSD_DFMLIO")); }
-    // The first line of the log that holds the text, or "".
-    std::string logLineWith(const std::string& text) {
-        std::istringstream lines(log());
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.find(text) != std::string::npos) return line;
-        }
-        return "";
-    }
     // The port of a tool's message channel, from its "tool ready" line.
     int startToolPort(Drive& d, const std::string& tidAndName) {
         d.send("tool " + tidAndName);

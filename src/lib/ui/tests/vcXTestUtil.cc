@@ -16,6 +16,7 @@
 #include "vscmPrim.h"
 
 #include "qxErrReport.h"
+#include "qxTestProbe.h"
 #include "qxEx.h"
 
 #include <X11/Xlib.h>
@@ -122,6 +123,12 @@ vcBrastile* vcXProbeShell(const char* prefix) {
                   "  vgSize.SetIdealWidth (s, 120); vgSize.SetIdealHeight (s, 80); }",
                   vcFacEnv(fac));
     return shell;
+}
+
+std::string vcXProperty(vcWindow* w, const char* property) {
+    vgDFlushDisplay(vcWinDdisplay(w));
+    std::string id = std::to_string(vcWinDwindow(w)->xid);
+    return qxRunCommand({"/usr/bin/xprop", "-id", id, property}).out;
 }
 
 std::string vcXErrorLogs() {

@@ -78,6 +78,10 @@ vcBrastile* vcXProbeShell(const char* prefix);
 // The error logs (".err" files) of the current folder, each after "log: ".
 std::string vcXErrorLogs();
 
+// A property of w's device window as the server holds it, as xprop prints
+// it ("WM_NAME(STRING) = \"main\"\n"); the queued requests sent first.
+std::string vcXProperty(vcWindow* w, const char* property);
+
 // A test with the interpreter, the region core and (for open) a display.
 class vcUiX : public vcUi {
 protected:

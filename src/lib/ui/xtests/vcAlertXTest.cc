@@ -105,13 +105,6 @@ int countWindows(const char* name) {
     return n;
 }
 
-// The window's title as the server holds it (xprop's line).
-std::string serverTitle(vcWindow* w) {
-    vgDFlushDisplay(vcWinDdisplay(w));
-    std::string id = std::to_string(vcWinDwindow(w)->xid);
-    return qxRunCommand({"/usr/bin/xprop", "-id", id, "WM_NAME"}).out;
-}
-
 // Runs a probe, which must end with status 0 and write exactly out and err.
 void expectProbe(const char* name, const std::string& out, const std::string& err = "",
                  const qxTestProbeOpts& opts = {}) {
@@ -146,8 +139,8 @@ QX_PROBE(growth) {
     printf("%d entries in %d window %s\n", a->count, countWindows("main->Alert"),
            vcWinName(a->window));
     // Its title bar shows only the part of its name after its parent's.
-    printf("titles: %s", serverTitle(a->window).c_str());
-    printf("        %s", serverTitle(w).c_str());
+    printf("titles: %s", vcXProperty(a->window, "WM_NAME").c_str());
+    printf("        %s", vcXProperty(w, "WM_NAME").c_str());
     // The box asks for its layout's size, 40 pixels wider.
     vgSize outer{}, inner{};
     vcRegionSize(a->root, &outer);

@@ -21,8 +21,6 @@
 #include "vcZb.h"
 #include "vcZbUtil.h"
 
-#include "qxTestProbe.h"
-
 #include "vgDContext.h"
 #include "vgDDisplay.h"
 #include "vgDDraw.h"
@@ -209,32 +207,25 @@ TEST_F(vcWinX, PopupsAreNamedAfterTheirParentAndDieFirst) {
     vcWinFree(main);
 }
 
-// A property of a window as xprop reads it from the server.
-std::string serverProperty(vcWindow* w, const char* property) {
-    vgDFlushDisplay(vcWinDdisplay(w));
-    std::string id = std::to_string(vcWinDwindow(w)->xid);
-    return qxRunCommand({"/usr/bin/xprop", "-id", id, property}).out;
-}
-
 TEST_F(vcWinX, APopupsTitleBarShowsTheLastPartOfItsNameAndTheWindowLayerTheWhole) {
     vcWindow* sized = vcWinCreateRegion(&shellV, nullptr, make("sized"), plain);
     vcWindow* pop = vcWinCreatePopupAt(sized, make("pop"), 10, 10, plain);
     vcWindow* deeper = vcWinCreatePopupAt(pop, make("deeper"), 0, 0, plain);
     EXPECT_STREQ(vcWinTitle(pop), "sized->pop");
     EXPECT_STREQ(vcWinTitle(deeper), "sized->pop->deeper");
-    EXPECT_EQ(serverProperty(sized, "WM_NAME"), "WM_NAME(STRING) = \"sized\"\n");
-    EXPECT_EQ(serverProperty(pop, "WM_NAME"), "WM_NAME(STRING) = \"pop\"\n");
-    EXPECT_EQ(serverProperty(deeper, "WM_NAME"), "WM_NAME(STRING) = \"deeper\"\n");
+    EXPECT_EQ(vcXProperty(sized, "WM_NAME"), "WM_NAME(STRING) = \"sized\"\n");
+    EXPECT_EQ(vcXProperty(pop, "WM_NAME"), "WM_NAME(STRING) = \"pop\"\n");
+    EXPECT_EQ(vcXProperty(deeper, "WM_NAME"), "WM_NAME(STRING) = \"deeper\"\n");
     // A new title: the window layer keeps the whole text, the title bar
     // shows it by the same rule; a top-level window shows all of it.
     vcWinSetTitle(pop, "Find->File name");
     EXPECT_STREQ(vcWinTitle(pop), "Find->File name");
-    EXPECT_EQ(serverProperty(pop, "WM_NAME"), "WM_NAME(STRING) = \"File name\"\n");
+    EXPECT_EQ(vcXProperty(pop, "WM_NAME"), "WM_NAME(STRING) = \"File name\"\n");
     vcWinSetTitle(sized, "at->10 20");
-    EXPECT_EQ(serverProperty(sized, "WM_NAME"), "WM_NAME(STRING) = \"at->10 20\"\n");
+    EXPECT_EQ(vcXProperty(sized, "WM_NAME"), "WM_NAME(STRING) = \"at->10 20\"\n");
     // The icon name is never cut.
     vcWinSetIconName(pop, "sized->pop");
-    EXPECT_EQ(serverProperty(pop, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) = \"sized->pop\"\n");
+    EXPECT_EQ(vcXProperty(pop, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) = \"sized->pop\"\n");
     vcWinDestroy(sized, nullptr);
 }
 
