@@ -17,6 +17,8 @@
 //                                               TIME and its release 10 ms later
 //     x11tool hog-cells 0                       takes every free cell of the default
 //                                               colour map for good; prints the count
+//     x11tool keys                              prints the key codes the server holds
+//                                               down (in order, on one line), or "none"
 //     x11tool hold-slots 0                      opens connections until the server takes
 //                                               no more, gives one back, prints "held N"
 //                                               and keeps the rest until standard input ends
@@ -83,7 +85,7 @@ static const qxUsage x11toolUsage = {
     "click WIN BUTTON TIME X Y\nconvert SELECTION TARGET [--stall]\n"
     "own SELECTION TEXT [--format32|--silent|--incr-stall|--slow]\nmotif-offset WIN DX DY\n"
     "dnd-source (--file PATH|--text T)... --at RX RY --target WIN [--no-ack] [--no-filename]\n"
-    "old-drop WIN PROP TEXT\nhog-cells 0\nhold-slots 0",
+    "old-drop WIN PROP TEXT\nhog-cells 0\nhold-slots 0\nkeys",
     nullptr, nullptr};
 
 static int usage() {
@@ -491,12 +493,31 @@ static int cover(Window w, const long* v) {
     return 0;
 }
 
+/*
+ * printHeldKeys --
+ *     The key codes the server has down.  A key pressed through the test
+ *     extension whose release went to a window as a sent event instead
+ *     stays down, and the server repeats it into whatever has the focus.
+ */
+static void printHeldKeys() {
+    char map[32];
+    XQueryKeymap(dpy, map);
+    std::string codes;
+    for (int code = 0; code < 256; code++) {
+        if (!(map[code / 8] & (1 << (code % 8)))) continue;
+        if (!codes.empty()) codes += ' ';
+        codes += std::to_string(code);
+    }
+    printf("%s\n", codes.empty() ? "none" : codes.c_str());
+}
+
 int main(int argc, char** argv) {
     // The operation comes first: only there can an option be asked for.
     if (argc >= 2 && argv[1][0] == '-') {
         qxUsageCheck(&x11toolUsage, 2, argv, qxUsageClosed, 2);
     }
-    if (argc < 3) return usage();
+    bool keys = argc == 2 && strcmp(argv[1], "keys") == 0;
+    if (argc < 3 && !keys) return usage();
     dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) {
         const char* name = getenv("DISPLAY");
@@ -508,6 +529,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string op = argv[1];
+    if (keys) {
+        printHeldKeys();
+        XCloseDisplay(dpy);
+        return 0;
+    }
     // The display is closed before the end: XCloseDisplay waits until the
     // server has read every request.  A client that just exits may be shut
     // down by the server, once it sees the hang-up, before its last

@@ -16,7 +16,10 @@
 # holds NAME=VALUE lines set for zbtest; the driver gets the scratch folder
 # (where "out" and the error log are) as its second argument and QX_BIN_DIR
 # in its environment.  With a file DIR/NAME.wm, mwm manages the server's
-# screen.
+# screen.  A driver must leave no key down in the server (xdotool's "key
+# --window W" presses through the test extension while W has the focus and
+# sends the release to W as an event once the focus has moved, to a box the
+# key opened: the key stays down and repeats into the focused window).
 set -u
 if [ "${1:-}" != --inner ]; then
     qxxrun=$1; shift
@@ -56,6 +59,9 @@ if [ -f "$dir/$name.driver" ]; then
         exit 1
     fi
     QX_BIN_DIR=$(dirname "$zbtest") bash "$dir/$name.driver" "$pid" "$scratch" || { echo "$name: the driver failed" >&2; kill $pid; exit 1; }
+    # A key the driver pressed and never released stays down in the server,
+    # which repeats it into whatever window has the focus.
+    held=$("$(dirname "$zbtest")/x11tool" keys)
 fi
 wait $pid
 status=$?
@@ -64,8 +70,12 @@ folder=$(cd "$dir" && pwd)/
 folder_re=$(printf '%s' "$folder" | sed 's/[][\\.*^$#]/\\&/g')
 sed -i "s#$folder_re##g" out
 want=0
-[ -f "$dir/$name.status" ] && want=$(cat "$dir/$name.status")
 fail=0
+if [ "${held:-none}" != none ]; then
+    echo "$name: the driver left keys down in the server (codes $held)" >&2
+    fail=1
+fi
+[ -f "$dir/$name.status" ] && want=$(cat "$dir/$name.status")
 if ! diff -u "$dir/$name.expected" out; then
     echo "$name: standard output differs from $name.expected" >&2
     fail=1
