@@ -26,6 +26,17 @@ button_window() {
     echo "${ids%%$'\n'*}"
 }
 
+# window_gone NAME: waits up to 10 s until no shown window is titled NAME
+# (or ends in "->" and NAME); status 1 when one still is.
+window_gone() {
+    local n
+    for ((n = 0; n < 100; n++)); do
+        xdotool search --onlyvisible --name "(^|->)$1\$" > /dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # wait_line TEXT [COUNT]: waits up to 30 s (a guard for a busy machine)
 # until "out" holds COUNT lines (default 1) equal to TEXT.
 wait_line() {
